@@ -1,0 +1,54 @@
+# make test   installs what is missing, builds and runs every test
+# make bench  runs the benchmarks and prints each ours/peer ratio
+# make sanitize  the same tests under AddressSanitizer and UBSan
+
+PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils \
+            libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev
+JOBS     := $(shell nproc 2>/dev/null || echo 4)
+BUILD    := build
+ASAN     := build-asan
+
+.PHONY: all deps configure build test sanitize bench clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	  else \
+	    echo "Missing packages. Install them with:"; \
+	    echo "sudo apt-get install$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+$(ASAN)/build.ninja:
+	cmake -S . -B $(ASAN) -G Ninja -DMVL_SANITIZE=ON -DMVL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+
+sanitize: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE plain_only
+
+bench: build
+	scripts/run_benchmarks.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN)
