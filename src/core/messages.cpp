@@ -248,9 +248,7 @@ bool check_arg_in_range(int value, int min, int max, const std::string& what, co
   return false;
 }
 
-std::string lookup_caption(const std::vector<std::string>& captions, int index, const std::string& what,
-                           int first_index) {
-  long long at = static_cast<long long>(index) - first_index;
-  if (at >= 0 && at < static_cast<long long>(captions.size())) return captions[static_cast<std::size_t>(at)];
+std::string lookup_caption(const BoundedArray<std::string>& captions, int index, const std::string& what) {
+  if (captions.holds(index)) return captions[index];
   return "Invalid " + what + " " + std::to_string(index);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/bounded_array.h"
+
 enum class ErrorLevel : int {
   LogOnly = 1,
   LogAndPopup = 2,
@@ -66,8 +68,8 @@ bool check_arg_in_range(int value, int min, int max, const std::string& what,
                         const char* context, ErrorLevel level);
 // captions holds the entries first_index, first_index + 1, ...; the entry at
 // index, else "Invalid " + what + " " + index. Reports nothing.
-std::string lookup_caption(const std::vector<std::string>& captions, int index,
-                           const std::string& what, int first_index = 0);
+std::string lookup_caption(const BoundedArray<std::string>& captions, int index,
+                           const std::string& what);
 
 // What the dispatcher calls in the subsystems built above it. A null entry
 // means the default given with it.

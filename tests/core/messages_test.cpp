@@ -114,16 +114,6 @@ TEST_F(Messages, EachLevelLogsShowsAndCountsAsItsTableSays) {
   }
 }
 
-// The helper programs sit in the build's helpers/ folder, beside tests/.
-std::string helper(const std::string& name) {
-  std::string path = testkit::helper_program(name);
-  if (testkit::file_exists(path)) return path;
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string exe(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return exe.substr(0, exe.rfind('/')) + "/../helpers/" + name;
-}
-
 TEST_F(Messages, ScreensAndDeathAtTheDefaultHooksLogAndEndWithCode1) {
   struct Case {
     int level;
@@ -142,7 +132,7 @@ TEST_F(Messages, ScreensAndDeathAtTheDefaultHooksLogAndEndWithCode1) {
     SCOPED_TRACE(c.level);
     testkit::TempDir d;
     auto r = testkit::run_tool(
-        {helper("messages_helper"), d.path(), std::to_string(c.level), "x"});
+        {testkit::helper_program("messages_helper"), d.path(), std::to_string(c.level), "x"});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(testkit::read_text(d.file("g_debug.txt")), c.logged);
@@ -325,15 +315,17 @@ TEST_F(Messages, LogOnceDispatchesEachTextOnce) {
 }
 
 TEST_F(Messages, LookupCaptionNamesEntriesWithinTheBoundsOnly) {
-  const std::vector<std::string> captions{"a", "b", "c"};
+  const BoundedArray<std::string> captions(0, {"a", "b", "c"});
+  const BoundedArray<std::string> from5(5, {"a"});
   EXPECT_EQ(lookup_caption(captions, 0, "thing"), "a");
   EXPECT_EQ(lookup_caption(captions, 2, "thing"), "c");
   EXPECT_EQ(lookup_caption(captions, 3, "thing"), "Invalid thing 3");
   EXPECT_EQ(lookup_caption(captions, -1, "thing"), "Invalid thing -1");
-  EXPECT_EQ(lookup_caption(captions, 5, "thing", 5), "a");
-  EXPECT_EQ(lookup_caption(captions, 4, "thing", 5), "Invalid thing 4");
-  EXPECT_EQ(lookup_caption(captions, INT_MIN, "thing", 5), "Invalid thing -2147483648");
-  EXPECT_EQ(lookup_caption({}, -1, "thing", -1), "Invalid thing -1");
+  EXPECT_EQ(lookup_caption(from5, 5, "thing"), "a");
+  EXPECT_EQ(lookup_caption(from5, 4, "thing"), "Invalid thing 4");
+  EXPECT_EQ(lookup_caption(from5, INT_MIN, "thing"), "Invalid thing -2147483648");
+  EXPECT_EQ(lookup_caption(BoundedArray<std::string>(-1, -1), -1, "thing"), "");
+  EXPECT_EQ(lookup_caption(BoundedArray<std::string>(-1, -2), -1, "thing"), "Invalid thing -1");
 }
 
 TEST_F(Messages, GroundFloorMessagesArriveAtTheDispatcher) {
