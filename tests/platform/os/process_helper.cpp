@@ -5,6 +5,7 @@
 //   print OUT ERR CODE     writes OUT to stdout and ERR to stderr, ends with CODE
 //   streams FILE           writes what fd 0 is and which descriptors above 2 are open
 //   mode                   prints the permission bits of its standard output in octal
+//   where                  prints the files its standard output and error go to
 //   signal N               raises signal N
 //   touch FILE             creates FILE
 #include <fcntl.h>
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
     struct stat st;
     if (fstat(1, &st) != 0) return 101;
     std::printf("%o\n", static_cast<unsigned>(st.st_mode & 07777));
+    return 0;
+  }
+  if (mode == "where") {
+    for (const char* link : {"/proc/self/fd/1", "/proc/self/fd/2"}) {
+      char target[512];
+      ssize_t n = readlink(link, target, sizeof target - 1);
+      std::printf("%.*s\n", n > 0 ? static_cast<int>(n) : 0, target);
+    }
     return 0;
   }
   if (mode == "signal" && argc == 3) {
