@@ -141,8 +141,8 @@ int safe_shell(const std::string& program, const std::vector<std::string>& args,
   const bool out_made = create_capture("temp_stdout.", out);
   const bool err_made = ignore || create_capture("temp_stderr.", err);
   // Without its capture files the program is not run: its output would be lost.
-  int result = -1;
-  if (out_made && err_made) result = run_program(program, args, 5.0, log, &out, ignore ? nullptr : &err);
+  const bool run = out_made && err_made;
+  int result = run ? run_program(program, args, 5.0, log, &out, ignore ? nullptr : &err) : -1;
   if (!ignore && !(err_made && read_capture(err, errors))) {
     result = -4445;
     errors = "(redirection failed)";
@@ -154,7 +154,7 @@ int safe_shell(const std::string& program, const std::vector<std::string>& args,
   remove_capture(out);
   remove_capture(err);
   if (result != 0 || (!ignore && !errors.empty()))
-    debug_at_errlvl(ErrorLevel::LogOnly, "safe_shell(" + (log ? std::string() : command_text(program, args)) +
+    debug_at_errlvl(ErrorLevel::LogOnly, "safe_shell(" + (log && run ? std::string() : command_text(program, args)) +
                                              ")=" + std::to_string(result) + " stderr:" + errors);
   return result;
 }
