@@ -8,9 +8,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
 #include "core/messages.h"
+#include "core/random.h"
 #include "platform/os/oslog.h"
 #include "platform/os/process.h"
 
@@ -30,13 +30,6 @@ std::string tmpdir_path() {
   return folder;
 }
 
-// A number from 0 to 999999 for a capture file's name. Uniqueness comes from
-// the exclusive creation, not from this number.
-int capture_number() {
-  static std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(
-      std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid()));
-  return static_cast<int>(generator() % 1000000);
-}
 
 // The command as one would type it, for log lines only.
 std::string command_text(const std::string& program, const std::vector<std::string>& args) {
@@ -65,7 +58,7 @@ bool create_capture(const std::string& prefix, Capture& capture) {
   std::string folder = tmpdir_path();
   std::string path;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path = folder + prefix + std::to_string(capture_number()) + ".tmp";
+    path = folder + prefix + std::to_string(random_int_below(1000000)) + ".tmp";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       capture = {path, fd};

@@ -24,7 +24,7 @@ class Commands : public ::testing::Test {
   testkit::MessageSinkScope sink;
   testkit::OsLogToMessages route;
   testkit::TempDir tmp;
-  std::string helper = testkit::helper_path("process_helper");
+  std::string helper = testkit::helper_program("process_helper");
 
   void SetUp() override {
     g_tmpdir = tmp.path() + "/";

@@ -29,7 +29,7 @@ class Crash : public ::testing::Test {
   HelperRun run_helper(const std::vector<std::string>& args) {
     std::string err_path = dir.file("stderr.txt");
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ProcessHandle* p = open_process_redirected(testkit::helper_path("crash_helper"), args, -1, err);
+    ProcessHandle* p = open_process_redirected(testkit::helper_program("crash_helper"), args, -1, err);
     close(err);
     HelperRun run{p ? wait_or_kill_process(p, 20000) : -100, ""};
     run.stderr_text = testkit::read_text(err_path);

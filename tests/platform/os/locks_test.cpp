@@ -37,7 +37,7 @@ class Locks : public ::testing::Test {
   // Another process that takes the lock and keeps it until it is killed.
   void hold_in_other_process(const char* kind) {
     std::string ready = dir.file(std::string("ready_") + kind);
-    holder = open_process(testkit::helper_path("lock_helper"), {"hold", kind, data, ready}, false);
+    holder = open_process(testkit::helper_program("lock_helper"), {"hold", kind, data, ready}, false);
     ASSERT_NE(holder, nullptr);
     for (int i = 0; i < 1000 && !testkit::file_exists(ready); ++i) {
       ASSERT_TRUE(process_still_running(holder, 0)) << "the holder could not lock";
@@ -49,7 +49,7 @@ class Locks : public ::testing::Test {
   // What another process gets when it asks for the lock.
   int other_process_try(const char* kind, int timeout_ms) {
     ProcessHandle* p =
-        open_process(testkit::helper_path("lock_helper"), {"try", kind, data, std::to_string(timeout_ms)}, false);
+        open_process(testkit::helper_program("lock_helper"), {"try", kind, data, std::to_string(timeout_ms)}, false);
     return wait_or_kill_process(p, 20000);
   }
 };

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string helper() { return testkit::helper_path("process_helper"); }
+std::string helper() { return testkit::helper_program("process_helper"); }
 
 std::vector<std::string> split_nul(const std::string& s) {
   std::vector<std::string> out;
