@@ -148,16 +148,6 @@ void array_free(array_t& vec) {
   vec = nullptr;
 }
 
-std::int32_t array_length(const void* vec) { return vec ? length_of(header(vec)) : 0; }
-
-const TypeTable* array_type(const void* vec) { return vec ? header(vec)->type : nullptr; }
-
-void* array_end(const void* vec) {
-  if (!vec) return nullptr;
-  const ArrayHeader* h = header(vec);
-  return element(h->type, const_cast<void*>(vec), length_of(h));
-}
-
 void* array_index(const void* vec, std::int32_t index) {
   if (!vec) {
     report_source_error(ErrorLevel::FatalBug, __FILE_NAME__, __LINE__, "array_index: array uninitialised");
@@ -196,8 +186,15 @@ void* array_append(array_t& vec, const void* elem) {
     report_source_error(ErrorLevel::FatalBug, __FILE_NAME__, __LINE__, "array_append: array uninitialised");
     return nullptr;
   }
-  const TypeTable* type = header(vec)->type;
-  std::int32_t len = length_of(header(vec));
+  ArrayHeader* h = header(vec);
+  const TypeTable* type = h->type;
+  std::int32_t len = length_of(h);
+  if (len < h->alloc && !(len + 2 < h->alloc / 4)) {
+    // Room left and no shrink due: the block stays where it is.
+    ++h->len;
+    copy_range(type, element(type, vec, len), elem, 1);
+    return vec;
+  }
   // The element may be one of our own; find it again after the block moves.
   std::ptrdiff_t own_offset = -1;
   if (inside_block(vec, elem)) own_offset = static_cast<const char*>(elem) - static_cast<char*>(vec);

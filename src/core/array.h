@@ -8,6 +8,7 @@
 // the handle and pointers to elements stale.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,9 +42,18 @@ using ArrayCompare = int (*)(const void* a, const void* b);
 
 void array_new(array_t& vec, std::int32_t length, std::int32_t reserve, const TypeTable* type);
 void array_free(array_t& vec);
-std::int32_t array_length(const void* vec);
-const TypeTable* array_type(const void* vec);
-void* array_end(const void* vec);
+// Read straight from the header, without a call.
+inline std::int32_t array_length(const void* vec) {
+  return vec ? static_cast<std::int32_t>((static_cast<const ArrayHeader*>(vec) - 1)->len & 0x7FFFFFFFu) : 0;
+}
+inline const TypeTable* array_type(const void* vec) {
+  return vec ? (static_cast<const ArrayHeader*>(vec) - 1)->type : nullptr;
+}
+inline void* array_end(const void* vec) {
+  if (!vec) return nullptr;
+  return const_cast<char*>(static_cast<const char*>(vec)) +
+         static_cast<std::ptrdiff_t>(array_length(vec)) * array_type(vec)->element_len;
+}
 void* array_index(const void* vec, std::int32_t index);
 void* array_temp(void* vec);
 bool array_is_temp(const void* vec);

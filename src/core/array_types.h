@@ -17,7 +17,8 @@
 class TextValue {
  public:
   TextValue() = default;
-  TextValue(std::string_view text);  // NOLINT: converts implicitly, like a text
+  // Implicit, so that a text stands wherever a TextValue is asked for.
+  TextValue(std::string_view text);
   TextValue(const std::string& text) : TextValue(std::string_view(text)) {}
   TextValue(const char* text) : TextValue(std::string_view(text ? text : "")) {}
   TextValue(const TextValue& other) : TextValue(other.view()) {}
@@ -31,7 +32,7 @@ class TextValue {
 
   std::string_view view() const { return {c_str(), static_cast<std::size_t>(size_)}; }
   std::string str() const { return std::string(view()); }
-  operator std::string_view() const { return view(); }  // NOLINT
+  operator std::string_view() const { return view(); }
   // Zero-terminated; "" for the empty text.
   const char* c_str() const { return data_ ? data_ : ""; }
   // The character pointer itself: null for the empty text.
