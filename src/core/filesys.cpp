@@ -13,8 +13,9 @@
 
 #include "core/filesys_internal.h"
 #include "core/messages.h"
-#include "core/os_standin.h"
 #include "core/paths.h"
+#include "platform/os/files.h"
+#include "platform/os/oslog.h"
 #include "storage/filelayer.h"
 
 namespace {
@@ -112,7 +113,7 @@ bool fileisreadable(const std::string& path) {
     debug_at_errlvl(ErrorLevel::DebugLine, "fileisreadable: no filename");
     return false;
   }
-  if (os_standin::get_file_type(path) != 1) return false;
+  if (get_file_type(path) != FILE_TYPE_FILE) return false;
   int fnum;
   int result = OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum);
   if (result != 0) {
@@ -130,11 +131,11 @@ bool fileiswriteable(const std::string& path) {
     debug_at_errlvl(ErrorLevel::DebugLine, "fileiswriteable: no filename");
     return false;
   }
-  int kind_before = os_standin::get_file_type(path);
+  int kind_before = get_file_type(path);
   int fnum;
   if (OPENFILE(path, FOR_BINARY | ACCESS_READ_WRITE, fnum) != 0) return false;
   file_close(fnum);
-  if (kind_before == 0) delete_file(path);
+  if (kind_before == FILE_TYPE_NONEXISTENT) delete_file(path);
   return true;
 }
 
@@ -143,10 +144,10 @@ bool real_isfile(const std::string& path) {
     debug_at_errlvl(ErrorLevel::DebugLine, "real_isfile: no filename");
     return false;
   }
-  return os_standin::get_file_type(path) == 1;
+  return get_file_type(path) == FILE_TYPE_FILE;
 }
 
-bool is_directory(const std::string& path) { return os_standin::get_file_type(path) == 2; }
+bool is_directory(const std::string& path) { return get_file_type(path) == FILE_TYPE_DIRECTORY; }
 
 bool dir_is_writable(const std::string& folder) {
   std::string dir = add_trailing_slash(folder);
@@ -180,7 +181,7 @@ int makedir(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0777) != 0) {
     int err = errno;
     if (err == EEXIST) return 0;
-    debug_at_errlvl(ErrorLevel::DebugLine, "Could not mkdir(" + folder + "): " + os_standin::error_text(err));
+    debug_at_errlvl(ErrorLevel::DebugLine, "Could not mkdir(" + folder + "): " + os_error_text(err));
     return 1;
   }
   remember_created_folder(folder);
@@ -195,7 +196,7 @@ bool delete_file(const std::string& path) {
   }
   if (::unlink(path.c_str()) != 0) {
     int err = errno;
-    debug_at_errlvl(ErrorLevel::DebugLine, "Could not remove(" + path + "): " + os_standin::error_text(err));
+    debug_at_errlvl(ErrorLevel::DebugLine, "Could not remove(" + path + "): " + os_error_text(err));
     return false;
   }
   return true;

@@ -52,8 +52,8 @@ void copy_files_in_dir(const std::string& source, const std::string& destination
 std::string find_temp_dir();
 // True when the name has that form.
 bool is_temp_dir_name(const std::string& name);
-// Hook: a random integer from 0 to n - 1, for the names of temporary
-// folders and test files. Default: the system's random device.
+// Test seam: a random integer from 0 to n - 1, for the names of temporary
+// folders and test files. Default (nullptr): random_int_below.
 using RandomBelowHook = int (*)(int n);
 void set_filesys_random_hook(RandomBelowHook hook);
 

@@ -10,8 +10,9 @@
 #include "core/filesys.h"
 #include "core/filesys_internal.h"
 #include "core/messages.h"
-#include "core/os_standin.h"
 #include "core/paths.h"
+#include "platform/os/files.h"
+#include "platform/os/oslog.h"
 #include "storage/filelayer.h"
 
 namespace {
@@ -45,7 +46,7 @@ void kill_level(int parent_fd, const std::string& name, const std::string& path,
   int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
-    debug_at_errlvl(ErrorLevel::DebugLine, "Could not rmdir(" + path + "): " + os_standin::error_text(err));
+    debug_at_errlvl(ErrorLevel::DebugLine, "Could not rmdir(" + path + "): " + os_error_text(err));
     return;
   }
   DIR* dir = ::fdopendir(fd);
@@ -69,7 +70,7 @@ void kill_level(int parent_fd, const std::string& name, const std::string& path,
     }
     if (::unlinkat(fd, file.c_str(), 0) != 0) {
       int err = errno;
-      debug_at_errlvl(ErrorLevel::DebugLine, "Could not remove(" + file_path + "): " + os_standin::error_text(err));
+      debug_at_errlvl(ErrorLevel::DebugLine, "Could not remove(" + file_path + "): " + os_error_text(err));
     }
   }
   if (recurse)
@@ -81,7 +82,7 @@ void kill_level(int parent_fd, const std::string& name, const std::string& path,
   }
   if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0) {
     int err = errno;
-    debug_at_errlvl(ErrorLevel::DebugLine, "Could not rmdir(" + path + "): " + os_standin::error_text(err));
+    debug_at_errlvl(ErrorLevel::DebugLine, "Could not rmdir(" + path + "): " + os_error_text(err));
   }
 }
 
@@ -89,10 +90,10 @@ void kill_level(int parent_fd, const std::string& name, const std::string& path,
 
 void killdir(const std::string& folder, bool recurse) {
   close_lazyclosed_files();
-  int kind = os_standin::get_file_type(folder);
-  if (kind != 2) {
+  int kind = get_file_type(folder);
+  if (kind != FILE_TYPE_DIRECTORY) {
     std::string text = "killdir: '" + folder + "' is not a directory, it is " + file_type_name(kind) + ". Skipping.";
-    debug_at_errlvl(kind == 0 ? ErrorLevel::LogOnly : ErrorLevel::DebugAndPopup, text);
+    debug_at_errlvl(kind == FILE_TYPE_NONEXISTENT ? ErrorLevel::LogOnly : ErrorLevel::DebugAndPopup, text);
     return;
   }
   std::string path = strip_trailing_slashes(folder);

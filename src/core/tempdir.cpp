@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
-#include <random>
 
 #include "core/filesys.h"
 #include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/random.h"
 
 namespace {
 
@@ -52,11 +51,7 @@ bool all_digits(const std::string& s, std::size_t from, std::size_t count) {
 
 int filesys_random_below(int n) {
   if (n <= 1) return 0;
-  if (g_random_hook) return g_random_hook(n);
-  static std::mutex mutex;
-  static std::mt19937 generator{std::random_device{}()};
-  std::lock_guard<std::mutex> lock(mutex);
-  return std::uniform_int_distribution<int>(0, n - 1)(generator);
+  return g_random_hook ? g_random_hook(n) : random_int_below(n);
 }
 
 void set_filesys_random_hook(RandomBelowHook hook) { g_random_hook = hook; }

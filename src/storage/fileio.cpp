@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/os_standin.h"
+#include "platform/os/oslog.h"
 
 namespace {
 
@@ -103,13 +103,13 @@ int file_open(const std::string& name, FileMode mode, FileAccess access, bool ut
   }
   if (fd < 0) {
     int err = errno;
-    error_text = os_standin::error_text(err);
+    error_text = os_error_text(err);
     return is_refusal(err) ? 2 : 1;
   }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    error_text = os_standin::error_text(EISDIR);
+    error_text = os_error_text(EISDIR);
     return 2;
   }
   auto file = std::make_unique<OpenFile>();

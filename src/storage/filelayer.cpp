@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "core/messages.h"
-#include "core/os_standin.h"
 #include "core/paths.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -314,11 +314,11 @@ bool copyfile(const std::string& source, const std::string& destination) {
     return false;
   }
   close_lazyclosed_files();
-  return os_standin::copy_file_replacing(source, destination);
+  return copy_file_replacing(source, destination);
 }
 
 bool copy_file_writable(const std::string& source, const std::string& destination) {
-  return copyfile(source, destination) && os_standin::set_file_writable(destination, true);
+  return copyfile(source, destination) && set_file_writable(destination, true);
 }
 
 bool renamefile(const std::string& source, const std::string& destination) {
@@ -332,7 +332,7 @@ bool renamefile(const std::string& source, const std::string& destination) {
     }
   }
   close_lazyclosed_files();
-  return os_standin::rename_file_replacing(source, destination);
+  return rename_file_replacing(source, destination);
 }
 
 std::string openfile_name(int fnum) {

@@ -3,7 +3,6 @@
 
 #include "core/env_scope.h"
 #include "core/filesys.h"
-#include "core/paths.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -112,9 +111,7 @@ TEST(TextFiles, BloadIntoArrayStopsOnABadFile) {
 
 TEST(TextFiles, ArgumentsFileLinesComeFirst) {
   testkit::TempDir dir;
-  // Test programs live in build/tests/, helpers in build/helpers/.
-  init_program_dir();
-  const std::string helper = program_dir + "../helpers/args_helper";
+  const std::string helper = testkit::helper_program("args_helper");
   testkit::write_file(dir.file("args.txt"), std::string("-from\r\nfile\n"));
   std::optional<EnvScope> args;
   args.emplace("ARGS_FILE", dir.file("args.txt"));
