@@ -74,19 +74,23 @@ int hooked_write(int fnum, const void* data, std::size_t count) {
   FileOps inner{};
   std::string name;
   bool report = false;
+  bool found = false;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     OpenFileInfo* record = fnum >= 1 && fnum <= kMaxFileNumber ? g_table[fnum].get() : nullptr;
-    if (!record) {
-      report_source_error(ErrorLevel::FatalBug, "filelayer", 154, "hooked write to file %d without a record", fnum);
-      return 1;
+    found = record != nullptr;
+    if (record) {
+      inner = record->inner;
+      if (!g_writes_allowed) {
+        report = !record->error;
+        record->error = true;
+        name = record->name;
+      }
     }
-    inner = record->inner;
-    if (!g_writes_allowed) {
-      report = !record->error;
-      record->error = true;
-      name = record->name;
-    }
+  }
+  if (!found) {
+    report_source_error(ErrorLevel::FatalBug, "filelayer", 154, "hooked write to file %d without a record", fnum);
+    return 1;
   }
   if (g_writes_allowed) return inner.write ? inner.write(fnum, data, count) : file_base_write(fnum, data, count);
   if (report) report_source_error(ErrorLevel::BugScreen, nullptr, 0, "Tried to write to protected file %s", name.c_str());
@@ -233,14 +237,16 @@ int OPENFILE(const std::string& name, OpenFileFlags flags, int& fnum) {
   FileOps ops = record->inner;
   ops.close = layer_close;
   if (hooked) ops.write = hooked_write;
+  bool slot_taken = false;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_table[number]) {
-      report_source_error(ErrorLevel::FatalBug, "filelayer", 458, "OPENFILE: free file number %d has a record", number);
-      file_base_close(number);
-      return 1;
-    }
-    g_table[number] = std::move(record);
+    slot_taken = g_table[number] != nullptr;
+    if (!slot_taken) g_table[number] = std::move(record);
+  }
+  if (slot_taken) {
+    report_source_error(ErrorLevel::FatalBug, "filelayer", 458, "OPENFILE: free file number %d has a record", number);
+    file_base_close(number);
+    return 1;
   }
   file_set_ops(number, ops);
   record_recent_file(name);
