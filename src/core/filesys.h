@@ -60,7 +60,9 @@ void set_filesys_random_hook(RandomBelowHook hook);
 bool lines_from_file(std::vector<std::string>& lines, const std::string& path, bool expect_exists);
 bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline);
 std::string read_whole_text_file(const std::string& path);
-void write_string_to_file(const std::string& path, const std::string& text);
+// A file that can't be opened is skipped silently; a failed write is
+// reported. True when the whole text was written.
+bool write_string_to_file(const std::string& path, const std::string& text);
 // Memory-dump file: 0xFD, segment (2 bytes), offset (2), length in bytes
 // (2, unsigned little-endian), then signed 16-bit little-endian values.
 void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message);

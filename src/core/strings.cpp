@@ -1,7 +1,6 @@
 #include "core/strings.h"
 
-#include <fstream>
-
+#include "core/filesys.h"
 #include "core/messages.h"
 
 namespace {
@@ -126,11 +125,7 @@ std::string convert_newlines(const std::string& text, const std::string& newline
 bool write_text_file_crlf(const std::string& text, const std::string& path) {
   std::string contents = text;
   replace_substring(contents, "\n", "\r\n", -1, false);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  file.close();
-  return !file.fail();
+  return write_string_to_file(path, contents);
 }
 
 std::string pad_text(const std::string& text, const std::string& fill, int32_t width, int32_t mode) {
