@@ -14,22 +14,35 @@
 #include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/strings.h"
 #include "platform/os/files.h"
 #include "platform/os/oslog.h"
 #include "storage/filelayer.h"
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool mask_matches(const std::string& mask, const std::string& name) {
+  if (mask == "*.*" || wild_match(mask.c_str(), name.c_str(), true)) return true;
+  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    return wild_match(mask.substr(0, mask.size() - 2).c_str(), name.c_str(), true);
+  return false;
+}
 
-bool wild_match(const char* m, const char* n) {
+// Canonical paths of the folders this program made.
+std::set<std::string> g_created_folders;
+
+}  // namespace
+
+std::string tmpdir;
+
+bool wild_match(const char* m, const char* n, bool ignore_case) {
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*n) {
     if (*m == '*') {
       star = m++;
       resume = n;
-    } else if (*m == '?' || lower_ascii(*m) == lower_ascii(*n)) {
+    } else if (*m == '?' || *m == *n || (ignore_case && ascii_lower(*m) == ascii_lower(*n))) {
       ++m;
       ++n;
     } else if (star) {
@@ -42,20 +55,6 @@ bool wild_match(const char* m, const char* n) {
   while (*m == '*') ++m;
   return !*m;
 }
-
-bool mask_matches(const std::string& mask, const std::string& name) {
-  if (mask == "*.*" || wild_match(mask.c_str(), name.c_str())) return true;
-  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-    return wild_match(mask.substr(0, mask.size() - 2).c_str(), name.c_str());
-  return false;
-}
-
-// Canonical paths of the folders this program made.
-std::set<std::string> g_created_folders;
-
-}  // namespace
-
-std::string tmpdir;
 
 void remember_created_folder(const std::string& folder) { g_created_folders.insert(canonical_path(folder)); }
 
@@ -266,7 +265,7 @@ void copy_files_in_dir(const std::string& source, const std::string& destination
   for (const std::string& name : names) {
     std::string target = name;
     if (lower_case_names)
-      for (char& c : target) c = lower_ascii(c);
+      for (char& c : target) c = ascii_lower(c);
     copy_file_writable(add_trailing_slash(source) + name, add_trailing_slash(destination) + target);
   }
 }

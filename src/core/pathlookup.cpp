@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/filesys.h"
+#include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
 
@@ -39,29 +40,6 @@ bool kind_matches(const std::string& path, int kind) {
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-// Case-sensitive wildcard match, to rank the case-insensitive matches of a
-// mask by whether they also match its exact spelling.
-bool exact_wild_match(const char* m, const char* n) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*m == '*') {
-      star = m++;
-      resume = n;
-    } else if (*m == '?' || *m == *n) {
-      ++m;
-      ++n;
-    } else if (star) {
-      m = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*m == '*') ++m;
-  return !*m;
-}
-
 }  // namespace
 
 std::string find_path_anycase(const std::string& path, int kind) {
@@ -91,7 +69,8 @@ std::string find_path_anycase(const std::string& path, int kind) {
     if (found.empty()) return path;
     std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
       if (wild) {
-        bool ea = exact_wild_match(comp.c_str(), a.c_str()), eb = exact_wild_match(comp.c_str(), b.c_str());
+        // The case-insensitive matches that also match the exact spelling first.
+        bool ea = wild_match(comp.c_str(), a.c_str(), false), eb = wild_match(comp.c_str(), b.c_str(), false);
         if (ea != eb) return ea;
       }
       return a < b;

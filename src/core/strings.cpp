@@ -3,14 +3,14 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 
-namespace {
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string ascii_lowercase(std::string text) {
   for (char& c : text) c = ascii_lower(c);
   return text;
 }
+
+namespace {
 
 std::string fixed_replacement(const std::string&, void* data) { return *static_cast<const std::string*>(data); }
 

@@ -37,6 +37,10 @@ bool write_text_file_crlf(const std::string& text, const std::string& path);
 
 // Padding and filtering.
 
+// ASCII letters only; every other byte stays as it is.
+char ascii_lower(char c);
+std::string ascii_lowercase(std::string text);
+
 // mode 0: pads on the right with the fill's first character up to width;
 // mode 1: the last width characters, then padded; mode 2: the first width.
 std::string pad_text(const std::string& text, const std::string& fill, int32_t width, int32_t mode);
