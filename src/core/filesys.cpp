@@ -35,6 +35,15 @@ std::set<std::string> g_created_folders;
 
 std::string tmpdir;
 
+bool is_listing_kind(const std::string& path, int kind) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  bool dir = S_ISDIR(st.st_mode), file = S_ISREG(st.st_mode);
+  if (kind == fileTypeFile) return file;
+  if (kind == fileTypeDirectory) return dir;
+  return file || dir;
+}
+
 bool wild_match(const char* m, const char* n, bool ignore_case) {
   const char* star = nullptr;
   const char* resume = nullptr;
@@ -97,12 +106,7 @@ void findfiles(const std::string& directory, const std::string& mask, int kind, 
     if (name == "." || name == "..") continue;
     if (!include_hidden && name[0] == '.') continue;
     if (!mask_matches(pattern, name)) continue;
-    struct stat st;
-    if (::stat((folder + name).c_str(), &st) != 0) continue;
-    bool is_dir = S_ISDIR(st.st_mode);
-    bool is_reg = S_ISREG(st.st_mode);
-    if (kind == fileTypeFile ? is_reg : kind == fileTypeDirectory ? is_dir : (is_reg || is_dir))
-      results.push_back(name);
+    if (is_listing_kind(folder + name, kind)) results.push_back(name);
   }
   ::closedir(dir);
 }

@@ -8,6 +8,9 @@
 void remember_created_folder(const std::string& folder);
 // canonical: a canonical_path. True when it is, or lies in, such a folder.
 bool is_created_folder(const std::string& canonical);
+// The path (links followed) is a regular file (fileTypeFile), a folder
+// (fileTypeDirectory) or either (fileTypeFileOrDir). Silent.
+bool is_listing_kind(const std::string& path, int kind);
 // Windows wildcards ("*" any run, "?" one character) over whole names.
 bool wild_match(const char* mask, const char* name, bool ignore_case);
 // 0 to n - 1, through the random hook.

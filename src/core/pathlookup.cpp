@@ -29,15 +29,6 @@ std::string join(const std::string& folder, const std::string& name) {
   return add_trailing_slash(folder) + name;
 }
 
-bool kind_matches(const std::string& path, int kind) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  bool dir = S_ISDIR(st.st_mode), file = S_ISREG(st.st_mode);
-  if (kind == fileTypeFile) return file;
-  if (kind == fileTypeDirectory) return dir;
-  return file || dir;
-}
-
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 }  // namespace
@@ -60,7 +51,7 @@ std::string find_path_anycase(const std::string& path, int kind) {
     bool last = i + 1 == comps.size();
     int want = last ? kind : fileTypeDirectory;
     bool wild = last && has_wildcard(comp);
-    if (!wild && kind_matches(join(current, comp), want)) {
+    if (!wild && is_listing_kind(join(current, comp), want)) {
       current = join(current, comp);
       continue;
     }
