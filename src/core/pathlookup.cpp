@@ -9,18 +9,13 @@
 #include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/strings.h"
 
 namespace {
 
 std::vector<std::string> split_slash(const std::string& path) {
   std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    out.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
+  split_string(path, out, "/");
   return out;
 }
 
