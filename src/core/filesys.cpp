@@ -69,7 +69,7 @@ void remember_created_folder(const std::string& folder) { g_created_folders.inse
 
 bool is_created_folder(const std::string& canonical) {
   for (const std::string& made : g_created_folders)
-    if (canonical == made || canonical.compare(0, made.size() + 1, made + "/") == 0) return true;
+    if (path_is_inside(canonical, made)) return true;
   return false;
 }
 

@@ -120,8 +120,7 @@ std::string check_relative_path(const std::string& path) {
   if (p == ".." || p.compare(0, 3, "../") == 0) return refusal;
   std::string base = canonical_path(".");
   std::string target = canonical_path(p);
-  if (target != base && target.compare(0, add_trailing_slash(base).size(), add_trailing_slash(base)) != 0)
-    return refusal;
+  if (!path_is_inside(target, base)) return refusal;
   if (fileisreadable(p) || is_directory(p)) return p;
   return "Can't find " + p;
 }

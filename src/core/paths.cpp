@@ -138,6 +138,11 @@ std::string simplify_path(const std::string& path) {
   return out.empty() ? "." : out;
 }
 
+bool path_is_inside(const std::string& path, const std::string& folder) {
+  std::string prefix = add_trailing_slash(folder);
+  return path == folder || path.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::string ancestor_dir(const std::string& path, int levels) {
   std::string p = path + "/";
   for (int i = 0; i < levels; ++i) p += "../";
