@@ -1,6 +1,9 @@
 // The core module's start-up and shut-down slots that higher subsystems fill.
 #include "core/util_startup.h"
 
+#include "core/debuglog.h"
+#include "core/messages.h"
+
 namespace {
 
 constexpr int kStartupSteps = static_cast<int>(CoreStartupStep::Count);
@@ -21,6 +24,9 @@ void set_core_shutdown_hook(CoreShutdownStep step, ModuleStepHook hook) {
 }
 
 void core_module_startup() {
+  set_log_start_time(log_clock_seconds());
+  // The ground floor reports through the dispatcher from here on.
+  install_os_log_hook();
   for (ModuleStepHook hook : g_startup)
     if (hook) hook();
 }

@@ -28,7 +28,7 @@ struct UtilStartupSteps {
   void (*set_user_locale)();
   void (*init_os_dynamic_procs)();
   bool (*install_runtime_fault_hook)();
-  void (*init_crash_handler)();
+  bool (*init_crash_handler)();
   void (*set_fpu_double_precision)();
   void (*seed_random)(double seed);
 };
@@ -59,8 +59,9 @@ enum class CoreShutdownStep {
 using ModuleStepHook = void (*)();
 void set_core_startup_hook(CoreStartupStep step, ModuleStepHook hook);
 void set_core_shutdown_hook(CoreShutdownStep step, ModuleStepHook hook);
-// Takes the log's start time, then runs the start-up hooks in order. The
-// program's main routine calls it before util_startup.
+// Takes the log's start time, routes the ground floor's messages into the
+// dispatcher, then runs the start-up hooks in order. The program's main
+// routine calls it first, before util_startup.
 void core_module_startup();
 // The shut-down hooks in order; main registers it to run at exit.
 void core_module_shutdown();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "core/debuglog.h"
 #include "core/util_startup.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
@@ -105,7 +106,9 @@ TEST(CoreModuleSteps, RunInTheirOrderAndEmptySlotsDoNothing) {
   set_core_startup_hook(CoreStartupStep::MasterPalette, [] { g_steps.push_back("palette"); });
   set_core_shutdown_hook(CoreShutdownStep::SpriteTypeTable, [] { g_steps.push_back("-sprites"); });
   set_core_shutdown_hook(CoreShutdownStep::GfxioStateStack, [] { g_steps.push_back("-gfxio"); });
+  set_log_start_time(0);
   core_module_startup();
+  EXPECT_GT(log_start_time(), 0.0);
   core_module_shutdown();
   EXPECT_EQ(g_steps, (std::vector<std::string>{"types", "palette", "reload", "gfxio", "-gfxio",
                                                "-sprites"}));
