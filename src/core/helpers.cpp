@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/messages.h"
+#include "platform/os/files.h"
+
 std::string format_to_string(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -103,3 +106,10 @@ void set_named_value_record(NamedValue& record, std::int32_t number, const std::
 }
 
 void init_named_value_record(NamedValue& record) { record = NamedValue{}; }
+
+bool report_cant_open(const std::string& path) {
+  std::string error = open_document(path);
+  if (error.empty()) return true;
+  debug_and_notify("Couldn't open " + path + ": " + error);
+  return false;
+}

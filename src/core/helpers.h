@@ -23,6 +23,9 @@ std::string same_text(const std::string& text);
 // Ticks in a second at the engine's classic rate.
 double constant_18_3();
 bool running_on_ouya();
+// Opens the file with the program the desktop associates with it; on
+// failure notifies "Couldn't open " + path + ": " + the reason, and false.
+bool report_cant_open(const std::string& path);
 
 // A record of six words; the third holds the count.
 using CountedRecord = std::array<std::intptr_t, 6>;

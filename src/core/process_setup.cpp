@@ -3,11 +3,12 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <charconv>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
 
+#include "core/array.h"
+#include "core/array_types.h"
 #include "core/messages.h"
 #include "core/util_startup.h"
 
@@ -53,15 +54,9 @@ double system_random_unit() {
   return static_cast<double>(bits >> 11) * 0x1.0p-53;
 }
 
-// The "double" element type's text: "%.16g" without a final ".".
-std::string double_text(double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16);
-  std::string s(buf, r.ptr);
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
-
 }  // namespace
 
-void init_multipart_boundary() { multipart_boundary = double_text(system_random_unit()); }
+void init_multipart_boundary() {
+  double value = system_random_unit();
+  multipart_boundary = type_table_double.to_string(&value);
+}

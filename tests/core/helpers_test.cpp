@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -8,6 +9,9 @@
 
 #include "core/build_info.h"
 #include "core/helpers.h"
+#include "kit/fixtures.h"
+#include "kit/message_sink.h"
+#include "kit/temp_dir.h"
 
 namespace {
 
@@ -102,6 +106,43 @@ TEST(SmallHelpers, RecordsBitsAndCase) {
   EXPECT_EQ(constant_18_3(), 18.3);
   EXPECT_EQ(std::lround(constant_18_3() * 0.5), 9);
   EXPECT_FALSE(running_on_ouya());
+}
+
+}  // namespace
+
+namespace {
+
+// Puts a stand-in xdg-open that ends with the given code first on PATH.
+class FakeXdgOpen {
+ public:
+  explicit FakeXdgOpen(int exit_code) {
+    const char* old = std::getenv("PATH");
+    saved_ = old ? old : "";
+    testkit::write_file(dir_.file("xdg-open"), "#!/bin/sh\nexit " + std::to_string(exit_code) + "\n");
+    chmod(dir_.file("xdg-open").c_str(), 0700);
+    setenv("PATH", (dir_.path() + ":" + saved_).c_str(), 1);
+  }
+  ~FakeXdgOpen() { setenv("PATH", saved_.c_str(), 1); }
+
+ private:
+  testkit::TempDir dir_;
+  std::string saved_;
+};
+
+TEST(ReportCantOpen, OpensThroughTheDesktopOrSaysWhyNot) {
+  testkit::MessageSinkScope sink;
+  {
+    FakeXdgOpen opener(0);
+    EXPECT_TRUE(report_cant_open("/logs/g_debug.txt"));
+    EXPECT_TRUE(sink.empty());
+  }
+  {
+    FakeXdgOpen opener(3);
+    EXPECT_FALSE(report_cant_open("/logs/g_debug.txt"));
+    ASSERT_FALSE(sink.empty());
+    EXPECT_EQ(sink.messages().front().text,
+              "Couldn't open /logs/g_debug.txt: xdg-open failed with exit code 3");
+  }
 }
 
 }  // namespace
