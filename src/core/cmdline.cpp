@@ -1,6 +1,8 @@
 // The command line: options offered to one callback, everything else kept.
 #include "core/config.h"
 
+#include "core/filesys.h"
+
 bool strip_option_prefix(std::string& arg) {
   if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) return false;
   arg.erase(0, (arg.size() >= 2 && arg[1] == '-') ? 2 : 1);
@@ -33,4 +35,11 @@ void process_raw_arguments(std::vector<std::string>& args, const OptionCallback&
       i += static_cast<std::size_t>(n);
     }
   }
+}
+
+void process_command_line(std::vector<std::string>& args, const OptionCallback& callback,
+                          const std::string& argument_file) {
+  std::vector<std::string> raw;
+  read_args_with_file(raw, argument_file);
+  process_raw_arguments(args, callback, raw);
 }

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/config.h"
+#include "kit/fixtures.h"
+#include "kit/temp_dir.h"
 
 namespace {
 
@@ -77,6 +79,32 @@ TEST(ProcessRawArguments, AnswerBeyondTheEndAndNegativeAnswersEndCleanly) {
   process_raw_arguments(args, r.callback(), {"-bad", "v", "-end"});
   EXPECT_EQ(r.offers, (std::vector<Offer>{{"bad", "v"}, {"end", ""}}));
   EXPECT_EQ(args, (Strings{"-bad", "v"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListEndsAtAnEmptyArgument) {
+  testkit::TempDir dir;
+  const std::string file = dir.file("maverlin_arguments.txt");
+  ASSERT_TRUE(testkit::write_file(file, "-f\r\n--zoom\r\n4\r\n"));
+  auto r = testkit::run_tool({"env", "MVL_ARGS_FILE=" + file,
+                              testkit::helper_program("cmdline_helper"), "-zoom", "2",
+                              "games/castle.rpg", "-x", "", "after-the-empty-one"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "f=\n"          // the next line is an option, so no value
+            "zoom=4\n"
+            "zoom=2\n"
+            "x=\n"
+            "arg:games/castle.rpg\n"
+            "arg:-x\n");
+
+  auto without = testkit::run_tool({"env", "MVL_ARGS_FILE=" + dir.file("missing.txt"),
+                                    testkit::helper_program("cmdline_helper"), "game.rpg"});
+  ASSERT_EQ(without.status, 0);
+  EXPECT_EQ(without.out, "arg:game.rpg\n");
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -51,10 +48,10 @@ TEST(SetUserLocale, TakesTheUsersLocaleButKeepsNumbersInTheCForm) {
   setenv("LOCPATH", dir.path().c_str(), 1);
   setenv("LC_ALL", "de_DE.UTF-8", 1);
 
-  locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-  ASSERT_NE(german, static_cast<locale_t>(0));
-  EXPECT_STREQ(nl_langinfo_l(RADIXCHAR, german), ",");
-  freelocale(german);
+  // The locale really writes decimal commas.
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+  std::setlocale(LC_ALL, "C");
 
   testkit::MessageSinkScope sink;
   set_user_locale();
