@@ -26,7 +26,7 @@ struct Model {
   std::size_t pos = 0;
   void write(const std::uint8_t* p, std::size_t n) {
     if (bytes.size() < pos + n) bytes.resize(pos + n, 0);
-    std::memcpy(bytes.data() + pos, p, n);
+    std::copy(p, p + n, bytes.begin() + static_cast<std::ptrdiff_t>(pos));
     pos += n;
   }
 };
