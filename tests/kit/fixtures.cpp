@@ -127,7 +127,7 @@ std::string test_source_dir() {
 
 std::string helper_program(const std::string& name) {
   const char* env = std::getenv("MVL_BUILD_DIR");
-  std::string build = env && *env ? env : "";
+  std::string build = env && *env ? env : MVL_BUILD_DIR;
   return build + "/helpers/" + name;
 }
 

@@ -1,0 +1,16 @@
+// The process's one random generator. Everything that draws a random number
+// goes through it, so that a recorded run re-seeded with its seed draws the
+// same numbers on replay.
+#pragma once
+
+#include <cstdint>
+
+// Re-seeds the generator; the same seed always gives the same sequence.
+void seed_random(double seed);
+// Uniform in [0, 1).
+double random_unit();
+// floor(random_unit() * n): for n >= 1 a number from 0 to n - 1.
+int32_t random_int_below(int32_t n);
+// A number near value: with s = value / 100 * percent rounded (halves to
+// even), from value - s to value + s - 1.
+int32_t random_around(int32_t value, int32_t percent);
