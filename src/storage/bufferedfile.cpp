@@ -1,58 +1,33 @@
 #include "storage/bufferedfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "core/messages.h"
+#include "storage/filelayer.h"
 
 namespace {
 
 constexpr std::int64_t kBufferSize = 65536;
 
-// The file underneath, addressed by number. Each returns 0 on success or an
-// errno value.
-int file_open_output(const std::string& name, int& fnum) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  fnum = fd;
-  return 0;
-}
-
-int file_write_at(int fnum, std::int64_t offset, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::pwrite(fnum, bytes, count, offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return 0;
-}
-
-int file_sync(int fnum) { return ::fsync(fnum) == 0 ? 0 : errno; }
-
-int file_close(int fnum) { return ::close(fnum) == 0 ? 0 : errno; }
-
 // The first failure of a file is reported; later writes are skipped, so the
-// report names the cause and not its echoes.
+// report names the cause and not its echoes. err is the failure's errno, 0
+// when the system gave none (a write the file layer refused is reported
+// there).
 void fail(BufferedFile* bf, const char* what, int err) {
   if (bf->failed) return;
   bf->failed = true;
-  debug_at_errlvl(ErrorLevel::ErrorLine,
-                  std::string("BufferedFile: Could not ") + what + " " + bf->name + ": " + std::strerror(err));
+  std::string text = std::string("BufferedFile: Could not ") + what + " " + bf->name;
+  if (err) text += std::string(": ") + std::strerror(err);
+  debug_at_errlvl(ErrorLevel::ErrorLine, text);
 }
 
 void write_at(BufferedFile* bf, std::int64_t offset, const std::uint8_t* bytes, std::size_t count) {
   if (bf->failed || count == 0) return;
-  if (int err = file_write_at(bf->fnum, offset, bytes, count)) fail(bf, "write to", err);
+  if (!file_seek(bf->fnum, offset)) return fail(bf, "write to", EINVAL);
+  errno = 0;
+  if (file_write(bf->fnum, bytes, count) != 0) fail(bf, "write to", errno);
 }
 
 void write_buffered(BufferedFile* bf, std::int64_t upto) {
@@ -64,7 +39,7 @@ void write_buffered(BufferedFile* bf, std::int64_t upto) {
 
 BufferedFile* BufferedFile_open(const std::string& name) {
   int fnum = 0;
-  if (file_open_output(name, fnum) != 0) {
+  if (OPENFILE(name, FOR_OUTPUT, fnum) != 0) {
     debug_at_errlvl(ErrorLevel::DebugLine, "BufferedFile: Could not open " + name);
     return nullptr;
   }
@@ -143,9 +118,11 @@ bool BufferedFile_close(BufferedFile*& bf, bool sync) {
   if (!bf) return false;
   if (bf->buffer_start < bf->length) write_buffered(bf, bf->length);
   if (sync && !bf->failed) {
-    if (int err = file_sync(bf->fnum)) fail(bf, "sync", err);
+    errno = 0;
+    if (!file_sync(bf->fnum)) fail(bf, "sync", errno);
   }
-  if (int err = file_close(bf->fnum)) fail(bf, "close", err);
+  errno = 0;
+  if (file_close(bf->fnum) != 0) fail(bf, "close", errno);
   bool ok = !bf->failed;
   delete bf;
   bf = nullptr;

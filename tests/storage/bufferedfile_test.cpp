@@ -9,6 +9,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "storage/filelayer.h"
 
 using testkit::Bytes;
 
@@ -148,4 +149,37 @@ TEST(BufferedFile, WriteFailureIsReportedOnceAndReturned) {
     std::string text = std::string("BufferedFile: Could not write to /dev/full: ") + std::strerror(ENOSPC);
     EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{{ErrorLevel::ErrorLine, text}}));
   }
+}
+
+namespace {
+// A disk with room for 100000 more bytes.
+std::size_t g_room = 0;
+std::size_t limited_room(int, const std::string&, std::size_t count) {
+  std::size_t n = std::min(count, g_room);
+  g_room -= n;
+  return n;
+}
+}  // namespace
+
+TEST(BufferedFile, FullDiskFailsTheFileAndItsClose) {
+  testkit::TempDir dir;
+  std::string path = dir.file("doc.tmp");
+  testkit::MessageSinkScope sink;
+  BufferedFile* bf = BufferedFile_open(path);
+  ASSERT_NE(bf, nullptr);
+  g_room = 100000;
+  set_file_write_fault(limited_room);
+  Bytes data = testkit::random_bytes(300000, 5);
+  bool first = BufferedFile_write(bf, data.data(), 90000);
+  bool second = BufferedFile_write(bf, data.data() + 90000, 90000);
+  bool later = BufferedFile_putc(bf, 1);
+  bool closed = BufferedFile_close(bf, true);
+  set_file_write_fault(nullptr);
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(later);
+  EXPECT_FALSE(closed);
+  std::string text = "BufferedFile: Could not write to " + path + ": " + std::strerror(ENOSPC);
+  EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{{ErrorLevel::ErrorLine, text}}));
+  EXPECT_EQ(testkit::read_file(path).size(), 100000u);
 }
