@@ -55,12 +55,13 @@ std::string read_whole_text_file(const std::string& path) {
   return text;
 }
 
-void write_string_to_file(const std::string& path, const std::string& text) {
+bool write_string_to_file(const std::string& path, const std::string& text) {
   int fnum;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return false;
   bool ok = file_write(fnum, text.data(), text.size()) == 0;
   ok = file_close(fnum) == 0 && ok;
   if (!ok) debug_at_errlvl(ErrorLevel::ErrorLine, "write_string_to_file: Couldn't write " + path);
+  return ok;
 }
 
 void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message) {
