@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/messages.h"
+#include "core/strings.h"
 
 namespace {
 
@@ -63,21 +64,6 @@ double steady_seconds() {
 
 void tell_crash_handler(const char* path) {
   if (state().crash_report_file) state().crash_report_file(path);
-}
-
-// Every LF, alone or after a CR, becomes CR LF; a lone CR stays.
-std::string to_crlf(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (c == '\n')
-      out += kCrLf;
-    else
-      out += c;
-  }
-  return out;
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -198,7 +184,7 @@ void append_log_line(const std::string& text) {
   std::lock_guard lock(log_mutex());
   int fd = open_debug_log();
   if (fd < 0) return;
-  std::string bytes = to_crlf(text) + kCrLf;
+  std::string bytes = convert_newlines(text, kCrLf) + kCrLf;
   write_all(fd, bytes.data(), bytes.size());
   ::close(fd);
 }

@@ -90,3 +90,9 @@ void set_zone_tile_hooks(SetZoneTileHook set_hook, UnsetZoneTileHook unset_hook)
   g_set_zone_tile = set_hook ? set_hook : default_set_zone_tile;
   g_unset_zone_tile = unset_hook ? unset_hook : default_unset_zone_tile;
 }
+
+XYPair limit_to_range(XYPair value, XYPair low, XYPair high) {
+  return {limit_to_range(value.x, low.x, high.x), limit_to_range(value.y, low.y, high.y)};
+}
+XYPair larger_of(XYPair a, XYPair b) { return {larger_of(a.x, b.x), larger_of(a.y, b.y)}; }
+XYPair smaller_of(XYPair a, XYPair b) { return {smaller_of(a.x, b.x), smaller_of(a.y, b.y)}; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/bounded_array.h"
+#include "core/xypair.h"
 
 // Upper bound first: with low > high a value above high gives high and any
 // other value gives low. A NaN double gives high.
@@ -22,37 +23,10 @@ int64_t smaller_of(int64_t a, int64_t b);
 // b when b < a or when either is a NaN, else a.
 double smaller_of(double a, double b);
 
-// The pair forms (XYPair and anything else with x and y) work on each
-// component separately.
-template <class P>
-concept XYComponents = requires(P p) {
-  p.x;
-  p.y;
-};
-
-template <XYComponents P>
-P limit_to_range(const P& value, const P& low, const P& high) {
-  P out = value;
-  out.x = limit_to_range(value.x, low.x, high.x);
-  out.y = limit_to_range(value.y, low.y, high.y);
-  return out;
-}
-
-template <XYComponents P>
-P larger_of(const P& a, const P& b) {
-  P out = a;
-  out.x = larger_of(a.x, b.x);
-  out.y = larger_of(a.y, b.y);
-  return out;
-}
-
-template <XYComponents P>
-P smaller_of(const P& a, const P& b) {
-  P out = a;
-  out.x = smaller_of(a.x, b.x);
-  out.y = smaller_of(a.y, b.y);
-  return out;
-}
+// The pair forms work on each component separately.
+XYPair limit_to_range(XYPair value, XYPair low, XYPair high);
+XYPair larger_of(XYPair a, XYPair b);
+XYPair smaller_of(XYPair a, XYPair b);
 
 bool in_range(int32_t value, int32_t low, int32_t high);
 bool is_nan(double value);

@@ -49,16 +49,11 @@ TEST(LargerAndSmaller, NaNsGiveTheSecondArgument) {
   EXPECT_FALSE(is_nan(1.0f));
 }
 
-struct Pair {
-  int32_t x, y;
-  bool operator==(const Pair&) const = default;
-};
-
 TEST(LargerAndSmaller, PairsWorkOnEachComponent) {
-  EXPECT_EQ(limit_to_range(Pair{-5, 50}, Pair{0, 0}, Pair{10, 10}), (Pair{0, 10}));
-  EXPECT_EQ(limit_to_range(Pair{5, 5}, Pair{10, 0}, Pair{0, 10}), (Pair{0, 5}));
-  EXPECT_EQ(larger_of(Pair{1, 9}, Pair{5, 2}), (Pair{5, 9}));
-  EXPECT_EQ(smaller_of(Pair{1, 9}, Pair{5, 2}), (Pair{1, 2}));
+  EXPECT_EQ(limit_to_range(XYPair{-5, 50}, XYPair{0, 0}, XYPair{10, 10}), (XYPair{0, 10}));
+  EXPECT_EQ(limit_to_range(XYPair{5, 5}, XYPair{10, 0}, XYPair{0, 10}), (XYPair{0, 5}));
+  EXPECT_EQ(larger_of(XYPair{1, 9}, XYPair{5, 2}), (XYPair{5, 9}));
+  EXPECT_EQ(smaller_of(XYPair{1, 9}, XYPair{5, 2}), (XYPair{1, 2}));
 }
 
 TEST(InRange, IsInclusive) {

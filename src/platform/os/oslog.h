@@ -8,3 +8,11 @@
 using OsLogHook = void (*)(int level, const std::string& text);
 void set_os_log_hook(OsLogHook hook);
 void os_log(int level, const std::string& text);
+
+// The levels this floor uses, numbered as the core's message levels.
+constexpr int OS_LOG_LINE = 1;    // a plain log line
+constexpr int OS_DEBUG_LINE = 3;  // a debug line, counted as an error
+constexpr int OS_ERROR_LINE = 5;  // logged with the "Error: " prefix
+
+// The text of an errno value.
+std::string os_error_text(int err);
