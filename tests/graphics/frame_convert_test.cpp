@@ -93,6 +93,20 @@ TEST(FrameConvert, ConvertsInPlaceButNeverACachedFrame) {
   frame_unload(&f);
 }
 
+TEST(FrameConvert, AViewLeavesItsBasesPixelsAlone) {
+  gfxtest::set_grey_master();
+  Frame* base = frame_new(4, 4, 1, true);
+  base->image[5] = 42;
+  Frame* v = frame_new_view(base, 1, 1, 2, 2);
+  FRAME_CONVERT_TO_32BIT(v, library_master_palette(), nullptr);
+  ASSERT_NE(v->surf, nullptr);
+  EXPECT_EQ(v->image, nullptr);
+  EXPECT_EQ(rgb_value(v->surf->pixels32()[0]), 0xFF2A2A2Au);
+  EXPECT_EQ(base->image[5], 42);  // still the base's, and freed once, with it
+  frame_unload(&v);
+  frame_unload(&base);
+}
+
 TEST(FrameConvert, BackToAnImageFrame) {
   Surface* s8 = nullptr;
   gfx_surfaceCreate(3, 2, SF_8bit, 2, &s8);

@@ -241,6 +241,32 @@ TEST(FrameRefcount, ACachedFrameGoesBackToTheCacheAtCountOne) {
   frame_unload(&f);
 }
 
+std::vector<SPRITESET*> g_destroyed;
+void record_destroy(SPRITESET* set) { g_destroyed.push_back(set); }
+std::string describe_set(const SPRITESET*) { return "<set>"; }
+
+// The set's link to its type's global set goes with the set, not with
+// whichever holder lets go first.
+TEST(FrameRefcount, TheSpriteSetIsDestroyedOnlyWithItsFrames) {
+  gfxtest::HooksScope scope;
+  GraphicsHooks h = graphics_hooks();
+  h.spriteset_destroy = record_destroy;
+  h.spriteset_describe = describe_set;
+  set_graphics_hooks(h);
+  g_destroyed.clear();
+  int token = 0;
+  SPRITESET* set = reinterpret_cast<SPRITESET*>(&token);
+  Frame* f = frame_new(2, 2, 2);
+  f->sprset = set;
+  EXPECT_EQ(frame_describe(f).substr(frame_describe(f).size() - 7), "' <set>");
+  Frame* other = frame_reference(f);
+  frame_unload(&other);
+  EXPECT_TRUE(g_destroyed.empty());
+  EXPECT_EQ(f->sprset, set);
+  frame_unload(&f);
+  EXPECT_EQ(g_destroyed, std::vector<SPRITESET*>{set});
+}
+
 TEST(FrameRefcount, ElementsWithABadCountAreReportedWhenTheArrayGoes) {
   Frame* f = frame_new(2, 2, 3);
   f[2].refcount = 4;
