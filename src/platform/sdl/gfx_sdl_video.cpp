@@ -159,6 +159,16 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return 0;
   }
+  char driver[64] = "";
+  SDL_VideoDriverName(driver, sizeof driver);
+  // SDL 2 falls back to its invisible offscreen driver when there is no
+  // display; a window nobody can see is no working backend.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
+    copy_to_buffer(info, info_size + 1, "Can't start SDL (video): no display\r\n" + desc);
+    sdl_close();
+    return 0;
+  }
   if (!video_was_running) {
     if (const SDL_VideoInfo* vi = SDL_GetVideoInfo()) {
       sdl.desktop_size = XYPair{vi->current_w, vi->current_h};
@@ -170,8 +180,6 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
   SDL_EnableKeyRepeat(400, 50);
   sdl_clear_keys();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  char driver[64] = "";
-  SDL_VideoDriverName(driver, sizeof driver);
   desc += " (" + num(SDL_NumJoysticks()) + " joysticks) Driver:" + driver;
   copy_to_buffer(info, info_size + 1, desc);
   sdl.framesize = XYPair{320, 200};
@@ -326,6 +334,9 @@ std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {
 
 void sdl_setwindowed(std::int32_t iswindow) {
   sdl.windowed = iswindow ? -1 : 0;
+  // Before gfx_init (an -f option) the mode is only noted: setting one now
+  // would start SDL's video behind the selector's back.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   gfx_sdl_setvideomode(0, false);
   if (sdl.screen) return;
   log_line("setwindowed: fallback to previous zoom");
