@@ -110,6 +110,26 @@ TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {
   EXPECT_EQ(std::getenv("SDL_VIDEO_WINDOW_POS"), nullptr);
 }
 
+TEST_F(SdlDummyTest, ANewPaletteRedrawsTheShownPage) {
+  start();
+  TestPage page(320, 200, true);
+  ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+  RGBcolor grey[256];
+  for (int i = 0; i < 256; ++i) grey[i] = RGBcolor{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                                                   static_cast<std::uint8_t>(i), 0};
+  gfx_setpal(grey);
+  std::vector<std::uint32_t> shown;
+  XYPair size{};
+  ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
+  std::int64_t bad = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint32_t v = page.surf->pixels[(y / 2) * page.surf->pitch + x / 2];
+      if (shown[y * 640 + x] != (v << 16 | v << 8 | v)) ++bad;
+    }
+  EXPECT_EQ(bad, 0);
+}
+
 TEST_F(SdlDummyTest, PageOfAnotherSizeResetsTheMode) {
   start();
   TestPage page(300, 180, true);
