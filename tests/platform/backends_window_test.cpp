@@ -116,6 +116,7 @@ struct WindowCase {
   const char* backend;
   std::int32_t zoom;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.backend << " x" << c.zoom; }
 
 class WindowTest : public ::testing::TestWithParam<WindowCase> {
  protected:

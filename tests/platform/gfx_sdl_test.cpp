@@ -217,6 +217,30 @@ TEST_F(SdlDummyTest, KeyStatesAcrossReads) {
   EXPECT_EQ(keybits(72), 3);
 }
 
+TEST_F(SdlDummyTest, InputDebugLinesOnlyWhileInputDebuggingIsOn) {
+  static bool debugging = false;
+  BackendHostHooks h = backend_host_hooks();
+  h.input_debug_flag = [] { return debugging; };
+  set_backend_host_hooks(h);
+  start();
+  testkit::MessageSinkScope sink;
+  press(SYM_a, 'a');
+  io_waitprocessing();
+  keybits(30);
+  EXPECT_TRUE(sink.empty());
+  debugging = true;
+  press(SYM_x, 'x');
+  io_waitprocessing();
+  keybits(45);
+  debugging = false;
+  const std::vector<std::string> texts = sink.texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("SDL_KEYDOWN 120 -> scan=45 (", 0), 0u) << texts[0];
+  EXPECT_NE(texts[0].find(") char=120 prev_keystate=0"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1].rfind("io_sdl_keybits returning:  key[30](", 0), 0u) << texts[1];
+  EXPECT_NE(texts[1].find(")=1  key[45]("), std::string::npos) << texts[1];
+}
+
 TEST_F(SdlDummyTest, AltEnterTogglesFullscreenAndStillReportsEnter) {
   start();
   press(SYM_RETURN, 13, true);
