@@ -58,6 +58,7 @@ bool DOWAIT() {
   // Half a millisecond early counts as arrived.
   while (!(now > g_tick.next_tick - 0.0005)) {
     backend_waitprocessing();
+    now = gfx_timer();
     std::int32_t ms = std::clamp(round_to_int((g_tick.next_tick - now) * 1000.0), 1, 5);
     gfx_sleep_ms(ms);
     now = gfx_timer();
