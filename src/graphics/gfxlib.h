@@ -62,5 +62,10 @@ std::int32_t stored_mouse_visibility();
 bool polling_thread_should_stop();
 bool polling_thread_running();
 
+// The vector element type "Frame ptr": copying an element adds a reference
+// to its Frame, destroying one drops it.
+struct TypeTable;
+extern const TypeTable type_table_Frame_ptr;
+
 // Options at their defaults, not initialised, no thread (for tests).
 void reset_gfxlib();

@@ -3,6 +3,7 @@
 #include <climits>
 #include <thread>
 
+#include "core/array.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
 #include "fake_backend.h"
@@ -289,6 +290,25 @@ TEST_F(Hotkeys, ResolutionKeys) {
   backend.variable_resolution = false;
   press({97, 2}, {27});
   EXPECT_EQ(get_resolution(), (XYPair{320, 200}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FramePtrType, ElementsHoldReferences) {
+  testkit::MessageSinkScope sink;
+  Frame* f = frame_new(2, 2);
+  Frame** vec = nullptr;
+  array_new(vec, 0, 0, &type_table_Frame_ptr);
+  array_append(vec, &f);
+  array_append(vec, &f);
+  EXPECT_EQ(f->refcount, 3);
+  EXPECT_EQ(vec[1], f);
+  array_free(vec);
+  EXPECT_EQ(f->refcount, 1);
+  frame_unload(&f);
+  EXPECT_TRUE(sink.empty());
 }
 
 }  // namespace
