@@ -16,7 +16,7 @@ def size_field(size):
 
 
 def main(argv):
-    if len(argv) < 2 or len(argv) % 2 != 0:
+    if len(argv) % 2 != 1:
         sys.stderr.write(__doc__)
         return 2
     archive = argv[0]
