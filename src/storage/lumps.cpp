@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/paths.h"
+
 namespace {
 
 constexpr std::size_t kCopyPiece = 16384;
@@ -23,13 +25,7 @@ std::string ascii_lower(std::string s) {
 
 // A name the walker may write inside the target folder: no separator of
 // either kind, no control byte, and not one of the names that mean a folder.
-bool allowed_lump_name(const std::string& name) {
-  for (char c : name) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 32 || c == '/' || c == '\\') return false;
-  }
-  return name != "." && name != "..";
-}
+bool allowed_lump_name(const std::string& name) { return is_plain_filename(name) && name != "." && name != ".."; }
 
 std::size_t memory_read(void* context, void* data, std::size_t count) {
   auto* m = static_cast<LumpBytes*>(context);
