@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "core/paths.h"
 
@@ -108,13 +108,13 @@ std::int32_t lump_size_from_bytes(const std::uint8_t b[4]) {
 }
 
 std::int64_t copy_lump_data(LumpSource& archive, std::int64_t size, LumpWrite write, void* write_context) {
-  std::vector<std::uint8_t> buffer(kCopyPiece);
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kCopyPiece]);
   std::int64_t done = 0;
   while (done < size) {
     std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kCopyPiece, size - done));
-    std::size_t got = archive.read(archive.context, buffer.data(), want);
+    std::size_t got = archive.read(archive.context, buffer.get(), want);
     if (got == 0) break;
-    if (write(write_context, buffer.data(), got) != 0) break;
+    if (write(write_context, buffer.get(), got) != 0) break;
     done += static_cast<std::int64_t>(got);
   }
   return done;
