@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/bounded_array.h"
+
 // Listing kinds of findfiles.
 constexpr int fileTypeFile = 1;
 constexpr int fileTypeDirectory = 2;
@@ -61,6 +63,11 @@ bool lines_from_file(std::vector<std::string>& lines, const std::string& path, b
 bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline);
 std::string read_whole_text_file(const std::string& path);
 void write_string_to_file(const std::string& path, const std::string& text);
+// Stores a short text as record `record` of 40 16-bit values: byte 0 holds
+// its length clamped to 0..15, the text follows from byte 1 (two bytes an
+// element, low byte first). buffer is the caller's record buffer.
+bool write_string_record(const std::string& path, BoundedArray<int32_t>& buffer, const std::string& text,
+                         int32_t record);
 // Memory-dump file: 0xFD, segment (2 bytes), offset (2), length in bytes
 // (2, unsigned little-endian), then signed 16-bit little-endian values.
 void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message);

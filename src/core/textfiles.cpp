@@ -7,7 +7,9 @@
 
 #include "core/filesys.h"
 #include "core/messages.h"
+#include "core/strings.h"
 #include "storage/filelayer.h"
+#include "storage/records.h"
 
 bool lines_from_file(std::vector<std::string>& lines, const std::string& path, bool expect_exists) {
   lines.clear();
@@ -106,4 +108,15 @@ void read_args_with_file(std::vector<std::string>& arguments, const std::string&
     arguments.push_back(arg);
     pos = end;
   }
+}
+
+bool write_string_record(const std::string& path, BoundedArray<int32_t>& buffer, const std::string& text,
+                         int32_t record) {
+  constexpr int kRecordInts = 40;
+  if (buffer.count() < kRecordInts) buffer.redim_preserve(buffer.first() + kRecordInts - 1);
+  int32_t length = static_cast<int32_t>(std::min<std::size_t>(text.size(), 15));
+  int32_t& word0 = buffer[buffer.first()];
+  word0 = (word0 & 0xFF00) | length;
+  str2array(text, buffer, 1);
+  return storerecord_to_file(std::span<const int>(buffer.items().data(), kRecordInts), path, kRecordInts, record);
 }

@@ -125,3 +125,20 @@ TEST(TextFiles, ArgumentsFileLinesComeFirst) {
 }
 
 }  // namespace
+
+TEST(TextFiles, WriteStringRecordStoresLengthThenTextAsOneRecord) {
+  testkit::TempDir dir;
+  std::string path = dir.file("names.bin");
+  BoundedArray<int32_t> buffer(0, 39);
+  ASSERT_TRUE(write_string_record(path, buffer, "Bob", 1));
+  ASSERT_TRUE(write_string_record(path, buffer, "a name of twenty chars", 0));
+  close_lazyclosed_files();
+  testkit::Bytes bytes = testkit::read_file(path);
+  ASSERT_EQ(bytes.size(), 160u);
+  // Record 0: the length is clamped to 15, the text is stored whole.
+  EXPECT_EQ(bytes[0], 15);
+  EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 23), "a name of twenty chars");
+  // Record 1 keeps what it was given.
+  EXPECT_EQ(bytes[80], 3);
+  EXPECT_EQ(std::string(bytes.begin() + 81, bytes.begin() + 84), "Bob");
+}
