@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr std::size_t kCopyPiece = 16384;
+// One buffer, whatever the lump's size. Each piece costs a read and a write
+// system call, and at 16 KiB those calls alone made unlumping half as slow
+// again as copying the same files; 64 KiB keeps them out of the way.
+constexpr std::size_t kCopyPiece = 65536;
 // Names are collected up to this many bytes; longer than 50 is a fault.
 constexpr std::size_t kNameCollectLimit = 64;
 constexpr std::size_t kNameMax = 50;

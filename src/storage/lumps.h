@@ -33,7 +33,7 @@ LumpSource memory_lump_source(LumpBytes& bytes);
 
 // Where an extracted lump's bytes go: 0 when all count bytes were taken.
 using LumpWrite = int (*)(void* context, const void* data, std::size_t count);
-// Copies the next size bytes of the archive to write, in 16384-byte pieces
+// Copies the next size bytes of the archive to write, in 64 KiB pieces
 // through one buffer. Stops at the end of the archive and after a failed
 // write. Returns the bytes written.
 std::int64_t copy_lump_data(LumpSource& archive, std::int64_t size, LumpWrite write, void* write_context);

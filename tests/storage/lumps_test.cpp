@@ -80,7 +80,7 @@ TEST_F(Lumps, ArchivesUnlumpToLowerCaseFilesHoldingTheInputBytes) {
   ASSERT_TRUE(testkit::have_tool("python3") && testkit::have_tool("cmp"));
   std::vector<Input> inputs = {
       lump("Foo.BIN", 3, 1),        lump("GENERAL.reld", 0x010203, 2), lump("empty.txt", 0),
-      lump("piece.dat", 16384, 3), lump("Over16K.DAT", 16385, 4),    lump(std::string(25, 'A') + std::string(25, 'b'), 100, 5),
+      lump("piece.dat", 65536, 3), lump("Over64K.DAT", 65537, 4),    lump(std::string(25, 'A') + std::string(25, 'b'), 100, 5),
       lump("Archinym.LMP", 40, 6),
   };
   std::string rpg = archive(inputs);
@@ -99,7 +99,9 @@ TEST_F(Lumps, ArchivesUnlumpToLowerCaseFilesHoldingTheInputBytes) {
 
 TEST_F(Lumps, NamesDifferingOnlyInCaseEndAsOneFile) {
   std::string rpg = archive({lump("DATA.bin", 10, 1), lump("data.BIN", 20, 2)});
+  testkit::MessageSinkScope sink;
   unlump(rpg, out_ + "/", false, false);
+  EXPECT_TRUE(sink.empty());
   EXPECT_EQ(listing(out_), std::set<std::string>{"data.bin"});
   EXPECT_TRUE(same_bytes(dir_.file("in/1"), out_ + "/data.bin"));
 }
@@ -254,6 +256,7 @@ TEST_F(Lumps, AFailedWriteLeavesNoPartLumpAndIsReported) {
 
 TEST_F(Lumps, VerboseListsEachEntryOnTheConsole) {
   std::string rpg = archive({{"Foo.BIN", testkit::bytes_of("abc")}, {"bar", testkit::bytes_of("x")}});
+  testkit::MessageSinkScope sink;
   testing::internal::CaptureStdout();
   unlump(rpg, out_, false, true);
   std::fflush(stdout);

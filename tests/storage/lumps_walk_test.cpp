@@ -240,11 +240,11 @@ TEST(LumpNameMatches, WildcardTable) {
 }
 
 TEST(CopyLumpData, StopsAtTheEndAndAfterAFailedWrite) {
-  Bytes data = testkit::random_bytes(40000, 3);
+  Bytes data = testkit::random_bytes(150000, 3);
   LumpBytes bytes{data.data(), data.size()};
   LumpSource source = memory_lump_source(bytes);
   std::string out;
-  EXPECT_EQ(copy_lump_data(source, 1 << 30, append_to_string, &out), 40000);
+  EXPECT_EQ(copy_lump_data(source, 1 << 30, append_to_string, &out), 150000);
   EXPECT_EQ(out, std::string(data.begin(), data.end()));
 
   ASSERT_TRUE(source.seek(source.context, 0));
@@ -253,6 +253,6 @@ TEST(CopyLumpData, StopsAtTheEndAndAfterAFailedWrite) {
     ++*static_cast<int*>(context);
     return 1;
   };
-  EXPECT_EQ(copy_lump_data(source, 40000, failing, &calls), 0);
+  EXPECT_EQ(copy_lump_data(source, 150000, failing, &calls), 0);
   EXPECT_EQ(calls, 1);
 }
