@@ -57,7 +57,7 @@ bench: build
 $(FUZZ)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DMVL_FUZZ=ON -DMVL_BENCH=OFF
 
-fuzz: PACKAGES += clang
+fuzz: PACKAGES += clang libclang-rt-14-dev
 fuzz: deps $(FUZZ)/build.ninja
 	cmake --build $(FUZZ) -j $(JOBS)
 
