@@ -47,7 +47,7 @@ double fade_easing(std::int32_t i, std::int32_t n) {
 
 void fade_palette(const RGBcolor* target, RGBcolor colour, double ms, bool fade_in) {
   FlatColourState& flat = flat_colour_state();
-  bool was_flat = !flat.palette_shown;
+  bool was_flat = !flat.shows_palette;
   RGBcolor old_flat = flat.colour;
   std::int32_t page = prepare_fade();
   bool is32 = using_32bit_color();
@@ -80,7 +80,7 @@ void fade_palette(const RGBcolor* target, RGBcolor colour, double ms, bool fade_
       else if (keep)
         graphics_hooks().frame_draw(keep, library_master_palette(), nullptr, 0, 0, false, f, def_drawoptions);
       TRANS_RECTANGLE(f, 0, 0, f->w, f->h, rgb_of(colour), opacity);
-      flat.palette_shown = true;
+      flat.shows_palette = true;
       setvispage(page, true);
     }
     record_every_third(i, page);
@@ -100,7 +100,7 @@ void fadeout_to_colour(RGBcolor colour, double ms) {
   for (RGBcolor& c : pal) c = colour;
   fade_palette(pal, colour, ms, false);
   FlatColourState& flat = flat_colour_state();
-  flat.palette_shown = false;
+  flat.shows_palette = false;
   flat.colour = colour;
 }
 
@@ -114,17 +114,17 @@ void fadeout_to_rgb(std::int32_t r, std::int32_t g, std::int32_t b, double ms) {
 
 void fadein_to_palette(const RGBcolor* palette, double ms) {
   fade_palette(palette, flat_colour_state().colour, ms, true);
-  flat_colour_state().palette_shown = true;
+  flat_colour_state().shows_palette = true;
   std::memcpy(screen_palette(), palette, 256 * sizeof(RGBcolor));
   std::memcpy(library_master_palette(), palette, 256 * sizeof(RGBcolor));
   rebuild_palette_lookup();
 }
 
-void fadein_master_palette(double ms) { fadein_to_palette(gfxlib_hooks().game_master_palette(), ms); }
+void fadein_master_palette(double ms) { fadein_to_palette(palette_hooks().game_master_palette(), ms); }
 
 void screen_transition(std::int32_t from_page, std::int32_t to_page, double ms) {
   FlatColourState& flat = flat_colour_state();
-  bool was_shown = flat.palette_shown;
+  bool was_shown = flat.shows_palette;
   RGBcolor flat_colour = flat.colour;
   prepare_fade();
   Frame* from = page_frame(from_page);
@@ -144,7 +144,7 @@ void screen_transition(std::int32_t from_page, std::int32_t to_page, double ms) 
     else
       frame_clear(w, rgb_to_master_index(flat_colour.r, flat_colour.g, flat_colour.b));
     graphics_hooks().frame_draw(page_frame(to_page), library_master_palette(), nullptr, 0, 0, false, w, opts);
-    flat.palette_shown = true;
+    flat.shows_palette = true;
     setvispage(work, true);
     record_every_third(i, work);
     DOWAIT();

@@ -58,7 +58,7 @@ void prepare_graphics_library() {
   const GfxLibHooks& hooks = gfxlib_hooks();
   install_backend_host_hooks();
   rebuild_palette_lookup();
-  hooks.PALETTE16_RELOAD_CACHE();
+  PALETTE16_RELOAD_CACHE();
   for (int i = 0; i < 4; i++) {
     Frame* f = frame_new(320, 200, 1, true);
     register_page(f);

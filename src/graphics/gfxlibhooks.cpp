@@ -32,7 +32,6 @@ std::int32_t no_box(const std::string&, std::int32_t, std::int32_t, std::int32_t
 void no_page(std::int32_t) {}
 void no_record(Frame*, const RGBcolor*) {}
 XYPair* no_slice() { return nullptr; }
-const RGBcolor* library_palette() { return library_master_palette(); }
 void unknown_size(std::int32_t& w, std::int32_t& h) { w = h = 0; }
 
 void print_and_exit(const std::string& text, std::int32_t code) {
@@ -77,7 +76,6 @@ GfxLibHooks with_defaults(GfxLibHooks h) {
   if (!h.text_width) h.text_width = eight_per_char;
   if (!h.unload_fonts) h.unload_fonts = nothing;
   if (!h.centered_message_box) h.centered_message_box = no_box;
-  if (!h.PALETTE16_RELOAD_CACHE) h.PALETTE16_RELOAD_CACHE = nothing;
   if (!h.music_close) h.music_close = nothing;
   if (!h.sound_close) h.sound_close = nothing;
   if (!h.sprite_cache_init) h.sprite_cache_init = nothing;
@@ -89,7 +87,6 @@ GfxLibHooks with_defaults(GfxLibHooks h) {
   if (!h.stop_video_recorder) h.stop_video_recorder = nothing;
   if (!h.toggle_gif_recording) h.toggle_gif_recording = nothing;
   if (!h.os_desktop_size) h.os_desktop_size = unknown_size;
-  if (!h.game_master_palette) h.game_master_palette = library_palette;
   if (!h.root_slice_size) h.root_slice_size = no_slice;
   if (!h.print_message_and_exit) h.print_message_and_exit = print_and_exit;
   if (!h.exit_program) h.exit_program = orderly_exit;

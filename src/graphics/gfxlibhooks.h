@@ -93,8 +93,6 @@ struct GfxLibHooks {
                                        std::int32_t y, std::int32_t wrap_width, bool centre_lines, bool borderless,
                                        std::int32_t font) = nullptr;
 
-  // Empties and refills the sprite-palette cache. Default: nothing.
-  void (*PALETTE16_RELOAD_CACHE)() = nullptr;
   // Closes the music backend, then frees the sound-effect slots.
   // Default: nothing.
   void (*music_close)() = nullptr;
@@ -115,8 +113,6 @@ struct GfxLibHooks {
   // The desktop size the operating system reports. Default: 0 by 0, not
   // known.
   void (*os_desktop_size)(std::int32_t& w, std::int32_t& h) = nullptr;
-  // The game's master palette (256 colours). Default: the library's copy.
-  const RGBcolor* (*game_master_palette)() = nullptr;
   // The width/height pair of the game's root slice, or null. Default: null.
   XYPair* (*root_slice_size)() = nullptr;
   // Prints the text (line ends converted) and ends the program with the

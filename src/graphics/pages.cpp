@@ -16,9 +16,6 @@ std::int32_t vpage = 0;
 namespace {
 
 std::vector<Frame*> g_pages;
-RGBcolor g_screen_palette[256];
-bool g_palette_changed = false;
-FlatColourState g_flat;
 
 // Only the main thread sets the flag; atomic so the polling thread's view
 // of it is never a data race.
@@ -126,11 +123,6 @@ void unload_all_pages() {
   g_pages.clear();
 }
 
-RGBcolor* screen_palette() { return g_screen_palette; }
-bool screen_palette_changed() { return g_palette_changed; }
-void set_screen_palette_changed(bool changed) { g_palette_changed = changed; }
-FlatColourState& flat_colour_state() { return g_flat; }
-
 bool gfx_enter() {
   if (g_inside_backend) {
     debug_at_errlvl(ErrorLevel::BugLine, "GFX_ENTER reentered!");
@@ -159,9 +151,6 @@ std::mutex& gfx_mutex() { return g_gfx_mutex; }
 void reset_pages() {
   unload_all_pages();
   vpage = 0;
-  for (RGBcolor& c : g_screen_palette) c = RGBcolor{};
-  g_palette_changed = false;
-  g_flat = FlatColourState{};
   g_inside_backend = false;
   reset_present_state();
   reset_overlay_state();

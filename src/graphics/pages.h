@@ -1,9 +1,9 @@
 // Video pages and presenting: the numbered pages that screens draw into, the
 // one path by which a finished page reaches the backend (frame skipping,
 // the overlays drawn over every shown frame, the hand-off to a video
-// recorder, timing logs), the window title, the screen palette with its
-// flat-colour state, and the gate that serialises every call into the
-// backend.
+// recorder, timing logs), the window title, and the gate that serialises
+// every call into the backend. The screen palette and the flat-colour state
+// it presents with are those of palette.h.
 #pragma once
 
 #include <cstdint>
@@ -56,18 +56,6 @@ std::int32_t last_shown_page();
 std::int32_t skipped_page();
 void clear_skipped_page();
 std::uint32_t frame_counter();
-
-// The 256 colours handed to the backend with 8-bit pages.
-RGBcolor* screen_palette();
-bool screen_palette_changed();
-void set_screen_palette_changed(bool changed);
-// The flat-colour state of the fades: whether the screen shows the palette
-// normally, and otherwise the one colour it shows (32-bit RGBA).
-struct FlatColourState {
-  bool palette_shown = true;
-  RGBcolor colour;
-};
-FlatColourState& flat_colour_state();
 
 // The debug overlays: frame rate, replay position, overlay message.
 void draw_debug_overlays(std::int32_t page);

@@ -38,7 +38,7 @@ PresentState g_present;
 std::int32_t make_work_page(std::int32_t page) {
   Frame* src = page_frame(page);
   const FlatColourState& flat = flat_colour_state();
-  if (using_32bit_color() && !flat.palette_shown) {
+  if (using_32bit_color() && !flat.shows_palette) {
     std::int32_t work = allocatepage(src->w, src->h, 32);
     Frame* f = page_frame(work);
     if (f && f->surf) gfx_surfaceFill(rgb_value(flat.colour), nullptr, f->surf);

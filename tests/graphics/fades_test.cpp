@@ -44,14 +44,14 @@ TEST_F(Fades, EightBitFadeStepsThePaletteAndLeavesTheFlatState) {
   EXPECT_EQ(backend.setpals[0][7].g, 30);
   EXPECT_EQ(backend.setpals[2][7].r, 0);
   EXPECT_EQ(backend.setpals[2][7].g, 100);
-  EXPECT_FALSE(flat_colour_state().palette_shown);
+  EXPECT_FALSE(flat_colour_state().shows_palette);
   EXPECT_EQ(flat_colour_state().colour, (RGBcolor{0, 100, 0, 255}));
   EXPECT_EQ(sleeps.empty(), false);
 
   RGBcolor target[256];
   for (int i = 0; i < 256; i++) target[i] = RGBcolor{std::uint8_t(i), 0, 0, 255};
   fadein_to_palette(target, 10);
-  EXPECT_TRUE(flat_colour_state().palette_shown);
+  EXPECT_TRUE(flat_colour_state().shows_palette);
   EXPECT_EQ(library_master_palette()[9], (RGBcolor{9, 0, 0, 255}));
   EXPECT_EQ(screen_palette()[9], (RGBcolor{9, 0, 0, 255}));
   EXPECT_EQ(backend.setpals.back()[9], (RGBcolor{9, 0, 0, 255}));

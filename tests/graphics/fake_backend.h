@@ -162,6 +162,10 @@ inline void reset_all() {
   reset_gfxlib_hooks();
   reset_graphics_hooks();
   reset_backend_host_hooks();
+  reset_palette_hooks();
+  flat_colour_state() = FlatColourState{};
+  set_screen_palette_changed(false);
+  for (int i = 0; i < 256; i++) screen_palette()[i] = RGBcolor{};
   get_cliprect().frame = nullptr;
   backend = Backend{};
   sleeps.clear();
