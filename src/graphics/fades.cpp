@@ -8,6 +8,7 @@
 #include "graphics/gfxlibhooks.h"
 #include "graphics/gfxmath.h"
 #include "graphics/pages.h"
+#include "graphics/pages_private.h"
 #include "graphics/primitives.h"
 #include "graphics/surface.h"
 #include "graphics/timing.h"
@@ -78,7 +79,7 @@ void fade_palette(const RGBcolor* target, RGBcolor colour, double ms, bool fade_
       if (!fade_in && was_flat && f->surf)
         gfx_surfaceFill(rgb_value(old_flat) | 0xFF000000u, nullptr, f->surf);
       else if (keep)
-        graphics_hooks().frame_draw(keep, library_master_palette(), nullptr, 0, 0, false, f, def_drawoptions);
+        draw_whole_frame(keep, f, def_drawoptions);
       TRANS_RECTANGLE(f, 0, 0, f->w, f->h, rgb_of(colour), opacity);
       flat.shows_palette = true;
       setvispage(page, true);
@@ -88,7 +89,7 @@ void fade_palette(const RGBcolor* target, RGBcolor colour, double ms, bool fade_
   }
   if (keep) {
     if (Frame* f = page_frame(page))
-      graphics_hooks().frame_draw(keep, library_master_palette(), nullptr, 0, 0, false, f, def_drawoptions);
+      draw_whole_frame(keep, f, def_drawoptions);
     frame_unload(&keep);
   }
   schedule_tick(0, 0);
@@ -138,12 +139,12 @@ void screen_transition(std::int32_t from_page, std::int32_t to_page, double ms) 
     schedule_tick(step_ms, 0);
     opts.opacity = float(fade_easing(i, steps));
     if (was_shown)
-      graphics_hooks().frame_draw(from, library_master_palette(), nullptr, 0, 0, false, w, def_drawoptions);
+      draw_whole_frame(from, w, def_drawoptions);
     else if (w->surf)
       gfx_surfaceFill(rgb_value(flat_colour) | 0xFF000000u, nullptr, w->surf);
     else
       frame_clear(w, rgb_to_master_index(flat_colour.r, flat_colour.g, flat_colour.b));
-    graphics_hooks().frame_draw(page_frame(to_page), library_master_palette(), nullptr, 0, 0, false, w, opts);
+    draw_whole_frame(page_frame(to_page), w, opts);
     flat.shows_palette = true;
     setvispage(work, true);
     record_every_third(i, work);

@@ -66,7 +66,7 @@ std::int32_t duplicate_page(std::int32_t page) {
   }
   Frame* copy = frame_new(src->w, src->h, 1, false, false, src->surf && src->surf->format != SF_8bit);
   if (!copy) return -1;
-  graphics_hooks().frame_draw(src, library_master_palette(), nullptr, 0, 0, false, copy, def_drawoptions);
+  draw_whole_frame(src, copy, def_drawoptions);
   copy->flags |= FRAME_PAGE_COPY;
   std::int32_t n = register_page(copy);
   frame_unload(&copy);
@@ -89,7 +89,7 @@ void clear_page(std::int32_t page, std::int32_t colour) {
 void copy_page(std::int32_t src, std::int32_t dest) {
   Frame* d = page_frame(dest);
   if (!d) return;
-  graphics_hooks().frame_draw(page_frame(src), library_master_palette(), nullptr, 0, 0, false, d, def_drawoptions);
+  draw_whole_frame(page_frame(src), d, def_drawoptions);
 }
 
 void RESIZEPAGE(std::int32_t page, std::int32_t w, std::int32_t h) {
@@ -102,7 +102,7 @@ void RESIZEPAGE(std::int32_t page, std::int32_t w, std::int32_t h) {
   Frame* fresh = frame_new(w, h, 1, false, false, old->surf && old->surf->format != SF_8bit);
   if (!fresh) return;
   frame_clear(fresh, std::int32_t(ui_colour(0)));
-  graphics_hooks().frame_draw(old, library_master_palette(), nullptr, 0, 0, false, fresh, def_drawoptions);
+  draw_whole_frame(old, fresh, def_drawoptions);
   fresh->flags |= old->flags & (FRAME_FIXED_SIZE | FRAME_PAGE_COPY);
   slot = fresh;
   frame_unload(&old);
@@ -113,6 +113,10 @@ void set_page_frame(std::int32_t page, Frame* f) {
   Frame* old = g_pages[std::size_t(page)];
   g_pages[std::size_t(page)] = f;
   frame_unload(&old);
+}
+
+void draw_whole_frame(Frame* src, Frame* dest, const DrawOptions& opts) {
+  graphics_hooks().frame_draw(src, library_master_palette(), nullptr, 0, 0, false, dest, opts);
 }
 
 Frame* page_frame(std::int32_t page) { return valid_page(page) ? g_pages[std::size_t(page)] : nullptr; }

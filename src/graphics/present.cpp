@@ -47,12 +47,13 @@ std::int32_t make_work_page(std::int32_t page) {
   return duplicate_page(page);
 }
 
-void present_work_page(std::int32_t page, std::int32_t work) {
-  Frame* caller = page_frame(page);
+// A Surface-backed work page (as the work page of a Surface-backed page
+// always is) is presented as it is; an image one through a temporary view.
+void present_work_page(std::int32_t work) {
   Frame* f = page_frame(work);
   if (!f) return;
   Surface* surf = nullptr;
-  if (caller->surf && f->surf) {
+  if (f->surf) {
     surf = gfx_surfaceReference(f->surf);
   } else if (gfx_surfaceCreateFrameView(f, &surf) != 0) {
     return;
@@ -136,7 +137,7 @@ void setvispage(std::int32_t page, bool skippable) {
     if (!opt.record_overlays && opt.show_overlays) draw_debug_overlays(work);
   }
   double present_start = gfx_timer();
-  if (work >= 0) present_work_page(page, work);
+  if (work >= 0) present_work_page(work);
   double present_ms = (gfx_timer() - present_start) * 1000.0;
   if (opt.log_slow && present_ms > 8.0)
     debug_at_errlvl(ErrorLevel::LogOnly, "SETVISPAGE(gfx_present) took " + std::to_string(round_to_int(present_ms)) + "ms");
