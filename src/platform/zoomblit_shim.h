@@ -20,9 +20,21 @@ void zoom_rows(const Src* src, Dest* dest, std::int32_t w, std::int32_t h, std::
     Dest* row = dest + static_cast<std::ptrdiff_t>(y) * zoom * destpitch;
     const Src* s = src + static_cast<std::ptrdiff_t>(y) * w;
     Dest* d = row;
-    for (std::int32_t x = 0; x < w; ++x) {
-      Dest v = map(s[x]);
-      for (std::int32_t i = 0; i < zoom; ++i) *d++ = v;
+    // Zooms 1 and 2 get loops of their own: a loop over zoom would be
+    // turned into a library call per pixel.
+    if (zoom == 1) {
+      for (std::int32_t x = 0; x < w; ++x) d[x] = map(s[x]);
+    } else if (zoom == 2) {
+      for (std::int32_t x = 0; x < w; ++x) {
+        const Dest v = map(s[x]);
+        d[2 * x] = v;
+        d[2 * x + 1] = v;
+      }
+    } else {
+      for (std::int32_t x = 0; x < w; ++x) {
+        const Dest v = map(s[x]);
+        for (std::int32_t i = 0; i < zoom; ++i) *d++ = v;
+      }
     }
     for (std::int32_t r = 1; r < zoom; ++r)
       std::memcpy(row + static_cast<std::ptrdiff_t>(r) * destpitch, row, sizeof(Dest) * w * zoom);

@@ -110,6 +110,26 @@ TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {
   EXPECT_EQ(std::getenv("SDL_VIDEO_WINDOW_POS"), nullptr);
 }
 
+TEST_F(SdlDummyTest, ANewPaletteRedrawsTheShownPage) {
+  start();
+  TestPage page(320, 200, true);
+  ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+  RGBcolor grey[256];
+  for (int i = 0; i < 256; ++i) grey[i] = RGBcolor{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                                                   static_cast<std::uint8_t>(i), 0};
+  gfx_setpal(grey);
+  std::vector<std::uint32_t> shown;
+  XYPair size{};
+  ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
+  std::int64_t bad = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint32_t v = page.surf->pixels[(y / 2) * page.surf->pitch + x / 2];
+      if (shown[y * 640 + x] != (v << 16 | v << 8 | v)) ++bad;
+    }
+  EXPECT_EQ(bad, 0);
+}
+
 TEST_F(SdlDummyTest, PageOfAnotherSizeResetsTheMode) {
   start();
   TestPage page(300, 180, true);
@@ -195,6 +215,30 @@ TEST_F(SdlDummyTest, KeyStatesAcrossReads) {
   press(SYM_UP);
   io_waitprocessing();
   EXPECT_EQ(keybits(72), 3);
+}
+
+TEST_F(SdlDummyTest, InputDebugLinesOnlyWhileInputDebuggingIsOn) {
+  static bool debugging = false;
+  BackendHostHooks h = backend_host_hooks();
+  h.input_debug_flag = [] { return debugging; };
+  set_backend_host_hooks(h);
+  start();
+  testkit::MessageSinkScope sink;
+  press(SYM_a, 'a');
+  io_waitprocessing();
+  keybits(30);
+  EXPECT_TRUE(sink.empty());
+  debugging = true;
+  press(SYM_x, 'x');
+  io_waitprocessing();
+  keybits(45);
+  debugging = false;
+  const std::vector<std::string> texts = sink.texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].rfind("SDL_KEYDOWN 120 -> scan=45 (", 0), 0u) << texts[0];
+  EXPECT_NE(texts[0].find(") char=120 prev_keystate=0"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1].rfind("io_sdl_keybits returning:  key[30](", 0), 0u) << texts[1];
+  EXPECT_NE(texts[1].find(")=1  key[45]("), std::string::npos) << texts[1];
 }
 
 TEST_F(SdlDummyTest, AltEnterTogglesFullscreenAndStillReportsEnter) {

@@ -46,12 +46,8 @@ void mem_desktop_size(std::int32_t* w, std::int32_t* h) {
   *h = state.available ? state.native_h : 0;
 }
 
-bool mem_window_handle(void** display, unsigned long* window) {
-  if (!state.open) return false;
-  *display = &state;
-  *window = 1;
-  return true;
-}
+// A screen in memory has no window a clipboard could be reached through.
+bool mem_window_handle(void**, unsigned long*) { return false; }
 
 void mem_lock() { ++state.locks; }
 void mem_unlock() { --state.locks; }

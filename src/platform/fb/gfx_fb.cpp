@@ -77,6 +77,8 @@ std::int32_t fb_init(TerminateCallback terminate, const char*, char* info, std::
       return 0;
     }
     fbs.initialised = true;
+    // A title given before the screen existed.
+    fbl().set_title(fbs.title);
     fbl().screen_info(&w, &h, &depth, &refresh, &driver);
     copy_to_buffer(info, info_size + 1,
                    num(depth) + "bpp, " + num(refresh) + "Hz, " + driver + " driver");

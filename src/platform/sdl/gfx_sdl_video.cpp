@@ -58,7 +58,29 @@ void after_flip() {
   sdl_process_events();
 }
 
+bool page8_fits_screen() {
+  return sdl.screen && sdl.screen_is_rgb && sdl.page8_size.x * sdl.zoom <= sdl.screen->w &&
+         sdl.page8_size.y * sdl.zoom <= sdl.screen->h;
+}
+
+// The kept 8-bit page enlarged straight onto the screen through the
+// palette: one pass, where the 8-bit buffer costs a zoom and SDL's blit.
+void draw_page8_on_screen() {
+  RGBcolor pal[256];
+  for (int i = 0; i < 256; ++i) pal[i] = RGBcolor{sdl.palette[i].b, sdl.palette[i].g, sdl.palette[i].r, 0};
+  SDL_LockSurface(sdl.screen);
+  smoothzoomblit_8_to_32bit(sdl.page8.data(), static_cast<RGBcolor*>(sdl.screen->pixels), sdl.page8_size.x,
+                            sdl.page8_size.y, sdl.screen->pitch / 4, sdl.zoom, sdl.smooth, pal);
+  SDL_UnlockSurface(sdl.screen);
+}
+
 void sdl_8bit_update_screen() {
+  if (!sdl.page8.empty() && page8_fits_screen()) {
+    draw_page8_on_screen();
+    if (SDL_Flip(sdl.screen) != 0) debug("gfx_sdl_8bit_update_screen: SDL_Flip failed: " + sdl_error());
+    after_flip();
+    return;
+  }
   if (!sdl.screen || !sdl.screenbuffer) return;
   // sdl12-compat answers 0 on success where SDL 1.2 answered 1, so only a
   // negative answer is a failure.
@@ -97,6 +119,14 @@ std::int32_t present_internal(const std::uint8_t* pixels, std::int32_t w, std::i
     free_screenbuffer();
   }
   if (depth == 8) {
+    sdl.page8_size = XYPair{w, h};
+    if (page8_fits_screen()) {
+      sdl.page8.assign(pixels, pixels + static_cast<std::size_t>(w) * h);
+      free_screenbuffer();
+      sdl_8bit_update_screen();
+      return 0;
+    }
+    sdl.page8.clear();
     if (!ensure_screenbuffer(8)) return 1;
     smoothzoomblit_8_to_8bit(pixels, static_cast<std::uint8_t*>(sdl.screenbuffer->pixels), w, h,
                              sdl.screenbuffer->pitch, sdl.zoom, sdl.smooth);
@@ -113,6 +143,7 @@ std::int32_t present_internal(const std::uint8_t* pixels, std::int32_t w, std::i
           " screen size " + num(sdl.screen->w) + "," + num(sdl.screen->h) + ", skipping draw");
     return 1;
   }
+  sdl.page8.clear();
   const RGBcolor* src = reinterpret_cast<const RGBcolor*>(pixels);
   if (sdl.screen_is_rgb) {
     SDL_LockSurface(sdl.screen);
@@ -145,6 +176,7 @@ void sdl_close() {
     sdl.screen = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  sdl.page8.clear();
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
@@ -159,6 +191,16 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return 0;
   }
+  char driver[64] = "";
+  SDL_VideoDriverName(driver, sizeof driver);
+  // SDL 2 falls back to its invisible offscreen driver when there is no
+  // display; a window nobody can see is no working backend.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
+    copy_to_buffer(info, info_size + 1, "Can't start SDL (video): no display\r\n" + desc);
+    sdl_close();
+    return 0;
+  }
   if (!video_was_running) {
     if (const SDL_VideoInfo* vi = SDL_GetVideoInfo()) {
       sdl.desktop_size = XYPair{vi->current_w, vi->current_h};
@@ -170,8 +212,6 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
   SDL_EnableKeyRepeat(400, 50);
   sdl_clear_keys();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  char driver[64] = "";
-  SDL_VideoDriverName(driver, sizeof driver);
   desc += " (" + num(SDL_NumJoysticks()) + " joysticks) Driver:" + driver;
   copy_to_buffer(info, info_size + 1, desc);
   sdl.framesize = XYPair{320, 200};
@@ -326,6 +366,9 @@ std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {
 
 void sdl_setwindowed(std::int32_t iswindow) {
   sdl.windowed = iswindow ? -1 : 0;
+  // Before gfx_init (an -f option) the mode is only noted: setting one now
+  // would start SDL's video behind the selector's back.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
   gfx_sdl_setvideomode(0, false);
   if (sdl.screen) return;
   log_line("setwindowed: fallback to previous zoom");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/backendprocs.h"
 
@@ -29,6 +30,10 @@ struct SdlState {
   SDL_Surface* screen = nullptr;
   bool screen_is_rgb = false;
   SDL_Surface* screenbuffer = nullptr;
+  // The last 8-bit page, unzoomed, while it goes straight onto a screen of
+  // our 32-bit layout: a palette change redraws it from here.
+  std::vector<std::uint8_t> page8;
+  XYPair page8_size{0, 0};
   SDL_Color palette[256] = {};
   bool resize_requested = false;
   XYPair resize_request{0, 0};

@@ -1,0 +1,255 @@
+#include "platform/backends.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/config.h"
+#include "core/messages.h"
+#include "core/util_startup.h"
+#include "platform/backendprocs.h"
+#include "platform/fb/gfx_fb.h"
+#include "platform/sdl/gfx_sdl.h"
+
+// backends_dll.cpp: nulls every slot a library backend may have filled.
+void forget_library_procs();
+
+const char gfx_known_backend_names[9][11] = {"alleg", "directx", "dummy", "fb", "sdl",
+                                             "sdl2",  "console", "sdlpp", "sdl++"};
+const char* const gfx_window_title = "M.A.V.ERL.I.N.";
+const char* const gfx_window_icon = "maverlin_icon";
+
+namespace {
+
+void log_line(const std::string& text) { debug_at_errlvl(ErrorLevel::LogOnly, text); }
+void debug(const std::string& text) { debug_at_errlvl(ErrorLevel::DebugLine, text); }
+void end_with(const std::string& text) { backend_host_hooks().print_message_and_exit(text); }
+
+GfxBackendInfo directx_info = {"directx", "", "gfx_directx", nullptr, 0, nullptr};
+GfxBackendInfo sdl_info = {"sdl", "", "", gfx_sdl_setprocptrs, 0, nullptr};
+GfxBackendInfo fb_info = {"fb", "", "", gfx_fb_setprocptrs, -1, nullptr};
+
+GfxBackendInfo* current = nullptr;
+
+// Texts compare as the fixed fields they are stored in: cut to 8 bytes.
+bool name_matches(const char (&field)[8], const std::string& name) {
+  char padded[8] = {};
+  std::memcpy(padded, name.data(), std::min<std::size_t>(name.size(), sizeof padded));
+  return std::memcmp(field, padded, sizeof padded) == 0;
+}
+
+void init_preferred() {
+  for (GfxBackendInfo* entry : gfx_backend_list()) {
+    if (!load_gfx_backend(entry)) continue;
+    log_line(std::string("Initialising gfx_") + entry->name + "...");
+    if (gfx_Initialize) {
+      GfxInitData init{};
+      init.structsize = 6;
+      init.windowtitle = gfx_window_title;
+      init.windowicon = gfx_window_icon;
+      init.PostTerminateSignal = backend_terminate_callback;
+      init.DebugMsg = backend_debug_callback;
+      init.PostEvent = backend_post_event_callback;
+      if (gfx_Initialize(&init)) return;
+    }
+    if (gfx_init) {
+      char info[512] = {};
+      if (gfx_init(backend_terminate_callback, gfx_window_icon, info, 511)) {
+        if (info[0]) {
+          gfx_backend_info_text += std::string(" \"") + info + "\"";
+          log_line(gfx_backend_info_text);
+        }
+        return;
+      }
+      debug(info);
+    }
+    unload_gfx_backend(entry);
+  }
+  end_with("No working graphics backend!");
+}
+
+std::int32_t switch_backend(const std::string& name) {
+  GfxBackendInfo* info = find_gfx_backend(name);
+  if (!info) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "SWITCH_GFX_BACKEND: Invalid backend " + name);
+    return 0;
+  }
+  if (GfxBackendInfo* old = current) {
+    move_backend_to_front(old);
+    gfx_close();
+    unload_gfx_backend(old);
+  }
+  move_backend_to_front(info);
+  init_preferred();
+  return current == info ? -1 : 0;
+}
+
+void backend_menu() {
+  const std::string selected = read_config_str("gfx.backend", "");
+  std::vector<std::string> items;
+  std::vector<GfxBackendInfo*> entries;
+  for (GfxBackendInfo* entry : gfx_backend_list()) {
+    std::string item = std::string("gfx_") + entry->name;
+    if (item == "gfx_dummy") continue;
+    if (entry == current)
+      item += " (Current)";
+    else if (selected == entry->name)
+      item += " (Selected default)";
+    items.push_back(item);
+    entries.push_back(entry);
+  }
+  const std::string caption =
+      "Switch to which graphics backend?\n(Experimental, does not work for non-320x200 games)\n"
+      "Your selection will be remembered for " +
+      exe_base_name + ".exe";
+  const std::int32_t choice = backend_host_hooks().multiple_choice_menu(caption, items, 0, -1);
+  if (choice < 0 || choice >= static_cast<std::int32_t>(entries.size())) return;
+  const std::string name = entries[choice]->name;
+  backend_host_hooks().switch_gfx(name);
+  write_ini_value_to_file(config_path(), "game.gfx.backend", name);
+}
+
+const bool selection_installed = (install_gfx_backend_selection(), true);
+
+}  // namespace
+
+std::vector<GfxBackendInfo*>& gfx_backend_list() {
+  static std::vector<GfxBackendInfo*> list = {&directx_info, &sdl_info, &fb_info};
+  return list;
+}
+
+GfxBackendInfo* current_gfx_backend() { return current; }
+
+GfxBackendInfo* find_gfx_backend(const std::string& name) {
+  for (GfxBackendInfo* entry : gfx_backend_list())
+    if (name_matches(entry->name, name) || name_matches(entry->alt_name, name)) return entry;
+  return nullptr;
+}
+
+std::int32_t is_known_gfx_backend_name(const std::string& name) {
+  for (const char* known : gfx_known_backend_names)
+    if (name == known) return -1;
+  return 0;
+}
+
+void move_backend_to_front(GfxBackendInfo* info) {
+  std::vector<GfxBackendInfo*>& list = gfx_backend_list();
+  for (int i = static_cast<int>(list.size()) - 2; i >= 0; --i)
+    if (list[i + 1] == info) std::swap(list[i], list[i + 1]);
+}
+
+void prefer_gfx_backend(const std::string& name) {
+  if (!is_known_gfx_backend_name(name)) {
+    debug_and_notify("Invalid graphics backend " + name);
+    return;
+  }
+  GfxBackendInfo* info = find_gfx_backend(name);
+  if (!info) {
+    log_line("prefer_gfx_backend: gfx backend " + name + " isn't available");
+    return;
+  }
+  move_backend_to_front(info);
+}
+
+void prefer_gfx_backend_from_config() {
+  const std::string name = read_config_str("gfx.backend", "");
+  if (!name.empty()) prefer_gfx_backend(name);
+}
+
+std::int32_t load_gfx_backend(GfxBackendInfo* info) {
+  if (info == current) return -1;
+  if (current) unload_gfx_backend(current);
+  reset_backend_procs();
+  if (info->load) {
+    if (!info->load()) return 0;
+  } else if (!info->dllhandle && !load_backend_dll(info, std::string(info->libname) + ".so")) {
+    return 0;
+  }
+  if (gfx_setdebugfunc) gfx_setdebugfunc(backend_debug_callback);
+  current = info;
+  gfx_backend_info_text = std::string("gfx_") + info->name;
+  gfx_backend_name = info->name;
+  gfx_backend_wants_polling_thread = info->wantpollingthread != 0;
+  return -1;
+}
+
+void unload_gfx_backend(GfxBackendInfo* info) {
+  if (info->dllhandle) {
+    dlclose(info->dllhandle);
+    info->dllhandle = nullptr;
+    // No slot may keep a routine of the released library.
+    forget_library_procs();
+    reset_backend_procs();
+  }
+  current = nullptr;
+  gfx_backend_info_text.clear();
+  gfx_backend_name.clear();
+}
+
+GfxBackendInfo* load_any_gfx_backend() {
+  if (current) return current;
+  for (GfxBackendInfo* entry : gfx_backend_list())
+    if (load_gfx_backend(entry)) return entry;
+  end_with("Could not load any graphic backend! (Who forgot to compile without at least gfx_fb?)");
+  return nullptr;
+}
+
+std::int32_t gfx_backend_options(const std::string& opt, const std::string& arg) {
+  if (opt == "gfx") {
+    if (current) {
+      end_with(
+          "Can't specify --gfx after a backend is loaded! (The backend is loaded automatically to process unknown "
+          "commandline options, so put --gfx first)");
+      return 2;
+    }
+    if (!is_known_gfx_backend_name(arg)) {
+      end_with("\"" + arg + "\" is not a valid graphics backend");
+      return 2;
+    }
+    GfxBackendInfo* info = find_gfx_backend(arg);
+    if (!info) {
+      end_with("gfx_" + arg + " support is not enabled in this build");
+      return 2;
+    }
+    move_backend_to_front(info);
+    if (!load_gfx_backend(info)) end_with("gfx_" + arg + " could not be loaded!");
+    return 2;
+  }
+  if (!load_any_gfx_backend()) return 0;
+  if (opt == "w" || opt == "windowed") {
+    gfx_setwindowed(1);
+    return 1;
+  }
+  if (opt == "f" || opt == "fullscreen") {
+    gfx_setwindowed(0);
+    return 1;
+  }
+  return 0;
+}
+
+std::int32_t supports_safe_zone_margin() { return gfx_supports_safe_zone_margin(); }
+
+void install_gfx_backend_selection() {
+  init_preferred_gfx_backend = init_preferred;
+  SWITCH_GFX_BACKEND = switch_backend;
+  gfx_backend_menu = backend_menu;
+}
+
+void reset_gfx_backends() {
+  for (GfxBackendInfo* entry : {&directx_info, &sdl_info, &fb_info}) {
+    if (entry->dllhandle) {
+      dlclose(entry->dllhandle);
+      forget_library_procs();
+    }
+    entry->dllhandle = nullptr;
+  }
+  directx_info.wantpollingthread = 0;
+  gfx_backend_list() = {&directx_info, &sdl_info, &fb_info};
+  current = nullptr;
+  gfx_backend_info_text.clear();
+  gfx_backend_name.clear();
+  gfx_backend_wants_polling_thread = false;
+  reset_backend_procs();
+  (void)selection_installed;
+}

@@ -1,0 +1,303 @@
+// Choosing, loading, starting and switching graphics backends. The sdl
+// backend runs on SDL's dummy driver and fb on the in-memory framebuffer
+// library; a library backend is a test library copied into a program
+// folder of the test's own.
+#include "platform/backends.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/paths.h"
+#include "kit/fixtures.h"
+#include "kit/message_sink.h"
+#include "kit/temp_dir.h"
+#include "platform/backendprocs.h"
+#include "platform/fb/fbmem.h"
+#include "platform/fb/gfx_fb.h"
+#include "platform/sdl/gfx_sdl.h"
+
+namespace {
+
+std::vector<std::string> ended_with;
+std::string menu_caption;
+std::vector<std::string> menu_items;
+std::int32_t menu_answer = -1;
+
+class BackendsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("MVL_FAKE_GFX_VERSION");
+    unsetenv("MVL_FAKE_GFX_INIT");
+    saved_program_dir_ = program_dir;
+    program_dir = dir_.path() + "/";
+    fbmem_reset();
+    fb_set_library(&fb_memory_library());
+    gfx_fb_reset_state();
+    gfx_sdl_reset_state();
+    reset_gfx_backends();
+    ended_with.clear();
+    BackendHostHooks h = backend_host_hooks();
+    h.print_message_and_exit = [](const std::string& text) { ended_with.push_back(text); };
+    h.multiple_choice_menu = [](const std::string& caption, const std::vector<std::string>& items, std::int32_t,
+                                std::int32_t) {
+      menu_caption = caption;
+      menu_items = items;
+      return menu_answer;
+    };
+    set_backend_host_hooks(h);
+  }
+  void TearDown() override {
+    if (current_gfx_backend() && started_) gfx_close();
+    reset_gfx_backends();
+    gfx_fb_reset_state();
+    gfx_sdl_reset_state();
+    fb_set_library(nullptr);
+    reset_backend_host_hooks();
+    reset_config_state();
+    program_dir = saved_program_dir_;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  }
+  std::vector<std::string> list_names() {
+    std::vector<std::string> names;
+    for (GfxBackendInfo* e : gfx_backend_list()) names.push_back(e->name);
+    return names;
+  }
+  void start() {
+    init_preferred_gfx_backend();
+    started_ = current_gfx_backend() != nullptr;
+  }
+  void install_library(const std::string& testlib) {
+    std::filesystem::copy_file(std::string(MVL_BUILD_DIR) + "/testlibs/" + testlib + ".so",
+                               dir_.file("gfx_directx.so"));
+  }
+  // The lines that begin with "Initialising".
+  static std::vector<std::string> initialising(const testkit::MessageSinkScope& sink) {
+    std::vector<std::string> out;
+    for (const std::string& t : sink.texts())
+      if (t.rfind("Initialising", 0) == 0) out.push_back(t);
+    return out;
+  }
+
+  testkit::TempDir dir_;
+  std::string saved_program_dir_;
+  bool started_ = false;
+};
+
+TEST_F(BackendsTest, ListAndNames) {
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"directx", "sdl", "fb"}));
+  EXPECT_EQ(gfx_backend_list()[2]->wantpollingthread, -1);
+  EXPECT_EQ(gfx_backend_list()[1]->wantpollingthread, 0);
+  ASSERT_NE(find_gfx_backend("fb"), nullptr);
+  EXPECT_EQ(find_gfx_backend("sdl2"), nullptr);
+  EXPECT_EQ(find_gfx_backend("directxx"), nullptr);
+  for (const char* name : {"alleg", "directx", "dummy", "fb", "sdl", "sdl2", "console", "sdlpp", "sdl++"})
+    EXPECT_EQ(is_known_gfx_backend_name(name), -1) << name;
+  EXPECT_EQ(is_known_gfx_backend_name("vga"), 0);
+  EXPECT_EQ(is_known_gfx_backend_name(""), 0);
+}
+
+TEST_F(BackendsTest, PreferenceMovesOneBackendToTheFront) {
+  testkit::MessageSinkScope sink;
+  prefer_gfx_backend("fb");
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"fb", "directx", "sdl"}));
+  prefer_gfx_backend("sdl2");
+  EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "prefer_gfx_backend: gfx backend sdl2 isn't available"));
+  prefer_gfx_backend("vga");
+  EXPECT_TRUE(sink.has(ErrorLevel::DebugAndPopup, "Invalid graphics backend vga"));
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"fb", "directx", "sdl"}));
+}
+
+TEST_F(BackendsTest, TheMenusKeyWinsOverThePlainOneAtStartUp) {
+  const std::string ini = dir_.file("maverlin_config.ini");
+  testkit::write_file(ini, "gfx.backend = sdl\r\n");
+  set_config_path(ini);
+  set_game_key_prefix("game.");
+  prefer_gfx_backend_from_config();
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"sdl", "directx", "fb"}));
+  testkit::write_file(ini, "gfx.backend = sdl\r\ngame.gfx.backend = fb\r\n");
+  prefer_gfx_backend_from_config();
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"fb", "sdl", "directx"}));
+}
+
+TEST_F(BackendsTest, AMissingLibraryIsSkippedAndSdlStarts) {
+  testkit::MessageSinkScope sink;
+  start();
+  ASSERT_NE(current_gfx_backend(), nullptr);
+  EXPECT_EQ(gfx_backend_name, "sdl");
+  EXPECT_EQ(initialising(sink), (std::vector<std::string>{"Initialising gfx_sdl..."}));
+  EXPECT_EQ(gfx_backend_info_text.rfind("gfx_sdl \"SDL ", 0), 0u) << gfx_backend_info_text;
+  EXPECT_FALSE(gfx_backend_wants_polling_thread);
+  EXPECT_EQ(gfx_keep_exact_tick(), 0);
+  EXPECT_EQ(supports_safe_zone_margin(), 0);
+  EXPECT_TRUE(ended_with.empty());
+}
+
+TEST_F(BackendsTest, AFailingBackendFallsThroughToTheNext) {
+  testkit::MessageSinkScope sink;
+  setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+  start();
+  EXPECT_EQ(gfx_backend_name, "fb");
+  EXPECT_TRUE(gfx_backend_wants_polling_thread);
+  EXPECT_EQ(initialising(sink), (std::vector<std::string>{"Initialising gfx_sdl...", "Initialising gfx_fb..."}));
+  bool reason_logged = false;
+  for (const testkit::Message& m : sink.messages())
+    if (m.level == ErrorLevel::DebugLine && m.text.rfind("Can't start SDL (video): ", 0) == 0) reason_logged = true;
+  EXPECT_TRUE(reason_logged);
+}
+
+TEST_F(BackendsTest, WhenNoneStartsTheProgramEnds) {
+  setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+  fbmem().available = false;
+  start();
+  EXPECT_EQ(current_gfx_backend(), nullptr);
+  EXPECT_EQ(ended_with, (std::vector<std::string>{"No working graphics backend!"}));
+}
+
+TEST_F(BackendsTest, ALibraryBackendIsBoundAndStarted) {
+  testkit::MessageSinkScope sink;
+  install_library("fake_backend_testlib");
+  start();
+  ASSERT_EQ(gfx_backend_name, "directx");
+  EXPECT_EQ(gfx_backend_info_text, "gfx_directx \"fake backend\"");
+  EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "fake backend: debug callback reached"));
+  EXPECT_EQ(gfx_keep_exact_tick(), -1);
+  EXPECT_NE(gfx_printchar, nullptr);  // an optional operation the library has
+  EXPECT_EQ(gfx_getwindowstate()->windowsize.x, 640);
+  // Without io_keybits and io_mousebits of its own it needs the polling thread.
+  EXPECT_TRUE(gfx_backend_wants_polling_thread);
+  EXPECT_NE(io_keybits, nullptr);
+
+  // A switch releases the library: no slot keeps one of its routines.
+  ASSERT_EQ(SWITCH_GFX_BACKEND("sdl"), -1);
+  EXPECT_EQ(gfx_backend_name, "sdl");
+  EXPECT_EQ(gfx_printchar, nullptr);
+  EXPECT_EQ(gfx_keep_exact_tick(), 0);
+  EXPECT_EQ(find_gfx_backend("directx")->dllhandle, nullptr);
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"sdl", "directx", "fb"}));
+}
+
+TEST_F(BackendsTest, LibrariesThatAreRefused) {
+  const struct {
+    const char* testlib;
+    const char* version;
+    const char* init;
+    const char* message;
+  } cases[] = {
+      {"fake_backend_testlib", "1", "1",
+       "gfx_version: gfx_directx.so supports API version 1 rather than current version 2"},
+      {"fake_backend_partial_testlib", "2", "1", "gfx_directx.so - Could not load required procedure gfx_present"},
+      {"fake_backend_testlib", "2", "0", "fake refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    testkit::MessageSinkScope sink;
+    std::filesystem::remove(dir_.file("gfx_directx.so"));
+    install_library(c.testlib);
+    setenv("MVL_FAKE_GFX_VERSION", c.version, 1);
+    setenv("MVL_FAKE_GFX_INIT", c.init, 1);
+    start();
+    EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, c.message));
+    EXPECT_EQ(gfx_backend_name, "sdl");
+    EXPECT_EQ(find_gfx_backend("directx")->dllhandle, nullptr);
+    EXPECT_EQ(gfx_printchar, nullptr);
+    gfx_close();
+    started_ = false;
+    reset_gfx_backends();
+  }
+}
+
+TEST_F(BackendsTest, TheGfxOption) {
+  EXPECT_EQ(gfx_backend_options("gfx", "sdl2"), 2);
+  EXPECT_EQ(gfx_backend_options("gfx", "vga"), 2);
+  EXPECT_EQ(ended_with, (std::vector<std::string>{"gfx_sdl2 support is not enabled in this build",
+                                                  "\"vga\" is not a valid graphics backend"}));
+  ended_with.clear();
+  EXPECT_EQ(gfx_backend_options("gfx", "fb"), 2);
+  EXPECT_TRUE(ended_with.empty());
+  EXPECT_EQ(gfx_backend_name, "fb");
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"fb", "directx", "sdl"}));
+  EXPECT_EQ(gfx_backend_options("gfx", "sdl"), 2);
+  ASSERT_EQ(ended_with.size(), 1u);
+  EXPECT_EQ(ended_with[0].rfind("Can't specify --gfx after a backend is loaded!", 0), 0u);
+  // Starting afterwards keeps the loaded backend and starts it.
+  start();
+  EXPECT_EQ(gfx_backend_name, "fb");
+  EXPECT_TRUE(fbmem().open);
+}
+
+TEST_F(BackendsTest, OtherOptionsLoadTheFirstBackendForTheOptionsThatFollow) {
+  EXPECT_EQ(gfx_backend_options("zoom", "3"), 0);
+  EXPECT_EQ(gfx_backend_name, "sdl");  // loaded, not started
+  EXPECT_EQ(gfx_setoption("zoom", "3"), 2);
+  EXPECT_EQ(gfx_backend_options("f", ""), 1);
+  EXPECT_EQ(gfx_backend_options("windowed", ""), 1);
+  EXPECT_EQ(gfx_backend_options("gfx", "fb"), 2);
+  ASSERT_EQ(ended_with.size(), 1u);
+  start();
+  EXPECT_EQ(gfx_getwindowstate()->windowsize.x, 960);
+  EXPECT_EQ(gfx_getwindowstate()->fullscreen, 0);
+}
+
+TEST_F(BackendsTest, ASwitchKeepsTheOldBackendAsTheFallback) {
+  testkit::MessageSinkScope sink;
+  start();
+  ASSERT_EQ(gfx_backend_name, "sdl");
+  ASSERT_EQ(SWITCH_GFX_BACKEND("fb"), -1);
+  EXPECT_EQ(gfx_backend_name, "fb");
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"fb", "sdl", "directx"}));
+
+  ASSERT_EQ(SWITCH_GFX_BACKEND("sdl"), -1);
+  fbmem().available = false;
+  EXPECT_EQ(SWITCH_GFX_BACKEND("fb"), 0);
+  EXPECT_EQ(gfx_backend_name, "sdl");
+  EXPECT_EQ(list_names(), (std::vector<std::string>{"fb", "sdl", "directx"}));
+
+  EXPECT_EQ(SWITCH_GFX_BACKEND("vga"), 0);
+  EXPECT_TRUE(sink.has(ErrorLevel::BugScreen, "SWITCH_GFX_BACKEND: Invalid backend vga"));
+  EXPECT_EQ(gfx_backend_name, "sdl");
+}
+
+TEST_F(BackendsTest, TheBackendMenuSwitchesAndRemembersTheChoice) {
+  const std::string ini = dir_.file("maverlin_config.ini");
+  testkit::write_file(ini, "gfx.backend = fb\r\n");
+  set_config_path(ini);
+  start();
+  menu_answer = 2;  // gfx_fb
+  gfx_backend_menu();
+  EXPECT_EQ(menu_items, (std::vector<std::string>{"gfx_directx", "gfx_sdl (Current)", "gfx_fb (Selected default)"}));
+  EXPECT_NE(menu_caption.find("Switch to which graphics backend?\n"), std::string::npos);
+  EXPECT_EQ(gfx_backend_name, "fb");
+  EXPECT_EQ(read_ini_str_from_file(ini, "game.gfx.backend", ""), "fb");
+
+  menu_answer = -1;
+  gfx_backend_menu();
+  EXPECT_EQ(gfx_backend_name, "fb");
+}
+
+// In a child process the end is real: a message and exit status 0.
+TEST_F(BackendsTest, ProgramEndsWithStatusZero) {
+  const std::string helper = testkit::helper_program("gfx_backend_helper");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", helper, "start", dir_.path()},
+       "No working graphics backend!"},
+      {{helper, "gfx", "sdl2"}, "gfx_sdl2 support is not enabled in this build"},
+      {{helper, "gfx", "nonesuch"}, "\"nonesuch\" is not a valid graphics backend"},
+      {{helper, "late-gfx", "fb"}, "Can't specify --gfx after a backend is loaded!"},
+  };
+  for (const auto& c : cases) {
+    testkit::ToolResult r = testkit::run_tool(c.args);
+    EXPECT_EQ(r.status, 0) << c.message << ": " << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
