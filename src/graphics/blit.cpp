@@ -34,21 +34,83 @@ int alpha_weight(double opacity) {
 
 namespace {
 
-using v16u8 = std::uint8_t __attribute__((vector_size(16)));
+using v32u8 = std::uint8_t __attribute__((vector_size(32)));
+using v64u8 = std::uint8_t __attribute__((vector_size(64)));
 
-// d = m ? s : d over n bytes; 16 at a time without a branch per pixel.
-void masked_row(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, std::int32_t n) {
+// Row loops without a branch per pixel, a block of bytes at a time; a row's
+// last, partial block is done again as the block ending at the row's end,
+// which gives the same bytes since both operations are idempotent. Only for
+// pictures that don't overlap. Built for AVX2 and AVX-512 too, used where
+// the processor has them.
+template <typename V>
+inline void copy_block(const std::uint8_t* s, std::uint8_t* d) {
+  V v;
+  std::memcpy(&v, s, sizeof v);
+  std::memcpy(d, &v, sizeof v);
+}
+
+// d = m ? s : d.
+template <typename V>
+inline void masked_block(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d) {
+  V vs, vm, vd;
+  std::memcpy(&vs, s, sizeof vs);
+  std::memcpy(&vm, m, sizeof vm);
+  std::memcpy(&vd, d, sizeof vd);
+  V keep = (V)(vm == 0);
+  vd = (vd & keep) | (vs & ~keep);
+  std::memcpy(d, &vd, sizeof vd);
+}
+
+template <typename V, typename Block>
+inline void blocks_of_row(std::int32_t w, Block block) {
+  constexpr std::int32_t n = sizeof(V);
   std::int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    v16u8 vs, vm, vd;
-    std::memcpy(&vs, s + i, 16);
-    std::memcpy(&vm, m + i, 16);
-    std::memcpy(&vd, d + i, 16);
-    v16u8 keep = (v16u8)(vm == 0);
-    vd = (vd & keep) | (vs & ~keep);
-    std::memcpy(d + i, &vd, 16);
+  for (; i + n <= w; i += n) block(i);
+  if (i < w) block(w - n);
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void copy_rows(const std::uint8_t* s,
+                                                                             std::ptrdiff_t spitch, std::uint8_t* d,
+                                                                             std::ptrdiff_t dpitch, std::int32_t w,
+                                                                             std::int32_t rows) {
+  for (std::int32_t row = 0; row < rows; row++, s += spitch, d += dpitch) {
+    if (w >= 64)
+      blocks_of_row<v64u8>(w, [&](std::int32_t i) { copy_block<v64u8>(s + i, d + i); });
+    else if (w >= 32)
+      blocks_of_row<v32u8>(w, [&](std::int32_t i) { copy_block<v32u8>(s + i, d + i); });
+    else
+      std::memcpy(d, s, std::size_t(w));
   }
-  for (; i < n; i++) d[i] = m[i] ? s[i] : d[i];
+}
+
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void masked_rows(const std::uint8_t* s,
+                                                                               const std::uint8_t* m,
+                                                                               std::ptrdiff_t spitch, std::uint8_t* d,
+                                                                               std::ptrdiff_t dpitch, std::int32_t w,
+                                                                               std::int32_t rows) {
+  for (std::int32_t row = 0; row < rows; row++, s += spitch, m += spitch, d += dpitch) {
+    if (w >= 64) {
+      blocks_of_row<v64u8>(w, [&](std::int32_t i) { masked_block<v64u8>(s + i, m + i, d + i); });
+    } else if (w >= 32) {
+      blocks_of_row<v32u8>(w, [&](std::int32_t i) { masked_block<v32u8>(s + i, m + i, d + i); });
+    } else {
+      for (std::int32_t i = 0; i < w; i++) d[i] = m[i] ? s[i] : d[i];
+    }
+  }
+}
+
+// The scalar forms, for a picture drawn onto (part of) itself.
+void masked_row(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, std::int32_t n) {
+  for (std::int32_t i = 0; i < n; i++) d[i] = m[i] ? s[i] : d[i];
+}
+
+// Whether the bytes of two areas of rows may share memory.
+bool areas_overlap(const std::uint8_t* a, std::ptrdiff_t apitch, const std::uint8_t* b, std::ptrdiff_t bpitch,
+                   std::int32_t w, std::int32_t rows) {
+  auto begin_a = reinterpret_cast<std::uintptr_t>(a), begin_b = reinterpret_cast<std::uintptr_t>(b);
+  std::uintptr_t end_a = begin_a + std::uintptr_t(apitch) * (rows - 1) + w;
+  std::uintptr_t end_b = begin_b + std::uintptr_t(bpitch) * (rows - 1) + w;
+  return begin_a < end_b && begin_b < end_a;
 }
 
 void mapped_row(const std::uint8_t* s, std::uint8_t* d, std::int32_t n, const std::uint8_t* map) {
@@ -153,6 +215,11 @@ void blitmvl(Frame* src, Frame* dest, const Palette16* pal, std::int32_t srcoffs
   if (opts->with_blending && (opts->opacity < 1 || opts->blend_mode != 0)) {
     int a = alpha_weight(opts->opacity);
     if (a > 0) blend_rows({sp, sm, s.pitch, dp, d.pitch, w, rows, starty, trans, pal, a, opts->blend_mode});
+  } else if (!pal && !areas_overlap(sp, s.pitch, dp, d.pitch, w, rows)) {
+    if (trans)
+      masked_rows(sp, sm, s.pitch, dp, d.pitch, w, rows);
+    else
+      copy_rows(sp, s.pitch, dp, d.pitch, w, rows);
   } else {
     for (std::int32_t row = 0; row < rows; row++) {
       const std::uint8_t* srow = sp + std::ptrdiff_t(row) * s.pitch;
@@ -166,7 +233,6 @@ void blitmvl(Frame* src, Frame* dest, const Palette16* pal, std::int32_t srcoffs
       } else if (trans) {
         masked_row(srow, mrow, drow, w);
       } else {
-        // A picture drawn onto itself overlaps.
         std::memmove(drow, srow, std::size_t(w));
       }
     }

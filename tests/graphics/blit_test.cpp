@@ -92,7 +92,7 @@ TEST(Blend, OpaqueNormalBlendingIsAPlainCopy) {
   frame_unload(&dest);
 }
 
-// 224 at these opacities over black wants 108 and 110, between the greys
+// 224 at these opacities over black wants 106 to 110, between the greys
 // 96 and 128; the phase and weight rules decide where the error lands.
 struct DitherCase {
   int algorithm;
@@ -105,6 +105,9 @@ const DitherCase kDitherCases[] = {
     {0, 124 / 256.0, 4, {{96, 96, 128, 96}, {96, 128, 96, 128}}},
     // An odd gap at the row end: the next row starts in the other phase.
     {0, 124 / 256.0, 5, {{96, 96, 128, 96}, {96, 96, 128, 96}}},
+    // 106: the error of weight 2 stops short of the next grey, weight 3
+    // (odd rows, an odd number of pixels left) reaches it.
+    {0, 122 / 256.0, 4, {{96, 96, 96, 96}, {96, 128, 96, 128}}},
     {1, 124 / 256.0, 4, {{96, 96, 96, 96}, {96, 96, 96, 96}}},
     {1, 126 / 256.0, 4, {{96, 96, 128, 96}, {96, 128, 96, 128}}},
     {2, 124 / 256.0, 4, {{96, 96, 96, 96}, {96, 96, 96, 96}}},
@@ -196,6 +199,46 @@ TEST(BlitScaled, SourcePixelFollowsTheLandingPoint) {
                                                            "..ddd..", "......."}));
   frame_unload(&src);
   frame_unload(&dest);
+}
+
+TEST(Blit, WideRowsMatchPixelByPixel) {
+  gfxtest::HooksScope scope;
+  for (int w : {1, 31, 32, 33, 63, 64, 65, 100, 150}) {
+    Frame* src = frame_new(w, 3, 1, false, true);
+    for (int i = 0; i < w * 3; i++) {
+      src->image[i] = std::uint8_t(i * 37 + 1);
+      src->mask[i] = std::uint8_t((i * 7) % 5 == 0 ? 0 : i % 3 + 1);
+    }
+    for (bool trans : {false, true}) {
+      Frame* dest = frame_new(w + 7, 5, 1);
+      std::memset(dest->image, 0xAB, std::size_t(w + 7) * 5);
+      FRAME_DRAW(src, library_master_palette(), nullptr, 3, 1, trans, dest);
+      for (int y = 0; y < 5; y++)
+        for (int x = 0; x < w + 7; x++) {
+          int sx = x - 3, sy = y - 1;
+          int want = 0xAB;
+          if (sx >= 0 && sx < w && sy >= 0 && sy < 3 && (!trans || src->mask[sy * w + sx]))
+            want = src->image[sy * w + sx];
+          ASSERT_EQ(gfxtest::pix(dest, x, y), want) << "w " << w << " trans " << trans << " at " << x << "," << y;
+        }
+      frame_unload(&dest);
+    }
+    frame_unload(&src);
+  }
+}
+
+TEST(Blit, APictureDrawnOntoItselfReadsItsOldPixels) {
+  gfxtest::HooksScope scope;
+  Frame* f = frame_new(80, 1, 1);
+  for (int i = 0; i < 80; i++) f->image[i] = std::uint8_t(i + 1);
+  Frame* left = frame_new_view(f, 0, 0, 79, 1);
+  Frame* right = frame_new_view(f, 1, 0, 79, 1);
+  FRAME_DRAW(left, library_master_palette(), nullptr, 0, 0, false, right);
+  EXPECT_EQ(f->image[0], 1);
+  for (int i = 1; i < 80; i++) ASSERT_EQ(f->image[i], i) << i;
+  frame_unload(&left);
+  frame_unload(&right);
+  frame_unload(&f);
 }
 
 }  // namespace
