@@ -1,6 +1,7 @@
 # make test   installs what is missing, builds and runs every test
 # make bench  runs the benchmarks and prints each ours/peer ratio
 # make sanitize  the same tests under AddressSanitizer and UBSan
+# make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz/
 
 PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
@@ -9,8 +10,9 @@ PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils 
 JOBS     := $(shell nproc 2>/dev/null || echo 4)
 BUILD    := build
 ASAN     := build-asan
+FUZZ     := build-fuzz
 
-.PHONY: all deps configure build test sanitize bench clean
+.PHONY: all deps configure build test sanitize bench fuzz clean
 
 all: build
 
@@ -45,12 +47,19 @@ $(ASAN)/build.ninja:
 
 sanitize: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE plain_only
 
 bench: build
 	scripts/run_benchmarks.sh $(BUILD)
 
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DMVL_FUZZ=ON -DMVL_BENCH=OFF
+
+fuzz: PACKAGES += clang libclang-rt-14-dev
+fuzz: deps $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -2,7 +2,6 @@
 // dissolves through FRAME_DISSOLVED.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/messages.h"
 #include "graphics/frame.h"
@@ -10,13 +9,6 @@
 #include "graphics/gfxmath.h"
 
 namespace {
-
-// A private copy of a sprite palette to tint.
-Palette16* copy_of(const Palette16* pal) {
-  Palette16* copy = palette16_new(pal->numcolors);
-  if (copy) std::memcpy(copy->col, pal->col, sizeof copy->col);
-  return copy;
-}
 
 // Draws the sprite zoomed about its own area: anchor_y quarters of the
 // height difference go above it.
@@ -71,7 +63,7 @@ void frame_draw_with_effects(Frame* src, const Palette16* pal, std::int32_t x, s
         debug_at_errlvl(ErrorLevel::ErrorLine, "FRAME_DRAW_DISSOLVED: Fade through white needs palette");
         return;
       }
-      Palette16* tinted = copy_of(pal);
+      Palette16* tinted = palette16_duplicate(pal);
       if (!tinted) return;
       palette16_transform(tinted, fx.blend_mode == 2 ? 0x000000 : 0xFFFFFF, std::min(1.0, 2 * f), 0, 1.0);
       fx.opacity = float(o * std::clamp(2 - 2 * f, 0.0, 1.0));

@@ -12,6 +12,7 @@
 #include "graphics/primitives.h"
 #include "graphics/rotozoom.h"
 #include "graphics/surface.h"
+#include "graphics/window.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ Frame* FRAME_DUPLICATE(Frame* src, bool clr, bool addmask) {
 Frame* FRAME_ROTOZOOM(Frame* src, const Palette16* pal, double angle, double zoomx, double zoomy,
                       std::int32_t smooth) {
   if (!src) return nullptr;
-  const bool colour32 = frame_draw_hooks().using_32bit_color();
+  const bool colour32 = using_32bit_color();
   Surface tmp;
   Surface* surf = nullptr;
   bool converted = false;
@@ -157,4 +158,10 @@ void REMAP_TO_PALETTE(Frame* f, const Palette16* pal) {
     std::uint8_t* row = row_of(f->image, f, y);
     for (std::int32_t x = c.left; x <= c.right; x++) row[x] = pal->col[row[x]];
   }
+}
+
+void REMAP_TO_PALETTE(Frame* f, std::int32_t palnum) {
+  Palette16* pal = palette16_load(palnum, -2, 0, true);
+  REMAP_TO_PALETTE(f, pal);
+  palette16_unload(&pal);
 }

@@ -14,13 +14,11 @@
 
 namespace {
 
-bool not_32bit() { return false; }
 std::int32_t no_tile(const TileMap*, std::int32_t, std::int32_t, std::int32_t, const TileMap*) { return -1; }
 Frame* no_strip(const TilesetData*) { return nullptr; }
 std::int32_t no_offset(const TilesetData*, std::int32_t) { return 0; }
 
 constexpr FrameDrawHooks with_defaults(FrameDrawHooks h) {
-  if (!h.using_32bit_color) h.using_32bit_color = not_32bit;
   if (!h.calcblock) h.calcblock = no_tile;
   if (!h.tileset_strip) h.tileset_strip = no_strip;
   if (!h.tile_anim_offset) h.tile_anim_offset = no_offset;

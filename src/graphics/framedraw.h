@@ -69,6 +69,8 @@ Frame* frame_resized(Frame* src, std::int32_t w, std::int32_t h, std::int32_t sh
                      std::int32_t bgcol);
 // Every pixel inside f's clip rectangle through pal's colour map.
 void REMAP_TO_PALETTE(Frame* f, const Palette16* pal);
+// The same with the game's palette palnum.
+void REMAP_TO_PALETTE(Frame* f, std::int32_t palnum);
 
 // One tile map layer with the camera at (x, y), onto video page `page`
 // from row ystart for yheight rows (-1: to the bottom).
@@ -79,8 +81,6 @@ void drawmap(const TileMap* map, std::int32_t x, std::int32_t y, const TilesetDa
 // What frame drawing calls in parts built above it. A null entry means the
 // default given with it.
 struct FrameDrawHooks {
-  // True in 32-bit colour mode. Default: false.
-  bool (*using_32bit_color)() = nullptr;
   // The tile to draw at (x, y) of a layer, -1 for none (calcblock).
   // Default: -1.
   std::int32_t (*calcblock)(const TileMap* map, std::int32_t x, std::int32_t y, std::int32_t overheadmode,

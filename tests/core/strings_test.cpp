@@ -144,7 +144,7 @@ TEST(WriteTextFileCrlf, AFailedWriteIsReportedAndGivesFalse) {
   set_file_write_fault([](int, const std::string&, std::size_t) -> std::size_t { return 2; });
   EXPECT_FALSE(write_text_file_crlf("a\nb", dir.file("out.txt")));
   set_file_write_fault(nullptr);
-  EXPECT_EQ(testkit::read_text(dir.file("out.txt")), "a\r");
+  EXPECT_FALSE(testkit::file_exists(dir.file("out.txt")));  // nothing half-written
   EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{
                                  {ErrorLevel::ErrorLine, "write_string_to_file: Couldn't write " + dir.file("out.txt")}}));
 }

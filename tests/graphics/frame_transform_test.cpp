@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/framedraw.h"
+#include "graphics/window.h"
 #include "gfx_test_util.h"
 #include "kit/message_sink.h"
 
@@ -146,8 +147,6 @@ TEST(Duplicate, OfASurfaceFrame) {
   frame_unload(&f32);
 }
 
-bool colour32_on() { return true; }
-
 TEST(FrameRotozoom, EightBitModeKeepsIndices) {
   gfxtest::HooksScope scope;
   Frame* f = sample(false);
@@ -171,9 +170,7 @@ TEST(FrameRotozoom, EightBitModeKeepsIndices) {
 TEST(FrameRotozoom, SmoothingIn32BitMode) {
   gfxtest::HooksScope scope;
   gfxtest::set_grey_master();
-  FrameDrawHooks h;
-  h.using_32bit_color = colour32_on;
-  set_frame_draw_hooks(h);
+  switch_to_32bit_color();
   Frame* f = sample(false);
   Frame* smooth = FRAME_ROTOZOOM(f, nullptr, 0, 2, 2, 1);
   ASSERT_NE(smooth, nullptr);
@@ -187,7 +184,7 @@ TEST(FrameRotozoom, SmoothingIn32BitMode) {
   frame_unload(&smooth);
   frame_unload(&averaged);
   frame_unload(&f);
-  reset_frame_draw_hooks();
+  switch_to_8bit_color();
 }
 
 TEST(FrameScale, AveragesInto32Bit) {
@@ -243,8 +240,13 @@ TEST(RemapToPalette, OnlyInsideTheClipRectangle) {
   setclip(1, 0, 2, 0, f);
   REMAP_TO_PALETTE(f, pal);
   EXPECT_EQ(rows(f), (std::vector<std::string>{"acc", "aaa"}));
-  Frame* f32 = frame_new(1, 1, 1, true, false, true);
+  // By number, through the palette cache: an empty cache gives a blank
+  // palette, and says so.
   MessageSinkScope sink;
+  REMAP_TO_PALETTE(f, 7);
+  EXPECT_EQ(rows(f), (std::vector<std::string>{"a..", "aaa"}));
+  EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "failed to load palette 7"));
+  Frame* f32 = frame_new(1, 1, 1, true, false, true);
   REMAP_TO_PALETTE(f32, pal);
   EXPECT_TRUE(sink.has(ErrorLevel::ErrorLine, "REMAP_TO_PALETTE:  NULL Frame.image"));
   palette16_unload(&pal);

@@ -9,6 +9,7 @@
 #include "graphics/blit.h"
 #include "graphics/framedraw.h"
 #include "graphics/primitives.h"
+#include "graphics/window.h"
 #include "golden_util.h"
 
 namespace {
@@ -44,8 +45,6 @@ Palette16* identity_palette() {
   for (int i = 0; i < 256; i++) pal->col[i] = std::uint8_t(i);
   return pal;
 }
-
-bool colour32_on() { return true; }
 
 // Styles 0-5 in the left half and 6-11 in the right, one row each, at ticks
 // 1, 3, 5 and 7 of 8.
@@ -99,14 +98,12 @@ void rotozoom8(Frame* page) {
 // Smoothly interpolated from a masked sprite: drawn whole, so that what lies
 // outside the ball, and the edges fading into it, show their alpha.
 void rotozoom32(Frame* page) {
-  FrameDrawHooks h;
-  h.using_32bit_color = colour32_on;
-  set_frame_draw_hooks(h);
+  switch_to_32bit_color();
   Frame* sprite = ball();
   FRAME_ADD_MASK(sprite);
   turns(page, sprite, 1, false);
   frame_unload(&sprite);
-  reset_frame_draw_hooks();
+  switch_to_8bit_color();
 }
 
 // Modes 0-2 in rows, opacities 0.25-1 in columns, one panel per blend
