@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "graphics/frame.h"
+#include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/primitives.h"
 
@@ -23,7 +24,7 @@ struct PieceDrawer {
     if (n >= sprite->arraylen) return;
     ClipState saved = get_cliprect(dest);
     shrinkclip(left, top, right, bottom, dest);
-    graphics_hooks().frame_draw(&sprite[n], library_master_palette(), pal, x, y, true, dest, def_drawoptions);
+    FRAME_DRAW(&sprite[n], library_master_palette(), pal, x, y, true, dest, def_drawoptions);
     get_cliprect() = saved;
   }
 };

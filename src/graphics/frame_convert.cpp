@@ -5,8 +5,10 @@
 
 #include "core/messages.h"
 #include "graphics/frame.h"
+#include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxmath.h"
+#include "graphics/primitives.h"
 #include "graphics/surface.h"
 
 Frame* frame_with_surface(Surface* surf) {
@@ -42,7 +44,10 @@ Surface* frame_to_surface32(Frame* f, const RGBcolor* masterpal, const Palette16
   bool masked = f->mask != nullptr;
   DrawOptions opts = draw_options_for_scale(1);
   opts.write_mask = masked;
-  graphics_hooks().frame_draw(f, masterpal, pal, 0, 0, masked, wrapper, opts);
+  // Drawing makes the wrapper the clip Frame; the caller's stays.
+  ClipState saved = get_cliprect();
+  FRAME_DRAW(f, masterpal, pal, 0, 0, masked, wrapper, opts);
+  get_cliprect() = saved;
   frame_unload(&wrapper);
   return surf;
 }

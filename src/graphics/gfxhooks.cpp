@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "graphics/frame.h"
-#include "graphics/frame_draw_fallback.h"
 #include "graphics/pages.h"
 #include "graphics/timing.h"
 
@@ -25,7 +24,6 @@ void no_spriteset(SPRITESET*) {}
 std::string no_description(const SPRITESET*) { return ""; }
 
 constexpr GraphicsHooks with_defaults(GraphicsHooks h) {
-  if (!h.frame_draw) h.frame_draw = frame_draw_through_surfaces;
   if (!h.page_frame) h.page_frame = video_page;
   if (!h.current_page) h.current_page = current_vpage;
   if (!h.tick_counter) h.tick_counter = ui_flash_counter;

@@ -1,26 +1,18 @@
 // What the frames, surfaces and drawing primitives call in the parts of the
-// program built above them: frame drawing, the video pages, the tick
-// counter, the game's UI colours and box borders, and the sprite cache. A
-// null entry means the default given with it.
+// program built above them: the video pages, the tick counter, the game's
+// UI colours and box borders, and the sprite cache. A null entry means the
+// default given with it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "graphics/drawoptions.h"
 #include "graphics/palette.h"
 
 struct Frame;
 struct SPRITESET;
 
 struct GraphicsHooks {
-  // Draws src onto dest at (x, y), clipped by the calling thread's clip
-  // rectangle for dest (FRAME_DRAW). Default: positions resolved as
-  // relative positions plus the source's offset, scale 1 only, every pairing
-  // of 8- and 32-bit through gfx_surfaceCopy (8-bit to 8-bit then never
-  // blends and writes no mask).
-  void (*frame_draw)(Frame* src, const RGBcolor* masterpal, const Palette16* pal, std::int32_t x, std::int32_t y,
-                     bool trans, Frame* dest, const DrawOptions& opts) = nullptr;
   // The Frame of video page n. Default: the page table's (null for none).
   Frame* (*page_frame)(std::int32_t page) = nullptr;
   // The current video page number. Default: vpage.

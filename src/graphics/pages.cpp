@@ -6,6 +6,7 @@
 
 #include "core/messages.h"
 #include "graphics/frame.h"
+#include "graphics/framedraw.h"
 #include "graphics/pages_private.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/surface.h"
@@ -116,7 +117,7 @@ void set_page_frame(std::int32_t page, Frame* f) {
 }
 
 void draw_whole_frame(Frame* src, Frame* dest, const DrawOptions& opts) {
-  graphics_hooks().frame_draw(src, library_master_palette(), nullptr, 0, 0, false, dest, opts);
+  FRAME_DRAW(src, library_master_palette(), nullptr, 0, 0, false, dest, opts);
 }
 
 Frame* page_frame(std::int32_t page) { return valid_page(page) ? g_pages[std::size_t(page)] : nullptr; }

@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "graphics/frame.h"
+#include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/primitives.h"
 #include "graphics/primitives_private.h"
@@ -155,7 +156,7 @@ void TRANS_RECTANGLE(Frame* f, std::int32_t x, std::int32_t y, std::int32_t w, s
   palette16_transform(tint, rgbcolour, opacity, 0, 1.0);
   ClipState saved = get_cliprect();
   Frame* view = frame_new_view(f, r.x, r.y, r.w, r.h);
-  if (view) graphics_hooks().frame_draw(view, library_master_palette(), tint, 0, 0, false, view, def_drawoptions);
+  if (view) FRAME_DRAW(view, library_master_palette(), tint, 0, 0, false, view, def_drawoptions);
   frame_unload(&view);
   get_cliprect() = saved;
   palette16_unload(&tint);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "graphics/blit.h"
 #include "platform/backend_util.h"
 #include "platform/fb/fb_internal.h"
-#include "platform/zoomblit_shim.h"
 
 FbBackendState fbs;
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "graphics/blit.h"
 #include "platform/backend_util.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/sdl/sdl_internal.h"
-#include "platform/zoomblit_shim.h"
 
 SdlState sdl;
 
