@@ -1,0 +1,272 @@
+// Listing and testing paths; creating and deleting files and folders;
+// copying folders.
+#include "core/filesys.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include "core/filesys_internal.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "platform/os/files.h"
+#include "platform/os/oslog.h"
+#include "storage/filelayer.h"
+
+namespace {
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool wild_match(const char* m, const char* n) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
+    if (*m == '*') {
+      star = m++;
+      resume = n;
+    } else if (*m == '?' || lower_ascii(*m) == lower_ascii(*n)) {
+      ++m;
+      ++n;
+    } else if (star) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*m == '*') ++m;
+  return !*m;
+}
+
+bool mask_matches(const std::string& mask, const std::string& name) {
+  if (mask == "*.*" || wild_match(mask.c_str(), name.c_str())) return true;
+  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    return wild_match(mask.substr(0, mask.size() - 2).c_str(), name.c_str());
+  return false;
+}
+
+// Canonical paths of the folders this program made.
+std::set<std::string> g_created_folders;
+
+}  // namespace
+
+std::string tmpdir;
+
+void remember_created_folder(const std::string& folder) { g_created_folders.insert(canonical_path(folder)); }
+
+bool is_created_folder(const std::string& canonical) {
+  for (const std::string& made : g_created_folders)
+    if (canonical == made || canonical.compare(0, made.size() + 1, made + "/") == 0) return true;
+  return false;
+}
+
+void reset_filesys() { g_created_folders.clear(); }
+
+std::string file_type_name(int kind) {
+  static const std::vector<std::string> names = {"nonexistent", "a file", "a directory", "a special file",
+                                                 "unreadable"};
+  return array_element_or_invalid(names, kind, "filetype");
+}
+
+std::string array_element_or_invalid(const std::vector<std::string>& strings, int index, const std::string& what) {
+  if (index >= 0 && index < static_cast<int>(strings.size())) return strings[index];
+  return "Invalid " + what + " " + std::to_string(index);
+}
+
+void findfiles(const std::string& directory, const std::string& mask, int kind, bool include_hidden,
+               std::vector<std::string>& results) {
+  results.clear();
+  if (directory.empty()) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "findfiles called with empty directory");
+    return;
+  }
+  if (kind != fileTypeFile && kind != fileTypeDirectory && kind != fileTypeFileOrDir) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "findfiles: bad filetype");
+    return;
+  }
+  std::string folder = add_trailing_slash(directory);
+  std::string pattern = mask.empty() ? "*.*" : mask;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!include_hidden && name[0] == '.') continue;
+    if (!mask_matches(pattern, name)) continue;
+    struct stat st;
+    if (::stat((folder + name).c_str(), &st) != 0) continue;
+    bool is_dir = S_ISDIR(st.st_mode);
+    bool is_reg = S_ISREG(st.st_mode);
+    if (kind == fileTypeFile ? is_reg : kind == fileTypeDirectory ? is_dir : (is_reg || is_dir))
+      results.push_back(name);
+  }
+  ::closedir(dir);
+}
+
+bool fileisreadable(const std::string& path) {
+  if (path.empty()) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "fileisreadable: no filename");
+    return false;
+  }
+  if (get_file_type(path) != FILE_TYPE_FILE) return false;
+  int fnum;
+  int result = OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum);
+  if (result != 0) {
+    debug_at_errlvl(ErrorLevel::LogOnly, "fileisreadable: Error " + std::to_string(result) + " reading " + path);
+    return false;
+  }
+  file_close(fnum);
+  return true;
+}
+
+bool is_file(const std::string& path) { return fileisreadable(path); }
+
+bool fileiswriteable(const std::string& path) {
+  if (path.empty()) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "fileiswriteable: no filename");
+    return false;
+  }
+  int kind_before = get_file_type(path);
+  int fnum;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_READ_WRITE, fnum) != 0) return false;
+  file_close(fnum);
+  if (kind_before == FILE_TYPE_NONEXISTENT) delete_file(path);
+  return true;
+}
+
+bool real_isfile(const std::string& path) {
+  if (path.empty()) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "real_isfile: no filename");
+    return false;
+  }
+  return get_file_type(path) == FILE_TYPE_FILE;
+}
+
+bool is_directory(const std::string& path) { return get_file_type(path) == FILE_TYPE_DIRECTORY; }
+
+bool dir_is_writable(const std::string& folder) {
+  std::string dir = add_trailing_slash(folder);
+  for (const char* key : {"archinym.lmp", "maverlin.gen"}) {
+    std::string file = find_path_anycase(dir + key, fileTypeFile);
+    if (real_isfile(file)) {
+      if (!fileiswriteable(file)) return false;
+      break;
+    }
+  }
+  // Never test through something already there (a link left in a shared
+  // folder would have the test create its target).
+  std::string test;
+  struct stat st;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    test = dir + "__testwrite_" + std::to_string(filesys_random_below(100000)) + ".tmp";
+    if (::lstat(test.c_str(), &st) != 0) break;
+  }
+  return fileiswriteable(test);
+}
+
+int makedir(const std::string& folder) {
+  if (is_directory(folder)) {
+    debug_at_errlvl(ErrorLevel::LogOnly, "makedir: " + folder + " already exists");
+    return 0;
+  }
+  if (check_path_change(folder) == DENY) {
+    report_source_error(ErrorLevel::ErrorLine, nullptr, 0, "makedir(%s) denied by filter", folder.c_str());
+    return 1;
+  }
+  if (::mkdir(folder.c_str(), 0777) != 0) {
+    int err = errno;
+    if (err == EEXIST) return 0;
+    debug_at_errlvl(ErrorLevel::DebugLine, "Could not mkdir(" + folder + "): " + os_error_text(err));
+    return 1;
+  }
+  remember_created_folder(folder);
+  return 0;
+}
+
+bool delete_file(const std::string& path) {
+  close_lazyclosed_files();
+  if (check_path_change(path) == DENY) {
+    report_source_error(ErrorLevel::ErrorLine, nullptr, 0, "delete_file(%s) denied by filter", path.c_str());
+    return false;
+  }
+  if (::unlink(path.c_str()) != 0) {
+    int err = errno;
+    debug_at_errlvl(ErrorLevel::DebugLine, "Could not remove(" + path + "): " + os_error_text(err));
+    return false;
+  }
+  return true;
+}
+
+bool delete_file_if_present(const std::string& path) {
+  if (!real_isfile(path)) return true;
+  return delete_file(path);
+}
+
+void touchfile(const std::string& path) {
+  int fnum;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_READ_WRITE, fnum) != 0) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "touchfile(): could not open " + path);
+    return;
+  }
+  file_close(fnum);
+}
+
+namespace {
+
+using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
+
+std::string copy_tree(const std::string& source, const std::string& destination, bool include_hidden,
+                      Ancestors& ancestors) {
+  if (is_directory(destination))
+    return "copydirectory: Destination \"" + destination + "\" must not already exist";
+  if (makedir(destination) != 0) return "copydirectory: Couldn't create \"" + destination + "\"";
+  std::string src = add_trailing_slash(source), dst = add_trailing_slash(destination);
+  std::vector<std::string> names;
+  findfiles(source, "", fileTypeFile, include_hidden, names);
+  for (const std::string& name : names) {
+    copy_file_writable(src + name, dst + name);
+    if (!fileisreadable(dst + name)) return "copydirectory: Couldn't copy file \"" + dst + name + "\"";
+  }
+  findfiles(source, "", fileTypeDirectory, include_hidden, names);
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::stat((src + name).c_str(), &st) != 0) continue;
+    // A link back to a folder being copied would copy without end.
+    auto id = std::make_pair(st.st_dev, st.st_ino);
+    if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) {
+      debug_at_errlvl(ErrorLevel::DebugLine, "copydirectory: skipping " + src + name + ", a link to a folder being copied");
+      continue;
+    }
+    ancestors.push_back(id);
+    std::string error = copy_tree(src + name, dst + name, include_hidden, ancestors);
+    ancestors.pop_back();
+    if (!error.empty()) return error;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden) {
+  Ancestors ancestors;
+  struct stat st;
+  if (::stat(source.c_str(), &st) == 0) ancestors.emplace_back(st.st_dev, st.st_ino);
+  return copy_tree(source, destination, include_hidden, ancestors);
+}
+
+void copy_files_in_dir(const std::string& source, const std::string& destination, bool include_hidden,
+                       bool lower_case_names) {
+  std::vector<std::string> names;
+  findfiles(source, "", fileTypeFile, include_hidden, names);
+  for (const std::string& name : names) {
+    std::string target = name;
+    if (lower_case_names)
+      for (char& c : target) c = lower_ascii(c);
+    copy_file_writable(add_trailing_slash(source) + name, add_trailing_slash(destination) + target);
+  }
+}

@@ -1,0 +1,80 @@
+// File-system operations: listing and testing paths, creating and deleting
+// files and folders, the run's temporary folder, and whole text and data
+// files. Every file is opened through the file layer (storage/filelayer.h);
+// every create, delete and rename first asks its open filter.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/bounded_array.h"
+
+// Listing kinds of findfiles.
+constexpr int fileTypeFile = 1;
+constexpr int fileTypeDirectory = 2;
+constexpr int fileTypeFileOrDir = 10;
+
+// The run's temporary folder with a trailing "/", kept by start-up from
+// find_temp_dir; "" until then.
+extern std::string tmpdir;
+
+// Names of the file kinds of get_file_type, "Invalid filetype N" outside.
+std::string file_type_name(int kind);
+
+// Windows wildcards: "*" any run, "?" one character, letter case ignored;
+// "*.*" matches every name and a mask ending in ".*" also matches the name
+// without an extension. Hidden means a name that begins with ".".
+void findfiles(const std::string& directory, const std::string& mask, int kind, bool include_hidden,
+               std::vector<std::string>& results);
+bool fileisreadable(const std::string& path);
+bool is_file(const std::string& path);
+bool fileiswriteable(const std::string& path);
+bool real_isfile(const std::string& path);
+bool is_directory(const std::string& path);
+bool dir_is_writable(const std::string& folder);
+
+int makedir(const std::string& folder);
+bool delete_file(const std::string& path);
+bool delete_file_if_present(const std::string& path);
+void touchfile(const std::string& path);
+// Deletes only real folders (never through a symbolic link) that lie in
+// tmpdir, that this program created, or that have the temporary folder's
+// name form directly in the temporary base.
+void killdir(const std::string& folder, bool recurse);
+std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden);
+void copy_files_in_dir(const std::string& source, const std::string& destination, bool include_hidden,
+                       bool lower_case_names);
+
+// Creates a new folder (mode 0700) "maverlin" + YYYYMMDDhhmmss + "." +
+// 0..999 + ".tmp" under the temporary base ($TMPDIR, $TMP, $TEMP, /tmp,
+// then the program's folder and the current one); a name that exists is
+// never reused.
+std::string find_temp_dir();
+// True when the name has that form.
+bool is_temp_dir_name(const std::string& name);
+// Test seam: a random integer from 0 to n - 1, for the names of temporary
+// folders and test files. Default (nullptr): random_int_below.
+using RandomBelowHook = int (*)(int n);
+void set_filesys_random_hook(RandomBelowHook hook);
+
+bool lines_from_file(std::vector<std::string>& lines, const std::string& path, bool expect_exists);
+bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline);
+std::string read_whole_text_file(const std::string& path);
+void write_string_to_file(const std::string& path, const std::string& text);
+// Stores a short text as record `record` of 40 16-bit values: byte 0 holds
+// its length clamped to 0..15, the text follows from byte 1 (two bytes an
+// element, low byte first). buffer is the caller's record buffer.
+bool write_string_record(const std::string& path, BoundedArray<int32_t>& buffer, const std::string& text,
+                         int32_t record);
+// Memory-dump file: 0xFD, segment (2 bytes), offset (2), length in bytes
+// (2, unsigned little-endian), then signed 16-bit little-endian values.
+void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message);
+// The lines of the arguments file (when given and readable), then the
+// program's own arguments up to the first empty one.
+void read_args_with_file(std::vector<std::string>& arguments, const std::string& arguments_file);
+std::string array_element_or_invalid(const std::vector<std::string>& strings, int index, const std::string& what);
+
+// Tests: forgets the folders this program created.
+void reset_filesys();

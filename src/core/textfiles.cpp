@@ -1,0 +1,122 @@
+// Whole text and data files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/filesys.h"
+#include "core/messages.h"
+#include "core/strings.h"
+#include "storage/filelayer.h"
+#include "storage/records.h"
+
+bool lines_from_file(std::vector<std::string>& lines, const std::string& path, bool expect_exists) {
+  lines.clear();
+  int fnum;
+  int result = OPENFILE(path, FOR_INPUT, fnum);
+  if (result == 2) {
+    if (expect_exists) debug_at_errlvl(ErrorLevel::ErrorScreen, "Missing file: " + path);
+    return false;
+  }
+  if (result != 0) {
+    debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_from_file: Couldn't open " + path);
+    return false;
+  }
+  std::string line;
+  while (file_read_line(fnum, line)) lines.push_back(line);
+  file_close(fnum);
+  return true;
+}
+
+bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline) {
+  int fnum;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) {
+    debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_to_file: Couldn't open " + path);
+    return false;
+  }
+  std::string text;
+  for (const std::string& line : lines) text += line + newline;
+  bool ok = file_write(fnum, text.data(), text.size()) == 0;
+  ok = file_close(fnum) == 0 && ok;
+  if (!ok) debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_to_file: Couldn't write " + path);
+  return ok;
+}
+
+std::string read_whole_text_file(const std::string& path) {
+  int fnum;
+  if (OPENFILE(path, FOR_INPUT, fnum) != 0) return std::string();
+  std::string text, line;
+  while (file_read_line(fnum, line)) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  file_close(fnum);
+  return text;
+}
+
+void write_string_to_file(const std::string& path, const std::string& text) {
+  int fnum;
+  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return;
+  bool ok = file_write(fnum, text.data(), text.size()) == 0;
+  ok = file_close(fnum) == 0 && ok;
+  if (!ok) debug_at_errlvl(ErrorLevel::ErrorLine, "write_string_to_file: Couldn't write " + path);
+}
+
+void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message) {
+  int fnum;
+  if (!fileisreadable(path) || OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) {
+    debug_at_errlvl(ErrorLevel::FatalError, error_message);
+    return;
+  }
+  std::uint8_t header[7];
+  std::size_t got = file_read(fnum, header, sizeof header);
+  if (got < sizeof header || header[0] != 0xFD) {
+    file_close(fnum);
+    debug_at_errlvl(ErrorLevel::FatalError, error_message + " (bad header)");
+    return;
+  }
+  // The length is a byte count: unsigned, and an odd last byte is no value.
+  std::size_t count = (header[5] | (header[6] << 8)) / 2;
+  std::vector<std::uint8_t> data(count * 2);
+  std::size_t values = file_read(fnum, data.data(), data.size()) / 2;
+  file_close(fnum);
+  for (std::size_t i = 0; i < std::min(values, array.size()); ++i)
+    array[i] = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+}
+
+void read_args_with_file(std::vector<std::string>& arguments, const std::string& arguments_file) {
+  if (!arguments_file.empty() && fileisreadable(arguments_file)) {
+    debug_at_errlvl(ErrorLevel::LogOnly, "Reading additional commandline arguments from " + arguments_file);
+    lines_from_file(arguments, arguments_file, true);
+  }
+  // The program's own arguments, NUL-terminated one after another.
+  std::string cmdline;
+  int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) cmdline.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+  }
+  std::size_t pos = cmdline.find('\0');  // skip the program's name
+  while (pos != std::string::npos && pos + 1 < cmdline.size()) {
+    std::size_t end = cmdline.find('\0', pos + 1);
+    if (end == std::string::npos) end = cmdline.size();
+    std::string arg = cmdline.substr(pos + 1, end - pos - 1);
+    if (arg.empty()) break;
+    arguments.push_back(arg);
+    pos = end;
+  }
+}
+
+bool write_string_record(const std::string& path, BoundedArray<int32_t>& buffer, const std::string& text,
+                         int32_t record) {
+  constexpr int kRecordInts = 40;
+  if (buffer.count() < kRecordInts) buffer.redim_preserve(buffer.first() + kRecordInts - 1);
+  int32_t length = static_cast<int32_t>(std::min<std::size_t>(text.size(), 15));
+  int32_t& word0 = buffer[buffer.first()];
+  word0 = (word0 & 0xFF00) | length;
+  str2array(text, buffer, 1);
+  return storerecord_to_file(std::span<const int>(buffer.items().data(), kRecordInts), path, kRecordInts, record);
+}

@@ -1,0 +1,42 @@
+#include "core/util_startup.h"
+
+#include "core/debuglog.h"
+#include "core/paths.h"
+#include "core/random.h"
+#include "platform/os/crash.h"
+#include "platform/os/files.h"
+
+std::string exe_base_name;
+
+namespace {
+
+bool no_runtime_fault_hook() { return true; }
+
+const UtilStartupSteps kDefaultSteps = {
+    debug_hook,
+    set_user_locale,
+    init_os_dynamic_procs,
+    // The error screens put their own hook here when they start.
+    no_runtime_fault_hook,
+    init_crash_handler,
+    set_fpu_double_precision,
+    seed_random,
+};
+
+UtilStartupSteps g_steps = kDefaultSteps;
+
+}  // namespace
+
+UtilStartupSteps& util_startup_steps() { return g_steps; }
+void reset_util_startup_steps() { g_steps = kDefaultSteps; }
+
+void util_startup(const std::string& program_path) {
+  g_steps.debug_hook("main() started...");
+  g_steps.set_user_locale();
+  g_steps.init_os_dynamic_procs();
+  g_steps.install_runtime_fault_hook();
+  exe_base_name = strip_extension(filename_of_path(program_path));
+  g_steps.init_crash_handler();
+  g_steps.set_fpu_double_precision();
+  g_steps.seed_random(log_clock_seconds() * 1e9);
+}

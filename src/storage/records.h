@@ -1,0 +1,34 @@
+// Record files: files of fixed-size records without a header. A record is
+// `size` signed 16-bit little-endian integers, so record N starts at byte
+// N * size * 2. In memory a record is an array of int: loading sign-extends
+// each value, storing keeps its low 16 bits. Record -1 means the record at
+// the file's current position.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+// Reads a record of an open file into array (at most array.size() values;
+// elements past size keep their contents). A record cut short by the end
+// of the file is zero-filled; it counts as loaded only with partial_ok.
+// expect_exists asks for a debug line when the record is missing or short.
+bool loadrecord(std::span<int> array, int fnum, int size, int record, bool expect_exists, bool partial_ok);
+// The same by file name; the file is left lazily closed for the next record.
+bool loadrecord_from_file(std::span<int> array, const std::string& name, int size, int record,
+                          bool expect_exists, bool partial_ok);
+
+// Writes array as a record, padding a short array with zeros. False (and a
+// report) when nothing or not all of it could be written.
+bool storerecord(std::span<const int> array, int fnum, int size, int record);
+// The same by file name: other records of an existing file are kept, a
+// missing file is created.
+bool storerecord_to_file(std::span<const int> array, const std::string& name, int size, int record);
+
+// result gets one element per record of the longer file: 0 equal, 1
+// different, 2 only in file1, -2 only in file2. With a mask (size values),
+// only positions whose mask value is not 0 are compared; positions past
+// the end of a shorter mask are compared. False when a file can't be opened
+// (result is then the single element 0).
+bool compare_record_files(std::vector<int>& result, const std::string& file1, const std::string& file2, int size,
+                          std::span<const int> mask = {});
