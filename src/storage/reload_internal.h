@@ -111,7 +111,6 @@ struct ReloadDocument {
   NameHashItem* bucket_tails[kNameHashBuckets] = {};
   bool delayed = false;
   Reader* file = nullptr;
-  std::string file_name;
   // Name codes.
   bool has_group = false;
   std::intptr_t group_key = 0;

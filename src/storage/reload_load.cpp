@@ -10,11 +10,8 @@
 #include <cstring>
 
 #include "core/messages.h"
-#include "storage/reload_internal.h"
-#if __has_include("storage/filelayer.h")
 #include "storage/filelayer.h"
-#define RELOAD_HAVE_FILELAYER 1
-#endif
+#include "storage/reload_internal.h"
 
 namespace RELOAD {
 
@@ -224,9 +221,7 @@ void close_document_file(ReloadDocument* doc) {
 
 ReloadDocument* LOADDOCUMENT(const std::string& file, int flags) {
   auto started = std::chrono::steady_clock::now();
-#ifdef RELOAD_HAVE_FILELAYER
   record_recent_file(file);
-#endif
   int error = 0;
   Reader* reader = Reader::open(file, error);
   if (!reader) {
