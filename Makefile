@@ -1,14 +1,16 @@
 # make test   installs what is missing, builds and runs every test
 # make bench  runs the benchmarks and prints each ours/peer ratio
 # make sanitize  the same tests under AddressSanitizer and UBSan
+# make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz
 
 PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev
 JOBS     := $(shell nproc 2>/dev/null || echo 4)
 BUILD    := build
 ASAN     := build-asan
+FUZZ     := build-fuzz
 
-.PHONY: all deps configure build test sanitize bench clean
+.PHONY: all deps configure build test sanitize bench fuzz clean
 
 all: build
 
@@ -50,5 +52,12 @@ sanitize: deps $(ASAN)/build.ninja
 bench: build
 	scripts/run_benchmarks.sh $(BUILD)
 
+$(FUZZ)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DMVL_FUZZ=ON -DMVL_BENCH=OFF
+
+fuzz: PACKAGES += clang
+fuzz: deps $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

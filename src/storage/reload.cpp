@@ -132,6 +132,10 @@ int ADDSTRINGTOTABLE(std::string_view name, ReloadDocument* doc) {
   if (name.empty()) return 0;
   int index = lookup_name(doc, name);
   if (index >= 0) return index;
+  if (doc->name_count >= kMaxNames) {
+    bug("Error resizing string table");
+    return -1;
+  }
   if (doc->name_count == doc->name_capacity) {
     int capacity = doc->name_capacity * 2;
     void* grown = capacity > 0 ? doc->arena.resize(doc->names, sizeof(NameEntry) * doc->name_capacity,

@@ -1,4 +1,9 @@
-// The private heap of a document.
+// The private heap of a document. Chunks grow from 8 KB (most documents
+// are small) to 4 MB; the large ones are mapped on their own and asked for
+// huge pages, so loading a big document costs few page faults.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,9 +13,26 @@ namespace RELOAD {
 
 namespace {
 
-constexpr std::size_t kMaxChunk = 1 << 20;
+constexpr std::size_t kMallocChunkMax = 1 << 20;
+constexpr std::size_t kMappedChunk = 4 << 20;
+constexpr std::size_t kHugePage = 2 << 20;
 
 std::size_t round_up(std::size_t size, std::size_t grain) { return (size + grain - 1) / grain * grain; }
+
+// A zero-filled mapping of size bytes (a multiple of kHugePage) that starts
+// on a huge-page boundary.
+void* map_aligned(std::size_t size) {
+  void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<std::uintptr_t>(raw);
+  std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  std::uintptr_t tail = aligned + size;
+  std::uintptr_t raw_end = start + size + kHugePage;
+  if (raw_end > tail) munmap(reinterpret_cast<void*>(tail), raw_end - tail);
+  madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
 
 }  // namespace
 
@@ -18,19 +40,32 @@ bool Arena::init() { return chunks_ != nullptr || new_chunk(0); }
 
 bool Arena::new_chunk(std::size_t at_least) {
   std::size_t size = next_chunk_;
-  if (size < at_least + sizeof(Chunk)) size = at_least + sizeof(Chunk);
-  auto* chunk = static_cast<Chunk*>(std::malloc(size));
-  if (!chunk) return false;
+  if (size < at_least + sizeof(Chunk)) size = round_up(at_least + sizeof(Chunk), 8192);
+  bool mapped = size >= kMappedChunk;
+  void* memory;
+  if (mapped) {
+    size = round_up(size, kHugePage);
+    memory = map_aligned(size);
+  } else {
+    // calloc: chunk memory must start zero, since blocks are handed out
+    // without clearing them.
+    memory = std::calloc(1, size);
+  }
+  if (!memory) return false;
+  auto* chunk = static_cast<Chunk*>(memory);
   chunk->next = chunks_;
+  chunk->size = size;
+  chunk->mapped = mapped;
   chunks_ = chunk;
-  cur_ = reinterpret_cast<char*>(chunk) + round_up(sizeof(Chunk), kGrain);
-  end_ = reinterpret_cast<char*>(chunk) + size;
+  cur_ = static_cast<char*>(memory) + round_up(sizeof(Chunk), kGrain);
+  end_ = static_cast<char*>(memory) + size;
   reserved_ += size;
-  if (next_chunk_ < kMaxChunk) next_chunk_ *= 2;
+  if (next_chunk_ < kMallocChunkMax) next_chunk_ *= 2;
+  else next_chunk_ = kMappedChunk;
   return true;
 }
 
-void* Arena::alloc(std::size_t size) {
+void* Arena::alloc_slow(std::size_t size) {
   if (size == 0) size = 1;
   if (size > kSmallMax) {
     if (size > SIZE_MAX - sizeof(Large)) return nullptr;
@@ -52,15 +87,10 @@ void* Arena::alloc(std::size_t size) {
     std::memset(block, 0, size);
     return block;
   }
-  if (static_cast<std::size_t>(end_ - cur_) < size) {
-    // The rest of the old chunk is left unused.
-    if (!new_chunk(size)) return nullptr;
-  }
+  // The rest of the old chunk is left unused.
+  if (static_cast<std::size_t>(end_ - cur_) < size && !new_chunk(size)) return nullptr;
   void* block = cur_;
   cur_ += size;
-  // Chunks come from malloc, not calloc: the bytes handed out are cleared
-  // here, so pages are touched only as they are used.
-  std::memset(block, 0, size);
   return block;
 }
 
@@ -108,7 +138,8 @@ void* Arena::resize(void* block, std::size_t old_size, std::size_t new_size) {
 void Arena::release_all() {
   while (chunks_) {
     Chunk* next = chunks_->next;
-    std::free(chunks_);
+    if (chunks_->mapped) munmap(chunks_, chunks_->size);
+    else std::free(chunks_);
     chunks_ = next;
   }
   while (large_) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "storage/reload.h"
@@ -22,7 +23,17 @@ class Arena {
 
   bool init();
   // Zero-filled; nullptr when memory is exhausted.
-  void* alloc(std::size_t size);
+  void* alloc(std::size_t size) {
+    std::size_t rounded = (size + kGrain - 1) & ~(kGrain - 1);
+    // Fresh chunk memory is zero already: the common case costs a bump.
+    if (rounded != 0 && rounded <= kSmallMax && !free_[rounded / kGrain] &&
+        static_cast<std::size_t>(end_ - cur_) >= rounded) {
+      void* block = cur_;
+      cur_ += rounded;
+      return block;
+    }
+    return alloc_slow(size);
+  }
   // size must be the size the block was allocated with.
   void release(void* block, std::size_t size);
   // Keeps the first min(old, new) bytes; zero-fills the rest. nullptr (the
@@ -37,6 +48,8 @@ class Arena {
   static constexpr std::size_t kSmallMax = 512;
   struct Chunk {
     Chunk* next;
+    std::size_t size;
+    bool mapped;
   };
   struct FreeBlock {
     FreeBlock* next;
@@ -47,6 +60,7 @@ class Arena {
     std::size_t size;
     std::size_t pad;
   };
+  void* alloc_slow(std::size_t size);
   bool new_chunk(std::size_t at_least);
 
   Chunk* chunks_ = nullptr;
@@ -62,29 +76,38 @@ class Arena {
 constexpr std::uint8_t NODE_CHILDREN_UNLOADED = 1;
 constexpr std::uint8_t NODE_PROVISIONAL = 2;
 
+// 64 bytes, one cache line: loading a large document is mostly the cost
+// of the memory its nodes take.
 struct ReloadNode {
   ReloadDocument* doc;
   ReloadNode* parent;
   ReloadNode* first_child;
-  ReloadNode* last_child;
   ReloadNode* next_sibling;
+  // The previous sibling; the first child's is the last child, so that
+  // appending takes no walk (prev_sibling_of gives the plain meaning).
   ReloadNode* prev_sibling;
   union {
     std::int64_t integer;
     double number;
     char* str;  // str_len bytes and a 0 byte, on the arena
   };
-  // With NODE_CHILDREN_UNLOADED: the file position of the first child still
-  // in the file. child_count then also counts those children; the ones
-  // linked meanwhile (ADDCHILD) are the listed ones, and the file's
-  // children go before them when read.
-  std::int64_t children_pos;
   std::int32_t child_count;
+  // With NODE_CHILDREN_UNLOADED: the file position of the first child still
+  // in the file (RELD files stay below 4 GB: their offsets and sizes are
+  // 32-bit). child_count then also counts those children; the ones linked
+  // meanwhile (ADDCHILD) are the listed ones, and the file's children go
+  // before them when read.
+  std::uint32_t children_pos;
   std::int32_t str_len;
-  std::int32_t name_index;  // -1 when the name table could not grow
-  std::uint8_t type;
-  std::uint8_t flags;
+  std::int32_t name_index : 24;  // -1 when the name table could not grow
+  std::uint32_t type : 4;
+  std::uint32_t flags : 4;
 };
+
+static_assert(sizeof(ReloadNode) == 64);
+
+// The most names a document holds in memory (the node's 24-bit index).
+constexpr int kMaxNames = (1 << 23) - 1;
 
 struct NameEntry {
   const char* text;  // zero-terminated, on the arena
@@ -111,6 +134,8 @@ struct ReloadDocument {
   NameHashItem* bucket_tails[kNameHashBuckets] = {};
   bool delayed = false;
   Reader* file = nullptr;
+  // Set by MARKPROVISIONAL, cleared once the writer has pruned.
+  bool has_provisional = false;
   // Name codes.
   bool has_group = false;
   std::intptr_t group_key = 0;
@@ -132,9 +157,33 @@ int lookup_name(const ReloadDocument* doc, std::string_view name);
 // Appends a name to the hash chain of its bucket.
 bool hash_name(ReloadDocument* doc, int index);
 // A node with no name, value or links yet; nullptr when out of memory.
-ReloadNode* new_node(ReloadDocument* doc);
+inline ReloadNode* new_node(ReloadDocument* doc) {
+  auto* node = static_cast<ReloadNode*>(doc->arena.alloc(sizeof(ReloadNode)));
+  if (node) node->doc = doc;
+  return node;
+}
+inline ReloadNode* last_child_of(const ReloadNode* parent) {
+  return parent->first_child ? parent->first_child->prev_sibling : nullptr;
+}
+inline ReloadNode* prev_sibling_of(const ReloadNode* node) {
+  return node->parent && node->parent->first_child != node ? node->prev_sibling : nullptr;
+}
 // Appends child (parentless) to parent's children.
-void link_last(ReloadNode* parent, ReloadNode* child);
+inline void link_last(ReloadNode* parent, ReloadNode* child) {
+  child->parent = parent;
+  child->next_sibling = nullptr;
+  ReloadNode* first = parent->first_child;
+  if (first) {
+    ReloadNode* last = first->prev_sibling;
+    last->next_sibling = child;
+    child->prev_sibling = last;
+    first->prev_sibling = child;
+  } else {
+    parent->first_child = child;
+    child->prev_sibling = child;
+  }
+  parent->child_count++;
+}
 // Loads a delayed node's children before they are looked at.
 inline bool ensure_children(ReloadNode* node) {
   if (!(node->flags & NODE_CHILDREN_UNLOADED)) return true;
@@ -163,13 +212,32 @@ class Reader {
   }
   // Bytes actually copied into data.
   std::size_t read(void* data, std::size_t count);
-  std::int64_t le(int bytes);
+  // A signed little-endian integer of 1, 2, 4 or 8 bytes.
+  std::int64_t le(int bytes) {
+    if (len_ - cur_ >= 8) {
+      std::uint64_t value;
+      std::memcpy(&value, buffer_ + cur_, 8);
+      cur_ += static_cast<std::size_t>(bytes);
+      if (bytes == 8) return static_cast<std::int64_t>(value);
+      int shift = 64 - 8 * bytes;
+      return static_cast<std::int64_t>(value << shift) >> shift;
+    }
+    return slow_le(bytes);
+  }
+  // The buffered bytes from the position on (at least the ones asked for
+  // are there when count says so).
+  const std::uint8_t* window(std::size_t& count) const {
+    count = len_ - cur_;
+    return buffer_ + cur_;
+  }
+  void skip(std::size_t count) { cur_ += count; }
 
   bool eof = false;
 
  private:
   Reader() = default;
   std::uint8_t slow_u8();
+  std::int64_t slow_le(int bytes);
   bool refill();
 
   int fd_ = -1;
@@ -184,6 +252,25 @@ class Reader {
 // (the complement is stored), 6 bits then 7 bits a byte, lowest first. The
 // end of the file at any byte gives 0.
 std::int64_t ReadVarInt(Reader& file);
+// ReadVarInt with the usual case, a number of one or two bytes that is in
+// the buffer, inline.
+inline std::int64_t read_varint(Reader& file) {
+  std::size_t available;
+  const std::uint8_t* p = file.window(available);
+  if (available >= 2) {
+    if (!(p[0] & 0x80)) {
+      file.skip(1);
+      std::int64_t value = p[0] & 0x3F;
+      return (p[0] & 0x40) ? ~value : value;
+    }
+    if (!(p[1] & 0x80)) {
+      file.skip(2);
+      std::int64_t value = (p[0] & 0x3F) | (static_cast<std::int64_t>(p[1]) << 6);
+      return (p[0] & 0x40) ? ~value : value;
+    }
+  }
+  return ReadVarInt(file);
+}
 // Reads one node at the file's position, its children too unless the
 // document is delayed and not force. limit: the end of the enclosing data.
 ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, std::int64_t limit);

@@ -39,6 +39,26 @@ int depth_of(const ReloadNode* node) {
 }  // namespace
 
 std::int64_t ReadVarInt(Reader& file) {
+  std::size_t available;
+  const std::uint8_t* p = file.window(available);
+  if (available >= 10) {
+    // The whole number is in the buffer: the usual case.
+    std::uint8_t byte = p[0];
+    std::uint64_t magnitude = byte & 0x3F;
+    std::size_t used = 1;
+    int shift = 6;
+    while (byte & 0x80) {
+      if (used == available) break;
+      byte = p[used++];
+      if (shift < 64) magnitude |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      shift += 7;
+    }
+    if (!(byte & 0x80)) {
+      file.skip(used);
+      auto value = static_cast<std::int64_t>(magnitude);
+      return (p[0] & 0x40) ? ~value : value;
+    }
+  }
   std::uint8_t byte = file.u8();
   bool negative = byte & 0x40;
   std::uint64_t magnitude = byte & 0x3F;
@@ -56,11 +76,11 @@ std::int64_t ReadVarInt(Reader& file) {
 }
 
 bool ReadStringTable(Reader& file, ReloadDocument* doc) {
-  std::int64_t count = ReadVarInt(file);
+  std::int64_t count = read_varint(file);
   if (file.eof || count < 0) return false;
   if (count == 0) return true;
   // Every name takes at least its length byte.
-  if (count > file.size() - file.tell() || count >= INT32_MAX) return false;
+  if (count > file.size() - file.tell() || count >= kMaxNames) return false;
   auto capacity = static_cast<int>(count + 1);
   auto* names = static_cast<NameEntry*>(
       doc->arena.resize(doc->names, sizeof(NameEntry) * doc->name_capacity, sizeof(NameEntry) * capacity));
@@ -68,7 +88,7 @@ bool ReadStringTable(Reader& file, ReloadDocument* doc) {
   doc->names = names;
   doc->name_capacity = capacity;
   for (int i = 1; i <= count; ++i) {
-    std::int64_t length = ReadVarInt(file);
+    std::int64_t length = read_varint(file);
     if (file.eof || length < 0 || length > file.size() - file.tell()) return false;
     auto* text = static_cast<char*>(doc->arena.alloc(static_cast<std::size_t>(length) + 1));
     if (!text || file.read(text, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) return false;
@@ -98,7 +118,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
     debug(at(start) + ": out of memory");
     return nullptr;
   }
-  std::int64_t index_value = ReadVarInt(file);
+  std::int64_t index_value = read_varint(file);
   auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(index_value & 0xFFFF));
   if (index < 0 || index >= doc->name_count) {
     if (!file.eof) debug("Node has invalid name: #" + std::to_string(index));
@@ -119,7 +139,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
       break;
     }
     case 6: {
-      std::int64_t length = ReadVarInt(file);
+      std::int64_t length = read_varint(file);
       if (file.eof) break;
       if (length < 0 || length > end - file.tell() || length >= INT32_MAX) {
         return fail(node, at(start) + ": string of " + std::to_string(length) + " bytes does not fit in the node");
@@ -136,7 +156,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
       if (file.eof) break;
       return fail(node, "unknown node type " + std::to_string(type));
   }
-  std::int64_t count = ReadVarInt(file);
+  std::int64_t count = read_varint(file);
   if (file.eof) return fail(node, at(start) + ": cut short by the end of the file");
   std::int64_t here = file.tell();
   if (here > end) {
@@ -153,7 +173,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
   if (!force && doc->delayed) {
     if (count > 0) {
       node->flags |= NODE_CHILDREN_UNLOADED;
-      node->children_pos = here;
+      node->children_pos = static_cast<std::uint32_t>(here);
       node->child_count = static_cast<std::int32_t>(count);
     }
     file.seek(end);
@@ -177,15 +197,14 @@ bool LoadNodeChildren(ReloadNode* node, bool force) {
   ReloadDocument* doc = node->doc;
   // Children linked while these were still in the file come after them.
   ReloadNode* added_first = node->first_child;
-  ReloadNode* added_last = node->last_child;
   int added = 0;
   for (ReloadNode* c = added_first; c; c = c->next_sibling) ++added;
   int pending = node->child_count - added;
-  node->first_child = node->last_child = nullptr;
+  node->first_child = nullptr;
   node->child_count = 0;
   // Cleared first: whatever happens the file's children are read once, so
   // none can be attached twice.
-  node->flags &= static_cast<std::uint8_t>(~NODE_CHILDREN_UNLOADED);
+  node->flags &= ~NODE_CHILDREN_UNLOADED;
   bool ok = true;
   if (pending > 0 && !doc->file) {
     debug(at(node->children_pos) + ": the document's file is closed");
@@ -205,10 +224,15 @@ bool LoadNodeChildren(ReloadNode* node, bool force) {
     }
   }
   if (added_first) {
-    added_first->prev_sibling = node->last_child;
-    if (node->last_child) node->last_child->next_sibling = added_first;
-    else node->first_child = added_first;
-    node->last_child = added_last;
+    ReloadNode* first = node->first_child;
+    if (first) {
+      ReloadNode* added_last = added_first->prev_sibling;
+      first->prev_sibling->next_sibling = added_first;
+      added_first->prev_sibling = first->prev_sibling;
+      first->prev_sibling = added_last;
+    } else {
+      node->first_child = added_first;
+    }
     node->child_count += added;
   }
   return ok;

@@ -43,28 +43,11 @@ void free_descendants(ReloadNode* top) {
     node = next ? next : (parent == top ? nullptr : parent);
   }
   top->first_child = nullptr;
-  top->last_child = nullptr;
   top->child_count = 0;
-  top->flags &= static_cast<std::uint8_t>(~NODE_CHILDREN_UNLOADED);
+  top->flags &= ~NODE_CHILDREN_UNLOADED;
 }
 
 }  // namespace
-
-ReloadNode* new_node(ReloadDocument* doc) {
-  auto* node = static_cast<ReloadNode*>(doc->arena.alloc(sizeof(ReloadNode)));
-  if (node) node->doc = doc;
-  return node;
-}
-
-void link_last(ReloadNode* parent, ReloadNode* child) {
-  child->parent = parent;
-  child->prev_sibling = parent->last_child;
-  child->next_sibling = nullptr;
-  if (parent->last_child) parent->last_child->next_sibling = child;
-  else parent->first_child = child;
-  parent->last_child = child;
-  parent->child_count++;
-}
 
 ReloadNode* CREATENODE(ReloadDocument* doc, std::string_view name) {
   if (!doc) {
@@ -172,10 +155,18 @@ void ADDCHILD(ReloadNode* parent, ReloadNode* child) {
 void UnlinkNode(ReloadNode* node) {
   if (!node || !node->parent) return;
   ReloadNode* parent = node->parent;
-  if (node->prev_sibling) node->prev_sibling->next_sibling = node->next_sibling;
-  else parent->first_child = node->next_sibling;
-  if (node->next_sibling) node->next_sibling->prev_sibling = node->prev_sibling;
-  else parent->last_child = node->prev_sibling;
+  ReloadNode* first = parent->first_child;
+  ReloadNode* last = first->prev_sibling;
+  ReloadNode* next = node->next_sibling;
+  if (node == first) {
+    parent->first_child = next;
+    if (next) next->prev_sibling = last;
+  } else {
+    ReloadNode* prev = node->prev_sibling;
+    prev->next_sibling = next;
+    if (next) next->prev_sibling = prev;
+    else first->prev_sibling = prev;  // node was the last child
+  }
   parent->child_count--;
   node->parent = nullptr;
   node->prev_sibling = nullptr;
@@ -201,6 +192,7 @@ ReloadNode* MARKPROVISIONAL(ReloadNode* node) {
     return nullptr;
   }
   node->flags |= NODE_PROVISIONAL;
+  node->doc->has_provisional = true;
   return node;
 }
 
@@ -211,7 +203,7 @@ void PruneProvisionalNodes(ReloadNode* node) {
       FREENODE(node);
       return;
     }
-    node->flags &= static_cast<std::uint8_t>(~NODE_PROVISIONAL);
+    node->flags &= ~NODE_PROVISIONAL;
   }
   // Children still in the file were never marked.
   for (ReloadNode* child = node->first_child; child;) {
@@ -264,8 +256,8 @@ bool HasChild(ReloadNode* parent, std::string_view name) { return ChildByName(pa
 ReloadNode* FindChildByInteger(ReloadNode* parent, std::int64_t value, const char* name, bool backwards) {
   if (!parent) return nullptr;
   ensure_children(parent);
-  for (ReloadNode* child = backwards ? parent->last_child : parent->first_child; child;
-       child = backwards ? child->prev_sibling : child->next_sibling) {
+  for (ReloadNode* child = backwards ? last_child_of(parent) : parent->first_child; child;
+       child = backwards ? prev_sibling_of(child) : child->next_sibling) {
     if (child->type == NODE_INTEGER && child->integer == value && name_is(child, name)) return child;
   }
   return nullptr;

@@ -102,7 +102,7 @@ std::size_t Reader::read(void* data, std::size_t count) {
   return done;
 }
 
-std::int64_t Reader::le(int bytes) {
+std::int64_t Reader::slow_le(int bytes) {
   std::uint64_t value = 0;
   for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(u8()) << (8 * i);
   if (bytes < 8 && (value >> (8 * bytes - 1)) & 1) value |= ~0ull << (8 * bytes);

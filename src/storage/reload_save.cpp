@@ -18,12 +18,19 @@ namespace {
 
 void bug(const std::string& text) { debug_at_errlvl(ErrorLevel::BugScreen, text); }
 
+// Strings up to this length are written with their node's other fields.
+constexpr std::size_t kInlineString = 256;
+
 // A node's fields, gathered for one write.
 struct Fields {
-  std::uint8_t bytes[40];
+  std::uint8_t bytes[40 + kInlineString];
   std::size_t length = 0;
 
   void put(std::uint8_t b) { bytes[length++] = b; }
+  void append(const char* data, std::size_t count) {
+    std::memcpy(bytes + length, data, count);
+    length += count;
+  }
   void le(std::uint64_t value, int count) {
     for (int i = 0; i < count; ++i) put(static_cast<std::uint8_t>(value >> (8 * i)));
   }
@@ -91,6 +98,8 @@ bool SerializeBinNode(ReloadNode* node, BufferedFile* file, ReloadDocument* doc)
   Fields fields;
   fields.le(0, 4);
   fields.varint(node->name_index);
+  bool leaf = node->first_child == nullptr;
+  bool long_string = false;
   switch (node->type) {
     case NODE_INTEGER: {
       int type = integer_type(node->integer);
@@ -108,16 +117,33 @@ bool SerializeBinNode(ReloadNode* node, BufferedFile* file, ReloadDocument* doc)
     case NODE_STRING:
       fields.put(6);
       fields.varint(node->str_len);
-      if (!write(file, fields) || !BufferedFile_write(file, node->str, static_cast<std::size_t>(node->str_len))) {
-        return false;
-      }
-      fields.length = 0;
+      long_string = static_cast<std::size_t>(node->str_len) > kInlineString;
+      if (!long_string) fields.append(node->str, static_cast<std::size_t>(node->str_len));
       break;
     default: fields.put(0); break;
   }
-  std::int64_t children = 0;
-  for (const ReloadNode* child = node->first_child; child; child = child->next_sibling) ++children;
-  fields.varint(children);
+  if (leaf) {
+    // Its size is known now: no field to patch afterwards.
+    std::int64_t size = static_cast<std::int64_t>(fields.length) - 4 + 1 + (long_string ? node->str_len : 0);
+    Fields size_field;
+    size_field.le(static_cast<std::uint64_t>(size), 4);
+    std::memcpy(fields.bytes, size_field.bytes, 4);
+    if (long_string) {
+      Fields count;
+      count.put(0);
+      return write(file, fields) && BufferedFile_write(file, node->str, static_cast<std::size_t>(node->str_len)) &&
+             write(file, count);
+    }
+    fields.put(0);
+    return write(file, fields);
+  }
+  if (long_string) {
+    if (!write(file, fields) || !BufferedFile_write(file, node->str, static_cast<std::size_t>(node->str_len))) {
+      return false;
+    }
+    fields.length = 0;
+  }
+  fields.varint(node->child_count);
   if (!write(file, fields)) return false;
   for (ReloadNode* child = node->first_child; child; child = child->next_sibling) {
     if (!SerializeBinNode(child, file, doc)) return false;
@@ -148,7 +174,11 @@ bool SerializeBin(const std::string& file, ReloadDocument* doc) {
         " names are more than a node's 16-bit name index can tell apart (" + std::to_string(MAX_SAVED_NAMES) + ")");
     return false;
   }
-  PruneProvisionalNodes(doc->root);
+  // Only a document that ever had a node marked can hold provisional nodes.
+  if (doc->has_provisional) {
+    PruneProvisionalNodes(doc->root);
+    doc->has_provisional = false;
+  }
   if (!doc->root) {
     bug("RELOAD.SERIALIZEBIN: null root");
     return false;

@@ -147,6 +147,47 @@ TEST(ReloadNodes, AddChildRefusesLoopsAndTheRootAndMovesNodes) {
   EXPECT_EQ(FindChildByInteger(loose, 0), nullptr);
 }
 
+// Unlinking the first, a middle, the last and the only child keeps the
+// list right in both directions.
+TEST(ReloadNodes, UnlinkFromEveryPlace) {
+  Doc doc = new_doc_with_root();
+  ReloadNode* root = DocumentRoot(doc.get());
+  ReloadNode* n[5];
+  for (int i = 0; i < 5; ++i) n[i] = AppendChildInteger(root, "c" + std::to_string(i), 1);
+  auto backwards = [&] {
+    // Walks from the end through FindChildByInteger, renumbering what it saw.
+    std::vector<std::string> out;
+    ReloadNode* c = FindChildByInteger(root, 1, nullptr, true);
+    while (c) {
+      out.push_back(NodeName(c));
+      SetNodeInteger(c, 2);
+      c = FindChildByInteger(root, 1, nullptr, true);
+    }
+    for (ReloadNode* k = FirstChildNode(root); k; k = NextSiblingNode(k)) SetNodeInteger(k, 1);
+    return out;
+  };
+  UnlinkNode(n[0]);
+  UnlinkNode(n[2]);
+  UnlinkNode(n[4]);
+  EXPECT_EQ(child_names(root), (std::vector<std::string>{"c1", "c3"}));
+  EXPECT_EQ(backwards(), (std::vector<std::string>{"c3", "c1"}));
+  EXPECT_EQ(ChildNodeCount(root), 2);
+  ADDCHILD(root, n[0]);
+  EXPECT_EQ(backwards(), (std::vector<std::string>{"c0", "c3", "c1"}));
+  UnlinkNode(n[1]);
+  UnlinkNode(n[0]);
+  UnlinkNode(n[3]);
+  EXPECT_EQ(ChildNodeCount(root), 0);
+  EXPECT_EQ(FirstChildNode(root), nullptr);
+  EXPECT_TRUE(backwards().empty());
+  ADDCHILD(root, n[4]);
+  EXPECT_EQ(backwards(), std::vector<std::string>{"c4"});
+  EXPECT_EQ(NextSiblingNode(n[4]), nullptr);
+  FREENODE(n[4]);
+  ADDCHILD(root, n[2]);
+  EXPECT_EQ(child_names(root), std::vector<std::string>{"c2"});
+}
+
 TEST(ReloadNodes, SetRootNode) {
   testkit::MessageSinkScope sink;
   Doc doc = new_doc_with_root();
