@@ -59,6 +59,7 @@ bool Arena::new_chunk(std::size_t at_least) {
   chunks_ = chunk;
   cur_ = static_cast<char*>(memory) + round_up(sizeof(Chunk), kGrain);
   end_ = static_cast<char*>(memory) + size;
+  RELOAD_POISON(cur_, static_cast<std::size_t>(end_ - cur_));
   reserved_ += size;
   if (next_chunk_ < kMallocChunkMax) next_chunk_ *= 2;
   else next_chunk_ = kMappedChunk;
@@ -83,6 +84,7 @@ void* Arena::alloc_slow(std::size_t size) {
   FreeBlock*& list = free_[size / kGrain];
   if (list) {
     FreeBlock* block = list;
+    RELOAD_UNPOISON(block, size);
     list = block->next;
     std::memset(block, 0, size);
     return block;
@@ -91,6 +93,7 @@ void* Arena::alloc_slow(std::size_t size) {
   if (static_cast<std::size_t>(end_ - cur_) < size && !new_chunk(size)) return nullptr;
   void* block = cur_;
   cur_ += size;
+  RELOAD_UNPOISON(block, size);
   return block;
 }
 
@@ -110,6 +113,7 @@ void Arena::release(void* block, std::size_t size) {
   auto* free_block = static_cast<FreeBlock*>(block);
   free_block->next = free_[size / kGrain];
   free_[size / kGrain] = free_block;
+  RELOAD_POISON(block, size);
 }
 
 void* Arena::resize(void* block, std::size_t old_size, std::size_t new_size) {
@@ -138,6 +142,7 @@ void* Arena::resize(void* block, std::size_t old_size, std::size_t new_size) {
 void Arena::release_all() {
   while (chunks_) {
     Chunk* next = chunks_->next;
+    RELOAD_UNPOISON(chunks_, chunks_->size);
     if (chunks_->mapped) munmap(chunks_, chunks_->size);
     else std::free(chunks_);
     chunks_ = next;

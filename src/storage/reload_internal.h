@@ -11,9 +11,27 @@
 
 namespace RELOAD {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RELOAD_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RELOAD_ARENA_ASAN 1
+#endif
+#endif
+#ifdef RELOAD_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#define RELOAD_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define RELOAD_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define RELOAD_POISON(p, n) ((void)(p), (void)(n))
+#define RELOAD_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 // A document's private heap: small blocks come from large chunks (reused
 // through per-size free lists once released), big ones from malloc, and
-// everything goes back in one step.
+// everything goes back in one step. Under AddressSanitizer the unused and
+// released parts of chunks are poisoned, so a node used after FREENODE is
+// caught as a heap error would be.
 class Arena {
  public:
   Arena() = default;
@@ -30,6 +48,7 @@ class Arena {
         static_cast<std::size_t>(end_ - cur_) >= rounded) {
       void* block = cur_;
       cur_ += rounded;
+      RELOAD_UNPOISON(block, rounded);
       return block;
     }
     return alloc_slow(size);
