@@ -4,7 +4,9 @@
 # make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz
 
 PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils \
-            libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev
+            libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
+            libsdl1.2-compat-dev libsdl-mixer1.2-dev libx11-dev \
+            xvfb xauth xdotool imagemagick
 JOBS     := $(shell nproc 2>/dev/null || echo 4)
 BUILD    := build
 ASAN     := build-asan

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/filesys.h"
 #include "core/messages.h"
 #include "core/random.h"
 #include "platform/os/oslog.h"
@@ -16,20 +17,15 @@
 
 namespace {
 
-TmpdirHook g_tmpdir_hook = nullptr;
-
 std::string tmpdir_path() {
-  std::string folder;
-  if (g_tmpdir_hook) {
-    folder = g_tmpdir_hook();
-  } else {
+  std::string folder = tmpdir;
+  if (folder.empty()) {
     const char* env = std::getenv("TMPDIR");
     folder = env && *env ? env : "/tmp";
   }
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (folder.back() != '/') folder += '/';
   return folder;
 }
-
 
 // The command as one would type it, for log lines only.
 std::string command_text(const std::string& program, const std::vector<std::string>& args) {
@@ -70,32 +66,11 @@ bool create_capture(const std::string& prefix, Capture& capture) {
   return false;
 }
 
-// The capture's text in the form read_whole_text_file gives: every line
-// without its trailing blanks (and CR), followed by a line feed.
+// The child wrote through its own descriptor; the text is read back by name
+// once it has ended.
 bool read_capture(const Capture& capture, std::string& text) {
-  std::string raw;
-  char buf[65536];
-  off_t offset = 0;
-  for (;;) {
-    ssize_t n = pread(capture.fd, buf, sizeof buf, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    raw.append(buf, static_cast<std::size_t>(n));
-    offset += n;
-  }
-  text.clear();
-  std::size_t start = 0;
-  while (start < raw.size()) {
-    std::size_t end = raw.find('\n', start);
-    if (end == std::string::npos) end = raw.size();
-    std::size_t stop = end;
-    if (stop > start && raw[stop - 1] == '\r') --stop;
-    while (stop > start && raw[stop - 1] == ' ') --stop;
-    text.append(raw, start, stop - start);
-    text += '\n';
-    start = end + 1;
-  }
+  if (!fileisreadable(capture.path)) return false;
+  text = read_whole_text_file(capture.path);
   return true;
 }
 
@@ -120,8 +95,6 @@ int run_program(const std::string& program, const std::vector<std::string>& args
 }  // namespace
 
 bool is_windows_9x() { return false; }
-
-void set_tmpdir_hook(TmpdirHook hook) { g_tmpdir_hook = hook; }
 
 int run_via_shell(const std::string& program, const std::vector<std::string>& args, double time_limit, bool log) {
   return run_program(program, args, time_limit, log, nullptr, nullptr);

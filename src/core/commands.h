@@ -21,12 +21,8 @@ int run_via_shell(const std::string& program, const std::vector<std::string>& ar
 // blanks and ends with a line feed. When the standard error can't be
 // captured the result is -4445 and errors "(redirection failed)"; when the
 // standard output can't, 4000 is added to the result and output is empty.
-// The capture files live in the run's temporary folder, are created new
-// with mode 0600 and are deleted afterwards.
+// The capture files live in the run's temporary folder (tmpdir of
+// core/filesys.h; while that is empty, $TMPDIR or else /tmp), are created
+// new with mode 0600 and are deleted afterwards.
 int safe_shell(const std::string& program, const std::vector<std::string>& args, std::string& output,
                std::string& errors, bool log);
-
-// Gives the run's temporary folder (the start-up's tmpdir). Until one is
-// set, $TMPDIR or else /tmp is used. nullptr restores that default.
-using TmpdirHook = std::string (*)();
-void set_tmpdir_hook(TmpdirHook hook);

@@ -2,12 +2,7 @@
 #include "core/config.h"
 
 #include "core/messages.h"
-
-namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
+#include "core/strings.h"
 
 bool ini_line_value(const std::string& line, const std::string& key, std::string& value) {
   if (line.size() < key.size()) return false;

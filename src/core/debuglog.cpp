@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/messages.h"
+#include "core/paths.h"
 #include "core/strings.h"
 
 namespace {
@@ -123,19 +124,11 @@ bool replace_file(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+// The log's own is_file. That of the file-system operations, like their
+// deletes, goes through the file layer and reports what fails, which from
+// here would log from inside the log; these tests and unlink stay silent.
 bool is_readable_file(const std::string& path) {
   return file_size(path) >= 0 && ::access(path.c_str(), R_OK) == 0;
-}
-
-// The path itself when absolute, else the current directory, "/" and the
-// path, not simplified: kept_log_path is compared with this as text.
-std::string absolute_log_path(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[4096];
-  if (!::getcwd(cwd, sizeof cwd)) return path;
-  std::string dir = cwd;
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir + path;
 }
 
 }  // namespace
@@ -255,7 +248,7 @@ void start_new_log(const std::string& title) {
   tell_crash_handler(nullptr);
   std::string path = log_path();
   std::string archive = s.dir + s.archive_name;
-  if (absolute_log_path(path) != s.kept_path) {
+  if (absolute_path(path) != s.kept_path) {
     if (is_readable_file(path)) archive_old_log(path, archive);
     if (!s.startup_buffer.empty()) append_log_line(s.startup_buffer);
     if (s.startup_debug_count == s.debug_count && !s.kept_path.empty()) s.errors_logged = 0;
@@ -275,7 +268,7 @@ void end_debug() {
     s.kept_path.clear();
     s.startup_buffer += std::string(kCleanStartupNote) + kCrLf;
   } else {
-    s.kept_path = absolute_log_path(path);
+    s.kept_path = absolute_path(path);
   }
 }
 

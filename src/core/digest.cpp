@@ -1,13 +1,10 @@
 #include "core/digest.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <bit>
-#include <cerrno>
 
 #include "core/messages.h"
+#include "storage/filelayer.h"
 
 std::uint32_t hash_bytes(const void* p, int n) {
   const auto* b = static_cast<const std::uint8_t*>(p);
@@ -37,53 +34,58 @@ std::uint32_t hash_bytes(const void* p, int n) {
 
 namespace {
 
-// Until the file layer lands, files are read with plain POSIX calls here.
-// Hashes the descriptor from its start; false when a read yields nothing.
-bool hash_open_file(int fd, SHA1Digest& digest) {
-  struct stat st;
-  off_t remaining = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
-  if (::lseek(fd, 0, SEEK_SET) < 0) remaining = 0;
-  SHA1Context ctx;
-  sha1_start(ctx);
-  std::uint8_t buf[4096];
-  while (remaining > 0) {
-    std::size_t want = remaining < static_cast<off_t>(sizeof buf) ? static_cast<std::size_t>(remaining) : sizeof buf;
-    ssize_t got = ::read(fd, buf, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      debug_at_errlvl(ErrorLevel::DebugLine, "file_hash: fgetiob failed!");
-      digest.fill(0);
-      return false;
-    }
-    sha1_feed(ctx, buf, static_cast<std::size_t>(got));
-    remaining -= got;
-  }
-  sha1_finish(ctx, digest);
-  return true;
+std::uint64_t first_eight_big_endian(const SHA1Digest& digest) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = v << 8 | digest[i];
+  return v;
 }
 
 }  // namespace
 
-void file_hash(const std::string& name, SHA1Digest& digest) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
-    ::close(fd);
-    fd = -1;
+void file_hash(int fnum, SHA1Digest& digest) {
+  // A number that is not an open file would otherwise pass for an empty one.
+  std::int64_t remaining = file_is_open(fnum) ? file_length(fnum) : -1;
+  if (remaining < 0 || !file_seek(fnum, 0)) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "file_hash: fgetiob failed!");
+    digest.fill(0);
+    return;
   }
-  if (fd < 0) {
+  SHA1Context ctx;
+  sha1_start(ctx);
+  std::uint8_t buf[4096];
+  while (remaining > 0) {
+    auto want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, sizeof buf));
+    std::size_t got = file_read(fnum, buf, want);
+    if (got == 0) {
+      debug_at_errlvl(ErrorLevel::DebugLine, "file_hash: fgetiob failed!");
+      digest.fill(0);
+      return;
+    }
+    sha1_feed(ctx, buf, got);
+    remaining -= static_cast<std::int64_t>(got);
+  }
+  sha1_finish(ctx, digest);
+}
+
+void file_hash(const std::string& name, SHA1Digest& digest) {
+  int fnum;
+  if (OPENFILE(name, FOR_BINARY | ACCESS_READ, fnum) != 0) {
     debug_at_errlvl(ErrorLevel::DebugLine, "file_hash: couldn't open " + name);
     digest.fill(0);
     return;
   }
-  hash_open_file(fd, digest);
-  ::close(fd);
+  file_hash(fnum, digest);
+  file_close(fnum);
 }
 
 std::uint64_t file_hash64(const std::string& name) {
   SHA1Digest digest;
   file_hash(name, digest);
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = v << 8 | digest[i];
-  return v;
+  return first_eight_big_endian(digest);
+}
+
+std::uint64_t file_hash64(int fnum) {
+  SHA1Digest digest;
+  file_hash(fnum, digest);
+  return first_eight_big_endian(digest);
 }

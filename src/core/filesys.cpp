@@ -14,22 +14,44 @@
 #include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/strings.h"
 #include "platform/os/files.h"
 #include "platform/os/oslog.h"
 #include "storage/filelayer.h"
 
 namespace {
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool mask_matches(const std::string& mask, const std::string& name) {
+  if (mask == "*.*" || wild_match(mask.c_str(), name.c_str(), true)) return true;
+  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    return wild_match(mask.substr(0, mask.size() - 2).c_str(), name.c_str(), true);
+  return false;
+}
 
-bool wild_match(const char* m, const char* n) {
+// Canonical paths of the folders this program made.
+std::set<std::string> g_created_folders;
+
+}  // namespace
+
+std::string tmpdir;
+
+bool is_listing_kind(const std::string& path, int kind) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  bool dir = S_ISDIR(st.st_mode), file = S_ISREG(st.st_mode);
+  if (kind == fileTypeFile) return file;
+  if (kind == fileTypeDirectory) return dir;
+  return file || dir;
+}
+
+bool wild_match(const char* m, const char* n, bool ignore_case) {
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*n) {
     if (*m == '*') {
       star = m++;
       resume = n;
-    } else if (*m == '?' || lower_ascii(*m) == lower_ascii(*n)) {
+    } else if (*m == '?' || *m == *n || (ignore_case && ascii_lower(*m) == ascii_lower(*n))) {
       ++m;
       ++n;
     } else if (star) {
@@ -43,25 +65,11 @@ bool wild_match(const char* m, const char* n) {
   return !*m;
 }
 
-bool mask_matches(const std::string& mask, const std::string& name) {
-  if (mask == "*.*" || wild_match(mask.c_str(), name.c_str())) return true;
-  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-    return wild_match(mask.substr(0, mask.size() - 2).c_str(), name.c_str());
-  return false;
-}
-
-// Canonical paths of the folders this program made.
-std::set<std::string> g_created_folders;
-
-}  // namespace
-
-std::string tmpdir;
-
 void remember_created_folder(const std::string& folder) { g_created_folders.insert(canonical_path(folder)); }
 
 bool is_created_folder(const std::string& canonical) {
   for (const std::string& made : g_created_folders)
-    if (canonical == made || canonical.compare(0, made.size() + 1, made + "/") == 0) return true;
+    if (path_is_inside(canonical, made)) return true;
   return false;
 }
 
@@ -98,12 +106,7 @@ void findfiles(const std::string& directory, const std::string& mask, int kind, 
     if (name == "." || name == "..") continue;
     if (!include_hidden && name[0] == '.') continue;
     if (!mask_matches(pattern, name)) continue;
-    struct stat st;
-    if (::stat((folder + name).c_str(), &st) != 0) continue;
-    bool is_dir = S_ISDIR(st.st_mode);
-    bool is_reg = S_ISREG(st.st_mode);
-    if (kind == fileTypeFile ? is_reg : kind == fileTypeDirectory ? is_dir : (is_reg || is_dir))
-      results.push_back(name);
+    if (is_listing_kind(folder + name, kind)) results.push_back(name);
   }
   ::closedir(dir);
 }
@@ -266,7 +269,7 @@ void copy_files_in_dir(const std::string& source, const std::string& destination
   for (const std::string& name : names) {
     std::string target = name;
     if (lower_case_names)
-      for (char& c : target) c = lower_ascii(c);
+      for (char& c : target) c = ascii_lower(c);
     copy_file_writable(add_trailing_slash(source) + name, add_trailing_slash(destination) + target);
   }
 }

@@ -62,7 +62,9 @@ void set_filesys_random_hook(RandomBelowHook hook);
 bool lines_from_file(std::vector<std::string>& lines, const std::string& path, bool expect_exists);
 bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline);
 std::string read_whole_text_file(const std::string& path);
-void write_string_to_file(const std::string& path, const std::string& text);
+// A file that can't be opened is skipped silently; a failed write is
+// reported. True when the whole text was written.
+bool write_string_to_file(const std::string& path, const std::string& text);
 // Stores a short text as record `record` of 40 16-bit values: byte 0 holds
 // its length clamped to 0..15, the text follows from byte 1 (two bytes an
 // element, low byte first). buffer is the caller's record buffer.

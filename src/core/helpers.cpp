@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/messages.h"
+#include "core/strings.h"
 #include "platform/os/files.h"
 
 std::string format_to_string(const char* format, ...) {
@@ -89,12 +90,8 @@ void set_or_clear_bits(std::int32_t& word, std::int32_t mask, bool on) {
 }
 
 std::string capitalise_first(const std::string& text) {
-  std::string out = text;
-  for (std::size_t i = 0; i < out.size(); i++) {
-    char c = out[i];
-    if (i == 0 && c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
-    if (i > 0 && c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string out = ascii_lowercase(text);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
   return out;
 }
 

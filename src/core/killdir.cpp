@@ -21,14 +21,10 @@ void refuse(const std::string& folder) {
   debug_at_errlvl(ErrorLevel::BugScreen, "killdir: refusing suspicious attempt to delete directory '" + folder + "'");
 }
 
-bool inside(const std::string& canonical, const std::string& folder) {
-  return canonical == folder || canonical.compare(0, add_trailing_slash(folder).size(), add_trailing_slash(folder)) == 0;
-}
-
 // Only the run's own temporary folder, folders this program made, and
 // temporary folders of players (ours or stale ones) may go.
 bool deletion_allowed(const std::string& canonical) {
-  if (!tmpdir.empty() && inside(canonical, canonical_path(strip_trailing_slashes(tmpdir)))) return true;
+  if (!tmpdir.empty() && path_is_inside(canonical, canonical_path(strip_trailing_slashes(tmpdir)))) return true;
   if (is_created_folder(canonical)) return true;
   return directory_of_path(canonical) == canonical_path(temp_base()) &&
          is_temp_dir_name(filename_of_path(canonical));

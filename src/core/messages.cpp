@@ -90,6 +90,10 @@ std::unordered_set<std::string>& log_once_seen() {
 }
 
 void os_message(int level, const std::string& text) {
+  if (level == OS_STARTUP_LINE) {
+    buffer_log_line(text);
+    return;
+  }
   debug_at_errlvl_from(0, static_cast<ErrorLevel>(level), text);
 }
 

@@ -102,7 +102,8 @@ void set_message_hooks(const MessageHooks& hooks);
 // The hooks in force, defaults filled in.
 MessageHooks message_hooks();
 
-// Routes the ground floor's os_log into the dispatcher (site 0).
+// Routes the ground floor's os_log into the dispatcher (site 0); its
+// start-up lines (OS_STARTUP_LINE) go to the start-up buffer only.
 void install_os_log_hook();
 
 // Default hooks, empty error_context and log-once list (for tests).

@@ -3,8 +3,16 @@
 
 #include "core/debuglog.h"
 #include "core/messages.h"
+#include "platform/os/crash.h"
 
 namespace {
+
+void tell_crash_handler(const char* path) {
+  if (path)
+    set_crash_report_file(path);
+  else
+    set_default_crash_report_file();
+}
 
 constexpr int kStartupSteps = static_cast<int>(CoreStartupStep::Count);
 constexpr int kShutdownSteps = static_cast<int>(CoreShutdownStep::Count);
@@ -25,8 +33,10 @@ void set_core_shutdown_hook(CoreShutdownStep step, ModuleStepHook hook) {
 
 void core_module_startup() {
   set_log_start_time(log_clock_seconds());
-  // The ground floor reports through the dispatcher from here on.
+  // The ground floor reports through the dispatcher from here on, and a
+  // crash report goes to the end of the log that is being written.
   install_os_log_hook();
+  set_crash_report_file_hook(tell_crash_handler);
   for (ModuleStepHook hook : g_startup)
     if (hook) hook();
 }

@@ -6,20 +6,16 @@
 #include <vector>
 
 #include "core/filesys.h"
+#include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/strings.h"
 
 namespace {
 
 std::vector<std::string> split_slash(const std::string& path) {
   std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    out.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
+  split_string(path, out, "/");
   return out;
 }
 
@@ -28,39 +24,7 @@ std::string join(const std::string& folder, const std::string& name) {
   return add_trailing_slash(folder) + name;
 }
 
-bool kind_matches(const std::string& path, int kind) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  bool dir = S_ISDIR(st.st_mode), file = S_ISREG(st.st_mode);
-  if (kind == fileTypeFile) return file;
-  if (kind == fileTypeDirectory) return dir;
-  return file || dir;
-}
-
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
-// Case-sensitive wildcard match, to rank the case-insensitive matches of a
-// mask by whether they also match its exact spelling.
-bool exact_wild_match(const char* m, const char* n) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*m == '*') {
-      star = m++;
-      resume = n;
-    } else if (*m == '?' || *m == *n) {
-      ++m;
-      ++n;
-    } else if (star) {
-      m = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*m == '*') ++m;
-  return !*m;
-}
 
 }  // namespace
 
@@ -82,7 +46,7 @@ std::string find_path_anycase(const std::string& path, int kind) {
     bool last = i + 1 == comps.size();
     int want = last ? kind : fileTypeDirectory;
     bool wild = last && has_wildcard(comp);
-    if (!wild && kind_matches(join(current, comp), want)) {
+    if (!wild && is_listing_kind(join(current, comp), want)) {
       current = join(current, comp);
       continue;
     }
@@ -91,7 +55,8 @@ std::string find_path_anycase(const std::string& path, int kind) {
     if (found.empty()) return path;
     std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
       if (wild) {
-        bool ea = exact_wild_match(comp.c_str(), a.c_str()), eb = exact_wild_match(comp.c_str(), b.c_str());
+        // The case-insensitive matches that also match the exact spelling first.
+        bool ea = wild_match(comp.c_str(), a.c_str(), false), eb = wild_match(comp.c_str(), b.c_str(), false);
         if (ea != eb) return ea;
       }
       return a < b;
@@ -155,8 +120,7 @@ std::string check_relative_path(const std::string& path) {
   if (p == ".." || p.compare(0, 3, "../") == 0) return refusal;
   std::string base = canonical_path(".");
   std::string target = canonical_path(p);
-  if (target != base && target.compare(0, add_trailing_slash(base).size(), add_trailing_slash(base)) != 0)
-    return refusal;
+  if (!path_is_inside(target, base)) return refusal;
   if (fileisreadable(p) || is_directory(p)) return p;
   return "Can't find " + p;
 }

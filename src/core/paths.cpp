@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/strings.h"
+
 namespace {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
@@ -17,8 +19,6 @@ std::string current_dir() {
     buf.resize(buf.size() * 2);
   }
 }
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -138,6 +138,11 @@ std::string simplify_path(const std::string& path) {
   return out.empty() ? "." : out;
 }
 
+bool path_is_inside(const std::string& path, const std::string& folder) {
+  std::string prefix = add_trailing_slash(folder);
+  return path == folder || path.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::string ancestor_dir(const std::string& path, int levels) {
   std::string p = path + "/";
   for (int i = 0; i < levels; ++i) p += "../";
@@ -148,7 +153,7 @@ std::string relative_path(const std::string& path, const std::string& base) {
   std::string p = simplify_path(path);
   std::string b = simplify_path(base.empty() ? current_dir() : base);
   std::size_t i = 0;
-  while (i < p.size() && i < b.size() && lower_ascii(p[i]) == lower_ascii(b[i])) ++i;
+  while (i < p.size() && i < b.size() && ascii_lower(p[i]) == ascii_lower(b[i])) ++i;
   if (i == b.size()) {
     if (p.size() == i) return ".";
     if (p[i] == '/') return p.substr(i + 1);

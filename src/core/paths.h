@@ -46,3 +46,6 @@ bool is_plain_filename(const std::string& name);
 // existing folder are joined as written. Only "/" separates here, as for
 // the system.
 std::string canonical_path(const std::string& path);
+// True when path is folder or lies below it, compared as texts on whole
+// components ("/a/bc" is not in "/a/b"). Both are meant as canonical paths.
+bool path_is_inside(const std::string& path, const std::string& folder);

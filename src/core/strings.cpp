@@ -1,10 +1,7 @@
 #include "core/strings.h"
 
-#include <fstream>
-
+#include "core/filesys.h"
 #include "core/messages.h"
-
-namespace {
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -12,6 +9,8 @@ std::string ascii_lowercase(std::string text) {
   for (char& c : text) c = ascii_lower(c);
   return text;
 }
+
+namespace {
 
 std::string fixed_replacement(const std::string&, void* data) { return *static_cast<const std::string*>(data); }
 
@@ -126,11 +125,7 @@ std::string convert_newlines(const std::string& text, const std::string& newline
 bool write_text_file_crlf(const std::string& text, const std::string& path) {
   std::string contents = text;
   replace_substring(contents, "\n", "\r\n", -1, false);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-  file.close();
-  return !file.fail();
+  return write_string_to_file(path, contents);
 }
 
 std::string pad_text(const std::string& text, const std::string& fill, int32_t width, int32_t mode) {

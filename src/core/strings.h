@@ -30,10 +30,16 @@ int32_t replace_substring(std::string& text, const std::string& find, const std:
 
 // Newlines. A lone CR is left alone.
 std::string convert_newlines(const std::string& text, const std::string& newline);
-// The text as the file's whole contents, every LF written as CR LF.
+// The text as the file's whole contents, every LF written as CR LF, through
+// write_string_to_file (core/filesys.h): false when the file could not be
+// opened (silently) or written (reported).
 bool write_text_file_crlf(const std::string& text, const std::string& path);
 
 // Padding and filtering.
+
+// ASCII letters only; every other byte stays as it is.
+char ascii_lower(char c);
+std::string ascii_lowercase(std::string text);
 
 // mode 0: pads on the right with the fill's first character up to width;
 // mode 1: the last width characters, then padded; mode 2: the first width.

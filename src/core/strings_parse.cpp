@@ -64,8 +64,7 @@ bool parse_bool(const std::string& text, bool default_value) {
   std::size_t begin = text.find_first_not_of(' ');
   if (begin == std::string::npos) return default_value;
   std::string word = text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-  for (char& c : word)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  word = ascii_lowercase(word);
   if (word == "yes" || word == "true" || word == "on") return true;
   if (word == "no" || word == "false" || word == "off") return false;
   int32_t value = 0;

@@ -29,18 +29,39 @@ bool lines_from_file(std::vector<std::string>& lines, const std::string& path, b
   return true;
 }
 
-bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline) {
+namespace {
+
+enum class WholeFileWrite { Written, OpenFailed, WriteFailed };
+
+// A whole file is written to path + ".tmp", synced, and only then renamed
+// over the target, so a full disk or a failed write never costs the old
+// contents.
+WholeFileWrite replace_whole_file(const std::string& path, const std::string& text) {
+  std::string tmp = path + ".tmp";
   int fnum;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) {
-    debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_to_file: Couldn't open " + path);
-    return false;
-  }
+  if (OPENFILE(tmp, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return WholeFileWrite::OpenFailed;
+  bool ok = file_write(fnum, text.data(), text.size()) == 0;
+  ok = file_sync(fnum) && ok;
+  ok = file_close(fnum) == 0 && ok;
+  if (ok && renamefile(tmp, path)) return WholeFileWrite::Written;
+  ::unlink(tmp.c_str());
+  return WholeFileWrite::WriteFailed;
+}
+
+}  // namespace
+
+bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline) {
   std::string text;
   for (const std::string& line : lines) text += line + newline;
-  bool ok = file_write(fnum, text.data(), text.size()) == 0;
-  ok = file_close(fnum) == 0 && ok;
-  if (!ok) debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_to_file: Couldn't write " + path);
-  return ok;
+  switch (replace_whole_file(path, text)) {
+    case WholeFileWrite::Written: return true;
+    case WholeFileWrite::OpenFailed:
+      debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_to_file: Couldn't open " + path);
+      return false;
+    case WholeFileWrite::WriteFailed: break;
+  }
+  debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_to_file: Couldn't write " + path);
+  return false;
 }
 
 std::string read_whole_text_file(const std::string& path) {
@@ -55,12 +76,14 @@ std::string read_whole_text_file(const std::string& path) {
   return text;
 }
 
-void write_string_to_file(const std::string& path, const std::string& text) {
-  int fnum;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return;
-  bool ok = file_write(fnum, text.data(), text.size()) == 0;
-  ok = file_close(fnum) == 0 && ok;
-  if (!ok) debug_at_errlvl(ErrorLevel::ErrorLine, "write_string_to_file: Couldn't write " + path);
+bool write_string_to_file(const std::string& path, const std::string& text) {
+  switch (replace_whole_file(path, text)) {
+    case WholeFileWrite::Written: return true;
+    case WholeFileWrite::OpenFailed: return false;
+    case WholeFileWrite::WriteFailed: break;
+  }
+  debug_at_errlvl(ErrorLevel::ErrorLine, "write_string_to_file: Couldn't write " + path);
+  return false;
 }
 
 void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message) {

@@ -60,7 +60,8 @@ using ModuleStepHook = void (*)();
 void set_core_startup_hook(CoreStartupStep step, ModuleStepHook hook);
 void set_core_shutdown_hook(CoreShutdownStep step, ModuleStepHook hook);
 // Takes the log's start time, routes the ground floor's messages into the
-// dispatcher, then runs the start-up hooks in order. The program's main
+// dispatcher, has the debug log tell the crash handler where reports go,
+// then runs the start-up hooks in order. The program's main
 // routine calls it first, before util_startup.
 void core_module_startup();
 // The shut-down hooks in order; main registers it to run at exit.

@@ -381,9 +381,7 @@ FilterVerdict apply_editor_write_guard(const std::string& name, bool opening_for
   };
   if (ends_with("_debug.txt")) return DONT_HOOK;
   std::string folder = canonical_path(g_editor_dir_hook ? g_editor_dir_hook() : std::string());
-  std::string prefix = folder == "/" ? folder : folder + "/";
-  bool inside = target == folder || target.compare(0, prefix.size(), prefix) == 0;
-  if (!inside) return DONT_HOOK;
+  if (!path_is_inside(target, folder)) return DONT_HOOK;
   if (ends_with(".tmp")) return DONT_HOOK;
   if (opening_for_writing && !writes_allowed) {
     debug_at_errlvl(ErrorLevel::BugScreen, "Illegally tried to open protected file " + name + " for writing");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filesys.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -17,20 +18,16 @@
 
 namespace {
 
-std::string g_tmpdir;
-
 class Commands : public ::testing::Test {
  protected:
   testkit::MessageSinkScope sink;
   testkit::OsLogToMessages route;
   testkit::TempDir tmp;
   std::string helper = testkit::helper_program("process_helper");
+  std::string saved_tmpdir = tmpdir;
 
-  void SetUp() override {
-    g_tmpdir = tmp.path() + "/";
-    set_tmpdir_hook([] { return g_tmpdir; });
-  }
-  void TearDown() override { set_tmpdir_hook(nullptr); }
+  void SetUp() override { tmpdir = tmp.path() + "/"; }
+  void TearDown() override { tmpdir = saved_tmpdir; }
 
   bool tmp_is_empty() { return std::filesystem::is_empty(tmp.path()); }
 };
@@ -121,8 +118,8 @@ TEST_F(Commands, CaptureFilesArePrivateNewFilesInTheTemporaryFolder) {
   EXPECT_TRUE(tmp_is_empty());
 }
 
-TEST_F(Commands, DefaultTemporaryFolderIsTmpdir) {
-  set_tmpdir_hook(nullptr);
+TEST_F(Commands, WithoutTheRunsTemporaryFolderCapturesGoToTmpdir) {
+  tmpdir.clear();
   const char* old = std::getenv("TMPDIR");
   std::string saved = old ? old : "";
   setenv("TMPDIR", tmp.path().c_str(), 1);
@@ -148,7 +145,7 @@ TEST_F(Commands, ProgramThatCannotStartIsAFailure) {
 }
 
 TEST_F(Commands, WithoutCaptureFilesTheProgramIsNotRun) {
-  g_tmpdir = tmp.path() + "/missing/";
+  tmpdir = tmp.path() + "/missing/";
   std::string marker = tmp.path() + "/ran";
   struct Case {
     std::string errors_in;

@@ -131,16 +131,23 @@ TEST_F(ConfigTest, AGameNameNeverLeadsOutOfTheSettingsFolder) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(game_short_name(c.game_path), c.short_name) << c.game_path;
+    testkit::MessageSinkScope sink;
     bool ok = set_game_config(c.game_path);
     EXPECT_EQ(ok, c.short_name[0] != '\0') << c.game_path;
     if (ok) {
       EXPECT_EQ(config_file(), settings() + "/" + c.short_name + "/gameconfig.ini");
       EXPECT_EQ(game_key_prefix(), std::string("game.game_") + c.short_name + ".");
+      EXPECT_TRUE(testkit::file_exists(settings() + "/" + c.short_name)) << c.game_path;
     } else {
       EXPECT_EQ(config_file(), "");
       EXPECT_EQ(game_key_prefix(), "");
+      EXPECT_TRUE(sink.has(ErrorLevel::DebugLine,
+                           std::string("set_game_config: no usable short name in \"") + c.game_path + "\""));
     }
   }
+  // Nothing was made beside the settings folder.
+  EXPECT_FALSE(testkit::file_exists(dir_.file("gameconfig.ini")));
+  EXPECT_FALSE(testkit::file_exists(dir_.path() + "/../gameconfig.ini"));
 }
 
 TEST_F(ConfigTest, EngineFileBesideTheProgramWinsOverTheSettingsFolder) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +239,23 @@ TEST_F(DebugLog, TheKeptStartupLogGoesOnWithoutArchivingOrRewriting) {
   start_new_log("Loading game");
   EXPECT_EQ(log(), " ----Starting MAVERLIN Game----\r\n! oops\r\n ----Loading game----\r\n");
   EXPECT_FALSE(testkit::file_exists(dir.file("g_debug_archive.txt")));
+}
+
+TEST_F(DebugLog, ALogInTheCurrentFolderIsKeptUnderItsAbsolutePath) {
+  std::string saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::string here = std::filesystem::current_path();
+  set_log_dir("");
+  start_new_log("Starting MAVERLIN Game");
+  debug("oops");
+  end_debug();
+  EXPECT_EQ(kept_log_path(), here + "/g_debug.txt");
+  // Named by its absolute path, the same log still counts as the kept one.
+  set_log_dir(here);
+  start_new_log("Loading game");
+  std::filesystem::current_path(saved);
+  EXPECT_FALSE(testkit::file_exists(dir.file("g_debug_archive.txt")));
+  EXPECT_EQ(log(), " ----Starting MAVERLIN Game----\r\n! oops\r\n ----Loading game----\r\n");
 }
 
 TEST_F(DebugLog, AGameLogAfterAKeptStartupLogIsKeptOnlyForItsOwnErrors) {

@@ -7,6 +7,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "storage/filelayer.h"
 
 namespace {
 
@@ -118,4 +119,52 @@ TEST(FileHash, UnreadableFileGivesZerosAndADebugLine) {
       {ErrorLevel::DebugLine, "file_hash: couldn't open " + dir.path()},
   };
   EXPECT_EQ(sink.messages(), expected);
+}
+
+TEST(FileHash, OpenFileIsHashedWholeFromItsStartAndLeftAtItsEnd) {
+  testkit::TempDir dir;
+  std::string path = dir.file("data.bin");
+  ASSERT_TRUE(testkit::write_file(path, testkit::random_bytes(10000, 3)));
+  std::string expected = sha1sum(path);
+  int fnum;
+  ASSERT_EQ(OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum), 0);
+  testkit::MessageSinkScope sink;
+  char skipped[5000];
+  ASSERT_EQ(file_read(fnum, skipped, sizeof skipped), sizeof skipped);
+  SHA1Digest d;
+  file_hash(fnum, d);
+  EXPECT_EQ(hex_digest(d), expected);
+  EXPECT_EQ(file_tell(fnum), 10000);
+  EXPECT_EQ(file_hash64(fnum), std::stoull(expected.substr(0, 16), nullptr, 16));
+  EXPECT_TRUE(file_is_open(fnum));
+  EXPECT_TRUE(sink.empty());
+  file_close(fnum);
+}
+
+TEST(FileHash, OpenFileThatCannotBeReadGivesZerosAndADebugLine) {
+  testkit::TempDir dir;
+  int fnum;
+  ASSERT_EQ(OPENFILE(dir.file("out.bin"), FOR_BINARY | ACCESS_WRITE, fnum), 0);
+  ASSERT_EQ(file_write(fnum, "abc", 3), 0);
+  testkit::MessageSinkScope sink;
+  SHA1Digest d;
+  d.fill(0xAA);
+  file_hash(fnum, d);
+  EXPECT_EQ(d, SHA1Digest{});
+  file_close(fnum);
+  EXPECT_EQ(file_hash64(fnum), 0u);  // no longer an open file
+  EXPECT_EQ(file_hash64(0), 0u);
+  EXPECT_EQ(sink.texts(), std::vector<std::string>(3, "file_hash: fgetiob failed!"));
+}
+
+TEST(FileHash, NamedFilesOpenThroughTheFileLayer) {
+  testkit::TempDir dir;
+  std::string path = dir.file("hidden.bin");
+  ASSERT_TRUE(testkit::write_file(path, std::string("abc")));
+  set_OPEN_hook([](const std::string&, bool, bool) { return HIDE; }, true, true);
+  testkit::MessageSinkScope sink;
+  EXPECT_EQ(file_hash64(path), 0u);
+  reset_file_layer();
+  EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{{ErrorLevel::DebugLine, "file_hash: couldn't open " + path}}));
+  EXPECT_EQ(file_hash64(path), 0xa9993e364706816aull);
 }

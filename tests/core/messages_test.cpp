@@ -336,6 +336,11 @@ TEST_F(Messages, GroundFloorMessagesArriveAtTheDispatcher) {
     os_log(0, "dropped");
     EXPECT_EQ(sink.messages(), (std::vector<Message>{{ErrorLevel::ErrorLine, "spawn failed"}}));
   }
+  // Start-up lines from before the log exists only wait in the buffer.
+  set_log_start_time(100);
+  os_log(OS_STARTUP_LINE, "early");
+  EXPECT_EQ(startup_log_buffer(), "early\r\n");
+  EXPECT_FALSE(testkit::file_exists(dir.file("g_debug.txt")));
   set_os_log_hook(nullptr);
 }
 

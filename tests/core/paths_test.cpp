@@ -118,6 +118,18 @@ TEST(Paths, RelativePathComparesPrefixesIgnoringCase) {
   for (const Case& c : cases) EXPECT_EQ(relative_path(c.path, c.base), c.out) << c.path << " from " << c.base;
 }
 
+TEST(Paths, PathIsInsideComparesWholeComponents) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool inside;
+  } cases[] = {
+      {"/a/b", "/a/b", true}, {"/a/b/c", "/a/b", true}, {"/a/bc", "/a/b", false},
+      {"/a", "/a/b", false},  {"/x", "/", true},         {"/", "/", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_is_inside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
 // Runs each test inside a fresh folder as the current directory.
 class InTempDir : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "storage/fileio.h"
 
 namespace {
 
@@ -135,6 +136,17 @@ TEST(WriteTextFileCrlf, WritesEveryLineFeedAsCrLf) {
   ASSERT_TRUE(write_text_file_crlf("", dir.file("out.txt")));
   EXPECT_EQ(testkit::read_text(dir.file("out.txt")), "");
   EXPECT_FALSE(write_text_file_crlf("x", dir.file("missing/out.txt")));
+}
+
+TEST(WriteTextFileCrlf, AFailedWriteIsReportedAndGivesFalse) {
+  testkit::TempDir dir;
+  testkit::MessageSinkScope sink;
+  set_file_write_fault([](int, const std::string&, std::size_t) -> std::size_t { return 2; });
+  EXPECT_FALSE(write_text_file_crlf("a\nb", dir.file("out.txt")));
+  set_file_write_fault(nullptr);
+  EXPECT_FALSE(testkit::file_exists(dir.file("out.txt")));  // nothing half-written
+  EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{
+                                 {ErrorLevel::ErrorLine, "write_string_to_file: Couldn't write " + dir.file("out.txt")}}));
 }
 
 TEST(PadText, CutsByModeThenPadsOnTheRight) {

@@ -24,7 +24,7 @@ TEST(TextFiles, LinesComeBackWithoutTheirLineEnds) {
   EXPECT_EQ(read_whole_text_file(path), "a\nb\n");
   EXPECT_TRUE(lines_to_file({"x", "", "y"}, path, "\r\n"));
   EXPECT_EQ(testkit::read_text(path), "x\r\n\r\ny\r\n");
-  write_string_to_file(path, "whole");
+  EXPECT_TRUE(write_string_to_file(path, "whole"));
   EXPECT_EQ(testkit::read_text(path), "whole");
 }
 
@@ -37,21 +37,24 @@ TEST(TextFiles, MissingAndUnopenableFiles) {
   EXPECT_TRUE(sink.empty());
   EXPECT_FALSE(lines_from_file(lines, dir.file("missing"), true));
   EXPECT_FALSE(lines_to_file({"x"}, dir.file("no/such"), "\n"));
-  write_string_to_file(dir.file("no/such"), "skipped silently");
+  EXPECT_FALSE(write_string_to_file(dir.file("no/such"), "skipped silently"));
   EXPECT_EQ(sink.messages(), (std::vector<Message>{{ErrorLevel::ErrorScreen, "Missing file: " + dir.file("missing")},
                                                    {ErrorLevel::ErrorScreen, "lines_to_file: Couldn't open " + dir.file("no/such")}}));
 }
 
 std::size_t disk_takes_three(int, const std::string&, std::size_t) { return 3; }
 
-TEST(TextFiles, AFullDiskIsReportedNotTakenForSuccess) {
+TEST(TextFiles, AFullDiskIsReportedAndKeepsTheOldFile) {
   testkit::TempDir dir;
   testkit::MessageSinkScope sink;
+  ASSERT_TRUE(testkit::write_file(dir.file("t.txt"), std::string("old settings\r\n")));
   set_file_write_fault(disk_takes_three);
   EXPECT_FALSE(lines_to_file({"abc", "def"}, dir.file("t.txt"), "\n"));
-  write_string_to_file(dir.file("s.txt"), "longer text");
+  EXPECT_FALSE(write_string_to_file(dir.file("s.txt"), "longer text"));
   set_file_write_fault(nullptr);
-  EXPECT_EQ(testkit::read_text(dir.file("t.txt")), "abc");
+  EXPECT_EQ(testkit::read_text(dir.file("t.txt")), "old settings\r\n");
+  EXPECT_FALSE(testkit::file_exists(dir.file("t.txt.tmp")));
+  EXPECT_FALSE(testkit::file_exists(dir.file("s.txt")));
   EXPECT_EQ(sink.messages(),
             (std::vector<Message>{{ErrorLevel::ErrorScreen, "lines_to_file: Couldn't write " + dir.file("t.txt")},
                                   {ErrorLevel::ErrorLine, "write_string_to_file: Couldn't write " + dir.file("s.txt")}}));

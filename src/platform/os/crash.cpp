@@ -176,17 +176,17 @@ bool try_crashrpt(const std::string& folder) {
                                              "crGenerateErrorReport"};
   std::string path = folder + "/support/CrashRpt1403.so";
   if (!folder.empty() && is_regular_file(path)) {
-    os_log(OS_LOG_LINE, "Loading " + path);
+    os_log(OS_STARTUP_LINE, "Loading " + path);
     void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
       const char* err = dlerror();
-      os_log(OS_LOG_LINE, "LoadLibrary(" + path + ") failed: " + (err ? err : ""));
+      os_log(OS_STARTUP_LINE, "LoadLibrary(" + path + ") failed: " + (err ? err : ""));
     } else {
       bool bound = true;
       for (const char* name : kEntryPoints)
         if (!dlsym(lib, name)) {
           const char* err = dlerror();
-          os_log(OS_LOG_LINE, std::string("Couldn't load ") + name + ": " + (err ? err : ""));
+          os_log(OS_STARTUP_LINE, std::string("Couldn't load ") + name + ": " + (err ? err : ""));
           bound = false;
           break;
         }
@@ -198,17 +198,17 @@ bool try_crashrpt(const std::string& folder) {
       }
     }
   }
-  os_log(OS_LOG_LINE, "Couldn't find/load crashrpt.dll");
+  os_log(OS_STARTUP_LINE, "Couldn't find/load crashrpt.dll");
   return false;
 }
 
 bool try_exchndl(const std::string& folder) {
   std::string path = folder + "/exchndl.so";
   if (folder.empty() || !is_regular_file(path)) {
-    os_log(OS_LOG_LINE, "exchndl.dll not found");
+    os_log(OS_STARTUP_LINE, "exchndl.dll not found");
     return false;
   }
-  os_log(OS_LOG_LINE, "Loading " + path);
+  os_log(OS_STARTUP_LINE, "Loading " + path);
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     const char* err = dlerror();

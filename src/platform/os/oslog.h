@@ -13,6 +13,10 @@ void os_log(int level, const std::string& text);
 constexpr int OS_LOG_LINE = 1;    // a plain log line
 constexpr int OS_DEBUG_LINE = 3;  // a debug line, counted as an error
 constexpr int OS_ERROR_LINE = 5;  // logged with the "Error: " prefix
+// Not a message level: a plain line from start-up code that runs before the
+// log file exists. It is kept for the head of the first log and written
+// nowhere yet, so an older log left in the folder is not touched.
+constexpr int OS_STARTUP_LINE = -1;
 
 // The text of an errno value.
 std::string os_error_text(int err);

@@ -1,6 +1,7 @@
 #include "platform/os/crash.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -92,7 +93,15 @@ TEST_F(Crash, UnwritableReportFileStillEndsTheProgram) {
 }
 
 TEST_F(Crash, StartUpLogsTheMissingReporterLibraries) {
+  // A library named by a file the user can write is never loaded: only the
+  // program's own folder is searched.
+  const std::string planted = dir.file("CrashRpt1403.so");
+  ASSERT_TRUE(testkit::write_file(planted, "not a library"));
+  ASSERT_EQ(::mkdir(dir.file("MAVERLIN").c_str(), 0700), 0);
+  ASSERT_TRUE(testkit::write_file(dir.file("MAVERLIN/crashrpt_loc_api1.txt"), planted + "\n"));
+  setenv("APPDATA", dir.path().c_str(), 1);
   HelperRun run = run_helper({"backtrace", report});
+  unsetenv("APPDATA");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.stderr_text, "Couldn't find/load crashrpt.dll\nexchndl.dll not found\nSaving backtrace\nDone!\n");
   std::string text = testkit::read_text(report);

@@ -1,0 +1,71 @@
+#include <cmath>
+#include <cstdlib>
+
+#include "core/messages.h"
+#include "graphics/colormatch.h"
+#include "graphics/gfxmath.h"
+#include "graphics/palette.h"
+
+Palette16* palette16_new(std::int32_t numcolors) {
+  auto* pal = static_cast<Palette16*>(std::calloc(1, sizeof(Palette16)));
+  if (!pal) return nullptr;
+  pal->numcolors = numcolors;
+  pal->refcount = 1;
+  pal->palnum = -1;
+  return pal;
+}
+
+namespace {
+void palette16_free(Palette16* pal) {
+  // Marks the record so that a later unload of a dangling pointer is told
+  // apart from a live palette.
+  pal->refcount = PALETTE16_FREED;
+  std::free(pal);
+}
+}  // namespace
+
+void palette16_unload(Palette16** var) {
+  if (!var || !*var) return;
+  Palette16* pal = *var;
+  *var = nullptr;
+  bool was_negative = pal->refcount < 0;
+  if (pal->refcount > 0) {
+    pal->refcount--;
+    if (pal->refcount > 0) return;
+  }
+  bool cached = pal->palnum != -1;
+  if (cached || was_negative) report_engine_bug("Too many frees of " + palette16_describe(pal));
+  if (!cached) palette16_free(pal);
+}
+
+std::string palette16_describe(const Palette16* pal) {
+  if (!pal) return "'(null)'";
+  std::string s = "<Palette16 num=" + std::to_string(pal->palnum) + " numcolors=" + std::to_string(pal->numcolors) +
+                  " refc=" + std::to_string(pal->refcount) + " ";
+  int n = pal->numcolors < 256 ? pal->numcolors : 256;
+  for (int i = 0; i < n; i++) {
+    if (i) s += ",";
+    s += std::to_string(pal->col[i]);
+  }
+  return s + ">";
+}
+
+void palette16_transform(Palette16* pal, std::uint32_t rgb, double amount, std::int32_t mode, double brightness) {
+  if (!pal) return;
+  const double target[3] = {double((rgb >> 16) & 0xFF), double((rgb >> 8) & 0xFF), double(rgb & 0xFF)};
+  int n = pal->numcolors < 256 ? pal->numcolors : 256;
+  for (int i = 0; i < n; i++) {
+    RGBcolor m = library_master_palette()[pal->col[i]];
+    const double master[3] = {double(m.r), double(m.g), double(m.b)};
+    int value[3];
+    for (int ch = 0; ch < 3; ch++) {
+      double v = 0;
+      if (mode == 0)
+        v = (1 - amount) * (brightness * master[ch]) + amount * target[ch];
+      else if (mode == 1)
+        v = brightness * master[ch] * (amount * target[ch] + 255 * (1 - amount)) / 255;
+      value[ch] = rounded_channel(v);
+    }
+    pal->col[i] = std::uint8_t(rgb_to_master_index(value[0], value[1], value[2]));
+  }
+}

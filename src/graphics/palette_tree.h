@@ -1,0 +1,19 @@
+// The colour tree: a median-cut partition of a palette's colours that
+// answers nearest-colour questions without a search over every entry.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/palette.h"
+
+struct GifPaletteTree;
+
+// A tree over the first 2^bitdepth entries of a fixed palette. Entries below
+// firstindex stand in as copies of entry firstindex, so no index below it
+// is ever returned. Null when bitdepth is outside 1 to 8 or memory runs out.
+GifPaletteTree* new_palette_tree(const RGBcolor* colours, std::int32_t bitdepth, std::int32_t firstindex);
+// The palette index nearest to colour (alpha is not looked at), measured as
+// 2*dr^2 + 4*dg^2 + 3*db^2. The pruning on each split is not exact, so this
+// is not always the true nearest colour.
+std::int32_t palette_tree_nearest(const GifPaletteTree* tree, RGBcolor colour);
+void free_palette_tree(GifPaletteTree* tree);

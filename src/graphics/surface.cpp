@@ -1,0 +1,263 @@
+#include "graphics/surface.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "graphics/frame.h"
+
+int (*gfx_surfaceCreate)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, Surface**) = surfaceCreate_SW;
+int (*gfx_surfaceDestroy)(Surface**) = surfaceDestroy_SW;
+Surface* (*gfx_surfaceReference)(Surface*) = surfaceReference_SW;
+int (*gfx_surfaceCreateView)(Surface*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             Surface**) = surfaceCreateView_SW;
+int (*gfx_surfaceCreateFrameView)(Frame*, Surface**) = surfaceCreateFrameView_SW;
+int (*gfx_surfaceCreatePixelsView)(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                   Surface**) = surfaceCreatePixelsView;
+int (*gfx_surfaceFill)(std::uint32_t, const SurfaceRect*, Surface*) = surfaceFill_SW;
+int (*gfx_surfaceFillAlpha)(std::uint32_t, double, const SurfaceRect*, Surface*) = surfaceFillAlpha_SW;
+int (*gfx_surfaceCopy)(const SurfaceRect*, Surface*, const RGBcolor*, const Palette16*, bool, const SurfaceRect*,
+                       Surface*, const DrawOptions*) = surfaceCopy_SW;
+int (*gfx_paletteCreate)(BackendPalette**) = paletteCreate_SW;
+int (*gfx_paletteFromRGB)(const RGBcolor*, BackendPalette**) = paletteFromRGB_SW;
+int (*gfx_paletteDestroy)(BackendPalette**) = paletteDestroy_SW;
+
+void install_software_surface_procs() {
+  gfx_surfaceCreate = surfaceCreate_SW;
+  gfx_surfaceDestroy = surfaceDestroy_SW;
+  gfx_surfaceReference = surfaceReference_SW;
+  gfx_surfaceCreateView = surfaceCreateView_SW;
+  gfx_surfaceCreateFrameView = surfaceCreateFrameView_SW;
+  gfx_surfaceCreatePixelsView = surfaceCreatePixelsView;
+  gfx_surfaceFill = surfaceFill_SW;
+  gfx_surfaceFillAlpha = surfaceFillAlpha_SW;
+  gfx_surfaceCopy = surfaceCopy_SW;
+  gfx_paletteCreate = paletteCreate_SW;
+  gfx_paletteFromRGB = paletteFromRGB_SW;
+  gfx_paletteDestroy = paletteDestroy_SW;
+}
+
+namespace {
+
+std::mutex g_registry_mutex;
+std::vector<Surface*> g_registry;
+
+void register_surface(Surface* s) {
+  std::lock_guard<std::mutex> lock(g_registry_mutex);
+  g_registry.push_back(s);
+}
+
+void unregister_surface(Surface* s) {
+  std::lock_guard<std::mutex> lock(g_registry_mutex);
+  auto it = std::find(g_registry.begin(), g_registry.end(), s);
+  if (it != g_registry.end()) g_registry.erase(it);
+}
+
+Surface* new_record() { return static_cast<Surface*>(std::calloc(1, sizeof(Surface))); }
+
+std::size_t pixel_bytes(const Surface& s) { return s.format == SF_8bit ? 1 : 4; }
+
+}  // namespace
+
+int surfaceCreate_SW(std::int32_t width, std::int32_t height, std::int32_t format, std::int32_t usage, Surface** out) {
+  if (!out) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "surfaceCreate_SW: NULL out ptr");
+    return -1;
+  }
+  if (width < 0 || height < 0) return -1;
+  Surface* s = new_record();
+  if (!s) return -1;
+  s->width = width;
+  s->height = height;
+  s->pitch = width;
+  s->refcount = 1;
+  s->format = format;
+  s->usage = usage;
+  std::size_t bytes = std::size_t(width) * std::size_t(height) * pixel_bytes(*s);
+  // calloc of 0 bytes may give null; an empty Surface still gets a buffer.
+  s->pixels = static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+  if (!s->pixels) {
+    std::free(s);
+    return -1;
+  }
+  register_surface(s);
+  *out = s;
+  return 0;
+}
+
+int surfaceDestroy_SW(Surface** var) {
+  if (!var) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "surfaceDestroy_SW: NULL in ptr");
+    return -1;
+  }
+  Surface* s = *var;
+  *var = nullptr;
+  if (!s) return 0;
+  if (--s->refcount >= 1) return 0;
+  if (!s->isview) {
+    std::free(s->pixels);
+    std::free(s->mask);
+  } else if (s->base_frame) {
+    frame_unload(&s->base_frame);
+  } else if (s->base_surf) {
+    gfx_surfaceDestroy(&s->base_surf);
+  }
+  unregister_surface(s);
+  std::free(s);
+  return 0;
+}
+
+Surface* surfaceReference_SW(Surface* surf) {
+  if (surf) surf->refcount++;
+  return surf;
+}
+
+int surfaceCreateView_SW(Surface* base, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                         Surface** out) {
+  if (!out) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "surfaceCreateView_SW: NULL out ptr");
+    return -1;
+  }
+  if (!base) return -1;
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  // An empty view past the edge points at the edge, never beyond the buffer.
+  x = std::min(x, base->width);
+  y = std::min(y, base->height);
+  w = std::max(0, std::min(w, base->width - x));
+  h = std::max(0, std::min(h, base->height - y));
+  Surface* s = new_record();
+  if (!s) return -1;
+  s->width = w;
+  s->height = h;
+  s->pitch = base->pitch;
+  s->refcount = 1;
+  s->isview = true;
+  s->format = base->format;
+  s->usage = base->usage;
+  std::size_t offset = std::size_t(y) * base->pitch + x;
+  s->pixels = base->pixels + offset * pixel_bytes(*base);
+  if (base->format == SF_8bit && base->mask) s->mask = base->mask + offset;
+  s->base_surf = gfx_surfaceReference(base);
+  register_surface(s);
+  *out = s;
+  return 0;
+}
+
+int surfaceCreateFrameView_SW(Frame* frame, Surface** out) {
+  if (!out) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "surfaceCreateView_SW: NULL out ptr");
+    return -1;
+  }
+  if (!frame) return -1;
+  Surface* s = new_record();
+  if (!s) return -1;
+  s->refcount = 1;
+  s->isview = true;
+  if (Surface* base = frame->surf) {
+    s->width = std::max(0, std::min(base->width, frame->w));
+    s->height = std::max(0, std::min(base->height, frame->h));
+    s->pitch = base->pitch;
+    s->format = base->format;
+    s->usage = base->usage;
+    s->pixels = base->pixels;
+    if (base->format == SF_8bit) s->mask = base->mask;
+    s->base_surf = gfx_surfaceReference(base);
+  } else {
+    s->width = frame->w;
+    s->height = frame->h;
+    s->pitch = frame->pitch;
+    s->format = SF_8bit;
+    s->usage = 0;
+    s->pixels = frame->image;
+    s->mask = frame->mask;
+    s->base_frame = frame_reference(frame);
+  }
+  register_surface(s);
+  *out = s;
+  return 0;
+}
+
+int surfaceCreatePixelsView(void* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch,
+                            std::int32_t format, Surface** out) {
+  if (!out) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "surfaceCreatePixelsView: NULL out ptr");
+    return -1;
+  }
+  Surface* s = new_record();
+  if (!s) return -1;
+  s->width = width;
+  s->height = height;
+  s->pitch = pitch;
+  s->refcount = 1;
+  s->isview = true;
+  s->format = format;
+  s->usage = 2;
+  s->pixels = static_cast<std::uint8_t*>(pixels);
+  register_surface(s);
+  *out = s;
+  return 0;
+}
+
+int paletteCreate_SW(BackendPalette** out) {
+  if (!out) return -1;
+  *out = static_cast<BackendPalette*>(std::calloc(1, sizeof(BackendPalette)));
+  return *out ? 0 : -1;
+}
+
+int paletteFromRGB_SW(const RGBcolor* colours, BackendPalette** out) {
+  if (!out || !colours) return -1;
+  if (paletteCreate_SW(out) != 0) return -1;
+  for (int i = 0; i < 256; i++) {
+    (*out)->col[i] = colours[i];
+    (*out)->col[i].a = 255;
+  }
+  return 0;
+}
+
+int paletteDestroy_SW(BackendPalette** var) {
+  if (!var) return -1;
+  std::free(*var);
+  *var = nullptr;
+  return 0;
+}
+
+Surface* surface_duplicate(Surface* s) {
+  if (!s) return nullptr;
+  Surface* copy = nullptr;
+  if (gfx_surfaceCreate(s->width, s->height, s->format, s->usage, &copy) != 0) return nullptr;
+  gfx_surfaceCopy(nullptr, s, nullptr, nullptr, false, nullptr, copy, &def_drawoptions);
+  return copy;
+}
+
+std::int32_t surface_describe_all() {
+  // Lines are made under the lock and logged after it, so that the log
+  // never runs while the registry is held.
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(g_registry_mutex);
+    char line[256];
+    std::snprintf(line, sizeof line, "%d Surfaces:", int(g_registry.size()));
+    lines.push_back(line);
+    for (Surface* s : g_registry) {
+      std::snprintf(line, sizeof line, "%p %d*%d refc=%d view=%d 32bit=%d base_surf=%p base_frame=%p",
+                    static_cast<void*>(s), s->width, s->height, s->refcount, s->isview ? 1 : 0,
+                    s->format != SF_8bit ? 1 : 0, static_cast<void*>(s->base_surf),
+                    static_cast<void*>(s->base_frame));
+      lines.push_back(line);
+    }
+  }
+  for (const std::string& line : lines) debug_at_errlvl(ErrorLevel::LogOnly, line);
+  return std::int32_t(lines.size() - 1);
+}
