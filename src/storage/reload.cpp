@@ -8,9 +8,11 @@
 
 namespace RELOAD {
 
-namespace {
+void bug(const std::string& text) {
+  debug_at_errlvl_from(reinterpret_cast<CallSite>(__builtin_return_address(0)), ErrorLevel::BugScreen, text);
+}
 
-void bug(const std::string& text) { debug_at_errlvl(ErrorLevel::BugScreen, text); }
+namespace {
 
 int bucket_of(std::int32_t hash) { return static_cast<int>(static_cast<std::uint32_t>(hash) % kNameHashBuckets); }
 

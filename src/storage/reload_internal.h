@@ -171,6 +171,10 @@ inline std::string_view node_name_view(const ReloadNode* node) {
   return {e.text, e.length};
 }
 
+// Level 8, the engine-bug screen, with the caller as the call site (a
+// screen can be silenced per site).
+[[gnu::noinline]] void bug(const std::string& text);
+
 // The index of a name through the name hash, -1 when absent.
 int lookup_name(const ReloadDocument* doc, std::string_view name);
 // Appends a name to the hash chain of its bucket.

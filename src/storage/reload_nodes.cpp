@@ -8,8 +8,6 @@ namespace RELOAD {
 
 namespace {
 
-void bug(const std::string& text) { debug_at_errlvl(ErrorLevel::BugScreen, text); }
-
 bool name_is(const ReloadNode* node, const char* name) { return !name || node_name_view(node) == name; }
 
 void release_string(ReloadNode* node) {

@@ -16,8 +16,6 @@ namespace RELOAD {
 
 namespace {
 
-void bug(const std::string& text) { debug_at_errlvl(ErrorLevel::BugScreen, text); }
-
 // Strings up to this length are written with their node's other fields.
 constexpr std::size_t kInlineString = 256;
 
