@@ -172,6 +172,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
   }
   if (!force && doc->delayed) {
     if (count > 0) {
+      if (here > UINT32_MAX) return fail(node, at(start) + ": beyond the 4 GB a RELD file can address");
       node->flags |= NODE_CHILDREN_UNLOADED;
       node->children_pos = static_cast<std::uint32_t>(here);
       node->child_count = static_cast<std::int32_t>(count);

@@ -124,7 +124,8 @@ TEST_F(Reld, RandomTreesRoundTripWholeAndDelayed) {
       ASSERT_TRUE(SerializeBin(path("again.reld"), back.get()));
       EXPECT_EQ(testkit::read_file(path("again.reld")), testkit::read_file(file));
     }
-    EXPECT_TRUE(sink.empty()) << sink.texts()[0];
+    // Only the log lines about slow loads and saves may come.
+    for (const testkit::Message& m : sink.messages()) EXPECT_EQ(m.level, ErrorLevel::LogOnly) << m.text;
   }
 }
 
