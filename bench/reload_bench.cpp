@@ -75,7 +75,7 @@ ReloadDocument* build_document() {
     ReloadNode* spells = AppendChildNode(hero, "spells");
     for (int s = 0; s < 5; ++s) AppendChildInteger(spells, "spell", static_cast<std::int64_t>(rng() % 300));
     AppendChildNode(hero, "flags");
-    estimate += 245;
+    estimate += 234;
     if (id % 50 == 0) {
       std::size_t n = 2000 + rng() % 20000;
       AppendChildString(hero, "description", text_of(rng, n));
@@ -138,6 +138,9 @@ void BM_cat(benchmark::State& state) {
 
 void BM_reload_save(benchmark::State& state) {
   std::string out = g_dir + "/saved.reld";
+  // The document saved is the one the file holds, loaded here: the loads
+  // above ran without another large document resident.
+  if (!g_doc) g_doc = LOADDOCUMENT(g_file, LOAD_WHOLE_TREE);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     if (!SerializeBin(out, g_doc)) {
@@ -162,8 +165,8 @@ void BM_cp_sync(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
-BENCHMARK(BM_reload_load)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_reload_load)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_reload_save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_cp_sync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
@@ -227,6 +230,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_nodes = count_nodes(DocumentRoot(g_doc));
+  FreeDocument(g_doc);
+  g_doc = nullptr;
   struct stat st;
   if (stat(g_file.c_str(), &st) != 0) return 1;
   g_file_bytes = st.st_size;

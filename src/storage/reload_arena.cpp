@@ -36,11 +36,12 @@ void* map_aligned(std::size_t size) {
 
 }  // namespace
 
-bool Arena::init() { return chunks_ != nullptr || new_chunk(0); }
+bool Arena::init() { return chunks_ != nullptr || new_chunk(0, kGrain, cur_, end_); }
 
-bool Arena::new_chunk(std::size_t at_least) {
+bool Arena::new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end) {
+  std::size_t header = round_up(sizeof(Chunk), align);
   std::size_t size = next_chunk_;
-  if (size < at_least + sizeof(Chunk)) size = round_up(at_least + sizeof(Chunk), 8192);
+  if (size < at_least + header) size = round_up(at_least + header, 8192);
   bool mapped = size >= kMappedChunk;
   void* memory;
   if (mapped) {
@@ -57,20 +58,20 @@ bool Arena::new_chunk(std::size_t at_least) {
   chunk->size = size;
   chunk->mapped = mapped;
   chunks_ = chunk;
-  cur_ = static_cast<char*>(memory) + round_up(sizeof(Chunk), kGrain);
-  end_ = static_cast<char*>(memory) + size;
-  RELOAD_POISON(cur_, static_cast<std::size_t>(end_ - cur_));
+  cur = static_cast<char*>(memory) + header;
+  end = static_cast<char*>(memory) + size;
+  RELOAD_POISON(cur, static_cast<std::size_t>(end - cur));
   reserved_ += size;
   if (next_chunk_ < kMallocChunkMax) next_chunk_ *= 2;
   else next_chunk_ = kMappedChunk;
   return true;
 }
 
-void* Arena::alloc_slow(std::size_t size) {
+void* Arena::alloc_slow(std::size_t size, bool zero) {
   if (size == 0) size = 1;
   if (size > kSmallMax) {
     if (size > SIZE_MAX - sizeof(Large)) return nullptr;
-    auto* block = static_cast<Large*>(std::calloc(1, sizeof(Large) + size));
+    auto* block = static_cast<Large*>(zero ? std::calloc(1, sizeof(Large) + size) : std::malloc(sizeof(Large) + size));
     if (!block) return nullptr;
     block->size = size;
     block->prev = nullptr;
@@ -90,10 +91,29 @@ void* Arena::alloc_slow(std::size_t size) {
     return block;
   }
   // The rest of the old chunk is left unused.
-  if (static_cast<std::size_t>(end_ - cur_) < size && !new_chunk(size)) return nullptr;
+  if (static_cast<std::size_t>(end_ - cur_) < size && !new_chunk(size, kGrain, cur_, end_)) return nullptr;
   void* block = cur_;
   cur_ += size;
   RELOAD_UNPOISON(block, size);
+  return block;
+}
+
+void* Arena::alloc_node_slow() {
+  FreeBlock*& list = free_[kNodeSize / kGrain];
+  if (list) {
+    FreeBlock* block = list;
+    RELOAD_UNPOISON(block, kNodeSize);
+    list = block->next;
+    std::memset(block, 0, kNodeSize);
+    return block;
+  }
+  if (static_cast<std::size_t>(node_end_ - node_cur_) < kNodeSize &&
+      !new_chunk(kNodeSize, kNodeSize, node_cur_, node_end_)) {
+    return nullptr;
+  }
+  void* block = node_cur_;
+  node_cur_ += kNodeSize;
+  RELOAD_UNPOISON(block, kNodeSize);
   return block;
 }
 
@@ -153,6 +173,7 @@ void Arena::release_all() {
     large_ = next;
   }
   cur_ = end_ = nullptr;
+  node_cur_ = node_end_ = nullptr;
   std::memset(free_, 0, sizeof free_);
   reserved_ = 0;
   next_chunk_ = 8192;

@@ -51,8 +51,23 @@ class Arena {
       RELOAD_UNPOISON(block, rounded);
       return block;
     }
-    return alloc_slow(size);
+    return alloc_slow(size, true);
   }
+  // A block of kNodeSize bytes on a cache-line boundary, from chunks that
+  // hold nothing else, so that each node takes one line. Zero-filled.
+  static constexpr std::size_t kNodeSize = 64;
+  void* alloc_node() {
+    if (!free_[kNodeSize / kGrain] && static_cast<std::size_t>(node_end_ - node_cur_) >= kNodeSize) {
+      void* block = node_cur_;
+      node_cur_ += kNodeSize;
+      RELOAD_UNPOISON(block, kNodeSize);
+      return block;
+    }
+    return alloc_node_slow();
+  }
+  // For a caller that writes every byte itself: a large block is not
+  // cleared first.
+  void* alloc_for_copy(std::size_t size) { return size > kSmallMax ? alloc_slow(size, false) : alloc(size); }
   // size must be the size the block was allocated with.
   void release(void* block, std::size_t size);
   // Keeps the first min(old, new) bytes; zero-fills the rest. nullptr (the
@@ -79,12 +94,17 @@ class Arena {
     std::size_t size;
     std::size_t pad;
   };
-  void* alloc_slow(std::size_t size);
-  bool new_chunk(std::size_t at_least);
+  void* alloc_slow(std::size_t size, bool zero);
+  void* alloc_node_slow();
+  // A chunk of at least at_least bytes after its header, whose free part
+  // (from an offset of `align`) becomes [cur, end).
+  bool new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end);
 
   Chunk* chunks_ = nullptr;
   char* cur_ = nullptr;
   char* end_ = nullptr;
+  char* node_cur_ = nullptr;
+  char* node_end_ = nullptr;
   std::size_t next_chunk_ = 8192;
   FreeBlock* free_[kSmallMax / kGrain + 1] = {};
   Large* large_ = nullptr;
@@ -122,8 +142,6 @@ struct ReloadNode {
   std::uint32_t type : 4;
   std::uint32_t flags : 4;
 };
-
-static_assert(sizeof(ReloadNode) == 64);
 
 // The most names a document holds in memory (the node's 24-bit index).
 constexpr int kMaxNames = (1 << 23) - 1;
@@ -181,7 +199,8 @@ int lookup_name(const ReloadDocument* doc, std::string_view name);
 bool hash_name(ReloadDocument* doc, int index);
 // A node with no name, value or links yet; nullptr when out of memory.
 inline ReloadNode* new_node(ReloadDocument* doc) {
-  auto* node = static_cast<ReloadNode*>(doc->arena.alloc(sizeof(ReloadNode)));
+  static_assert(sizeof(ReloadNode) == Arena::kNodeSize);
+  auto* node = static_cast<ReloadNode*>(doc->arena.alloc_node());
   if (node) node->doc = doc;
   return node;
 }
@@ -218,10 +237,13 @@ void close_document_file(ReloadDocument* doc);
 // end gives zeros and sets eof.
 class Reader {
  public:
-  static constexpr std::size_t kBufferSize = 65536;
+  // A whole load reads on in large pieces (few system calls); a delayed
+  // document jumps about, and reads little after each jump.
+  static constexpr std::size_t kWholeBuffer = 262144;
+  static constexpr std::size_t kDelayedBuffer = 16384;
   // nullptr when the file can't be opened as a regular file; error is then
-  // the errno.
-  static Reader* open(const std::string& path, int& error);
+  // the errno. The buffer is at most buffer_size bytes.
+  static Reader* open(const std::string& path, std::size_t buffer_size, int& error);
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -268,6 +290,7 @@ class Reader {
   std::int64_t base_ = 0;  // file position of buffer_[0]
   std::size_t cur_ = 0;
   std::size_t len_ = 0;
+  std::size_t capacity_ = 0;
   std::uint8_t* buffer_ = nullptr;
 };
 

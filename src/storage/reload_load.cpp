@@ -24,10 +24,26 @@ void debug(const std::string& text) { debug_at_errlvl(ErrorLevel::DebugLine, tex
 
 std::string at(std::int64_t position) { return "LoadNode: node @" + std::to_string(position); }
 
-ReloadNode* fail(ReloadNode* node, const std::string& text) {
+[[gnu::cold, gnu::noinline]] ReloadNode* fail(ReloadNode* node, const std::string& text) {
   FREENODE(node);
   debug(text);
   return nullptr;
+}
+
+// The failures of LoadNode, kept out of its way.
+[[gnu::cold, gnu::noinline]] ReloadNode* fail_gosh(ReloadNode* node, std::int64_t read, std::int32_t size) {
+  return fail(node, "GOSH-diddly-DARN-it! Why did we read " + std::to_string(read) + " bytes instead of " +
+                        std::to_string(size) + "!?");
+}
+[[gnu::cold, gnu::noinline]] ReloadNode* fail_type(ReloadNode* node, int type) {
+  return fail(node, "unknown node type " + std::to_string(type));
+}
+// at(start) + what, then n and after when after is given.
+[[gnu::cold, gnu::noinline]] ReloadNode* fail_at(ReloadNode* node, std::int64_t start, const char* what,
+                                                 std::int64_t n = 0, const char* after = "") {
+  std::string text = at(start) + what;
+  if (*after) text += std::to_string(n) + after;
+  return fail(node, text);
 }
 
 int depth_of(const ReloadNode* node) {
@@ -90,8 +106,10 @@ bool ReadStringTable(Reader& file, ReloadDocument* doc) {
   for (int i = 1; i <= count; ++i) {
     std::int64_t length = read_varint(file);
     if (file.eof || length < 0 || length > file.size() - file.tell()) return false;
-    auto* text = static_cast<char*>(doc->arena.alloc(static_cast<std::size_t>(length) + 1));
-    if (!text || file.read(text, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) return false;
+    auto* text = static_cast<char*>(doc->arena.alloc_for_copy(static_cast<std::size_t>(length) + 1));
+    if (!text) return false;
+    text[length] = 0;
+    if (file.read(text, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) return false;
     // A name is a text up to its first 0 byte.
     doc->names[i] = {text, static_cast<std::uint32_t>(std::strlen(text))};
     doc->name_count = i + 1;
@@ -141,38 +159,40 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
     case 6: {
       std::int64_t length = read_varint(file);
       if (file.eof) break;
-      if (length < 0 || length > end - file.tell() || length >= INT32_MAX) {
-        return fail(node, at(start) + ": string of " + std::to_string(length) + " bytes does not fit in the node");
+      if (length < 0 || length > end - file.tell() || length >= INT32_MAX) [[unlikely]] {
+        return fail_at(node, start, ": string of ", length, " bytes does not fit in the node");
       }
-      auto* text = static_cast<char*>(doc->arena.alloc(static_cast<std::size_t>(length) + 1));
-      if (!text) return fail(node, at(start) + ": out of memory");
+      auto* text = static_cast<char*>(doc->arena.alloc_for_copy(static_cast<std::size_t>(length) + 1));
+      if (!text) [[unlikely]] return fail_at(node, start, ": out of memory");
       node->type = NODE_STRING;
       node->str = text;
       node->str_len = static_cast<std::int32_t>(length);
-      file.read(text, static_cast<std::size_t>(length));
+      text[length] = 0;
+      // Cut short by the end of the file: the node fails below; meanwhile
+      // no byte of it is left undefined.
+      if (file.read(text, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
+        std::memset(text, 0, static_cast<std::size_t>(length));
+      }
       break;
     }
     default:
       if (file.eof) break;
-      return fail(node, "unknown node type " + std::to_string(type));
+      return fail_type(node, type);
   }
   std::int64_t count = read_varint(file);
-  if (file.eof) return fail(node, at(start) + ": cut short by the end of the file");
+  if (file.eof) [[unlikely]] return fail_at(node, start, ": cut short by the end of the file");
   std::int64_t here = file.tell();
-  if (here > end) {
-    return fail(node, "GOSH-diddly-DARN-it! Why did we read " + std::to_string(here - start) + " bytes instead of " +
-                          std::to_string(size) + "!?");
-  }
-  if (count < 0 || count > (end - here) / kSmallestNode) {
+  if (here > end) [[unlikely]] return fail_gosh(node, here - start, size);
+  if (count < 0 || count > (end - here) / kSmallestNode) [[unlikely]] {
     return fail(node, at(start) + ": " + std::to_string(count) + " children can't fit in " +
                           std::to_string(end - here) + " bytes");
   }
-  if (count > 0 && depth >= MAX_LOAD_DEPTH) {
-    return fail(node, at(start) + ": nested deeper than " + std::to_string(MAX_LOAD_DEPTH) + " levels");
+  if (count > 0 && depth >= MAX_LOAD_DEPTH) [[unlikely]] {
+    return fail_at(node, start, ": nested deeper than ", MAX_LOAD_DEPTH, " levels");
   }
   if (!force && doc->delayed) {
     if (count > 0) {
-      if (here > UINT32_MAX) return fail(node, at(start) + ": beyond the 4 GB a RELD file can address");
+      if (here > UINT32_MAX) [[unlikely]] return fail_at(node, start, ": beyond the 4 GB a RELD file can address");
       node->flags |= NODE_CHILDREN_UNLOADED;
       node->children_pos = static_cast<std::uint32_t>(here);
       node->child_count = static_cast<std::int32_t>(count);
@@ -182,13 +202,10 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
   }
   for (std::int64_t i = 0; i < count; ++i) {
     ReloadNode* child = LoadNode(file, doc, force, depth + 1, end);
-    if (!child) return fail(node, at(start) + " child " + std::to_string(i) + " node load failed");
+    if (!child) [[unlikely]] return fail_at(node, start, " child ", i, " node load failed");
     link_last(node, child);
   }
-  if (file.tell() - start != size) {
-    return fail(node, "GOSH-diddly-DARN-it! Why did we read " + std::to_string(file.tell() - start) +
-                          " bytes instead of " + std::to_string(size) + "!?");
-  }
+  if (file.tell() - start != size) [[unlikely]] return fail_gosh(node, file.tell() - start, size);
   return node;
 }
 
@@ -248,7 +265,7 @@ ReloadDocument* LOADDOCUMENT(const std::string& file, int flags) {
   auto started = std::chrono::steady_clock::now();
   record_recent_file(file);
   int error = 0;
-  Reader* reader = Reader::open(file, error);
+  Reader* reader = Reader::open(file, (flags & LOAD_WHOLE_TREE) ? Reader::kWholeBuffer : Reader::kDelayedBuffer, error);
   if (!reader) {
     if (!(flags & LOAD_MISSING_OK)) debug("failed to open file " + file);
     return nullptr;

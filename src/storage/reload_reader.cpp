@@ -12,7 +12,7 @@
 
 namespace RELOAD {
 
-Reader* Reader::open(const std::string& path, int& error) {
+Reader* Reader::open(const std::string& path, std::size_t buffer_size, int& error) {
   // Non-blocking so that a FIFO named as a document can't stall the open;
   // only regular files are read.
   errno = 0;
@@ -30,6 +30,9 @@ Reader* Reader::open(const std::string& path, int& error) {
   auto* reader = new Reader;
   reader->fd_ = fd;
   reader->size_ = st.st_size;
+  // No more than a small file needs.
+  std::size_t wanted = st.st_size < static_cast<off_t>(buffer_size) ? static_cast<std::size_t>(st.st_size) : buffer_size;
+  reader->capacity_ = wanted < 4096 ? 4096 : wanted;
   return reader;
 }
 
@@ -52,11 +55,11 @@ bool Reader::refill() {
   cur_ = len_ = 0;
   if (base_ < 0 || base_ >= size_) return false;
   if (!buffer_) {
-    buffer_ = static_cast<std::uint8_t*>(std::malloc(kBufferSize));
+    buffer_ = static_cast<std::uint8_t*>(std::malloc(capacity_));
     if (!buffer_) return false;
   }
   for (;;) {
-    ssize_t n = pread(fd_, buffer_, kBufferSize, base_);
+    ssize_t n = pread(fd_, buffer_, capacity_, base_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     len_ = static_cast<std::size_t>(n);
@@ -84,7 +87,7 @@ std::size_t Reader::read(void* data, std::size_t count) {
       continue;
     }
     std::size_t left = count - done;
-    if (left >= kBufferSize) {
+    if (left >= capacity_) {
       // Long strings go straight to their buffer.
       std::int64_t at = tell();
       if (at < 0 || at >= size_) break;

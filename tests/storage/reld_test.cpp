@@ -63,14 +63,14 @@ TEST_F(Reld, VarintTable) {
     Bytes written = testkit::read_file(file);
     EXPECT_EQ(testkit::hex(written), testkit::hex(c.bytes));
     int error = 0;
-    std::unique_ptr<Reader> reader(Reader::open(file, error));
+    std::unique_ptr<Reader> reader(Reader::open(file, Reader::kWholeBuffer, error));
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(ReadVarInt(*reader), c.value);
     EXPECT_FALSE(reader->eof);
     // Cut anywhere, the number reads as 0.
     for (std::size_t cut = 0; cut < written.size(); ++cut) {
       testkit::write_file(file, Bytes(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(cut)));
-      std::unique_ptr<Reader> r(Reader::open(file, error));
+      std::unique_ptr<Reader> r(Reader::open(file, Reader::kWholeBuffer, error));
       EXPECT_EQ(ReadVarInt(*r), 0) << cut;
       EXPECT_TRUE(r->eof);
     }
