@@ -1,7 +1,7 @@
 # make test   installs what is missing, builds and runs every test
 # make bench  runs the benchmarks and prints each ours/peer ratio
 # make sanitize  the same tests under AddressSanitizer and UBSan
-# make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz
+# make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz/
 
 PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
@@ -47,7 +47,7 @@ $(ASAN)/build.ninja:
 
 sanitize: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE plain_only
 
@@ -57,9 +57,9 @@ bench: build
 $(FUZZ)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DMVL_FUZZ=ON -DMVL_BENCH=OFF
 
-fuzz: PACKAGES += clang
+fuzz: PACKAGES += clang libclang-rt-14-dev
 fuzz: deps $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+	cmake --build $(FUZZ) -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)

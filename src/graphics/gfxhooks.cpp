@@ -4,11 +4,13 @@
 
 #include "graphics/frame.h"
 #include "graphics/frame_draw_fallback.h"
+#include "graphics/pages.h"
+#include "graphics/timing.h"
 
 namespace {
 
-Frame* no_page(std::int32_t) { return nullptr; }
-std::int32_t page_zero() { return 0; }
+Frame* video_page(std::int32_t n) { return page_frame(n); }
+std::int32_t current_vpage() { return vpage; }
 std::int32_t zero() { return 0; }
 std::int32_t colour_zero(std::int32_t) { return 0; }
 void no_sprite(Frame** sprite, std::int32_t, std::int32_t, Palette16** pal, std::int32_t) {
@@ -24,9 +26,9 @@ std::string no_description(const SPRITESET*) { return ""; }
 
 constexpr GraphicsHooks with_defaults(GraphicsHooks h) {
   if (!h.frame_draw) h.frame_draw = frame_draw_through_surfaces;
-  if (!h.page_frame) h.page_frame = no_page;
-  if (!h.current_page) h.current_page = page_zero;
-  if (!h.tick_counter) h.tick_counter = zero;
+  if (!h.page_frame) h.page_frame = video_page;
+  if (!h.current_page) h.current_page = current_vpage;
+  if (!h.tick_counter) h.tick_counter = ui_flash_counter;
   if (!h.uilook) h.uilook = colour_zero;
   if (!h.highest_box_border) h.highest_box_border = zero;
   if (!h.load_sprite_and_pal) h.load_sprite_and_pal = no_sprite;

@@ -21,11 +21,12 @@ struct GraphicsHooks {
   // blends and writes no mask).
   void (*frame_draw)(Frame* src, const RGBcolor* masterpal, const Palette16* pal, std::int32_t x, std::int32_t y,
                      bool trans, Frame* dest, const DrawOptions& opts) = nullptr;
-  // The Frame of video page n. Default: none (null), so nothing is drawn.
+  // The Frame of video page n. Default: the page table's (null for none).
   Frame* (*page_frame)(std::int32_t page) = nullptr;
-  // The current video page number. Default: 0.
+  // The current video page number. Default: vpage.
   std::int32_t (*current_page)() = nullptr;
-  // The tick counter, one more at every wait for the next tick. Default: 0.
+  // The tick counter, one more at every wait for the next tick. Default:
+  // the UI flash counter of the tick timing.
   std::int32_t (*tick_counter)() = nullptr;
   // Entry n of the current UI colour table (a master index). Default: 0.
   std::int32_t (*uilook)(std::int32_t index) = nullptr;

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/messages.h"
 #include "graphics/colormatch.h"
 #include "graphics/gfxmath.h"
 #include "graphics/palette.h"
+#include "graphics/palette_private.h"
 
 Palette16* palette16_new(std::int32_t numcolors) {
   auto* pal = static_cast<Palette16*>(std::calloc(1, sizeof(Palette16)));
@@ -15,14 +17,34 @@ Palette16* palette16_new(std::int32_t numcolors) {
   return pal;
 }
 
-namespace {
 void palette16_free(Palette16* pal) {
   // Marks the record so that a later unload of a dangling pointer is told
   // apart from a live palette.
   pal->refcount = PALETTE16_FREED;
   std::free(pal);
 }
-}  // namespace
+
+Palette16* PALETTE16_NEW_FROM_INDICES(const std::vector<std::int32_t>& indices) {
+  if (indices.size() > 256) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "PALETTE16_NEW_FROM_INDICES: Palette indices pal() too long!");
+    return nullptr;
+  }
+  Palette16* pal = palette16_new(std::int32_t(indices.size()));
+  if (!pal) return nullptr;
+  for (std::size_t i = 0; i < indices.size(); i++) pal->col[i] = std::uint8_t(indices[i]);
+  return pal;
+}
+
+Palette16* palette16_duplicate(const Palette16* pal) {
+  if (!pal) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "palette16_duplicate null ptr");
+    return nullptr;
+  }
+  Palette16* copy = palette16_new(pal->numcolors);
+  if (!copy) return nullptr;
+  std::memcpy(copy->col, pal->col, sizeof copy->col);
+  return copy;
+}
 
 void palette16_unload(Palette16** var) {
   if (!var || !*var) return;
@@ -35,7 +57,9 @@ void palette16_unload(Palette16** var) {
   }
   bool cached = pal->palnum != -1;
   if (cached || was_negative) report_engine_bug("Too many frees of " + palette16_describe(pal));
-  if (!cached) palette16_free(pal);
+  // A record bearing the freed marker was already given back: freeing it
+  // again would corrupt the heap.
+  if (!cached && !(was_negative && pal->refcount == PALETTE16_FREED)) palette16_free(pal);
 }
 
 std::string palette16_describe(const Palette16* pal) {

@@ -1,0 +1,237 @@
+// The fb backend's input: the library's events, the keys the polling thread
+// reads, typed text, the mouse, joysticks and the clipboard.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/messages.h"
+#include "core/strings.h"
+#include "platform/fb/fb_internal.h"
+#include "platform/fb/gfx_fb.h"
+
+namespace {
+
+std::string num(std::int64_t n) { return std::to_string(n); }
+void log_line(const std::string& text) { debug_at_errlvl(ErrorLevel::LogOnly, text); }
+
+void terminate() {
+  if (fbs.terminate)
+    fbs.terminate();
+  else
+    backend_terminate_callback();
+}
+
+void log_key_event(const char* what, const FbEvent& ev) {
+  log_line(std::string(what) + " scan=" + num(ev.scancode) + " (" + key_name_of_scancode(ev.scancode, false) +
+           ") ascii=" + num(ev.ascii));
+}
+
+// The library gives a keypad key and the matching cursor key the same
+// scancode; the keypad one carries a character, and goes to the engine's
+// numpad scancodes 104 to 116.
+void record_key_event(const FbEvent& ev, std::int32_t value) {
+  switch (ev.scancode) {
+    case 71: case 72: case 73: case 75: case 76: case 77: case 79: case 80: case 81: case 82: case 83:
+      fbs.keyevents[ev.ascii ? ev.scancode + 33 : ev.scancode] = value;
+      break;
+    default: break;
+  }
+}
+
+void fb_io_do_nothing() {}
+
+void fb_pollkeyevents() { fb_process_events(); }
+
+void fb_updatekeys(std::int32_t* keys) {
+  fb_process_events();
+  const FbLibrary& lib = fbl();
+  for (std::int32_t sc = 1; sc < KEYBITS_SIZE; ++sc) {
+    bool down = false;
+    if ((sc <= 70) || sc == 74 || sc == 78 || (sc >= 84 && sc <= 93))
+      down = lib.key_down(sc);
+    else if ((sc >= 71 && sc <= 83) || (sc >= 104 && sc <= 116 && sc != 109))
+      down = fbs.keyevents[sc] != 0;
+    else if (sc == 109)
+      down = lib.key_down(76);
+    if (down) keys[sc] |= 8;
+  }
+  auto copy_down = [keys](std::int32_t to, std::int32_t from) {
+    if (keys[from] & 8) keys[to] |= 8;
+  };
+  copy_down(97, 42);
+  copy_down(97, 54);
+  copy_down(98, 56);
+  copy_down(99, 56);
+  copy_down(100, 29);
+  copy_down(101, 29);
+  copy_down(102, 53);
+  copy_down(103, 28);
+  auto from_os = [keys](std::int32_t sc, bool on) { keys[sc] = (keys[sc] & ~8) | (on ? 8 : 0); };
+  from_os(70, lib.lock_key_on(70));
+  from_os(69, lib.lock_key_on(69));
+  from_os(109, lib.os_key_held(109));
+  from_os(117, lib.os_key_held(117));
+  from_os(118, lib.os_key_held(118));
+}
+
+void fb_textinput(char16_t* buf, std::int32_t bufsize) {
+  if (!buf || bufsize < 2) return;
+  const std::size_t n = std::min(fbs.pending_text.size(), static_cast<std::size_t>(bufsize / 2 - 1));
+  for (std::size_t i = 0; i < n; ++i) buf[i] = static_cast<unsigned char>(fbs.pending_text[i]);
+  buf[n] = 0;
+  fbs.pending_text.erase(0, n);
+}
+
+char* fb_get_clipboard_text() {
+  void* display = nullptr;
+  unsigned long window = 0;
+  if (!fbl().window_handle(&display, &window)) return nullptr;
+  return backend_host_hooks().clipboard_get_text(display, window);
+}
+
+void fb_set_clipboard_text(const char* text) {
+  void* display = nullptr;
+  unsigned long window = 0;
+  if (!fbl().window_handle(&display, &window)) return;
+  backend_host_hooks().clipboard_set_text(display, window, text ? text : "");
+}
+
+void fb_getmouse(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel, std::int32_t* mbuttons) {
+  std::int32_t x = 0, y = 0, wheel = 0, buttons = 0;
+  if (fbl().get_mouse(&x, &y, &wheel, &buttons)) {
+    fbs.ws.mouse_over = -1;
+    if (fbs.mouse_captured) {
+      const std::int32_t cx = std::clamp(x, fbs.rect_left, std::max(fbs.rect_left, fbs.rect_right));
+      const std::int32_t cy = std::clamp(y, fbs.rect_top, std::max(fbs.rect_top, fbs.rect_bottom));
+      if (cx != x || cy != y) fbl().set_mouse(cx, cy);
+      x = cx;
+      y = cy;
+    }
+    fbs.mouse_x = x / fbs.zoom;
+    fbs.mouse_y = (y - fbs.border_offset) / fbs.zoom;
+    fbs.mouse_wheel = wheel * 120;
+    fbs.mouse_buttons = buttons;
+  } else {
+    fbs.ws.mouse_over = 0;
+  }
+  *mx = fbs.mouse_x;
+  *my = fbs.mouse_y;
+  *mwheel = fbs.mouse_wheel;
+  *mbuttons = fbs.mouse_buttons;
+}
+
+void fb_setmouse(std::int32_t x, std::int32_t y) { fbl().set_mouse(x * fbs.zoom, y * fbs.zoom + fbs.border_offset); }
+
+void fb_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
+  fbs.rect_left = xmin * fbs.zoom;
+  fbs.rect_right = (xmax + 1) * fbs.zoom - 1;
+  fbs.rect_top = ymin * fbs.zoom + fbs.border_offset;
+  fbs.rect_bottom = (ymax + 1) * fbs.zoom - 1 + fbs.border_offset;
+  fbs.mouse_captured = xmin >= 0;
+  fbl().confine_cursor(fbs.mouse_captured);
+}
+
+void fb_setmousevisibility(std::int32_t visibility) {
+  fbs.cursor_visibility = visibility;
+  fb_apply_cursor_visibility();
+}
+
+std::int32_t fb_get_joystick_state(std::int32_t joynum, JoystickReading* state) {
+  if (!fbs.ws.focused) return 3;
+  if (joynum < 0 || joynum > 15) return 1;
+  std::int32_t buttons = 0;
+  float axes[8];
+  if (!fbl().read_joystick(joynum, &buttons, axes)) {
+    if (fbs.joystick_seen[joynum]) {
+      fbs.joystick_seen[joynum] = 0;
+      return 2;
+    }
+    return 1;
+  }
+  JoystickInfo& info = fbs.joystick_info[joynum];
+  state->info = &info;
+  info = JoystickInfo{};
+  info.structsize = 9;
+  const bool debugging = input_debugging();
+  for (int i = 0; i < 8; ++i) {
+    const float v = axes[i];
+    if (v == FB_NO_AXIS) continue;
+    if (debugging) log_line("ax " + num(joynum) + " " + std::to_string(v));
+    if (i < 6) {
+      state->axes[info.num_axes++] = static_cast<std::int32_t>(std::nearbyint(v * 1000.0f));
+    } else {
+      if (v < 0) state->hats[0] |= i == 6 ? 1 : 4;
+      if (v > 0) state->hats[0] |= i == 6 ? 2 : 8;
+      info.num_hats = 1;
+    }
+  }
+  state->buttons_down = buttons;
+  std::int32_t answer = 0;
+  if (!fbs.joystick_seen[joynum]) {
+    fbs.joystick_seen[joynum] = ++fbs.joysticks_seen;
+    answer = -1;
+  }
+  info.instance_id = fbs.joystick_seen[joynum];
+  return answer;
+}
+
+}  // namespace
+
+void fb_process_events() {
+  const FbLibrary& lib = fbl();
+  const bool debugging = input_debugging();
+  FbEvent ev;
+  while (lib.next_event(&ev)) {
+    switch (ev.type) {
+      case FB_EVENT_KEY_PRESS:
+        if (debugging) log_key_event("EVENT_KEY_PRESS", ev);
+        if (ev.ascii) fbs.pending_text += static_cast<char>(ev.ascii);
+        record_key_event(ev, 8);
+        break;
+      case FB_EVENT_KEY_REPEAT:
+        if (debugging) log_key_event("EVENT_KEY_REPEAT", ev);
+        if (ev.ascii) fbs.pending_text += static_cast<char>(ev.ascii);
+        break;
+      case FB_EVENT_KEY_RELEASE:
+        if (debugging) log_key_event("EVENT_KEY_RELEASE", ev);
+        record_key_event(ev, 0);
+        break;
+      case FB_EVENT_WINDOW_GOT_FOCUS:
+        if (debugging) log_line("EVENT_WINDOW_GOT_FOCUS");
+        fb_apply_cursor_visibility();
+        fbs.ws.focused = -1;
+        break;
+      case FB_EVENT_WINDOW_LOST_FOCUS:
+        if (debugging) log_line("EVENT_WINDOW_LOST_FOCUS");
+        lib.show_cursor(true);
+        fbs.ws.focused = 0;
+        break;
+      default:
+        if (debugging) log_line("EVENT " + num(ev.type) + " " + num(ev.scancode));
+        break;
+    }
+  }
+  if (fbs.pending_text.size() > 128) fbs.pending_text.erase(0, fbs.pending_text.size() - 128);
+  while (const std::int32_t code = lib.next_key_code())
+    if (code == 256 || code == FB_KEY_CLOSE) terminate();
+  if (lib.key_down(56) && lib.key_down(62)) terminate();
+}
+
+void fb_apply_cursor_visibility() { fbl().show_cursor(fbs.cursor_visibility == -1); }
+
+void fb_fill_input_procs() {
+  io_init = fb_io_do_nothing;
+  io_waitprocessing = fb_io_do_nothing;
+  io_show_virtual_keyboard = fb_io_do_nothing;
+  io_hide_virtual_keyboard = fb_io_do_nothing;
+  io_pollkeyevents = fb_pollkeyevents;
+  io_updatekeys = fb_updatekeys;
+  io_textinput = fb_textinput;
+  io_get_clipboard_text = fb_get_clipboard_text;
+  io_set_clipboard_text = fb_set_clipboard_text;
+  io_getmouse = fb_getmouse;
+  io_setmouse = fb_setmouse;
+  io_mouserect = fb_mouserect;
+  io_setmousevisibility = fb_setmousevisibility;
+  io_get_joystick_state = fb_get_joystick_state;
+}

@@ -1,0 +1,445 @@
+// The SDL backend's window, screen mode, scaling and presenting. The engine
+// enlarges the picture itself; SDL only shows the finished screen.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "platform/backend_util.h"
+#include "platform/sdl/gfx_sdl.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/zoomblit_shim.h"
+
+SdlState sdl;
+
+namespace {
+
+std::string sdl_error() { return SDL_GetError(); }
+std::string num(std::int64_t n) { return std::to_string(n); }
+void log_line(const std::string& text) { debug_at_errlvl(ErrorLevel::LogOnly, text); }
+void debug(const std::string& text) { debug_at_errlvl(ErrorLevel::DebugLine, text); }
+
+void recenter_window_hint() {
+  log_line("recenter_window_hint()");
+  if (backend_host_hooks().running_under_editor())
+    setenv("SDL_VIDEO_WINDOW_POS", "10,36", 1);
+  else
+    setenv("SDL_VIDEO_CENTERED", "1", 1);
+  sdl.recenter_pending = true;
+}
+
+void free_screenbuffer() {
+  if (sdl.screenbuffer) SDL_FreeSurface(sdl.screenbuffer);
+  sdl.screenbuffer = nullptr;
+}
+
+// The intermediate surface of frame size x zoom; a failure to make one ends
+// the program.
+bool ensure_screenbuffer(int bpp) {
+  const int w = sdl.framesize.x * sdl.zoom, h = sdl.framesize.y * sdl.zoom;
+  if (sdl.screenbuffer &&
+      (sdl.screenbuffer->w != w || sdl.screenbuffer->h != h || sdl.screenbuffer->format->BitsPerPixel != bpp))
+    free_screenbuffer();
+  if (!sdl.screenbuffer) sdl.screenbuffer = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bpp, 0xFF0000, 0xFF00, 0xFF, 0);
+  if (!sdl.screenbuffer) {
+    debug_at_errlvl(ErrorLevel::Die, "gfx_sdl_present_internal: Failed to allocate screenbuffer, " + sdl_error());
+    return false;
+  }
+  return true;
+}
+
+void after_flip() {
+  SDL_PumpEvents();
+  sdl_update_mouse();
+  sdl_process_events();
+}
+
+void sdl_8bit_update_screen() {
+  if (!sdl.screen || !sdl.screenbuffer) return;
+  // sdl12-compat answers 0 on success where SDL 1.2 answered 1, so only a
+  // negative answer is a failure.
+  if (SDL_SetColors(sdl.screenbuffer, sdl.palette, 0, 256) < 0)
+    debug("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
+  if (SDL_BlitSurface(sdl.screenbuffer, nullptr, sdl.screen, &sdl.dest_rect) != 0)
+    debug("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
+  if (SDL_Flip(sdl.screen) != 0) debug("gfx_sdl_8bit_update_screen: SDL_Flip failed: " + sdl_error());
+  after_flip();
+}
+
+void set_zoom(std::int32_t zoom, bool change_windowsize) {
+  if (zoom < 1 || zoom > 16 || zoom == sdl.zoom) return;
+  sdl.zoom = zoom;
+  std::string msg = "set_zoom change_windowsize=" + num(change_windowsize ? -1 : 0) + ", zoom=" + num(zoom);
+  if (sdl.screen) msg += " old size = " + num(sdl.screen->w) + "," + num(sdl.screen->h);
+  log_line(msg);
+  if (!change_windowsize) {
+    if (sdl.screen) {
+      sdl.resize_request = XYPair{sdl.screen->w / zoom, sdl.screen->h / zoom};
+      sdl.resize_requested = true;
+      return;
+    }
+    debug("...but window hasn't been created yet, doesn't make sense!");
+  }
+  recenter_window_hint();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) gfx_sdl_setvideomode(0, false);
+  if (sdl.requested_rect[0] != -1) sdl_apply_mouserect();
+}
+
+std::int32_t present_internal(const std::uint8_t* pixels, std::int32_t w, std::int32_t h, int depth) {
+  if (!sdl.screen || w != sdl.framesize.x || h != sdl.framesize.y || sdl.screen->w != sdl.windowsize.x ||
+      sdl.screen->h != sdl.windowsize.y) {
+    sdl.framesize = XYPair{w, h};
+    gfx_sdl_setvideomode(depth == 8 ? 0 : depth, true);
+    free_screenbuffer();
+  }
+  if (depth == 8) {
+    if (!ensure_screenbuffer(8)) return 1;
+    smoothzoomblit_8_to_8bit(pixels, static_cast<std::uint8_t*>(sdl.screenbuffer->pixels), w, h,
+                             sdl.screenbuffer->pitch, sdl.zoom, sdl.smooth);
+    sdl_8bit_update_screen();
+    return 0;
+  }
+  if (sdl.screen && sdl.screen->format->BitsPerPixel <= 8) gfx_sdl_setvideomode(32, false);
+  if (!sdl.screen) {
+    debug("gfx_sdl_present_internal: no screen!");
+    return 1;
+  }
+  if (sdl.screen->w < w * sdl.zoom || sdl.screen->h < h * sdl.zoom) {
+    debug("gfx_sdl_present_internal: bad zoom " + num(sdl.zoom) + " imagesz " + num(w) + "," + num(h) +
+          " screen size " + num(sdl.screen->w) + "," + num(sdl.screen->h) + ", skipping draw");
+    return 1;
+  }
+  const RGBcolor* src = reinterpret_cast<const RGBcolor*>(pixels);
+  if (sdl.screen_is_rgb) {
+    SDL_LockSurface(sdl.screen);
+    smoothzoomblit_32_to_32bit(src, static_cast<RGBcolor*>(sdl.screen->pixels), w, h, sdl.screen->pitch / 4,
+                               sdl.zoom, sdl.smooth);
+    SDL_UnlockSurface(sdl.screen);
+  } else {
+    if (!ensure_screenbuffer(32)) return 1;
+    smoothzoomblit_32_to_32bit(src, static_cast<RGBcolor*>(sdl.screenbuffer->pixels), w, h,
+                               sdl.screenbuffer->pitch / 4, sdl.zoom, sdl.smooth);
+    if (SDL_BlitSurface(sdl.screenbuffer, nullptr, sdl.screen, &sdl.dest_rect) != 0)
+      debug("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
+  }
+  if (SDL_Flip(sdl.screen) != 0) debug("gfx_sdl_present_internal: SDL_Flip failed: " + sdl_error());
+  after_flip();
+  return 0;
+}
+
+// ---- The table's operations ----
+
+std::int32_t sdl_getversion() { return 1; }
+
+void sdl_close() {
+  if (SDL_WasInit(SDL_INIT_JOYSTICK)) {
+    sdl_close_joysticks();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    free_screenbuffer();
+    sdl.screen = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t info_size) {
+  recenter_window_hint();
+  const SDL_version* v = SDL_Linked_Version();
+  std::string desc = "SDL " + num(v->major) + "." + num(v->minor) + "." + num(v->patch);
+  copy_to_buffer(info, info_size + 1, desc);
+  const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+    copy_to_buffer(info, info_size + 1, "Can't start SDL (video): " + sdl_error() + "\r\n" + desc);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    return 0;
+  }
+  if (!video_was_running) {
+    if (const SDL_VideoInfo* vi = SDL_GetVideoInfo()) {
+      sdl.desktop_size = XYPair{vi->current_w, vi->current_h};
+      log_line("SDL: screen size " + num(vi->current_w) + "*" + num(vi->current_h));
+    } else {
+      debug("SDL_GetVideoInfo failed: " + sdl_error());
+    }
+  }
+  SDL_EnableKeyRepeat(400, 50);
+  sdl_clear_keys();
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  char driver[64] = "";
+  SDL_VideoDriverName(driver, sizeof driver);
+  desc += " (" + num(SDL_NumJoysticks()) + " joysticks) Driver:" + driver;
+  copy_to_buffer(info, info_size + 1, desc);
+  sdl.framesize = XYPair{320, 200};
+  if (gfx_sdl_setvideomode(0, false)) return 1;
+  // The selector unloads a backend that failed to start without closing it.
+  sdl_close();
+  return 0;
+}
+
+void sdl_setpal(const RGBcolor* pal) {
+  for (int i = 0; i < 256; ++i) sdl.palette[i] = SDL_Color{pal[i].r, pal[i].g, pal[i].b, 0};
+  sdl_8bit_update_screen();
+}
+
+std::int32_t sdl_screenshot(const char*) { return 0; }
+
+void sdl_windowtitle(const char* title) {
+  sdl.windowtitle = title ? title : "";
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WM_SetCaption(sdl.windowtitle.c_str(), sdl.windowtitle.c_str());
+}
+
+WindowState* sdl_getwindowstate() {
+  const Uint8 state = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetAppState() : 0;
+  WindowState& ws = sdl.windowstate;
+  ws.structsize = WINDOWSTATE_SZ;
+  ws.focused = (state & SDL_APPINPUTFOCUS) ? -1 : 0;
+  ws.minimised = (state & SDL_APPACTIVE) ? 0 : -1;
+  ws.fullscreen = sdl.windowed ? 0 : -1;
+  ws.mouse_over = (state & SDL_APPMOUSEFOCUS) ? -1 : 0;
+  ws.windowsize = sdl.screen ? XYPair{sdl.screen->w, sdl.screen->h} : XYPair{0, 0};
+  ws.zoom = sdl.zoom;
+  return &ws;
+}
+
+void sdl_get_screen_size(std::int32_t* wide, std::int32_t* high) {
+  *wide = sdl.desktop_size.x;
+  *high = sdl.desktop_size.y;
+}
+
+std::int32_t sdl_supports_variable_resolution() { return -1; }
+
+std::int32_t sdl_get_resize(XYPair* ret) {
+  if (!sdl.resize_requested) return 0;
+  *ret = sdl.resize_request;
+  sdl.resize_requested = false;
+  return -1;
+}
+
+std::int32_t sdl_set_resizable(std::int32_t enable, std::int32_t, std::int32_t) {
+  sdl.resizable = enable ? -1 : 0;
+  gfx_sdl_setvideomode(0, false);
+  return sdl.screen && (sdl.screen->flags & SDL_RESIZABLE) ? -1 : 0;
+}
+
+std::int32_t sdl_setoption(const char* opt, const char* arg) {
+  bool is_integer = false;
+  const std::int32_t value = option_number(arg, &is_integer);
+  const std::string name = opt ? opt : "";
+  if (name == "zoom" || name == "z") {
+    set_zoom(value, true);
+  } else if (name == "zoomonly") {
+    set_zoom(value, false);
+  } else if (name == "smooth" || name == "s") {
+    sdl.smooth = (!is_integer || value == 1) ? 1 : 0;
+  } else if (name == "reset-videomode") {
+    sdl.reset_videomode = true;
+  } else {
+    return 0;
+  }
+  return is_integer ? 2 : 1;
+}
+
+const char* sdl_describe_options() {
+  return "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (2x default)\r\n"
+         "-s -smooth          Enable smoothing filter for zoom modes (default off)\r\n"
+         "-reset-videomode    Reset SDL video subsys when changing video mode; may work around problems";
+}
+
+float sdl_get_safe_zone_margin() { return sdl.safe_zone_margin; }
+void sdl_set_safe_zone_margin(float margin) {
+  sdl.safe_zone_margin = margin;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) gfx_sdl_setvideomode(0, false);
+}
+std::int32_t sdl_supports_safe_zone_margin() { return 0; }
+
+std::int32_t sdl_present(Surface* surf, BackendPalette* pal) {
+  const bool eight = surf->format == SF_8bit;
+  if (eight && pal)
+    for (int i = 0; i < 256; ++i) sdl.palette[i] = SDL_Color{pal->col[i].r, pal->col[i].g, pal->col[i].b, 0};
+  std::vector<std::uint8_t> scratch;
+  return present_internal(contiguous_pixels(surf, scratch), surf->width, surf->height, eight ? 8 : 32);
+}
+
+}  // namespace
+
+std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {
+  if (sdl.reset_videomode || sdl.recenter_pending) {
+    sdl.recenter_pending = false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+      free_screenbuffer();
+      sdl.screen = nullptr;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) debug("Can't start SDL video subsys (resize): " + sdl_error());
+    }
+  }
+  const bool had_screen = sdl.screen != nullptr;
+  while (true) {
+    const int w = sdl.framesize.x * sdl.zoom, h = sdl.framesize.y * sdl.zoom;
+    sdl.dest_rect = SDL_Rect{0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    if (!quiet)
+      log_line("setvideomode zoom=" + num(sdl.zoom) + " w*h = " + num(w) + "," + num(h) +
+               " resizable=" + num(sdl.resizable) + " windowed=" + num(sdl.windowed));
+    const Uint32 flags = (sdl.windowed ? 0 : SDL_FULLSCREEN) | (sdl.resizable ? SDL_RESIZABLE : 0);
+    sdl.screen = SDL_SetVideoMode(w, h, bpp, flags);
+    if (sdl.screen) break;
+    const std::string err = sdl_error();
+    if (sdl.zoom < 2 || err.find("No video mode large enough") == std::string::npos) {
+      debug("Failed to open display (windowed = " + num(sdl.windowed) + "): " + err);
+      return 0;
+    }
+    log_line("Failed to open display (windowed = " + num(sdl.windowed) + ") (retrying with smaller zoom): " + err);
+    if (sdl.zoom_before_fallback == -1) sdl.zoom_before_fallback = sdl.zoom;
+    sdl.zoom -= 1;
+  }
+  // An empty value would still count as set.
+  unsetenv("SDL_VIDEO_CENTERED");
+  unsetenv("SDL_VIDEO_WINDOW_POS");
+  // sdl12-compat hands out a screen with leftover contents.
+  SDL_FillRect(sdl.screen, nullptr, 0);
+  sdl.windowsize = XYPair{sdl.screen->w, sdl.screen->h};
+  const bool fullscreen = (sdl.screen->flags & SDL_FULLSCREEN) != 0;
+  if (fullscreen != (sdl.windowed == 0)) {
+    log_line("SDL_SetVideoMode failed to set windowedmode=" + num(sdl.windowed));
+    sdl.windowed = fullscreen ? 0 : -1;
+  }
+  const SDL_PixelFormat* f = sdl.screen->format;
+  // Pictures are written straight into a screen of exactly this layout.
+  sdl.screen_is_rgb =
+      f->BitsPerPixel == 32 && f->Rmask == 0xFF0000 && f->Gmask == 0xFF00 && f->Bmask == 0xFF;
+  if (!quiet) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "gfx_sdl: created screensurface size=%d*%d depth=%d flags=%x R=%x G=%x B=%x A=%x is_RGBcolor=%d",
+                  sdl.screen->w, sdl.screen->h, f->BitsPerPixel, sdl.screen->flags, f->Rmask, f->Gmask, f->Bmask,
+                  f->Amask, sdl.screen_is_rgb ? 1 : 0);
+    log_line(line);
+  }
+  if (!had_screen) SDL_WM_SetCaption(sdl.windowtitle.c_str(), sdl.windowtitle.c_str());
+  sdl_apply_cursor_visibility();
+  return 1;
+}
+
+void sdl_setwindowed(std::int32_t iswindow) {
+  sdl.windowed = iswindow ? -1 : 0;
+  gfx_sdl_setvideomode(0, false);
+  if (sdl.screen) return;
+  log_line("setwindowed: fallback to previous zoom");
+  sdl.windowed = sdl.windowed ? 0 : -1;
+  if (sdl.zoom_before_fallback != -1) {
+    sdl.zoom = sdl.zoom_before_fallback;
+    sdl.zoom_before_fallback = -1;
+  }
+  const std::string err = sdl_error();
+  gfx_sdl_setvideomode(0, false);
+  if (sdl.screen)
+    message_hooks().notification("Could not toggle fullscreen mode: " + err);
+  else
+    debug_at_errlvl(ErrorLevel::Die, "gfx_sdl: Could not recover after toggling fullscreen mode failed");
+}
+
+void sdl_resize_event(int w, int h) {
+  if (input_debugging()) debug("SDL_VIDEORESIZE: w=" + num(w) + " h=" + num(h));
+  if (!sdl.resizable) return;
+  const XYPair size{(w + sdl.zoom - 1) / sdl.zoom, (h + sdl.zoom - 1) / sdl.zoom};
+  if (size.x != sdl.framesize.x || size.y != sdl.framesize.y) {
+    sdl.resize_request = size;
+    sdl.resize_requested = true;
+  }
+}
+
+std::int32_t gfx_sdl_setprocptrs() {
+  gfx_getversion = sdl_getversion;
+  gfx_init = sdl_init;
+  gfx_close = sdl_close;
+  gfx_setpal = sdl_setpal;
+  gfx_screenshot = sdl_screenshot;
+  gfx_setwindowed = sdl_setwindowed;
+  gfx_windowtitle = sdl_windowtitle;
+  gfx_getwindowstate = sdl_getwindowstate;
+  gfx_get_screen_size = sdl_get_screen_size;
+  gfx_supports_variable_resolution = sdl_supports_variable_resolution;
+  gfx_get_resize = sdl_get_resize;
+  gfx_set_resizable = sdl_set_resizable;
+  gfx_recenter_window_hint = recenter_window_hint;
+  gfx_setoption = sdl_setoption;
+  gfx_describe_options = sdl_describe_options;
+  gfx_get_safe_zone_margin = sdl_get_safe_zone_margin;
+  gfx_set_safe_zone_margin = sdl_set_safe_zone_margin;
+  gfx_supports_safe_zone_margin = sdl_supports_safe_zone_margin;
+  gfx_present = sdl_present;
+  gfx_keep_exact_tick = gfx_keep_exact_tick_false;
+  sdl_fill_input_procs();
+  return 1;
+}
+
+// ---- For tests ----
+
+void gfx_sdl_reset_state() { sdl = SdlState{}; }
+
+bool gfx_sdl_read_screen(std::vector<std::uint32_t>& pixels, XYPair& size) {
+  if (!sdl.screen) return false;
+  SDL_Surface* s = sdl.screen;
+  size = XYPair{s->w, s->h};
+  pixels.assign(static_cast<std::size_t>(s->w) * s->h, 0);
+  SDL_LockSurface(s);
+  const int bytes = s->format->BytesPerPixel;
+  for (int y = 0; y < s->h; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 v = 0;
+      const Uint8* p = row + x * bytes;
+      switch (bytes) {
+        case 1: v = *p; break;
+        case 2: v = *reinterpret_cast<const Uint16*>(p); break;
+        case 3: v = p[0] | p[1] << 8 | p[2] << 16; break;
+        default: v = *reinterpret_cast<const Uint32*>(p); break;
+      }
+      Uint8 r, g, b;
+      SDL_GetRGB(v, s->format, &r, &g, &b);
+      pixels[static_cast<std::size_t>(y) * s->w + x] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+    }
+  }
+  SDL_UnlockSurface(s);
+  return true;
+}
+
+unsigned long gfx_sdl_x11_window() {
+  if (!sdl.screen) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWMInfo(&info) != 1) return 0;
+  return info.info.x11.window;
+}
+
+std::int32_t gfx_sdl_screen_bpp() { return sdl.screen ? sdl.screen->format->BitsPerPixel : 0; }
+
+bool gfx_sdl_push_key(bool pressed, std::int32_t sym, std::int32_t unicode, bool alt) {
+  SDL_Event ev{};
+  ev.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+  ev.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+  ev.key.keysym.sym = static_cast<SDLKey>(sym);
+  ev.key.keysym.unicode = static_cast<Uint16>(unicode);
+  ev.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+  return SDL_PushEvent(&ev) == 0;
+}
+
+bool gfx_sdl_push_mouse_button(bool pressed, std::int32_t button) {
+  SDL_Event ev{};
+  ev.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  ev.button.button = static_cast<Uint8>(button);
+  ev.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+  return SDL_PushEvent(&ev) == 0;
+}
+
+bool gfx_sdl_push_resize(std::int32_t w, std::int32_t h) {
+  SDL_Event ev{};
+  ev.type = SDL_VIDEORESIZE;
+  ev.resize.w = w;
+  ev.resize.h = h;
+  return SDL_PushEvent(&ev) == 0;
+}

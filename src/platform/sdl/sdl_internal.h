@@ -1,0 +1,72 @@
+// State and routines the SDL backend's video and input halves share.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/backendprocs.h"
+
+struct SdlJoystick {
+  SDL_Joystick* handle = nullptr;
+  JoystickInfo info{};
+  std::int32_t new_buttons = 0;
+  std::string last_debug_line;
+};
+
+struct SdlState {
+  // Video (window, mode, presenting).
+  std::int32_t zoom = 2;
+  std::int32_t windowed = -1;
+  std::int32_t resizable = 0;
+  std::int32_t zoom_before_fallback = -1;
+  std::int32_t smooth = 0;
+  bool reset_videomode = false;
+  bool recenter_pending = false;
+  XYPair framesize{320, 200};
+  XYPair windowsize{0, 0};
+  SDL_Surface* screen = nullptr;
+  bool screen_is_rgb = false;
+  SDL_Surface* screenbuffer = nullptr;
+  SDL_Color palette[256] = {};
+  bool resize_requested = false;
+  XYPair resize_request{0, 0};
+  std::string windowtitle;
+  XYPair desktop_size{0, 0};
+  float safe_zone_margin = 0.0f;
+  SDL_Rect dest_rect{0, 0, 0, 0};
+  WindowState windowstate{};
+  TerminateCallback terminate = nullptr;
+
+  // Input.
+  std::int32_t keybdstate[KEYBITS_SIZE] = {};
+  std::u16string input_buffer;
+  XYPair mouse{0, 0};
+  XYPair last_pointer{0, 0};
+  bool mouse_captured = false;
+  std::int32_t mouserect_left = 0, mouserect_right = 0, mouserect_top = 0, mouserect_bottom = 0;
+  std::int32_t requested_rect[4] = {-1, -1, -1, -1};
+  std::int32_t mouseclicks = 0;
+  std::int32_t mousewheel = 0;
+  std::int32_t cursor_visibility = -2;
+  SdlJoystick joysticks[8];
+  std::int32_t joysticks_opened = 0;
+};
+
+extern SdlState sdl;
+
+// ---- Input half (gfx_sdl_input.cpp) ----
+void sdl_fill_input_procs();
+void sdl_process_events();
+void sdl_update_mouse();
+void sdl_apply_cursor_visibility();
+void sdl_apply_mouserect();
+void sdl_close_joysticks();
+void sdl_clear_keys();
+// The engine scancode of an SDL key symbol, 0 when it is ignored.
+std::int32_t sdl_scancode_of_key(int sym);
+
+// ---- Video half (gfx_sdl_video.cpp) ----
+void sdl_resize_event(int w, int h);
+void sdl_setwindowed(std::int32_t iswindow);

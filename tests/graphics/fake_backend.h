@@ -1,0 +1,202 @@
+// A fake backend operation table and a fake clock for the tests of the video
+// pages, the tick timing, the fades, the window code and the library's
+// start-up (header only: every test file is its own program).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/colormatch.h"
+#include "graphics/frame.h"
+#include "graphics/gfxhooks.h"
+#include "graphics/gfxlib.h"
+#include "graphics/gfxlibhooks.h"
+#include "graphics/pages.h"
+#include "graphics/primitives.h"
+#include "graphics/surface.h"
+#include "graphics/timing.h"
+#include "graphics/window.h"
+#include "kit/message_sink.h"
+#include "platform/backendprocs.h"
+
+namespace fakegfx {
+
+// The clock moves only when the code sleeps or a test advances it.
+inline double now = 1000.0;
+inline std::vector<std::int32_t> sleeps;
+inline double clock_now() { return now; }
+inline void clock_sleep(std::int32_t ms) {
+  sleeps.push_back(ms);
+  now += ms / 1000.0;
+}
+
+// One presented picture: its size, depth and pixels (8-bit: indices; 32-bit:
+// the 0xAARRGGBB words).
+struct Presented {
+  std::int32_t w = 0, h = 0;
+  bool is8 = true;
+  std::vector<std::uint32_t> pixels;
+  bool had_palette = false;
+  std::uint32_t at(std::int32_t x, std::int32_t y) const { return pixels[std::size_t(y * w + x)]; }
+};
+
+struct Backend {
+  std::vector<Presented> presents;
+  std::vector<std::vector<RGBcolor>> setpals;
+  std::vector<std::string> titles;
+  std::vector<std::pair<std::string, std::string>> options;
+  std::vector<std::string> calls;  // names of the ungated queries, in order
+  std::int32_t waitprocessing = 0;
+  std::int32_t io_inits = 0;
+  std::int32_t closes = 0;
+  std::vector<std::int32_t> mouse_visibility;
+  bool variable_resolution = true;
+  bool resize_pending = false;
+  XYPair resize_to;
+  WindowState ws{WINDOWSTATE_SZ, -1, 0, 0, 0, XYPair{640, 400}, 2};
+  bool has_window_state = true;
+  std::vector<std::pair<XYPair, std::int32_t>> window_sizes;
+  // Options the backend takes ("zoom", "zoomonly", ...).
+  std::vector<std::string> accepts;
+  float safe_zone = 0.0f;
+  std::int32_t resizable_answer = -1;
+  std::int32_t screen_w = 0, screen_h = 0;
+  // Runs inside gfx_present, while the gate is held.
+  std::function<void()> on_present;
+};
+inline Backend backend;
+
+inline void present(Surface* s, BackendPalette* pal) {
+  Presented p;
+  p.w = s->width;
+  p.h = s->height;
+  p.is8 = s->format == SF_8bit;
+  p.had_palette = pal != nullptr;
+  for (std::int32_t y = 0; y < s->height; y++)
+    for (std::int32_t x = 0; x < s->width; x++)
+      p.pixels.push_back(p.is8 ? s->pixels[y * s->pitch + x] : rgb_value(s->pixels32()[y * s->pitch + x]));
+  backend.presents.push_back(std::move(p));
+  if (backend.on_present) backend.on_present();
+}
+
+inline void fill_table() {
+  reset_backend_procs();
+  gfx_present = [](Surface* s, BackendPalette* pal) -> std::int32_t {
+    present(s, pal);
+    return 0;
+  };
+  gfx_setpal = [](const RGBcolor* pal) { backend.setpals.emplace_back(pal, pal + 256); };
+  gfx_windowtitle = [](const char* t) { backend.titles.push_back(t); };
+  gfx_close = [] { backend.closes++; };
+  io_init = [] { backend.io_inits++; };
+  io_setmousevisibility = [](std::int32_t v) { backend.mouse_visibility.push_back(v); };
+  io_waitprocessing = [] {
+    backend.waitprocessing++;
+    backend.calls.push_back("io_waitprocessing");
+  };
+  io_pollkeyevents = [] { backend.calls.push_back("io_pollkeyevents"); };
+  gfx_supports_variable_resolution = []() -> std::int32_t {
+    backend.calls.push_back("gfx_supports_variable_resolution");
+    return backend.variable_resolution ? -1 : 0;
+  };
+  gfx_get_resize = [](XYPair* ret) -> std::int32_t {
+    backend.calls.push_back("gfx_get_resize");
+    if (!backend.resize_pending) return 0;
+    backend.resize_pending = false;
+    *ret = backend.resize_to;
+    return -1;
+  };
+  gfx_set_resizable = [](std::int32_t, std::int32_t, std::int32_t) -> std::int32_t {
+    backend.calls.push_back("gfx_set_resizable");
+    return backend.resizable_answer;
+  };
+  gfx_getwindowstate = []() -> WindowState* {
+    backend.calls.push_back("gfx_getwindowstate");
+    return backend.has_window_state ? &backend.ws : nullptr;
+  };
+  gfx_setoption = [](const char* opt, const char* arg) -> std::int32_t {
+    backend.calls.push_back("gfx_setoption");
+    backend.options.emplace_back(opt, arg);
+    for (const std::string& a : backend.accepts)
+      if (a == opt) return 2;
+    return 0;
+  };
+  gfx_get_screen_size = [](std::int32_t* w, std::int32_t* h) {
+    backend.calls.push_back("gfx_get_screen_size");
+    *w = backend.screen_w;
+    *h = backend.screen_h;
+  };
+  gfx_get_safe_zone_margin = []() -> float {
+    backend.calls.push_back("gfx_get_safe_zone_margin");
+    return backend.safe_zone;
+  };
+  gfx_set_safe_zone_margin = [](float m) {
+    backend.calls.push_back("gfx_set_safe_zone_margin");
+    backend.safe_zone = m;
+  };
+}
+
+inline void empty_table() {
+  reset_backend_procs();
+  gfx_present = nullptr;
+  gfx_setpal = nullptr;
+  gfx_windowtitle = nullptr;
+  gfx_close = nullptr;
+  io_init = nullptr;
+  io_setmousevisibility = nullptr;
+  gfx_getwindowstate = nullptr;
+  gfx_setoption = nullptr;
+}
+
+inline void reset_all() {
+  reset_gfxlib();
+  reset_pages();
+  reset_window_state();
+  reset_timing();
+  reset_gfxlib_hooks();
+  reset_graphics_hooks();
+  reset_backend_host_hooks();
+  reset_palette_hooks();
+  flat_colour_state() = FlatColourState{};
+  set_screen_palette_changed(false);
+  for (int i = 0; i < 256; i++) screen_palette()[i] = RGBcolor{};
+  get_cliprect().frame = nullptr;
+  backend = Backend{};
+  sleeps.clear();
+  now = 1000.0;
+}
+
+// Every test starts with the fake table and clock, no pages, and the
+// library's state at its defaults; messages go to the sink.
+class GfxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_all();
+    fill_table();
+    set_tick_clock({clock_now, clock_sleep});
+    for (int i = 0; i < 256; i++)
+      library_master_palette()[i] = RGBcolor{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 255};
+    rebuild_palette_lookup();
+  }
+  void TearDown() override {
+    reset_all();
+    empty_table();
+  }
+  // Pages 0-3 at 320x200 8-bit, as the library's preparation makes them.
+  void make_start_pages() {
+    for (int i = 0; i < 4; i++) {
+      Frame* f = frame_new(320, 200, 1, true);
+      register_page(f);
+      frame_unload(&f);
+    }
+  }
+  testkit::MessageSinkScope sink;
+};
+
+}  // namespace fakegfx
