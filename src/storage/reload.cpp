@@ -1,0 +1,220 @@
+// RELOAD documents: creation and release, the name table with its hash,
+// and the name codes loaders dispatch on.
+#include <cstring>
+#include <new>
+
+#include "core/messages.h"
+#include "storage/reload_internal.h"
+
+namespace RELOAD {
+
+void bug(const std::string& text) {
+  debug_at_errlvl_from(reinterpret_cast<CallSite>(__builtin_return_address(0)), ErrorLevel::BugScreen, text);
+}
+
+namespace {
+
+int bucket_of(std::int32_t hash) { return static_cast<int>(static_cast<std::uint32_t>(hash) % kNameHashBuckets); }
+
+std::string_view until_zero(std::string_view text) {
+  std::size_t zero = text.find('\0');
+  return zero == std::string_view::npos ? text : text.substr(0, zero);
+}
+
+// The name in bucket `bucket` of the hash, -1 when absent.
+int find_in_bucket(const ReloadDocument* doc, int bucket, std::string_view name) {
+  for (const NameHashItem* item = doc->buckets[bucket]; item; item = item->next) {
+    const NameEntry& e = doc->names[item->index];
+    if (e.length == name.size() && std::memcmp(e.text, name.data(), name.size()) == 0) return item->index;
+  }
+  return -1;
+}
+
+// Grows the code map to length entries, the new ones 0.
+bool grow_code_map(ReloadDocument* doc, int length) {
+  if (length <= doc->code_map_length) return true;
+  void* map = doc->arena.resize(doc->code_map, sizeof(std::int16_t) * doc->code_map_length,
+                                sizeof(std::int16_t) * length);
+  if (!map) return false;
+  doc->code_map = static_cast<std::int16_t*>(map);
+  doc->code_map_length = length;
+  return true;
+}
+
+void drop_name_codes(ReloadDocument* doc) {
+  doc->arena.release(doc->code_map, sizeof(std::int16_t) * doc->code_map_length);
+  doc->arena.release(doc->code_bits, doc->code_bits_length);
+  doc->code_map = nullptr;
+  doc->code_map_length = 0;
+  doc->code_bits = nullptr;
+  doc->code_bits_length = 0;
+}
+
+}  // namespace
+
+std::int32_t NameHash(std::string_view text) {
+  text = until_zero(text);
+  std::uint32_t hash = 0;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    std::uint8_t low = static_cast<std::uint8_t>(text[i]);
+    std::uint8_t high = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
+    auto unit = static_cast<std::int16_t>(low | (high << 8));
+    hash = hash * 32769u + static_cast<std::uint32_t>(static_cast<std::int32_t>(unit));
+  }
+  return static_cast<std::int32_t>(hash);
+}
+
+int lookup_name(const ReloadDocument* doc, std::string_view name) {
+  name = until_zero(name);
+  return find_in_bucket(doc, bucket_of(NameHash(name)), name);
+}
+
+bool hash_name(ReloadDocument* doc, int index) {
+  auto* item = static_cast<NameHashItem*>(doc->arena.alloc(sizeof(NameHashItem)));
+  if (!item) return false;
+  item->index = index;
+  const NameEntry& e = doc->names[index];
+  int bucket = bucket_of(NameHash({e.text, e.length}));
+  if (doc->bucket_tails[bucket]) doc->bucket_tails[bucket]->next = item;
+  else doc->buckets[bucket] = item;
+  doc->bucket_tails[bucket] = item;
+  return true;
+}
+
+ReloadDocument* CreateDocument() {
+  auto* doc = new (std::nothrow) ReloadDocument;
+  if (!doc || !doc->arena.init()) {
+    delete doc;
+    bug("RELOAD.RHEAPINIT: HeapCreate failed");
+    return nullptr;
+  }
+  doc->names = static_cast<NameEntry*>(doc->arena.alloc(sizeof(NameEntry)));
+  auto* empty = static_cast<char*>(doc->arena.alloc(1));
+  if (!doc->names || !empty) {
+    delete doc;
+    bug("RELOAD.RHEAPINIT: HeapCreate failed");
+    return nullptr;
+  }
+  doc->names[0] = {empty, 0};
+  doc->name_count = 1;
+  doc->name_capacity = 1;
+  if (!hash_name(doc, 0)) {
+    delete doc;
+    bug("RELOAD.RHEAPINIT: HeapCreate failed");
+    return nullptr;
+  }
+  return doc;
+}
+
+void FreeDocument(ReloadDocument* doc) {
+  if (!doc) return;
+  close_document_file(doc);
+  delete doc;  // the arena goes with it, every node and name included
+}
+
+ReloadNode* DocumentRoot(const ReloadDocument* doc) { return doc ? doc->root : nullptr; }
+
+void SETROOTNODE(ReloadDocument* doc, ReloadNode* node) {
+  if (!doc) return bug("RELOAD.SETROOTNODE: null doc");
+  if (!node) return bug("RELOAD.SETROOTNODE: null node");
+  if (node->parent) return bug("RELOAD.SETROOTNODE: has parent");
+  if (node->doc != doc) return bug("RELOAD.SETROOTNODE: node was created in the context of another RELOAD doc");
+  if (doc->root == node) return;
+  if (doc->root) FREENODE(doc->root);
+  doc->root = node;
+}
+
+int ADDSTRINGTOTABLE(std::string_view name, ReloadDocument* doc) {
+  if (!doc) return -1;
+  if (doc->name_capacity == 0) {
+    bug("RELOAD.ADDSTRINGTOTABLE: Unallocated string table!");
+    return 0;
+  }
+  name = until_zero(name);
+  if (name.empty()) return 0;
+  int index = lookup_name(doc, name);
+  if (index >= 0) return index;
+  if (doc->name_count >= kMaxNames) {
+    bug("Error resizing string table");
+    return -1;
+  }
+  if (doc->name_count == doc->name_capacity) {
+    int capacity = doc->name_capacity * 2;
+    void* grown = capacity > 0 ? doc->arena.resize(doc->names, sizeof(NameEntry) * doc->name_capacity,
+                                                   sizeof(NameEntry) * capacity)
+                               : nullptr;
+    if (!grown) {
+      bug("Error resizing string table");
+      return -1;
+    }
+    doc->names = static_cast<NameEntry*>(grown);
+    doc->name_capacity = capacity;
+  }
+  auto* text = static_cast<char*>(doc->arena.alloc(name.size() + 1));
+  if (!text) {
+    bug("Error resizing string table");
+    return -1;
+  }
+  std::memcpy(text, name.data(), name.size());
+  index = doc->name_count;
+  doc->names[index] = {text, static_cast<std::uint32_t>(name.size())};
+  if (!hash_name(doc, index)) {
+    doc->arena.release(text, name.size() + 1);
+    doc->names[index] = {};
+    bug("Error resizing string table");
+    return -1;
+  }
+  doc->name_count = index + 1;
+  return index;
+}
+
+int FindStringInTable(std::string_view name, const ReloadDocument* doc) {
+  if (!doc) return -1;
+  name = until_zero(name);
+  if (name.empty()) return 0;
+  return lookup_name(doc, name);
+}
+
+void RegisterNameCodes(ReloadDocument* doc, std::span<const NameCodeEntry> table, int table_number,
+                       int bitset_bytes, std::intptr_t group_key, int extra) {
+  if (!doc) return bug("RELOAD.RegisterNameCodes: null doc");
+  if (extra < 0) extra = 0;
+  bool made = false;
+  if (!doc->has_group || doc->group_key != group_key) {
+    drop_name_codes(doc);
+    doc->has_group = true;
+    doc->group_key = group_key;
+    if (bitset_bytes > 0) {
+      doc->code_bits = static_cast<std::uint8_t*>(doc->arena.alloc(bitset_bytes));
+      if (doc->code_bits) doc->code_bits_length = bitset_bytes;
+    }
+    if (!grow_code_map(doc, extra + doc->name_count)) return bug("RELOAD.RegisterNameCodes: out of memory");
+    made = true;
+  }
+  if (table_number < 0 || table_number / 8 >= doc->code_bits_length) {
+    return bug("RELOAD.RegisterNameCodes: table number " + std::to_string(table_number) + " is not in the " +
+               std::to_string(doc->code_bits_length) + "-byte bit set");
+  }
+  std::uint8_t mask = static_cast<std::uint8_t>(1u << (table_number % 8));
+  if (doc->code_bits[table_number / 8] & mask) return;
+  doc->code_bits[table_number / 8] |= mask;
+  if (!made && !grow_code_map(doc, extra + doc->name_count)) return bug("RELOAD.RegisterNameCodes: out of memory");
+  for (const NameCodeEntry& row : table) {
+    std::string_view name = until_zero(row.name ? row.name : "");
+    int index = find_in_bucket(doc, bucket_of(row.hash), name);
+    if (index < 0) index = ADDSTRINGTOTABLE(name, doc);
+    if (index < 0) continue;
+    // extra too small for the names added: make room rather than write past the map.
+    if (index >= doc->code_map_length && !grow_code_map(doc, index + 1)) continue;
+    doc->code_map[index] = static_cast<std::int16_t>(row.code);
+  }
+}
+
+int NodeNameCode(const ReloadNode* node) {
+  if (!node) return 999999;
+  const ReloadDocument* doc = node->doc;
+  if (node->name_index < 0 || node->name_index >= doc->code_map_length) return 999999;
+  return doc->code_map[node->name_index];
+}
+
+}  // namespace RELOAD

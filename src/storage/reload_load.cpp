@@ -1,0 +1,325 @@
+// Loading documents of the RELD form, whole or delayed.
+//
+// A damaged file never makes the loader read or allocate beyond what the
+// file holds: a node's size must lie inside the data that encloses it, a
+// string or a child count must fit in the node's remaining bytes (a child
+// takes at least 7), and the end of the file inside a node or the name
+// table fails the load.
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "core/messages.h"
+#include "storage/filelayer.h"
+#include "storage/reload_internal.h"
+
+namespace RELOAD {
+
+namespace {
+
+// Size field, name index, type and child count.
+constexpr std::int64_t kSmallestNode = 7;
+
+void debug(const std::string& text) { debug_at_errlvl(ErrorLevel::DebugLine, text); }
+
+std::string at(std::int64_t position) { return "LoadNode: node @" + std::to_string(position); }
+
+[[gnu::cold, gnu::noinline]] ReloadNode* fail(ReloadNode* node, const std::string& text) {
+  FREENODE(node);
+  debug(text);
+  return nullptr;
+}
+
+// The failures of LoadNode, kept out of its way.
+[[gnu::cold, gnu::noinline]] ReloadNode* fail_gosh(ReloadNode* node, std::int64_t read, std::int32_t size) {
+  return fail(node, "GOSH-diddly-DARN-it! Why did we read " + std::to_string(read) + " bytes instead of " +
+                        std::to_string(size) + "!?");
+}
+[[gnu::cold, gnu::noinline]] ReloadNode* fail_type(ReloadNode* node, int type) {
+  return fail(node, "unknown node type " + std::to_string(type));
+}
+// at(start) + what, then n and after when after is given.
+[[gnu::cold, gnu::noinline]] ReloadNode* fail_at(ReloadNode* node, std::int64_t start, const char* what,
+                                                 std::int64_t n = 0, const char* after = "") {
+  std::string text = at(start) + what;
+  if (*after) text += std::to_string(n) + after;
+  return fail(node, text);
+}
+
+int depth_of(const ReloadNode* node) {
+  int depth = 0;
+  for (const ReloadNode* up = node->parent; up; up = up->parent) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+std::int64_t ReadVarInt(Reader& file) {
+  std::size_t available;
+  const std::uint8_t* p = file.window(available);
+  if (available >= 10) {
+    // The whole number is in the buffer: the usual case.
+    std::uint8_t byte = p[0];
+    std::uint64_t magnitude = byte & 0x3F;
+    std::size_t used = 1;
+    int shift = 6;
+    while (byte & 0x80) {
+      if (used == available) break;
+      byte = p[used++];
+      if (shift < 64) magnitude |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      shift += 7;
+    }
+    if (!(byte & 0x80)) {
+      file.skip(used);
+      auto value = static_cast<std::int64_t>(magnitude);
+      return (p[0] & 0x40) ? ~value : value;
+    }
+  }
+  std::uint8_t byte = file.u8();
+  bool negative = byte & 0x40;
+  std::uint64_t magnitude = byte & 0x3F;
+  int shift = 6;
+  while (byte & 0x80) {
+    byte = file.u8();
+    // Groups beyond the 64th bit of an overlong number are dropped.
+    if (shift < 64) magnitude |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    shift += 7;
+    if (file.eof) break;
+  }
+  if (file.eof) return 0;
+  auto value = static_cast<std::int64_t>(magnitude);
+  return negative ? ~value : value;
+}
+
+bool ReadStringTable(Reader& file, ReloadDocument* doc) {
+  std::int64_t count = read_varint(file);
+  if (file.eof || count < 0) return false;
+  if (count == 0) return true;
+  // Every name takes at least its length byte.
+  if (count > file.size() - file.tell() || count >= kMaxNames) return false;
+  auto capacity = static_cast<int>(count + 1);
+  auto* names = static_cast<NameEntry*>(
+      doc->arena.resize(doc->names, sizeof(NameEntry) * doc->name_capacity, sizeof(NameEntry) * capacity));
+  if (!names) return false;
+  doc->names = names;
+  doc->name_capacity = capacity;
+  for (int i = 1; i <= count; ++i) {
+    std::int64_t length = read_varint(file);
+    if (file.eof || length < 0 || length > file.size() - file.tell()) return false;
+    auto* text = static_cast<char*>(doc->arena.alloc_for_copy(static_cast<std::size_t>(length) + 1));
+    if (!text) return false;
+    text[length] = 0;
+    if (file.read(text, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) return false;
+    // A name is a text up to its first 0 byte.
+    doc->names[i] = {text, static_cast<std::uint32_t>(std::strlen(text))};
+    doc->name_count = i + 1;
+    if (!hash_name(doc, i)) return false;
+  }
+  return true;
+}
+
+ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, std::int64_t limit) {
+  file.eof = false;
+  auto size = static_cast<std::int32_t>(file.le(4));
+  std::int64_t start = file.tell();
+  if (file.eof) {
+    debug(at(start) + ": cut short by the end of the file");
+    return nullptr;
+  }
+  if (size < 0 || size > limit - start) {
+    debug(at(start) + ": size " + std::to_string(size) + " runs past the end of its data");
+    return nullptr;
+  }
+  std::int64_t end = start + size;
+  ReloadNode* node = new_node(doc);
+  if (!node) {
+    debug(at(start) + ": out of memory");
+    return nullptr;
+  }
+  std::int64_t index_value = read_varint(file);
+  auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(index_value & 0xFFFF));
+  if (index < 0 || index >= doc->name_count) {
+    if (!file.eof) debug("Node has invalid name: #" + std::to_string(index));
+  } else {
+    node->name_index = index;
+  }
+  int type = file.u8();
+  switch (type) {
+    case 0: break;
+    case 1: node->type = NODE_INTEGER; node->integer = static_cast<std::int8_t>(file.u8()); break;
+    case 2: node->type = NODE_INTEGER; node->integer = file.le(2); break;
+    case 3: node->type = NODE_INTEGER; node->integer = file.le(4); break;
+    case 4: node->type = NODE_INTEGER; node->integer = file.le(8); break;
+    case 5: {
+      std::int64_t bits = file.le(8);
+      node->type = NODE_FLOAT;
+      std::memcpy(&node->number, &bits, sizeof bits);
+      break;
+    }
+    case 6: {
+      std::int64_t length = read_varint(file);
+      if (file.eof) break;
+      if (length < 0 || length > end - file.tell() || length >= INT32_MAX) [[unlikely]] {
+        return fail_at(node, start, ": string of ", length, " bytes does not fit in the node");
+      }
+      auto* text = static_cast<char*>(doc->arena.alloc_for_copy(static_cast<std::size_t>(length) + 1));
+      if (!text) [[unlikely]] return fail_at(node, start, ": out of memory");
+      node->type = NODE_STRING;
+      node->str = text;
+      node->str_len = static_cast<std::int32_t>(length);
+      text[length] = 0;
+      // Cut short by the end of the file: the node fails below; meanwhile
+      // no byte of it is left undefined.
+      if (file.read(text, static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
+        std::memset(text, 0, static_cast<std::size_t>(length));
+      }
+      break;
+    }
+    default:
+      if (file.eof) break;
+      return fail_type(node, type);
+  }
+  std::int64_t count = read_varint(file);
+  if (file.eof) [[unlikely]] return fail_at(node, start, ": cut short by the end of the file");
+  std::int64_t here = file.tell();
+  if (here > end) [[unlikely]] return fail_gosh(node, here - start, size);
+  if (count < 0 || count > (end - here) / kSmallestNode) [[unlikely]] {
+    return fail(node, at(start) + ": " + std::to_string(count) + " children can't fit in " +
+                          std::to_string(end - here) + " bytes");
+  }
+  if (count > 0 && depth >= MAX_LOAD_DEPTH) [[unlikely]] {
+    return fail_at(node, start, ": nested deeper than ", MAX_LOAD_DEPTH, " levels");
+  }
+  if (!force && doc->delayed) {
+    if (count > 0) {
+      if (here > UINT32_MAX) [[unlikely]] return fail_at(node, start, ": beyond the 4 GB a RELD file can address");
+      node->flags |= NODE_CHILDREN_UNLOADED;
+      node->children_pos = static_cast<std::uint32_t>(here);
+      node->child_count = static_cast<std::int32_t>(count);
+    }
+    file.seek(end);
+    return node;
+  }
+  for (std::int64_t i = 0; i < count; ++i) {
+    ReloadNode* child = LoadNode(file, doc, force, depth + 1, end);
+    if (!child) [[unlikely]] return fail_at(node, start, " child ", i, " node load failed");
+    link_last(node, child);
+  }
+  if (file.tell() - start != size) [[unlikely]] return fail_gosh(node, file.tell() - start, size);
+  return node;
+}
+
+bool LoadNodeChildren(ReloadNode* node, bool force) {
+  if (!node) return false;
+  if (!(node->flags & NODE_CHILDREN_UNLOADED)) return true;
+  ReloadDocument* doc = node->doc;
+  // Children linked while these were still in the file come after them.
+  ReloadNode* added_first = node->first_child;
+  int added = 0;
+  for (ReloadNode* c = added_first; c; c = c->next_sibling) ++added;
+  int pending = node->child_count - added;
+  node->first_child = nullptr;
+  node->child_count = 0;
+  // Cleared first: whatever happens the file's children are read once, so
+  // none can be attached twice.
+  node->flags &= ~NODE_CHILDREN_UNLOADED;
+  bool ok = true;
+  if (pending > 0 && !doc->file) {
+    debug(at(node->children_pos) + ": the document's file is closed");
+    ok = false;
+  } else if (pending > 0) {
+    Reader& file = *doc->file;
+    int depth = depth_of(node) + 1;
+    file.seek(node->children_pos);
+    for (int i = 0; i < pending; ++i) {
+      ReloadNode* child = LoadNode(file, doc, force, depth, file.size());
+      if (!child) {
+        debug(at(node->children_pos) + " child " + std::to_string(i) + " node load failed");
+        ok = false;
+        break;
+      }
+      link_last(node, child);
+    }
+  }
+  if (added_first) {
+    ReloadNode* first = node->first_child;
+    if (first) {
+      ReloadNode* added_last = added_first->prev_sibling;
+      first->prev_sibling->next_sibling = added_first;
+      added_first->prev_sibling = first->prev_sibling;
+      first->prev_sibling = added_last;
+    } else {
+      node->first_child = added_first;
+    }
+    node->child_count += added;
+  }
+  return ok;
+}
+
+void close_document_file(ReloadDocument* doc) {
+  delete doc->file;
+  doc->file = nullptr;
+}
+
+ReloadDocument* LOADDOCUMENT(const std::string& file, int flags) {
+  auto started = std::chrono::steady_clock::now();
+  record_recent_file(file);
+  int error = 0;
+  Reader* reader = Reader::open(file, (flags & LOAD_WHOLE_TREE) ? Reader::kWholeBuffer : Reader::kDelayedBuffer, error);
+  if (!reader) {
+    if (!(flags & LOAD_MISSING_OK)) debug("failed to open file " + file);
+    return nullptr;
+  }
+  char magic[4];
+  if (reader->read(magic, 4) != 4 || std::memcmp(magic, "RELD", 4) != 0) {
+    delete reader;
+    debug("Failed to load " + file + ": No magic RELD signature");
+    return nullptr;
+  }
+  int version = reader->u8();
+  if (version != 1) {
+    delete reader;
+    debug("Failed to load " + file + ": Reload version " + std::to_string(version) + " not supported");
+    return nullptr;
+  }
+  auto header_size = static_cast<std::int32_t>(reader->le(4));
+  if (header_size != 13) {
+    delete reader;
+    debug("Failed to load " + file + ": Reload header is " + std::to_string(header_size) + "instead of 13");
+    return nullptr;
+  }
+  auto table_offset = static_cast<std::int32_t>(reader->le(4));
+  ReloadDocument* doc = CreateDocument();
+  if (!doc) {
+    delete reader;
+    return nullptr;
+  }
+  doc->version = version;
+  doc->delayed = !(flags & LOAD_WHOLE_TREE);
+  reader->eof = false;
+  reader->seek(table_offset);
+  if (table_offset < 13 || !ReadStringTable(*reader, doc)) {
+    delete reader;
+    FreeDocument(doc);
+    debug("Failed to load " + file + ": the name table is damaged or cut short");
+    return nullptr;
+  }
+  reader->seek(header_size);
+  ReloadNode* root = LoadNode(*reader, doc, false, 0, reader->size());
+  if (!root) {
+    delete reader;
+    FreeDocument(doc);
+    return nullptr;
+  }
+  doc->root = root;
+  if (doc->delayed) doc->file = reader;
+  else delete reader;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (seconds > 0.1) {
+    debug_at_errlvl(ErrorLevel::LogOnly, "RELOAD.LOADDOCUMENT(" + file + ") took " +
+                                             std::to_string(static_cast<long long>(std::nearbyint(seconds * 1000))) + "ms");
+  }
+  return doc;
+}
+
+}  // namespace RELOAD
