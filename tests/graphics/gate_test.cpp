@@ -59,9 +59,11 @@ TEST_F(Gate, UngatedQueriesAreMadeWhileTheGateIsHeld) {
     schedule_tick(16, 0);
     DOWAIT();                     // io_waitprocessing
     wait_for_any_key(false, 2);   // io_pollkeyevents
+    gfx_set_window_size = [](XYPair, std::int32_t) { backend.calls.push_back("gfx_set_window_size"); };
+    set_scale_factor(2, false);   // gfx_set_window_size
   });
   for (const char* name : {"gfx_supports_variable_resolution", "gfx_get_resize", "gfx_set_resizable",
-                           "gfx_getwindowstate", "gfx_setoption", "gfx_get_screen_size",
+                           "gfx_getwindowstate", "gfx_setoption", "gfx_set_window_size", "gfx_get_screen_size",
                            "gfx_get_safe_zone_margin", "gfx_set_safe_zone_margin", "io_waitprocessing",
                            "io_pollkeyevents"})
     EXPECT_TRUE(called(name)) << name;
