@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ratio_reporter.h"
 #include "graphics/blit.h"
 #include "graphics/colormatch.h"
 #include "graphics/frame.h"
@@ -75,32 +76,6 @@ BENCHMARK(peer_masked_sprite);
 BENCHMARK(ours_page_to_32bit_zoom2);
 BENCHMARK(peer_page_to_32bit_zoom2);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto& [name, ours] : times_) {
-      if (name.rfind("ours_", 0) != 0) continue;
-      auto peer = times_.find("peer_" + name.substr(5));
-      if (peer != times_.end() && peer->second > 0)
-        std::printf("ratio %s %.2f\n", name.substr(5).c_str(), ours / peer->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return run_ratio_benchmarks(argc, argv); }
