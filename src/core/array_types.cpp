@@ -134,11 +134,6 @@ std::string zstring_ptr_str(const void* elem) {
 }
 
 // "any ptr"
-int any_ptr_compare(const void* a, const void* b) {
-  auto x = reinterpret_cast<std::uintptr_t>(*static_cast<void* const*>(a));
-  auto y = reinterpret_cast<std::uintptr_t>(*static_cast<void* const*>(b));
-  return (x > y) - (x < y);
-}
 std::string any_ptr_str(const void* elem) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "0x%" PRIXPTR, reinterpret_cast<std::uintptr_t>(*static_cast<void* const*>(elem)));
@@ -198,6 +193,16 @@ int bucket_item_compare(const void* a, const void* b) {
 }
 
 }  // namespace
+
+void* pointer_heap_copy(const void* elem) { return heap_copy_bytes<sizeof(void*)>(elem); }
+
+void pointer_heap_free(void* block) { heap_free_bytes(block); }
+
+int pointer_compare(const void* a, const void* b) {
+  auto x = reinterpret_cast<std::uintptr_t>(*static_cast<void* const*>(a));
+  auto y = reinterpret_cast<std::uintptr_t>(*static_cast<void* const*>(b));
+  return (x > y) - (x < y);
+}
 
 TextValue::TextValue(std::string_view text) : data_(copy_text(text)) {
   size_ = data_ ? static_cast<std::int32_t>(text.size()) : 0;
@@ -276,9 +281,9 @@ constinit const TypeTable type_table_zstring_ptr = {
 
 constinit const TypeTable type_table_any_ptr = {
     .element_len = sizeof(void*),
-    .heap_copy = heap_copy_bytes<sizeof(void*)>,
-    .heap_free = heap_free_bytes,
-    .compare = any_ptr_compare,
+    .heap_copy = pointer_heap_copy,
+    .heap_free = pointer_heap_free,
+    .compare = pointer_compare,
     .to_string = any_ptr_str,
     .name = "any ptr",
 };

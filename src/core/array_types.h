@@ -60,6 +60,13 @@ extern const TypeTable type_table_integer_ptr;     // std::int32_t* vector handl
 extern const TypeTable type_table_XYPair;          // XYPair
 extern const TypeTable type_table_HashBucketItem;  // HashBucketItem
 
+// The routines of "any ptr", for other element types that are plain
+// pointers: a heap block holding a copy of the pointer itself, freeing that
+// block, and three-way (-1, 0, 1) ordering by address.
+void* pointer_heap_copy(const void* elem);
+void pointer_heap_free(void* block);
+int pointer_compare(const void* a, const void* b);
+
 // Three-way (-1, 0, 1). A null text pointer is a missing text, which sorts
 // first. Bytes compare unsigned and the first zero byte ends a text.
 int zstring_compare(const char* const* a, const char* const* b);

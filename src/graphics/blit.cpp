@@ -26,12 +26,6 @@ bool picture8_of(Frame* f, Picture8& out) {
 
 bool is_32bit_frame(const Frame* f) { return f && f->surf && f->surf->format != SF_8bit; }
 
-int alpha_weight(double opacity) {
-  double a = opacity * 256;
-  if (!(a > 0)) return 0;
-  return a >= 256 ? 256 : int(a);
-}
-
 namespace {
 
 using v32u8 = std::uint8_t __attribute__((vector_size(32)));
@@ -120,17 +114,6 @@ void mapped_row(const std::uint8_t* s, std::uint8_t* d, std::int32_t n, const st
 void masked_mapped_row(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d, std::int32_t n,
                        const std::uint8_t* map) {
   for (std::int32_t i = 0; i < n; i++) d[i] = m[i] ? map[s[i]] : d[i];
-}
-
-int blend_channel(int s, int d, int a, int mode) {
-  switch (mode) {
-    case 1:
-      return std::min(255, d + ((s * a) >> 8));
-    case 2:
-      return std::min(255, (d * (256 - a) + ((s * d * a) >> 8)) >> 8);
-    default:
-      return (d * (256 - a) + s * a) >> 8;
-  }
 }
 
 int limit_byte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }

@@ -6,6 +6,7 @@
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/primitives.h"
+#include "graphics/primitives_private.h"
 
 namespace {
 
@@ -34,14 +35,7 @@ struct PieceDrawer {
 void draw_box_border(Frame* f, XYPair pos, XYPair size, std::int32_t c, std::int32_t border, std::int32_t style) {
   if (!f) return;
   std::int32_t x = pos.x, y = pos.y, w = size.x, h = size.y;
-  if (w < 0) {
-    x += w + 1;
-    w = -w;
-  }
-  if (h < 0) {
-    y += h + 1;
-    h = -h;
-  }
+  flip_negative_size(x, y, w, h);
   if (border == -1) {
     draw_box_outline(f, x, y, w, h, c, 1);
     return;

@@ -81,19 +81,8 @@ Frame* frame_new_view(Frame* base, std::int32_t x, std::int32_t y, std::int32_t 
     debug_at_errlvl(ErrorLevel::ErrorScreen, "Could not create sprite view, no memory");
     return nullptr;
   }
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  if (w > base->w - x) w = base->w - x;
-  if (w < 0) w = 0;
-  if (h > base->h - y) h = base->h - y;
-  if (h < 0) h = 0;
-  if (x >= base->w || y >= base->h || w == 0 || h == 0) {
+  clip_view_rect(base->w, base->h, x, y, w, h);
+  if (w == 0 || h == 0) {
     // An empty view points at its base's first pixel, never past the end.
     w = h = x = y = 0;
   }

@@ -4,6 +4,7 @@
 #include "graphics/frame.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/primitives.h"
+#include "graphics/primitives_private.h"
 #include "graphics/relpos.h"
 #include "graphics/surface.h"
 
@@ -17,14 +18,7 @@ void resolve_box(const Frame* f, std::int32_t& x, std::int32_t& y, std::int32_t&
   h = relative_pos(h, f->h, 0);
   x = relative_pos(x, f->w, w);
   y = relative_pos(y, f->h, h);
-  if (w < 0) {
-    x += w + 1;
-    w = -w;
-  }
-  if (h < 0) {
-    y += h + 1;
-    h = -h;
-  }
+  flip_negative_size(x, y, w, h);
 }
 
 bool is_32bit(const Frame* f) { return f->surf && f->surf->format != SF_8bit; }

@@ -17,14 +17,7 @@ bool prepare_rect(Frame* f, std::int32_t x, std::int32_t y, std::int32_t w, std:
   h = relative_pos(h, f->h, 0);
   // Widened: plain coordinates may lie anywhere in the 32-bit range.
   std::int64_t rx = relative_pos(x, f->w, w), ry = relative_pos(y, f->h, h), rw = w, rh = h;
-  if (rw < 0) {
-    rx += rw + 1;
-    rw = -rw;
-  }
-  if (rh < 0) {
-    ry += rh + 1;
-    rh = -rh;
-  }
+  flip_negative_size(rx, ry, rw, rh);
   if (rx + rw - 1 > clip.right) rw = clip.right - rx + 1;
   if (ry + rh - 1 > clip.bottom) rh = clip.bottom - ry + 1;
   std::int64_t cut_left = 0, cut_top = 0;

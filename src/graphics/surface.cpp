@@ -124,19 +124,7 @@ int surfaceCreateView_SW(Surface* base, std::int32_t x, std::int32_t y, std::int
     return -1;
   }
   if (!base) return -1;
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  // An empty view past the edge points at the edge, never beyond the buffer.
-  x = std::min(x, base->width);
-  y = std::min(y, base->height);
-  w = std::max(0, std::min(w, base->width - x));
-  h = std::max(0, std::min(h, base->height - y));
+  clip_view_rect(base->width, base->height, x, y, w, h);
   Surface* s = new_record();
   if (!s) return -1;
   s->width = w;
@@ -153,6 +141,22 @@ int surfaceCreateView_SW(Surface* base, std::int32_t x, std::int32_t y, std::int
   register_surface(s);
   *out = s;
   return 0;
+}
+
+void clip_view_rect(std::int32_t width, std::int32_t height, std::int32_t& x, std::int32_t& y, std::int32_t& w,
+                    std::int32_t& h) {
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  x = std::min(x, width);
+  y = std::min(y, height);
+  w = std::max(0, std::min(w, width - x));
+  h = std::max(0, std::min(h, height - y));
 }
 
 int surfaceCreateFrameView_SW(Frame* frame, Surface** out) {

@@ -73,6 +73,11 @@ Surface* surfaceReference_SW(Surface* surf);
 int surfaceCreateView_SW(Surface* base, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                          Surface** out);
 int surfaceCreateFrameView_SW(Frame* frame, Surface** out);
+// A view's rectangle cut to a base of width by height: what lies left of or
+// above the base is cut off, and an empty view past the edge is moved to the
+// edge, so that it never points beyond the base's buffer.
+void clip_view_rect(std::int32_t width, std::int32_t height, std::int32_t& x, std::int32_t& y, std::int32_t& w,
+                    std::int32_t& h);
 // A view of the caller's memory, which the caller keeps alive.
 int surfaceCreatePixelsView(void* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch,
                             std::int32_t format, Surface** out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/messages.h"
+#include "graphics/blit_private.h"
 #include "graphics/colormatch.h"
 #include "graphics/surface.h"
 
@@ -18,24 +19,6 @@ bool clip_to_surface(const SurfaceRect* rect, const Surface& s, SurfaceRect& out
   out.right = std::min(out.right, s.width - 1);
   out.bottom = std::min(out.bottom, s.height - 1);
   return out.left <= out.right && out.top <= out.bottom;
-}
-
-// opacity * 256 truncated, kept to the 0..256 that the formulas are made for.
-int alpha_weight(double opacity) {
-  double a = opacity * 256;
-  if (!(a > 0)) return 0;
-  return a >= 256 ? 256 : int(a);
-}
-
-int blend_channel(int s, int d, int a, int mode) {
-  switch (mode) {
-    case 1:
-      return std::min(255, d + ((s * a) >> 8));
-    case 2:
-      return std::min(255, (d * (256 - a) + ((s * d * a) >> 8)) >> 8);
-    default:
-      return (d * (256 - a) + s * a) >> 8;
-  }
 }
 
 // The destination keeps its alpha byte.
