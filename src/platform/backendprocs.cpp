@@ -4,9 +4,9 @@
 
 #include <climits>
 #include <cstdio>
-#include <mutex>
 
 #include "core/messages.h"
+#include "graphics/pages.h"
 
 std::int32_t (*gfx_getversion)() = nullptr;
 std::int32_t (*gfx_Initialize)(const GfxInitData*) = nullptr;
@@ -110,23 +110,6 @@ bool default_input_debug_flag() { return false; }
 void default_post_terminate_signal() {}
 std::int32_t default_post_event(std::int32_t, std::int32_t, std::int32_t) { return 0; }
 
-bool gate_flag = false;
-std::mutex gate_mutex;
-
-bool default_gfx_enter() {
-  if (gate_flag) {
-    debug_at_errlvl(ErrorLevel::BugLine, "GFX_ENTER reentered!");
-    return false;
-  }
-  gate_flag = true;
-  gate_mutex.lock();
-  return true;
-}
-void default_gfx_leave() {
-  gate_mutex.unlock();
-  gate_flag = false;
-}
-
 char* default_clipboard_get_text(void*, unsigned long) { return nullptr; }
 void default_clipboard_set_text(void*, unsigned long, const char*) {}
 bool default_running_under_editor() { return false; }
@@ -151,8 +134,8 @@ BackendHostHooks default_hooks() {
   h.input_debug_flag = default_input_debug_flag;
   h.post_terminate_signal = default_post_terminate_signal;
   h.post_event = default_post_event;
-  h.gfx_enter = default_gfx_enter;
-  h.gfx_leave = default_gfx_leave;
+  h.gfx_enter = gfx_enter;
+  h.gfx_leave = gfx_leave;
   h.clipboard_get_text = default_clipboard_get_text;
   h.clipboard_set_text = default_clipboard_set_text;
   h.running_under_editor = default_running_under_editor;

@@ -238,7 +238,7 @@ struct BackendHostHooks {
   // GFX_ENTER taken by a backend itself: false, after reporting
   // "GFX_ENTER reentered!" at level 6, when the flag is already set; else
   // sets it and locks the graphics mutex, which gfx_leave releases. Default:
-  // a flag and mutex of this module's own.
+  // the graphics library's own gate (graphics/pages.h).
   bool (*gfx_enter)() = nullptr;
   void (*gfx_leave)() = nullptr;
   // The operating system clipboard through a window handle (for X11 the
