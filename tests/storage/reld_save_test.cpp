@@ -1,6 +1,7 @@
 // Saving documents: the old document survives every failure, protected
 // files are never touched, and documents the format can't hold are refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -134,11 +135,16 @@ TEST_F(ReldSave, EditorGuardKeepsAProtectedTarget) {
   set_editor_working_dir_hook(work_dir);
   set_OPEN_hook(apply_editor_write_guard, false, false);
   Doc doc = reldtest::random_document(6, 50);
-  testkit::MessageSinkScope sink;
-  EXPECT_FALSE(SerializeBin(target, doc.get()));
-  EXPECT_EQ(testkit::read_file(target), old_bytes);
-  EXPECT_TRUE(has_level(sink, ErrorLevel::ErrorScreen,
-                        "SerializeBin: could not rename " + target + ".tmp to " + target));
+  ASSERT_EQ(::symlink(path("work").c_str(), path("link").c_str()), 0);
+  // The same protected file however it is named.
+  for (const std::string& name : {target, path("work/./heroes.reld"), path("work/../work/heroes.reld"),
+                                  path("work//heroes.reld"), path("link/heroes.reld")}) {
+    SCOPED_TRACE(name);
+    testkit::MessageSinkScope sink;
+    EXPECT_FALSE(SerializeBin(name, doc.get()));
+    EXPECT_EQ(testkit::read_file(target), old_bytes);
+    EXPECT_TRUE(has_level(sink, ErrorLevel::ErrorScreen, "SerializeBin: could not rename " + name + ".tmp to " + name));
+  }
   // Outside the editor's folder documents are saved as ever.
   EXPECT_TRUE(SerializeBin(path("elsewhere.reld"), doc.get()));
 }
