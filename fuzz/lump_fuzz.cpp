@@ -1,8 +1,9 @@
 // The lump walker on arbitrary bytes. The first byte gives the length (0 to
 // 7) of a lump mask taken from the bytes after it; the rest is the archive.
 // Every lump the walk hands out must have a name that stays inside the
-// target folder and data that lies inside the archive, and the walk must
-// end with "" or one of its faults.
+// target folder and a size no larger than the archive, its data must come
+// from inside the archive, and the walk must end with "" or one of its
+// faults.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +35,12 @@ bool extract(void* context, LumpSource& archive, const std::string& name, std::i
     auto u = static_cast<unsigned char>(c);
     check(u >= 32 && c != '/' && c != '\\' && !(c >= 'A' && c <= 'Z'));
   }
-  check(size >= 0);
+  check(size >= 0 && size <= static_cast<std::int64_t>(seen->archive_size));
+  // The data of a lump cut short ends with the archive.
   std::int64_t copied = 0;
-  check(copy_lump_data(archive, size, count_bytes, &copied) == size && copied == size);
-  seen->extracted += size;
+  std::int64_t returned = copy_lump_data(archive, size, count_bytes, &copied);
+  check(returned == copied && copied <= size);
+  seen->extracted += copied;
   check(seen->extracted <= static_cast<std::int64_t>(seen->archive_size));
   return true;
 }

@@ -35,6 +35,7 @@ struct OpenFile {
 std::mutex g_table_mutex;
 std::array<std::unique_ptr<OpenFile>, kMaxFileNumber + 1> g_files;
 FileWriteFault g_write_fault = nullptr;
+FileFlushFault g_flush_fault = nullptr;
 
 OpenFile* get(int fnum) {
   if (fnum < 1 || fnum > kMaxFileNumber) return nullptr;
@@ -199,7 +200,12 @@ int file_base_close(int fnum) {
     if (fnum < 1 || fnum > kMaxFileNumber || !g_files[fnum]) return 1;
     f = std::move(g_files[fnum]);
   }
-  return ::close(f->fd) == 0 ? 0 : 1;
+  bool failed = ::close(f->fd) != 0;
+  if (!failed && g_flush_fault && g_flush_fault(fnum, f->name, true)) {
+    errno = EIO;
+    failed = true;
+  }
+  return failed ? 1 : 0;
 }
 
 bool file_get_ops(int fnum, FileOps& ops) {
@@ -292,7 +298,14 @@ bool file_eof(int fnum) {
 
 bool file_sync(int fnum) {
   OpenFile* f = get(fnum);
-  return f && ::fsync(f->fd) == 0;
+  if (!f || ::fsync(f->fd) != 0) return false;
+  if (g_flush_fault && g_flush_fault(fnum, f->name, false)) {
+    errno = EIO;
+    return false;
+  }
+  return true;
 }
 
 void set_file_write_fault(FileWriteFault fault) { g_write_fault = fault; }
+
+void set_file_flush_fault(FileFlushFault fault) { g_flush_fault = fault; }

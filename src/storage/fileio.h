@@ -63,3 +63,9 @@ bool file_sync(int fnum);
 // those and fails with ENOSPC. nullptr removes it.
 using FileWriteFault = std::size_t (*)(int fnum, const std::string& name, std::size_t count);
 void set_file_write_fault(FileWriteFault fault);
+
+// Test seam for disks that fail late: when set, every sync and every close
+// asks it (closing tells which); true makes that step fail with EIO. A
+// failed close still releases the file. nullptr removes it.
+using FileFlushFault = bool (*)(int fnum, const std::string& name, bool closing);
+void set_file_flush_fault(FileFlushFault fault);

@@ -54,7 +54,6 @@ class Walker {
 
   bool more() const { return pos_ < length_; }
   std::int64_t position() const { return pos_; }
-  std::int64_t left() const { return length_ - pos_; }
 
   bool next(std::uint8_t& byte) {
     if (!more() || src_.read(src_.context, &byte, 1) != 1) {
@@ -147,13 +146,15 @@ std::string walk_lumps(LumpSource& archive, const std::string& mask, bool verbos
     if (!in.more()) break;
 
     std::uint8_t size_bytes[4] = {0, 0, 0, 0};
-    std::size_t got = in.take(size_bytes, 4);
+    // A size field cut short by the end of the file is a name with no size
+    // behind it: the archive ends there.
+    if (in.take(size_bytes, 4) < 4) break;
     const std::int32_t size = lump_size_from_bytes(size_bytes);
     const std::int64_t data_position = in.position();
-    // The size is checked against what is left, not only against the whole
-    // archive: a negative size would move the walk backwards, and one that
-    // runs past the end belongs to an archive cut short.
-    if (got < 4 || size < 0 || size > in.left()) return bad_size(size, archive_length);
+    // A negative size would move the walk backwards. A size that fits the
+    // archive but not what is left of it is a lump cut short: its copy stops
+    // at the end of the file, and so does the walk.
+    if (size < 0 || size > archive_length) return bad_size(size, archive_length);
 
     if (verbose) {
       std::string line = "lump '" + name + "'\t at " + std::to_string(data_position + 1) + "\t len " +

@@ -40,7 +40,8 @@ std::int64_t copy_lump_data(LumpSource& archive, std::int64_t size, LumpWrite wr
 
 // Called for each lump the walk extracts, with the archive positioned at its
 // data: the lower-cased name (checked: a plain file name, not "." or "..")
-// and the data's size (0 .. bytes left in the archive). True when extracted.
+// and the data's size (0 .. the archive's length; the data of an archive cut
+// short ends at its end). True when extracted.
 using LumpExtract = bool (*)(void* context, LumpSource& archive, const std::string& name, std::int32_t size);
 // The walk of unlumpfile_internal over any source: "" when the archive was
 // read to its end (or an exact mask found its lump), else the first fault.

@@ -167,7 +167,7 @@ TEST_F(Lumps, BadSizesAreTheSizeFault) {
     std::string text;
   } cases[] = {
       {"top bit set", std::string("\x00\x80\x00\x00", 4), "bad lump size -2147483648 exceeds source size 16"},
-      {"past the end", std::string("\x00\x00\x05\x00", 4), "bad lump size 5 exceeds source size 16"},
+      {"one past the archive", std::string("\x00\x00\x11\x00", 4), "bad lump size 17 exceeds source size 16"},
       {"65536", std::string("\x01\x00\x00\x00", 4), "bad lump size 65536 exceeds source size 16"},
   };
   for (const Case& c : cases) {
@@ -215,6 +215,20 @@ TEST_F(Lumps, ExtractLumpStopsAtTheEndOfTheArchive) {
   EXPECT_EQ(testkit::read_text(out_ + "/part"), "0123456789");
   EXPECT_EQ(sink.texts(),
             std::vector<std::string>{"unlumpfile(short): " + out_ + "/part cut short at 10 of 1073741824 bytes"});
+}
+
+TEST_F(Lumps, AnArchiveCutShortKeepsTheLumpsBeforeAndWhatTheCutOneHolds) {
+  std::vector<Input> inputs = {lump("one.bin", 100000, 1), lump("Two.BIN", 70000, 2)};
+  std::string rpg = archive(inputs);
+  std::int64_t full = static_cast<std::int64_t>(testkit::read_file(rpg).size());
+  ASSERT_EQ(::truncate(rpg.c_str(), full - 30000), 0);
+  testkit::MessageSinkScope sink;
+  unlump(rpg, out_, true, false);
+  EXPECT_EQ(sink.texts(), std::vector<std::string>{"unlumpfile(" + rpg + "): " + out_ +
+                                                   "/two.bin cut short at 40000 of 70000 bytes"});
+  EXPECT_TRUE(same_bytes(dir_.file("in/0"), out_ + "/one.bin"));
+  testkit::Bytes two = testkit::read_file(out_ + "/two.bin");
+  EXPECT_EQ(two, testkit::Bytes(inputs[1].data.begin(), inputs[1].data.begin() + 40000));
 }
 
 TEST_F(Lumps, ADestinationTheFilterRefusesIsSkippedAndTheWalkGoesOn) {

@@ -135,10 +135,8 @@ TEST(LumpWalk, FaultsStopTheWalkAndKeepWhatCameBefore) {
        "bad lump size -1 exceeds source size 24 (maybe the file is cut short)"},
       {"beyond the archive", bytes("big" + z + std::string("\x01\x00\x00\x00", 4) + "data"),
        "bad lump size 65536 exceeds source size 24 (maybe the file is cut short)"},
-      {"beyond what is left", bytes("cut" + z + std::string("\x00\x00\x14\x00", 4) + "only ten.."),
-       "bad lump size 20 exceeds source size 30 (maybe the file is cut short)"},
-      {"size cut short", bytes("cut" + z + std::string("\x00\x00", 2)),
-       "bad lump size 0 exceeds source size 18 (maybe the file is cut short)"},
+      {"one beyond the archive", bytes("big" + z + std::string("\x00\x00\x19\x00", 4) + "data"),
+       "bad lump size 25 exceeds source size 24 (maybe the file is cut short)"},
   };
   for (const Case& c : cases) {
     Bytes a;
@@ -162,6 +160,7 @@ TEST(LumpWalk, TheEndOfTheArchiveEndsTheWalkWithoutAFault) {
       {"a name without terminator", "trailing"},
       {"one stray byte", "x"},
       {"one zero byte", z},
+      {"a size field cut short", "cut" + z + std::string("\x00\x00", 2)},
   };
   for (const Case& c : cases) {
     Bytes a;
@@ -173,6 +172,23 @@ TEST(LumpWalk, TheEndOfTheArchiveEndsTheWalkWithoutAFault) {
   }
   EXPECT_EQ(walk(Bytes{}).fault, "");
   EXPECT_TRUE(walk(Bytes{}).order.empty());
+}
+
+TEST(LumpWalk, ALumpCutShortKeepsWhatTheArchiveHoldsAndEndsTheWalk) {
+  // Sizes up to the archive's length pass the size check; the copy stops at
+  // the end of the file and the walk with it.
+  for (std::uint32_t size : {11u, 31u}) {
+    Bytes a;
+    put_lump(a, "first", "123");
+    testkit::put_text(a, std::string("cut") + '\0');
+    put_size(a, size);
+    testkit::put_text(a, "only ten..");
+    ASSERT_EQ(a.size(), 31u);
+    Walk w = walk(a);
+    EXPECT_EQ(w.fault, "") << size;
+    EXPECT_EQ(w.order, (std::vector<std::string>{"first", "cut"})) << size;
+    EXPECT_EQ(w.lumps["cut"], "only ten..") << size;
+  }
 }
 
 TEST(LumpWalk, ASourceThatEndsBeforeItsLengthEndsTheWalk) {

@@ -1,6 +1,7 @@
 // Saving documents: the old document survives every failure, protected
 // files are never touched, and documents the format can't hold are refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class ReldSave : public ::testing::Test {
  protected:
   void TearDown() override {
     set_file_write_fault(nullptr);
+    set_file_flush_fault(nullptr);
     set_editor_working_dir_hook(nullptr);
     reset_file_layer();
   }
@@ -77,6 +79,49 @@ TEST_F(ReldSave, AFailingWriteLeavesTheOldDocumentAndIsReported) {
   EXPECT_TRUE(EXT::CompareNodes(DocumentRoot(doc.get()), DocumentRoot(back.get()), true, true));
 }
 
+// Which late step of writing a ".tmp" file fails, and how often each was asked.
+struct Flush {
+  bool fail_sync = false;
+  bool fail_close = false;
+  int syncs = 0;
+  int closes = 0;
+} g_flush;
+
+bool tmp_flush_fault(int, const std::string& name, bool closing) {
+  if (!name.ends_with(".tmp")) return false;
+  ++(closing ? g_flush.closes : g_flush.syncs);
+  return closing ? g_flush.fail_close : g_flush.fail_sync;
+}
+
+TEST_F(ReldSave, TheTemporaryFileIsSyncedAndAFailingSyncOrCloseKeepsTheOldDocument) {
+  std::string file = path("flush.reld");
+  Doc old_doc = reldtest::random_document(9, 100);
+  ASSERT_TRUE(SerializeBin(file, old_doc.get()));
+  Bytes old_bytes = testkit::read_file(file);
+  Doc doc = reldtest::random_document(10, 100);
+  set_file_flush_fault(tmp_flush_fault);
+  struct Case {
+    bool fail_sync, fail_close, saved;
+  } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sync fails " << c.fail_sync << ", close fails " << c.fail_close);
+    g_flush = {c.fail_sync, c.fail_close};
+    testkit::MessageSinkScope sink;
+    EXPECT_EQ(SerializeBin(file, doc.get()), c.saved);
+    EXPECT_EQ(g_flush.syncs, 1);
+    EXPECT_EQ(g_flush.closes, 1);
+    EXPECT_FALSE(testkit::file_exists(file + ".tmp"));
+    if (c.saved) continue;
+    EXPECT_EQ(testkit::read_file(file), old_bytes);
+    EXPECT_TRUE(has_level(sink, ErrorLevel::ErrorScreen,
+                          "RELOAD.SERIALIZEBIN: could not write " + file + ".tmp; " + file + " is left as it was"));
+  }
+  set_file_flush_fault(nullptr);
+  Doc back(LOADDOCUMENT(file, LOAD_WHOLE_TREE));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(EXT::CompareNodes(DocumentRoot(doc.get()), DocumentRoot(back.get()), true, true));
+}
+
 std::string g_work;
 std::string work_dir() { return g_work; }
 
@@ -90,11 +135,16 @@ TEST_F(ReldSave, EditorGuardKeepsAProtectedTarget) {
   set_editor_working_dir_hook(work_dir);
   set_OPEN_hook(apply_editor_write_guard, false, false);
   Doc doc = reldtest::random_document(6, 50);
-  testkit::MessageSinkScope sink;
-  EXPECT_FALSE(SerializeBin(target, doc.get()));
-  EXPECT_EQ(testkit::read_file(target), old_bytes);
-  EXPECT_TRUE(has_level(sink, ErrorLevel::ErrorScreen,
-                        "SerializeBin: could not rename " + target + ".tmp to " + target));
+  ASSERT_EQ(::symlink(path("work").c_str(), path("link").c_str()), 0);
+  // The same protected file however it is named.
+  for (const std::string& name : {target, path("work/./heroes.reld"), path("work/../work/heroes.reld"),
+                                  path("work//heroes.reld"), path("link/heroes.reld")}) {
+    SCOPED_TRACE(name);
+    testkit::MessageSinkScope sink;
+    EXPECT_FALSE(SerializeBin(name, doc.get()));
+    EXPECT_EQ(testkit::read_file(target), old_bytes);
+    EXPECT_TRUE(has_level(sink, ErrorLevel::ErrorScreen, "SerializeBin: could not rename " + name + ".tmp to " + name));
+  }
   // Outside the editor's folder documents are saved as ever.
   EXPECT_TRUE(SerializeBin(path("elsewhere.reld"), doc.get()));
 }

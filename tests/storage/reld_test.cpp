@@ -288,6 +288,49 @@ TEST_F(Reld, LoaderRefusals) {
   EXPECT_TRUE(recorded);
 }
 
+TEST_F(Reld, DamagedNameTablesAreRefused) {
+  // A null root with the empty name at 13, the name table at the given offset.
+  auto document = [](std::uint32_t table_offset, Bytes table) {
+    Bytes b = testkit::bytes_of("RELD");
+    testkit::put_u8(b, 1);
+    testkit::put_le32(b, 13);
+    testkit::put_le32(b, table_offset);
+    Bytes root = {3, 0, 0, 0, 0, 0, 0};
+    b.insert(b.end(), root.begin(), root.end());
+    b.insert(b.end(), table.begin(), table.end());
+    return b;
+  };
+  std::string file = path("t.reld");
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"a count beyond the file", document(20, {0x81, 0x80, 0x80, 0x01})},
+      {"a negative count", document(20, {0x40})},
+      {"a name longer than the file", document(20, {0x01, 0xBF, 0x7F, 'a'})},
+      {"a negative name length", document(20, {0x01, 0x40, 'a'})},
+      {"a name missing", document(20, {0x02, 0x01, 'a'})},
+      {"the count cut short", document(20, {0x80})},
+      {"no table at all", document(20, {})},
+      {"an offset inside the header", document(12, {0x00})},
+      {"an offset beyond the file", document(1000, {0x00})},
+      {"a negative offset", document(0xFFFFFFF0, {0x00})},
+  };
+  for (const Case& c : cases) {
+    testkit::write_file(file, c.bytes);
+    for (int flags : {LOAD_WHOLE_TREE, 0}) {
+      testkit::MessageSinkScope sink;
+      EXPECT_EQ(Doc(LOADDOCUMENT(file, flags)), nullptr) << c.what;
+      EXPECT_EQ(sink.texts(), std::vector<std::string>{"Failed to load " + file + ": the name table is damaged or cut short"})
+          << c.what;
+    }
+  }
+  testkit::write_file(file, document(20, {0x01, 0x01, 'a'}));
+  Doc doc(LOADDOCUMENT(file, LOAD_WHOLE_TREE));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(FindStringInTable("a", doc.get()), 1);
+}
+
 TEST_F(Reld, BadNodesFailAndBadNameIndicesKeepTheEmptyName) {
   // root "r" (index 1) of 2 children: "#5" (out of range) = 7 and "r" null.
   auto node = [](Bytes body) {
