@@ -3,7 +3,7 @@
 # make sanitize  the same tests under AddressSanitizer and UBSan
 # make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz/
 
-PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils \
+PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils locales \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libx11-dev \
             xvfb xauth xdotool imagemagick
