@@ -44,8 +44,6 @@ void install_backend_host_hooks() {
   h.input_debug_flag = input_debug_on;
   h.post_terminate_signal = quit_signal;
   h.post_event = post_event;
-  h.gfx_enter = gfx_enter;
-  h.gfx_leave = gfx_leave;
   h.switch_gfx = switch_gfx;
   set_backend_host_hooks(h);
 }
