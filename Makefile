@@ -1,6 +1,8 @@
 # make test   installs what is missing, builds and runs every test
 # make bench  runs the benchmarks and prints each ours/peer ratio
+# make shuffle  every test program once more with its tests shuffled
 # make sanitize  the same tests under AddressSanitizer and UBSan
+# make sanitize-shuffle  the sanitizer build's programs shuffled
 # make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz/
 
 PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils locales \
@@ -12,7 +14,7 @@ BUILD    := build
 ASAN     := build-asan
 FUZZ     := build-fuzz
 
-.PHONY: all deps configure build test sanitize bench fuzz clean
+.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle bench fuzz clean
 
 all: build
 
@@ -45,11 +47,19 @@ test: build
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DMVL_SANITIZE=ON -DMVL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 
+# Every test program once more, its tests in shuffled order (fixed seed).
+shuffle: build
+	scripts/run_shuffled.sh $(BUILD)
+
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 sanitize: deps $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE plain_only
+	cd $(ASAN) && $(SANITIZER_ENV) ctest -j $(JOBS) --output-on-failure --timeout 600 -LE plain_only
+
+sanitize-shuffle: sanitize
+	$(SANITIZER_ENV) scripts/run_shuffled.sh $(ASAN) plain_only
 
 bench: build
 	scripts/run_benchmarks.sh $(BUILD)

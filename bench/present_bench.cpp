@@ -13,7 +13,7 @@
 #include <string>
 
 #include "graphics/surface.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/sdl/gfx_sdl.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/strings.h"
-#include "tools/settings_dir.h"
+#include "core/settings_dir.h"
 
 namespace {
 

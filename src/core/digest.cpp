@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "core/messages.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 
 std::uint32_t hash_bytes(const void* p, int n) {
   const auto* b = static_cast<const std::uint8_t*>(p);

@@ -32,7 +32,7 @@ void sha1_finish(SHA1Context& ctx, SHA1Digest& digest);
 // SHA-1 of a whole file, read in 4096-byte pieces. A file that can't be
 // opened or read logs a debug line and gives an all-zero digest.
 void file_hash(const std::string& name, SHA1Digest& digest);
-// The same for a file number open for reading (storage/filelayer.h), hashed
+// The same for a file number open for reading (core/filelayer.h), hashed
 // from its start whatever its position; it is left positioned at its end.
 void file_hash(int fnum, SHA1Digest& digest);
 // The first 8 digest bytes as a big-endian number; 0 for an unreadable file.

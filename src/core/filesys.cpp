@@ -17,7 +17,7 @@
 #include "core/strings.h"
 #include "platform/os/files.h"
 #include "platform/os/oslog.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // File-system operations: listing and testing paths, creating and deleting
 // files and folders, the run's temporary folder, and whole text and data
-// files. Every file is opened through the file layer (storage/filelayer.h);
+// files. Every file is opened through the file layer (core/filelayer.h);
 // every create, delete and rename first asks its open filter.
 #pragma once
 

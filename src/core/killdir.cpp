@@ -13,7 +13,7 @@
 #include "core/paths.h"
 #include "platform/os/files.h"
 #include "platform/os/oslog.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "core/strings.h"
-#include "storage/filelayer.h"
-#include "storage/records.h"
+#include "core/filelayer.h"
+#include "core/records.h"
 
 bool lines_from_file(std::vector<std::string>& lines, const std::string& path, bool expect_exists) {
   lines.clear();

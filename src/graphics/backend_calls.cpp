@@ -1,7 +1,7 @@
 #include "graphics/backend_calls.h"
 
 #include "graphics/pages.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 
 // Required slots are tested too: they are null until the first backend
 // fills the table, and the library may present or set a title before that.

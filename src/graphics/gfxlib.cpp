@@ -14,7 +14,7 @@
 #include "graphics/gfxlibhooks.h"
 #include "graphics/pages.h"
 #include "graphics/window.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/os/process.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "graphics/palette.h"
 #include "graphics/palette_private.h"
 #include "graphics/spritefiles.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 
 namespace {
 

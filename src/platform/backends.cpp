@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "core/messages.h"
 #include "core/util_startup.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/sdl/gfx_sdl.h"
 

@@ -1,7 +1,7 @@
 // The graphics backends in their order of preference, the one that is
 // current, and how one is chosen, loaded from a library file, started and
 // switched. Installing this module also fills the selection entries of
-// platform/backendprocs.h (init_preferred_gfx_backend, SWITCH_GFX_BACKEND,
+// graphics/backendprocs.h (init_preferred_gfx_backend, SWITCH_GFX_BACKEND,
 // gfx_backend_menu) that the graphics library calls.
 #pragma once
 

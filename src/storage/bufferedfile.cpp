@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/messages.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 
 namespace {
 

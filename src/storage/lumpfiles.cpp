@@ -5,7 +5,7 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 #include "storage/lumps.h"
 
 namespace {

@@ -58,7 +58,7 @@ std::int32_t lump_size_from_bytes(const std::uint8_t bytes[4]);
 bool lumpname_matches(const std::string& name, const std::string& mask);
 
 // The archive routines. Archives and lump files are opened through the file
-// layer (storage/filelayer.h); faults are reported, not returned, by all but
+// layer (core/filelayer.h); faults are reported, not returned, by all but
 // unlumpfile_internal.
 
 // Extracts every lump whose lower-cased name matches the mask (lower-cased)

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/messages.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 #include "storage/reload_internal.h"
 
 namespace RELOAD {

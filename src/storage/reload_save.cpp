@@ -9,7 +9,7 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "storage/bufferedfile.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 #include "storage/reload_internal.h"
 
 namespace RELOAD {

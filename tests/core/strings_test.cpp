@@ -5,7 +5,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "storage/fileio.h"
+#include "core/fileio.h"
 
 namespace {
 

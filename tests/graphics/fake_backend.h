@@ -23,7 +23,7 @@
 #include "graphics/timing.h"
 #include "graphics/window.h"
 #include "kit/message_sink.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 
 namespace fakegfx {
 

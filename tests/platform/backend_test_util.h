@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 
 namespace backend_test {
 

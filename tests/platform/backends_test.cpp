@@ -16,7 +16,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/fb/fbmem.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/sdl/gfx_sdl.h"

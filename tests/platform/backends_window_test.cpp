@@ -18,7 +18,7 @@
 
 #include "kit/fixtures.h"
 #include "platform/backend_test_util.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/fb/fbruntime.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/sdl/gfx_sdl.h"

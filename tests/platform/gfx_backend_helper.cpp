@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/paths.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/backends.h"
 
 int main(int argc, char** argv) {

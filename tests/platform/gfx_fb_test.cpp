@@ -7,7 +7,7 @@
 
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/fb/fbmem.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 
 using testkit::Bytes;
 

@@ -10,8 +10,8 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "storage/fileio.h"
-#include "storage/filelayer.h"
+#include "core/fileio.h"
+#include "core/filelayer.h"
 #include "storage/reld_fixtures.h"
 #include "storage/reload_ext.h"
 

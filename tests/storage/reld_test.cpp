@@ -11,7 +11,7 @@
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "storage/bufferedfile.h"
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 #include "storage/reld_fixtures.h"
 #include "storage/reload_ext.h"
 #include "storage/reload_internal.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 #include "platform/fb/fbruntime.h"
 
 struct FbBackendState {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 
 struct SdlJoystick {
   SDL_Joystick* handle = nullptr;

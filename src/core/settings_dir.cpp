@@ -1,4 +1,4 @@
-#include "tools/settings_dir.h"
+#include "core/settings_dir.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/backendprocs.h"
+#include "graphics/backendprocs.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "storage/records.h"
+#include "core/records.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "storage/fileio.h"
-#include "storage/filelayer.h"
+#include "core/fileio.h"
+#include "core/filelayer.h"
 
 using testkit::Bytes;
 using testkit::Message;

@@ -1,4 +1,4 @@
-#include "storage/records.h"
+#include "core/records.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/messages.h"
-#include "storage/fileio.h"
-#include "storage/filelayer.h"
+#include "core/fileio.h"
+#include "core/filelayer.h"
 
 namespace {
 

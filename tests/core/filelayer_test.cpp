@@ -1,4 +1,4 @@
-#include "storage/filelayer.h"
+#include "core/filelayer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

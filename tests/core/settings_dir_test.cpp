@@ -7,7 +7,7 @@
 
 #include "core/paths.h"
 #include "kit/temp_dir.h"
-#include "tools/settings_dir.h"
+#include "core/settings_dir.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "storage/fileio.h"
+#include "core/fileio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

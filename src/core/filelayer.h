@@ -2,13 +2,13 @@
 // the flag word, asks the installed open filter, keeps a record per file
 // number and can hold closed files open for the next identical open (lazy
 // closing). Copying and renaming pass the same filter. The numbered files
-// themselves are those of storage/fileio.h.
+// themselves are those of core/fileio.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "storage/fileio.h"
+#include "core/fileio.h"
 
 using OpenFileFlags = std::uint32_t;
 
