@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "core/debuglog.h"
+#include "core/hooks.h"
 #include "platform/os/oslog.h"
 
 std::string error_context;
@@ -112,16 +113,11 @@ bool deliver_to_message_sink(ErrorLevel level, const std::string& text) {
 
 void set_message_hooks(const MessageHooks& hooks) {
   MessageHooks h = hooks;
-  const MessageHooks& d = kDefaultHooks;
-  if (!h.showerror) h.showerror = d.showerror;
-  if (!h.notification) h.notification = d.notification;
-  if (!h.crash_report_sent) h.crash_report_sent = d.crash_report_sent;
-  if (!h.crash_reporter) h.crash_reporter = d.crash_reporter;
-  if (!h.cleanup_and_terminate) h.cleanup_and_terminate = d.cleanup_and_terminate;
-  if (!h.inside_interpreter) h.inside_interpreter = d.inside_interpreter;
-  if (!h.interpreter_context_name) h.interpreter_context_name = d.interpreter_context_name;
-  if (!h.scripterr) h.scripterr = d.scripterr;
-  if (!h.show_error_of_level) h.show_error_of_level = d.show_error_of_level;
+  hooks::fill_defaults(h, kDefaultHooks, &MessageHooks::showerror, &MessageHooks::notification,
+                       &MessageHooks::crash_report_sent, &MessageHooks::crash_reporter,
+                       &MessageHooks::cleanup_and_terminate, &MessageHooks::inside_interpreter,
+                       &MessageHooks::interpreter_context_name, &MessageHooks::scripterr,
+                       &MessageHooks::show_error_of_level);
   g_hooks = h;
 }
 

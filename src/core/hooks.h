@@ -1,0 +1,18 @@
+// Hook tables: records of procedure pointers through which a lower floor
+// calls a higher one. Every table keeps its defaults in one constant; a
+// setter takes a table whose empty slots mean "the default", so that a
+// caller fills only the slots it cares about.
+#pragma once
+
+namespace hooks {
+
+// Puts the default's routine into every empty slot named: one call per
+// table, listing its slots once, e.g.
+//   hooks::fill_defaults(h, kDefaultHooks, &MessageHooks::showerror,
+//                        &MessageHooks::notification);
+template <class Table, class... Slot>
+void fill_defaults(Table& table, const Table& defaults, Slot Table::*... slots) {
+  ((table.*slots == nullptr ? void(table.*slots = defaults.*slots) : void()), ...);
+}
+
+}  // namespace hooks
