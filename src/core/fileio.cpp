@@ -238,7 +238,7 @@ std::size_t file_read(int fnum, void* data, std::size_t count) {
       continue;
     }
     if (count - done >= kReadBuffer) {
-      ssize_t n = ::pread(f->fd, out + done, count - done, static_cast<off_t>(f->pos));
+      ssize_t n = ::pread(f->fd, out + done, count - done, f->pos);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
@@ -246,7 +246,7 @@ std::size_t file_read(int fnum, void* data, std::size_t count) {
       continue;
     }
     f->buf.resize(kReadBuffer);
-    ssize_t n = ::pread(f->fd, f->buf.data(), kReadBuffer, static_cast<off_t>(f->pos));
+    ssize_t n = ::pread(f->fd, f->buf.data(), kReadBuffer, f->pos);
     if (n < 0 && errno == EINTR) continue;
     f->buf_start = f->pos;
     f->buf_len = n > 0 ? static_cast<std::size_t>(n) : 0;

@@ -134,7 +134,7 @@ TEST(Gzip, RefusesDamagedStreams) {
   Bytes good = compress(inputs(1), true).bytes;
   auto with = [&](std::size_t at, std::uint8_t v) {
     Bytes b = good;
-    b[at] = v;
+    b.at(at) = v;
     return b;
   };
   Bytes crc_flipped = with(good.size() - 8, good[good.size() - 8] ^ 1);
@@ -143,8 +143,8 @@ TEST(Gzip, RefusesDamagedStreams) {
   Bytes comment_to_end = name_to_end;
   comment_to_end[3] = 0x10;
   Bytes extra_too_long = with(3, 0x04);
-  extra_too_long[10] = 0xFF;
-  extra_too_long[11] = 0xFF;
+  extra_too_long.at(10) = 0xFF;
+  extra_too_long.at(11) = 0xFF;
   Bytes deflate_broken = with(10, 0xFF);  // block type 3 does not exist
 
   struct Case {

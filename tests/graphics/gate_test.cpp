@@ -53,8 +53,8 @@ TEST_F(Gate, UngatedQueriesAreMadeWhileTheGateIsHeld) {
   GFX_ENTER([] {
     unlock_resolution(320, 200);  // gfx_supports_variable_resolution, gfx_set_resizable, gfx_get_resize
     set_scale_factor(2, false);   // gfx_getwindowstate, gfx_setoption
-    std::int32_t w, h;
-    get_desktop_size(w, h);       // gfx_get_screen_size
+    std::int32_t wide, high;
+    get_desktop_size(wide, high);      // gfx_get_screen_size
     set_safe_zone_margin(get_safe_zone_margin());
     schedule_tick(16, 0);
     DOWAIT();                     // io_waitprocessing

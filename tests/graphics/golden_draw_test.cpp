@@ -151,6 +151,6 @@ TEST_P(GoldenDrawScene, MatchesTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenDrawScene, testing::ValuesIn(kScenes),
-                         [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 
 }  // namespace

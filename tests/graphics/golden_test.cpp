@@ -109,6 +109,6 @@ TEST_P(GoldenScene, MatchesTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenScene, testing::ValuesIn(kScenes),
-                         [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 
 }  // namespace

@@ -117,9 +117,9 @@ TEST_F(Window, SafeZoneAndDesktop) {
                                                     "Desktop resolution: 1920*1080"}));
   sink.clear();
   GfxLibHooks hk = gfxlib_hooks();
-  hk.os_desktop_size = [](std::int32_t& w, std::int32_t& h) {
-    w = 1280;
-    h = 1024;
+  hk.os_desktop_size = [](std::int32_t& wide, std::int32_t& high) {
+    wide = 1280;
+    high = 1024;
   };
   set_gfxlib_hooks(hk);
   get_desktop_size(w, h);

@@ -242,8 +242,8 @@ TEST_P(WindowTest, KeysAndPointerMovesReachTheBackend) {
 INSTANTIATE_TEST_SUITE_P(Backends, WindowTest,
                          ::testing::Values(WindowCase{"sdl", 1}, WindowCase{"sdl", 2}, WindowCase{"fb", 1},
                                            WindowCase{"fb", 2}),
-                         [](const auto& info) {
-                           return std::string(info.param.backend) + "_zoom" + std::to_string(info.param.zoom);
+                         [](const auto& c) {
+                           return std::string(c.param.backend) + "_zoom" + std::to_string(c.param.zoom);
                          });
 
 }  // namespace

@@ -82,9 +82,9 @@ INSTANTIATE_TEST_SUITE_P(ZoomAndDepth, FbPresentTest,
                                            FbPresentCase{1, 32, true}, FbPresentCase{2, 32, true},
                                            FbPresentCase{1, 32, false}, FbPresentCase{2, 32, false},
                                            FbPresentCase{2, 8, false}),
-                         [](const auto& info) {
-                           return "zoom" + std::to_string(info.param.zoom) + "_screen" +
-                                  std::to_string(info.param.depth) + (info.param.eight ? "_page8" : "_page32");
+                         [](const auto& c) {
+                           return "zoom" + std::to_string(c.param.zoom) + "_screen" +
+                                  std::to_string(c.param.depth) + (c.param.eight ? "_page8" : "_page32");
                          });
 
 TEST_F(FbTest, WindowSizesFollowZoomDepthAndBorder) {

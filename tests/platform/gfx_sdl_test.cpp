@@ -88,8 +88,8 @@ TEST_P(SdlPresentTest, ShowsExactlyThePresentedPixels) {
 INSTANTIATE_TEST_SUITE_P(ZoomAndDepth, SdlPresentTest,
                          ::testing::Values(PresentCase{1, true}, PresentCase{2, true}, PresentCase{1, false},
                                            PresentCase{2, false}),
-                         [](const auto& info) {
-                           return "zoom" + std::to_string(info.param.zoom) + (info.param.eight ? "_8bit" : "_32bit");
+                         [](const auto& c) {
+                           return "zoom" + std::to_string(c.param.zoom) + (c.param.eight ? "_8bit" : "_32bit");
                          });
 
 TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {

@@ -44,7 +44,7 @@ void exercise(const std::string& file, const std::string& scratch, Outcome& outc
 
 Bytes mutate(const Bytes& base, std::mt19937& rng) {
   Bytes b = base;
-  auto at = [&](std::size_t room) { return static_cast<std::size_t>(rng() % (b.size() > room ? b.size() - room : 1)); };
+  auto at = [&](std::size_t room) { return rng() % (b.size() > room ? b.size() - room : 1); };
   int edits = 1 + static_cast<int>(rng() % 4);
   for (int e = 0; e < edits && !b.empty(); ++e) {
     switch (rng() % 6) {

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   if (mode == "mode") {
     struct stat st;
     if (fstat(1, &st) != 0) return 101;
-    std::printf("%o\n", static_cast<unsigned>(st.st_mode & 07777));
+    std::printf("%o\n", st.st_mode & 07777);
     return 0;
   }
   if (mode == "where") {
