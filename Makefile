@@ -5,7 +5,7 @@
 # make sanitize-shuffle  the sanitizer build's programs shuffled
 # make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz/
 
-PACKAGES := build-essential cmake ninja-build python3 pkg-config gzip coreutils locales \
+PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip coreutils locales \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libx11-dev \
             xvfb xauth xdotool imagemagick
@@ -43,6 +43,7 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	scripts/check_floors.sh $(BUILD)
 
 $(ASAN)/build.ninja:
 	cmake -S . -B $(ASAN) -G Ninja -DMVL_SANITIZE=ON -DMVL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
