@@ -96,6 +96,7 @@ void squash(const Work& k) {
 void melt(const Work& k) {
   auto* level = static_cast<std::int32_t*>(std::calloc(std::size_t(k.w) + 2, sizeof(std::int32_t)));
   auto* speed = static_cast<std::int32_t*>(std::malloc(std::size_t(k.h) * sizeof(std::int32_t)));
+  if (!level || !speed) debug_at_errlvl(ErrorLevel::ErrorScreen, "FRAME_DISSOLVED: out of memory");
   if (level && speed) {
     for (std::int32_t y = 0; y < k.h; y++)
       speed[y] = round_to_int(256 * std::exp(-std::exp(double(y) / k.h * 6 + k.f * 10 - 8)));

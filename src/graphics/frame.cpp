@@ -36,14 +36,16 @@ Frame* frame_new(std::int32_t w, std::int32_t h, std::int32_t frames, bool clr, 
     report_engine_bug("frame_new: mask and backing surface mututally exclusive");
     wantmask = false;
   }
-  auto* block = static_cast<Frame*>(std::calloc(std::size_t(frames), sizeof(Frame)));
+  // Until it is returned the block is dropped, with whatever pixels it got,
+  // on every way out.
+  FramePtr block(static_cast<Frame*>(std::calloc(std::size_t(frames), sizeof(Frame))));
   if (!block) {
     debug_at_errlvl(ErrorLevel::ErrorScreen, "Could not create sprite frames, no memory");
     return nullptr;
   }
   bool failed = false, out_of_memory = false;
   for (std::int32_t i = 0; i < frames; i++) {
-    Frame& f = block[i];
+    Frame& f = block.get()[i];
     f.refcount = 1;
     f.arraylen = frames;
     f.frameid = i;
@@ -66,12 +68,8 @@ Frame* frame_new(std::int32_t w, std::int32_t h, std::int32_t frames, bool clr, 
     }
   }
   if (out_of_memory) debug_at_errlvl(ErrorLevel::ErrorScreen, "Could not allocate sprite frames/surfaces");
-  if (failed) {
-    frame_freemem(block);
-    std::free(block);
-    return nullptr;
-  }
-  return block;
+  if (failed) return nullptr;
+  return block.release();
 }
 
 Frame* frame_new_view(Frame* base, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
@@ -194,9 +192,13 @@ void FRAME_ADD_MASK(Frame* f, bool clr) {
   }
   if (f->mask) return;
   f->mask = alloc_pixels(f->pitch, f->h, true);
+  if (!f->mask) {
+    debug_at_errlvl(ErrorLevel::ErrorScreen, "Could not allocate sprite frames/surfaces");
+    return;
+  }
   // Row by row: the rows of a view are pitch apart inside its base, and its
   // last row ends before pitch * h bytes from its start.
-  if (f->mask && !clr)
+  if (!clr)
     for (std::int32_t y = 0; y < f->h; y++)
       std::memcpy(f->mask + std::size_t(y) * f->pitch, f->image + std::size_t(y) * f->pitch, std::size_t(f->w));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/xypair.h"
@@ -56,6 +57,11 @@ Frame* frame_reference(Frame* f);
 void frame_unload(Frame** var);
 // Unloads what var holds, then takes over the caller's reference to f.
 void frame_assign(Frame** var, Frame* f);
+// An owner of one Frame reference, dropped once however its scope is left.
+struct FrameUnload {
+  void operator()(Frame* f) const { frame_unload(&f); }
+};
+using FramePtr = std::unique_ptr<Frame, FrameUnload>;
 // Releases the pixels of every element of an array and its sprite set; the
 // caller frees the block.
 void frame_freemem(Frame* f);

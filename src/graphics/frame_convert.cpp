@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/messages.h"
 #include "graphics/frame.h"
@@ -33,23 +34,20 @@ Surface* frame_to_surface32(Frame* f, const RGBcolor* masterpal, const Palette16
     }
     return gfx_surfaceReference(f->surf);
   }
-  Surface* surf = nullptr;
-  if (gfx_surfaceCreate(f->w, f->h, SF_32bit, 2, &surf) != 0) return nullptr;
-  Frame* wrapper = frame_with_surface(surf);
-  if (!wrapper) {
-    gfx_surfaceDestroy(&surf);
-    return nullptr;
-  }
+  Surface* made = nullptr;
+  if (gfx_surfaceCreate(f->w, f->h, SF_32bit, 2, &made) != 0) return nullptr;
+  SurfacePtr surf(made);
+  FramePtr wrapper(frame_with_surface(surf.get()));
+  if (!wrapper) return nullptr;
   // Masked-out pixels keep the new Surface's 0, which is fully transparent.
   bool masked = f->mask != nullptr;
   DrawOptions opts = draw_options_for_scale(1);
   opts.write_mask = masked;
   // Drawing makes the wrapper the clip Frame; the caller's stays.
   ClipState saved = get_cliprect();
-  FRAME_DRAW(f, masterpal, pal, 0, 0, masked, wrapper, opts);
+  FRAME_DRAW(f, masterpal, pal, 0, 0, masked, wrapper.get(), opts);
   get_cliprect() = saved;
-  frame_unload(&wrapper);
-  return surf;
+  return surf.release();
 }
 
 void FRAME_CONVERT_TO_32BIT(Frame* f, const RGBcolor* masterpal, const Palette16* pal) {
@@ -83,18 +81,27 @@ std::uint8_t* copy_rows(const std::uint8_t* src, std::int32_t src_pitch, const F
       std::memcpy(out + std::size_t(y) * f.pitch, src + std::size_t(y) * src_pitch, std::size_t(f.w));
   return out;
 }
+
+struct FreePixels {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
+using PixelsPtr = std::unique_ptr<std::uint8_t, FreePixels>;
 }  // namespace
 
 void frame_image_from_surface(Frame* f) {
   if (!f || !f->surf) return;
   if (!f->image) {
     Surface& s = *f->surf;
-    if (s.format == SF_8bit) {
-      f->image = copy_rows(s.pixels, s.pitch, *f);
-      if (s.mask) f->mask = copy_rows(s.mask, s.pitch, *f);
-    } else {
-      f->image = copy_rows(nullptr, 0, *f);
+    PixelsPtr image(copy_rows(s.format == SF_8bit ? s.pixels : nullptr, s.pitch, *f));
+    PixelsPtr mask(s.format == SF_8bit && s.mask ? copy_rows(s.mask, s.pitch, *f) : nullptr);
+    // Without the copies the Frame keeps its Surface rather than lose its
+    // picture.
+    if (!image || (s.format == SF_8bit && s.mask && !mask)) {
+      debug_at_errlvl(ErrorLevel::ErrorScreen, "Could not allocate sprite frames/surfaces");
+      return;
     }
+    f->image = image.release();
+    f->mask = mask.release();
   }
   gfx_surfaceDestroy(&f->surf);
 }

@@ -63,10 +63,9 @@ Frame* FRAME_DUPLICATE(Frame* src, bool clr, bool addmask) {
       debug_at_errlvl(ErrorLevel::BugScreen, "FRAME_DUPLICATE: clr/addmask unimplemented for Surfaces");
       return nullptr;
     }
-    Surface* copy = surface_duplicate(src->surf);
+    SurfacePtr copy(surface_duplicate(src->surf));
     if (!copy) return nullptr;
-    Frame* f = frame_with_surface(copy);
-    gfx_surfaceDestroy(&copy);
+    Frame* f = frame_with_surface(copy.get());
     if (f) f->offset = src->offset;
     return f;
   }
@@ -90,42 +89,37 @@ Frame* FRAME_ROTOZOOM(Frame* src, const Palette16* pal, double angle, double zoo
   if (!src) return nullptr;
   const bool colour32 = using_32bit_color();
   Surface tmp;
+  // The converted picture, when one is made, is this routine's own.
+  SurfacePtr converted;
   Surface* surf = nullptr;
-  bool converted = false;
   if (smooth >= 1 && colour32) {
-    surf = frame_to_surface32(src, library_master_palette(), pal);
-    converted = true;
+    converted.reset(frame_to_surface32(src, library_master_palette(), pal));
+    surf = converted.get();
   } else if (temporary_surface_of(src, tmp)) {
     surf = &tmp;
   }
-  Surface* result = nullptr;
+  SurfacePtr result;
   if (surf) {
     if (smooth == 2 && colour32)
-      result = surface_scale(surf, round_to_int(std::max(1.0, surf->width * zoomx)),
-                             round_to_int(std::max(1.0, surf->height * zoomy)));
+      result.reset(surface_scale(surf, round_to_int(std::max(1.0, surf->width * zoomx)),
+                                 round_to_int(std::max(1.0, surf->height * zoomy))));
     else
-      result = rotozoom_surface(surf, angle, zoomx, zoomy, smooth);
+      result.reset(rotozoom_surface(surf, angle, zoomx, zoomy, smooth));
   }
-  if (converted) gfx_surfaceDestroy(&surf);
   if (!result) {
     debug_at_errlvl(ErrorLevel::BugScreen, "FRAME_ROTOZOOM: rotozoom returned NULL");
     return nullptr;
   }
-  Frame* f = frame_with_surface(result);
-  gfx_surfaceDestroy(&result);
-  return f;
+  return frame_with_surface(result.get());
 }
 
 Frame* frame_scale(Frame* src, std::int32_t w, std::int32_t h, const RGBcolor* masterpal, const Palette16* pal) {
   if (!src) return nullptr;
-  Surface* surf = src->surf ? gfx_surfaceReference(src->surf) : frame_to_surface32(src, masterpal, pal);
+  SurfacePtr surf(src->surf ? gfx_surfaceReference(src->surf) : frame_to_surface32(src, masterpal, pal));
   if (!surf) return nullptr;
-  Surface* scaled = surface_scale(surf, w, h);
-  gfx_surfaceDestroy(&surf);
+  SurfacePtr scaled(surface_scale(surf.get(), w, h));
   if (!scaled) return nullptr;
-  Frame* f = frame_with_surface(scaled);
-  gfx_surfaceDestroy(&scaled);
-  return f;
+  return frame_with_surface(scaled.get());
 }
 
 Frame* frame_resized(Frame* src, std::int32_t w, std::int32_t h, std::int32_t shiftx, std::int32_t shifty,

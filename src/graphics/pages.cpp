@@ -2,6 +2,7 @@
 #include "graphics/pages.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "core/messages.h"
@@ -22,6 +23,9 @@ std::vector<Frame*> g_pages;
 // of it is never a data race.
 std::atomic<bool> g_inside_backend{false};
 std::mutex g_gfx_mutex;
+// Holds the mutex from gfx_enter to gfx_leave, so that no routine locks and
+// unlocks it by hand across calls.
+std::unique_lock<std::mutex> g_gate_lock;
 
 bool valid_page(std::int32_t page) {
   return page >= 0 && page < std::int32_t(g_pages.size()) && g_pages[std::size_t(page)];
@@ -134,12 +138,13 @@ bool gfx_enter() {
     return false;
   }
   g_inside_backend = true;
-  g_gfx_mutex.lock();
+  g_gate_lock = std::unique_lock<std::mutex>(g_gfx_mutex);
   return true;
 }
 
 void gfx_leave() {
-  g_gfx_mutex.unlock();
+  // A leave without its enter has nothing to release.
+  if (g_gate_lock.owns_lock()) g_gate_lock.unlock();
   g_inside_backend = false;
 }
 
@@ -156,7 +161,7 @@ std::mutex& gfx_mutex() { return g_gfx_mutex; }
 void reset_pages() {
   unload_all_pages();
   vpage = 0;
-  g_inside_backend = false;
+  gfx_leave();
   reset_present_state();
   reset_overlay_state();
 }

@@ -10,7 +10,10 @@
 
 Palette16* palette16_new(std::int32_t numcolors) {
   auto* pal = static_cast<Palette16*>(std::calloc(1, sizeof(Palette16)));
-  if (!pal) return nullptr;
+  if (!pal) {
+    debug_at_errlvl(ErrorLevel::ErrorScreen, "palette16_new: out of memory");
+    return nullptr;
+  }
   pal->numcolors = numcolors;
   pal->refcount = 1;
   pal->palnum = -1;

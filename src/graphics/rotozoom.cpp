@@ -136,6 +136,7 @@ void zoom_32_into(const Surface& src, Surface& dst, bool flipx, bool flipy, bool
   }
   std::int64_t* sx = step_table(src.width, dst.width, csx);
   std::int64_t* sy = step_table(src.height, dst.height, csy);
+  if (!sx || !sy) debug_at_errlvl(ErrorLevel::ErrorScreen, "rotozoom_surface: out of memory");
   if (sx && sy) {
     for (std::int64_t j = 0; j < dst.height; j++) {
       std::int64_t row = sy[j] >> 16;
@@ -163,6 +164,7 @@ void zoom_32_into(const Surface& src, Surface& dst, bool flipx, bool flipy, bool
 // floor(i * width / dstwidth), rows likewise.
 void zoom_8_into(const Surface& src, Surface& dst, bool flipx, bool flipy) {
   auto* cols = static_cast<std::int64_t*>(std::malloc(std::size_t(dst.width) * sizeof(std::int64_t)));
+  if (!cols) debug_at_errlvl(ErrorLevel::ErrorScreen, "rotozoom_surface: out of memory");
   if (cols) {
     for (std::int64_t i = 0; i < dst.width; i++) cols[i] = mirrored(i * src.width / dst.width, src.width, flipx);
     for (std::int64_t j = 0; j < dst.height; j++) {

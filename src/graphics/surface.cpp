@@ -44,6 +44,11 @@ void install_software_surface_procs() {
 
 namespace {
 
+int out_of_memory(const char* routine) {
+  debug_at_errlvl(ErrorLevel::ErrorScreen, std::string(routine) + ": out of memory");
+  return -1;
+}
+
 std::mutex g_registry_mutex;
 std::vector<Surface*> g_registry;
 
@@ -58,7 +63,12 @@ void unregister_surface(Surface* s) {
   if (it != g_registry.end()) g_registry.erase(it);
 }
 
-Surface* new_record() { return static_cast<Surface*>(std::calloc(1, sizeof(Surface))); }
+// A zeroed record; null, reported for the routine, when memory is out.
+Surface* new_record(const char* routine) {
+  auto* s = static_cast<Surface*>(std::calloc(1, sizeof(Surface)));
+  if (!s) out_of_memory(routine);
+  return s;
+}
 
 std::size_t pixel_bytes(const Surface& s) { return s.format == SF_8bit ? 1 : 4; }
 
@@ -70,7 +80,7 @@ int surfaceCreate_SW(std::int32_t width, std::int32_t height, std::int32_t forma
     return -1;
   }
   if (width < 0 || height < 0) return -1;
-  Surface* s = new_record();
+  Surface* s = new_record("surfaceCreate_SW");
   if (!s) return -1;
   s->width = width;
   s->height = height;
@@ -83,7 +93,7 @@ int surfaceCreate_SW(std::int32_t width, std::int32_t height, std::int32_t forma
   s->pixels = static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
   if (!s->pixels) {
     std::free(s);
-    return -1;
+    return out_of_memory("surfaceCreate_SW");
   }
   register_surface(s);
   *out = s;
@@ -125,7 +135,7 @@ int surfaceCreateView_SW(Surface* base, std::int32_t x, std::int32_t y, std::int
   }
   if (!base) return -1;
   clip_view_rect(base->width, base->height, x, y, w, h);
-  Surface* s = new_record();
+  Surface* s = new_record("surfaceCreateView_SW");
   if (!s) return -1;
   s->width = w;
   s->height = h;
@@ -165,7 +175,7 @@ int surfaceCreateFrameView_SW(Frame* frame, Surface** out) {
     return -1;
   }
   if (!frame) return -1;
-  Surface* s = new_record();
+  Surface* s = new_record("surfaceCreateFrameView_SW");
   if (!s) return -1;
   s->refcount = 1;
   s->isview = true;
@@ -199,7 +209,7 @@ int surfaceCreatePixelsView(void* pixels, std::int32_t width, std::int32_t heigh
     debug_at_errlvl(ErrorLevel::BugScreen, "surfaceCreatePixelsView: NULL out ptr");
     return -1;
   }
-  Surface* s = new_record();
+  Surface* s = new_record("surfaceCreatePixelsView");
   if (!s) return -1;
   s->width = width;
   s->height = height;
@@ -217,7 +227,7 @@ int surfaceCreatePixelsView(void* pixels, std::int32_t width, std::int32_t heigh
 int paletteCreate_SW(BackendPalette** out) {
   if (!out) return -1;
   *out = static_cast<BackendPalette*>(std::calloc(1, sizeof(BackendPalette)));
-  return *out ? 0 : -1;
+  return *out ? 0 : out_of_memory("paletteCreate_SW");
 }
 
 int paletteFromRGB_SW(const RGBcolor* colours, BackendPalette** out) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "graphics/drawoptions.h"
 #include "graphics/palette.h"
@@ -61,6 +62,13 @@ extern int (*gfx_surfaceCopy)(const SurfaceRect* srect, Surface* src, const RGBc
 extern int (*gfx_paletteCreate)(BackendPalette** out);
 extern int (*gfx_paletteFromRGB)(const RGBcolor* colours, BackendPalette** out);
 extern int (*gfx_paletteDestroy)(BackendPalette** var);
+
+// An owner of one Surface reference, dropped once through the slot however
+// its scope is left.
+struct SurfaceDestroy {
+  void operator()(Surface* s) const { gfx_surfaceDestroy(&s); }
+};
+using SurfacePtr = std::unique_ptr<Surface, SurfaceDestroy>;
 
 // Stores the software implementations into the slots.
 void install_software_surface_procs();

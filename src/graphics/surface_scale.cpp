@@ -53,19 +53,16 @@ Surface* surface_scale(Surface* src, std::int32_t w, std::int32_t h) {
     debug_at_errlvl(ErrorLevel::ErrorLine, text);
     return nullptr;
   }
-  Surface* result = nullptr;
-  Surface* middle = nullptr;
-  if (gfx_surfaceCreate(w, h, SF_32bit, 2, &result) != 0) return nullptr;
-  if (gfx_surfaceCreate(w, src->height, SF_32bit, 2, &middle) != 0) {
-    gfx_surfaceDestroy(&result);
-    return nullptr;
-  }
+  Surface* made = nullptr;
+  if (gfx_surfaceCreate(w, h, SF_32bit, 2, &made) != 0) return nullptr;
+  SurfacePtr result(made);
+  if (gfx_surfaceCreate(w, src->height, SF_32bit, 2, &made) != 0) return nullptr;
+  SurfacePtr middle(made);
   for (std::int32_t y = 0; y < src->height; y++)
     resample_line(src->pixels32() + std::ptrdiff_t(y) * src->pitch, 1, src->width,
                   middle->pixels32() + std::ptrdiff_t(y) * middle->pitch, 1, w, xstep);
   for (std::int32_t x = 0; x < w; x++)
     resample_line(middle->pixels32() + x, middle->pitch, src->height, result->pixels32() + x, result->pitch, h,
                   ystep);
-  gfx_surfaceDestroy(&middle);
-  return result;
+  return result.release();
 }

@@ -81,35 +81,35 @@ bool hash_name(ReloadDocument* doc, int index) {
   return true;
 }
 
-ReloadDocument* CreateDocument() {
-  auto* doc = new (std::nothrow) ReloadDocument;
-  if (!doc || !doc->arena.init()) {
-    delete doc;
-    bug("RELOAD.RHEAPINIT: HeapCreate failed");
-    return nullptr;
-  }
+namespace {
+
+// The empty name as index 0 of the table and of the hash.
+bool init_name_table(ReloadDocument* doc) {
+  if (!doc->arena.init()) return false;
   doc->names = static_cast<NameEntry*>(doc->arena.alloc(sizeof(NameEntry)));
   auto* empty = static_cast<char*>(doc->arena.alloc(1));
-  if (!doc->names || !empty) {
-    delete doc;
-    bug("RELOAD.RHEAPINIT: HeapCreate failed");
-    return nullptr;
-  }
+  if (!doc->names || !empty) return false;
   doc->names[0] = {empty, 0};
   doc->name_count = 1;
   doc->name_capacity = 1;
-  if (!hash_name(doc, 0)) {
-    delete doc;
+  return hash_name(doc, 0);
+}
+
+}  // namespace
+
+ReloadDocument* CreateDocument() {
+  DocPtr doc(new (std::nothrow) ReloadDocument);
+  if (!doc || !init_name_table(doc.get())) {
     bug("RELOAD.RHEAPINIT: HeapCreate failed");
     return nullptr;
   }
-  return doc;
+  return doc.release();
 }
 
 void FreeDocument(ReloadDocument* doc) {
-  if (!doc) return;
-  close_document_file(doc);
-  delete doc;  // the arena goes with it, every node and name included
+  // The arena goes with it, every node and name included, and a delayed
+  // document's file.
+  delete doc;
 }
 
 ReloadNode* DocumentRoot(const ReloadDocument* doc) { return doc ? doc->root : nullptr; }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ constexpr int NODE_STRING = 3;
 ReloadDocument* CreateDocument();
 // Closes the document's open file, if any; every node becomes invalid.
 void FreeDocument(ReloadDocument* doc);
+// An owner that frees its document once, however its scope is left.
+struct DocumentFree {
+  void operator()(ReloadDocument* doc) const { FreeDocument(doc); }
+};
+using DocPtr = std::unique_ptr<ReloadDocument, DocumentFree>;
 ReloadNode* DocumentRoot(const ReloadDocument* doc);
 // The old root, if another, is freed with its subtree.
 void SETROOTNODE(ReloadDocument* doc, ReloadNode* node);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "storage/reload.h"
@@ -170,7 +171,8 @@ struct ReloadDocument {
   NameHashItem* buckets[kNameHashBuckets] = {};
   NameHashItem* bucket_tails[kNameHashBuckets] = {};
   bool delayed = false;
-  Reader* file = nullptr;
+  // A delayed document's open file, closed with the document.
+  std::unique_ptr<Reader> file;
   // Set by MARKPROVISIONAL, cleared once the writer has pruned.
   bool has_provisional = false;
   // Name codes.
@@ -242,8 +244,9 @@ class Reader {
   static constexpr std::size_t kWholeBuffer = 262144;
   static constexpr std::size_t kDelayedBuffer = 16384;
   // nullptr when the file can't be opened as a regular file; error is then
-  // the errno. The buffer is at most buffer_size bytes.
-  static Reader* open(const std::string& path, std::size_t buffer_size, int& error);
+  // the errno (ENOMEM, reported, when the reader can't be allocated). The
+  // buffer is at most buffer_size bytes.
+  static std::unique_ptr<Reader> open(const std::string& path, std::size_t buffer_size, int& error);
   ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "core/messages.h"
 #include "core/filelayer.h"
@@ -256,70 +258,57 @@ bool LoadNodeChildren(ReloadNode* node, bool force) {
   return ok;
 }
 
-void close_document_file(ReloadDocument* doc) {
-  delete doc->file;
-  doc->file = nullptr;
-}
+void close_document_file(ReloadDocument* doc) { doc->file.reset(); }
 
 ReloadDocument* LOADDOCUMENT(const std::string& file, int flags) {
   auto started = std::chrono::steady_clock::now();
   record_recent_file(file);
   int error = 0;
-  Reader* reader = Reader::open(file, (flags & LOAD_WHOLE_TREE) ? Reader::kWholeBuffer : Reader::kDelayedBuffer, error);
+  // Whichever way this returns early, the owners close the file and free
+  // the half-made document once.
+  std::unique_ptr<Reader> reader =
+      Reader::open(file, (flags & LOAD_WHOLE_TREE) ? Reader::kWholeBuffer : Reader::kDelayedBuffer, error);
   if (!reader) {
     if (!(flags & LOAD_MISSING_OK)) debug("failed to open file " + file);
     return nullptr;
   }
   char magic[4];
   if (reader->read(magic, 4) != 4 || std::memcmp(magic, "RELD", 4) != 0) {
-    delete reader;
     debug("Failed to load " + file + ": No magic RELD signature");
     return nullptr;
   }
   int version = reader->u8();
   if (version != 1) {
-    delete reader;
     debug("Failed to load " + file + ": Reload version " + std::to_string(version) + " not supported");
     return nullptr;
   }
   auto header_size = static_cast<std::int32_t>(reader->le(4));
   if (header_size != 13) {
-    delete reader;
     debug("Failed to load " + file + ": Reload header is " + std::to_string(header_size) + "instead of 13");
     return nullptr;
   }
   auto table_offset = static_cast<std::int32_t>(reader->le(4));
-  ReloadDocument* doc = CreateDocument();
-  if (!doc) {
-    delete reader;
-    return nullptr;
-  }
+  DocPtr doc(CreateDocument());
+  if (!doc) return nullptr;
   doc->version = version;
   doc->delayed = !(flags & LOAD_WHOLE_TREE);
   reader->eof = false;
   reader->seek(table_offset);
-  if (table_offset < 13 || !ReadStringTable(*reader, doc)) {
-    delete reader;
-    FreeDocument(doc);
+  if (table_offset < 13 || !ReadStringTable(*reader, doc.get())) {
     debug("Failed to load " + file + ": the name table is damaged or cut short");
     return nullptr;
   }
   reader->seek(header_size);
-  ReloadNode* root = LoadNode(*reader, doc, false, 0, reader->size());
-  if (!root) {
-    delete reader;
-    FreeDocument(doc);
-    return nullptr;
-  }
+  ReloadNode* root = LoadNode(*reader, doc.get(), false, 0, reader->size());
+  if (!root) return nullptr;
   doc->root = root;
-  if (doc->delayed) doc->file = reader;
-  else delete reader;
+  if (doc->delayed) doc->file = std::move(reader);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (seconds > 0.1) {
     debug_at_errlvl(ErrorLevel::LogOnly, "RELOAD.LOADDOCUMENT(" + file + ") took " +
                                              std::to_string(static_cast<long long>(std::nearbyint(seconds * 1000))) + "ms");
   }
-  return doc;
+  return doc.release();
 }
 
 }  // namespace RELOAD

@@ -7,32 +7,47 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
+#include "core/messages.h"
 #include "storage/reload_internal.h"
 
 namespace RELOAD {
 
-Reader* Reader::open(const std::string& path, std::size_t buffer_size, int& error) {
+namespace {
+
+std::unique_ptr<Reader> out_of_memory(const std::string& path, int& error) {
+  error = ENOMEM;
+  debug_at_errlvl(ErrorLevel::DebugLine, "RELOAD.Reader: out of memory opening " + path);
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Reader> Reader::open(const std::string& path, std::size_t buffer_size, int& error) {
+  // The reader holds the descriptor from the start, so that every refusal
+  // below closes it.
+  std::unique_ptr<Reader> reader(new (std::nothrow) Reader);
+  if (!reader) return out_of_memory(path, error);
   // Non-blocking so that a FIFO named as a document can't stall the open;
   // only regular files are read.
   errno = 0;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  reader->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (reader->fd_ < 0) {
     error = errno;
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(reader->fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = errno ? errno : EINVAL;
-    ::close(fd);
     return nullptr;
   }
-  auto* reader = new Reader;
-  reader->fd_ = fd;
   reader->size_ = st.st_size;
   // No more than a small file needs.
   std::size_t wanted = st.st_size < static_cast<off_t>(buffer_size) ? static_cast<std::size_t>(st.st_size) : buffer_size;
   reader->capacity_ = wanted < 4096 ? 4096 : wanted;
+  reader->buffer_ = static_cast<std::uint8_t*>(std::malloc(reader->capacity_));
+  if (!reader->buffer_) return out_of_memory(path, error);
   return reader;
 }
 
@@ -54,10 +69,6 @@ bool Reader::refill() {
   base_ = tell();
   cur_ = len_ = 0;
   if (base_ < 0 || base_ >= size_) return false;
-  if (!buffer_) {
-    buffer_ = static_cast<std::uint8_t*>(std::malloc(capacity_));
-    if (!buffer_) return false;
-  }
   for (;;) {
     ssize_t n = pread(fd_, buffer_, capacity_, base_);
     if (n < 0 && errno == EINTR) continue;

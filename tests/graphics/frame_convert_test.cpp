@@ -1,8 +1,10 @@
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "graphics/frame.h"
+#include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/surface.h"
 #include "gfx_test_util.h"
@@ -130,6 +132,93 @@ TEST(FrameConvert, BackToAnImageFrame) {
 
 Frame* g_page = nullptr;
 Frame* test_page(std::int32_t) { return g_page; }
+
+// A backend that runs out of Surfaces: the first `allowed` creations are
+// made, the rest refused.
+class SurfaceCreateLimit {
+ public:
+  explicit SurfaceCreateLimit(int allowed) {
+    left_ = allowed;
+    gfx_surfaceCreate = create;
+  }
+  ~SurfaceCreateLimit() { gfx_surfaceCreate = surfaceCreate_SW; }
+
+ private:
+  static int create(std::int32_t w, std::int32_t h, std::int32_t format, std::int32_t usage, Surface** out) {
+    if (left_-- <= 0) return -1;
+    return surfaceCreate_SW(w, h, format, usage, out);
+  }
+  static inline int left_ = 0;
+};
+
+int live_surfaces() {
+  MessageSinkScope quiet;
+  return surface_describe_all();
+}
+
+struct ConversionCase {
+  const char* name;
+  bool source32;
+  // Surfaces the conversion creates when nothing fails.
+  int creations;
+  std::function<Frame*(Frame*)> convert;
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
+class ConversionFailure : public ::testing::TestWithParam<ConversionCase> {};
+
+// Refused at each of its Surface creations in turn, a conversion gives
+// null and leaves no Surface or Frame behind (ASan: nothing freed twice);
+// with every creation allowed it gives its Frame.
+TEST_P(ConversionFailure, EachRefusedCreationReleasesWhatWasMade) {
+  const ConversionCase& c = GetParam();
+  gfxtest::set_grey_master();
+  FramePtr src(frame_new(5, 3, 1, true, !c.source32, c.source32));
+  ASSERT_NE(src, nullptr);
+  const int before = live_surfaces();
+  for (int allowed = 0; allowed <= c.creations; allowed++) {
+    MessageSinkScope sink;
+    FramePtr out;
+    {
+      SurfaceCreateLimit limit(allowed);
+      out.reset(c.convert(src.get()));
+    }
+    EXPECT_EQ(out != nullptr, allowed == c.creations) << "allowed " << allowed;
+    out.reset();
+    EXPECT_EQ(live_surfaces(), before) << "allowed " << allowed;
+  }
+  EXPECT_EQ(src->refcount, 1);
+}
+
+Frame* as_frame(Surface* s) {
+  SurfacePtr owned(s);
+  return owned ? frame_with_surface(owned.get()) : nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, ConversionFailure,
+    ::testing::Values(
+        ConversionCase{"frame_to_surface32", false, 1,
+                       [](Frame* f) { return as_frame(frame_to_surface32(f, library_master_palette(), nullptr)); }},
+        ConversionCase{"frame_scale_of_an_image", false, 3,
+                       [](Frame* f) { return frame_scale(f, 7, 2, library_master_palette(), nullptr); }},
+        ConversionCase{"frame_scale_of_a_surface", true, 2,
+                       [](Frame* f) { return frame_scale(f, 2, 6, library_master_palette(), nullptr); }},
+        ConversionCase{"FRAME_DUPLICATE_of_a_surface", true, 1, [](Frame* f) { return FRAME_DUPLICATE(f); }},
+        ConversionCase{"FRAME_ROTOZOOM", false, 1,
+                       [](Frame* f) { return FRAME_ROTOZOOM(f, nullptr, 30, 1.5, 1.5, 0); }},
+        ConversionCase{"frame_new_of_three_surfaces", true, 3,
+                       [](Frame* f) { return frame_new(f->w, f->h, 3, true, false, true); }},
+        ConversionCase{"a_converted_copy", false, 1,
+                       [](Frame* f) {
+                         FramePtr copy(FRAME_DUPLICATE(f));
+                         FRAME_CONVERT_TO_32BIT(copy.get(), library_master_palette(), nullptr);
+                         // A failed conversion leaves the copy's own pixels.
+                         EXPECT_TRUE(copy->surf || copy->image);
+                         return copy->surf ? copy.release() : nullptr;
+                       }}),
+    [](const ::testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameView320x200, CentresOnTheCurrentPage) {
   gfxtest::HooksScope scope;

@@ -94,4 +94,37 @@ TEST_F(Gate, TheMutexIsHeldDuringAGatedCallAndTheBackendCanTakeTheGate) {
   EXPECT_FALSE(inside_backend());
 }
 
+// Whoever else takes the mutex: the polling thread's side of the gate.
+bool mutex_free_elsewhere() {
+  bool free = false;
+  std::thread other([&] {
+    free = gfx_mutex().try_lock();
+    if (free) gfx_mutex().unlock();
+  });
+  other.join();
+  return free;
+}
+
+TEST_F(Gate, TheHalvesHoldTheMutexUntilLeaveOrReset) {
+  gfx_leave();  // without an enter: nothing to release
+  EXPECT_TRUE(mutex_free_elsewhere());
+  ASSERT_TRUE(gfx_enter());
+  EXPECT_FALSE(mutex_free_elsewhere());
+  EXPECT_FALSE(gfx_enter());
+  EXPECT_FALSE(mutex_free_elsewhere());
+  gfx_leave();
+  EXPECT_TRUE(mutex_free_elsewhere());
+  EXPECT_FALSE(inside_backend());
+  // A reset while the gate is held (a test that stopped inside a call)
+  // releases it, and the gate works again.
+  ASSERT_TRUE(gfx_enter());
+  reset_pages();
+  EXPECT_FALSE(inside_backend());
+  EXPECT_TRUE(mutex_free_elsewhere());
+  bool ran = false;
+  EXPECT_TRUE(GFX_ENTER([&] { ran = true; }));
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(sink.texts(), std::vector<std::string>{"GFX_ENTER reentered!"});
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -129,6 +130,15 @@ std::string helper_program(const std::string& name) {
   const char* env = std::getenv("MVL_BUILD_DIR");
   std::string build = env && *env ? env : MVL_BUILD_DIR;
   return build + "/helpers/" + name;
+}
+
+int open_descriptor_count() {
+  std::error_code error;
+  int count = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    ++count;
+  return count;
 }
 
 }  // namespace testkit

@@ -38,6 +38,10 @@ ToolResult run_tool(const std::vector<std::string>& argv, const std::string& inp
 // True when a program of this name is on PATH.
 bool have_tool(const std::string& name);
 
+// The descriptors this process has open: a routine that holds a file only
+// while it runs leaves the count as it found it, on every way out.
+int open_descriptor_count();
+
 // Folders of the source tests and of the build's helper programs.
 std::string test_source_dir();
 std::string helper_program(const std::string& name);

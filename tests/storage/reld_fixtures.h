@@ -12,10 +12,7 @@
 
 namespace reldtest {
 
-struct DocFree {
-  void operator()(RELOAD::ReloadDocument* d) const { RELOAD::FreeDocument(d); }
-};
-using Doc = std::unique_ptr<RELOAD::ReloadDocument, DocFree>;
+using Doc = RELOAD::DocPtr;
 
 inline std::string hex_of(const std::string& bytes) {
   static const char digits[] = "0123456789abcdef";

@@ -288,6 +288,48 @@ TEST_F(Reld, LoaderRefusals) {
   EXPECT_TRUE(recorded);
 }
 
+// Refusals before and after the document exists, whole and delayed: each
+// closes the file once (ASan sees the document freed once too); a delayed
+// document holds its file until it is freed or saved.
+TEST_F(Reld, EveryWayOutOfTheLoaderClosesTheFile) {
+  std::string good = path("good.reld"), file = path("bad.reld");
+  ASSERT_TRUE(SerializeBin(good, reldtest::random_document(5, 60).get()));
+  Bytes bytes = testkit::read_file(good);
+  auto with_le32 = [&](std::size_t at, std::uint32_t value) {
+    Bytes b = bytes;
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return b;
+  };
+  const Bytes damaged[] = {
+      testkit::bytes_of("RELX\x01"),          // no magic
+      with_le32(5, 14),                      // header size
+      with_le32(9, 0x7FFFFFFF),              // the name table past the end
+      Bytes(bytes.begin(), bytes.end() - 3),  // the name table cut short
+      with_le32(13, 0x7FFFFFFF),             // the root runs past its data
+  };
+  int before = testkit::open_descriptor_count();
+  for (const Bytes& b : damaged) {
+    testkit::write_file(file, b);
+    for (int flags : {LOAD_WHOLE_TREE, 0}) {
+      testkit::MessageSinkScope sink;
+      EXPECT_EQ(LOADDOCUMENT(file, flags), nullptr) << testkit::hex(Bytes(b.begin(), b.begin() + 17));
+      EXPECT_FALSE(sink.texts().empty());
+      EXPECT_EQ(testkit::open_descriptor_count(), before) << "flags " << flags;
+    }
+  }
+  Doc delayed(LOADDOCUMENT(good, 0));
+  ASSERT_NE(delayed, nullptr);
+  EXPECT_EQ(testkit::open_descriptor_count(), before + 1);
+  delayed.reset();
+  EXPECT_EQ(testkit::open_descriptor_count(), before);
+  delayed.reset(LOADDOCUMENT(good, 0));
+  ASSERT_TRUE(SerializeBin(path("copy.reld"), delayed.get()));
+  EXPECT_EQ(testkit::open_descriptor_count(), before);
+  Doc whole(LOADDOCUMENT(good, LOAD_WHOLE_TREE));
+  EXPECT_EQ(reldtest::dump(whole.get()), reldtest::dump(delayed.get()));
+  EXPECT_EQ(testkit::open_descriptor_count(), before);
+}
+
 TEST_F(Reld, DamagedNameTablesAreRefused) {
   // A null root with the empty name at 13, the name table at the given offset.
   auto document = [](std::uint32_t table_offset, Bytes table) {

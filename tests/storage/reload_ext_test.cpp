@@ -14,10 +14,7 @@ using namespace RELOAD::EXT;
 
 namespace {
 
-struct DocFree {
-  void operator()(ReloadDocument* d) const { FreeDocument(d); }
-};
-using Doc = std::unique_ptr<ReloadDocument, DocFree>;
+using Doc = DocPtr;
 
 Doc new_doc_with_root(const char* root_name = "r") {
   Doc doc(CreateDocument());

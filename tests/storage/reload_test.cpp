@@ -14,10 +14,7 @@ using namespace RELOAD;
 
 namespace {
 
-struct DocFree {
-  void operator()(ReloadDocument* d) const { FreeDocument(d); }
-};
-using Doc = std::unique_ptr<ReloadDocument, DocFree>;
+using Doc = DocPtr;
 
 Doc new_doc_with_root(const char* root_name = "root") {
   Doc doc(CreateDocument());
