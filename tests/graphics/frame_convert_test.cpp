@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(copy->surf || copy->image);
                          return copy->surf ? copy.release() : nullptr;
                        }}),
-    [](const ::testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ConversionCase>& c) { return std::string(c.param.name); });
 
 TEST(FrameView320x200, CentresOnTheCurrentPage) {
   gfxtest::HooksScope scope;
