@@ -3,7 +3,7 @@
 // at zoom 1 with sdl12-compat scaling the window itself
 // (SDL12COMPAT_WINDOW_SCALING=2). Prints "ratio present/sdl-scaled <x>"
 // (best wall-clock time of one present each, which a busy machine disturbs
-// least).
+// least) after both best times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_ours.presents && g_sdl_scaled.presents)
+  if (g_ours.presents && g_sdl_scaled.presents) {
+    std::printf("best present: ours %.1f us, sdl-scaled %.1f us\n", g_ours.best * 1e6, g_sdl_scaled.best * 1e6);
     std::printf("ratio present/sdl-scaled %.3f\n", g_ours.best / g_sdl_scaled.best);
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "graphics/blit.h"
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"
 #include "graphics/backendprocs.h"
@@ -91,6 +92,104 @@ INSTANTIATE_TEST_SUITE_P(ZoomAndDepth, SdlPresentTest,
                          [](const auto& c) {
                            return "zoom" + std::to_string(c.param.zoom) + (c.param.eight ? "_8bit" : "_32bit");
                          });
+
+// The picture the window must show: the page enlarged as 8-bit indices
+// (smoothing decides on indices, not colours) and then coloured, or as
+// 32-bit colours.
+std::vector<std::uint32_t> expected_screen(const Surface* page, const RGBcolor* pal, std::int32_t zoom,
+                                           std::int32_t smooth) {
+  const std::int32_t w = page->width, h = page->height, zw = w * zoom, zh = h * zoom;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(zw) * zh);
+  if (page->format == SF_8bit) {
+    std::vector<std::uint8_t> src(static_cast<std::size_t>(w) * h), big(out.size());
+    for (std::int32_t y = 0; y < h; ++y)
+      for (std::int32_t x = 0; x < w; ++x) src[y * w + x] = page->pixels[y * page->pitch + x];
+    smoothzoomblit_8_to_8bit(src.data(), big.data(), w, h, zw, zoom, smooth);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = rgb_value(pal[big[i]]) & 0xFFFFFF;
+  } else {
+    std::vector<RGBcolor> src(static_cast<std::size_t>(w) * h), big(out.size());
+    for (std::int32_t y = 0; y < h; ++y)
+      for (std::int32_t x = 0; x < w; ++x) src[y * w + x] = page->pixels32()[y * page->pitch + x];
+    smoothzoomblit_32_to_32bit(src.data(), big.data(), w, h, zw, zoom, smooth);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = rgb_value(big[i]) & 0xFFFFFF;
+  }
+  return out;
+}
+
+std::int64_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return -1;
+  std::int64_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+struct ScreenCase {
+  const char* name;
+  std::int32_t zoom;
+  std::int32_t smooth;
+  bool eight_page;
+  bool eight_screen;
+  XYPair size;
+  bool page_is_view;  // a view into a wider page: rows further apart than the width
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlScreenTest : public SdlDummyTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// Every way onto the screen shows the same picture as the page enlarged on
+// its own, before and after a new palette.
+TEST_P(SdlScreenTest, ShowsThePageEnlargedAndRecolouredByANewPalette) {
+  const ScreenCase c = GetParam();
+  option("zoom", std::to_string(c.zoom).c_str());
+  option("smooth", std::to_string(c.smooth).c_str());
+  start();
+  TestPage whole(c.size.x + (c.page_is_view ? 7 : 0), c.size.y + (c.page_is_view ? 2 : 0), c.eight_page);
+  Surface* page = whole.surf;
+  if (c.page_is_view) {
+    ASSERT_EQ(gfx_surfaceCreateView(whole.surf, 5, 1, c.size.x, c.size.y, &page), 0);
+  }
+  // Pairs of indices share a colour, so smoothing by colour and smoothing
+  // by index differ.
+  std::vector<RGBcolor> colours = backend_test::test_palette();
+  for (int i = 0; i < 256; ++i) colours[i] = colours[i & ~1];
+  BackendPalette* pal = nullptr;
+  if (c.eight_page) gfx_paletteFromRGB(colours.data(), &pal);
+  if (c.eight_screen) {
+    ASSERT_EQ(gfx_present(page, pal), 0);  // the mode for the page's size
+    ASSERT_EQ(gfx_sdl_setvideomode(8, true), 1);
+    ASSERT_EQ(gfx_sdl_screen_bpp(), 8);
+  }
+  ASSERT_EQ(gfx_present(page, pal), 0);
+  if (c.eight_screen) {
+    EXPECT_EQ(gfx_sdl_screen_bpp(), c.eight_page ? 8 : 32);
+  }
+  std::vector<std::uint32_t> shown;
+  XYPair size{};
+  ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
+  ASSERT_EQ(size.x, c.size.x * c.zoom);
+  ASSERT_EQ(size.y, c.size.y * c.zoom);
+  EXPECT_EQ(differing(shown, expected_screen(page, colours.data(), c.zoom, c.smooth)), 0);
+  if (c.eight_page) {
+    for (int i = 0; i < 256; ++i) colours[i] = RGBcolor{colours[i].r, colours[i].b, colours[i].g, 0};
+    gfx_setpal(colours.data());
+    ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
+    EXPECT_EQ(differing(shown, expected_screen(page, colours.data(), c.zoom, c.smooth)), 0) << "after gfx_setpal";
+    gfx_paletteDestroy(&pal);
+  }
+  if (c.page_is_view) gfx_surfaceDestroy(&page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PagesAndScreens, SdlScreenTest,
+    ::testing::Values(ScreenCase{"smooth_zoom2", 2, 1, true, false, {320, 200}, false},
+                      ScreenCase{"smooth_zoom5", 5, 1, true, false, {64, 40}, false},
+                      ScreenCase{"view_zoom3", 3, 0, true, false, {100, 60}, true},
+                      ScreenCase{"view_32bit_smooth_zoom2", 2, 1, false, false, {100, 60}, true},
+                      ScreenCase{"screen8_zoom1", 1, 0, true, true, {321, 201}, false},
+                      ScreenCase{"screen8_smooth_zoom3_view", 3, 1, true, true, {107, 67}, true},
+                      ScreenCase{"screen8_32bit_page", 2, 0, false, true, {321, 201}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {
   start();

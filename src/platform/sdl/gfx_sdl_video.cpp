@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,36 +59,72 @@ void after_flip() {
   sdl_process_events();
 }
 
-bool page8_fits_screen() {
-  return sdl.screen && sdl.screen_is_rgb && sdl.page8_size.x * sdl.zoom <= sdl.screen->w &&
-         sdl.page8_size.y * sdl.zoom <= sdl.screen->h;
-}
-
-// The kept 8-bit page enlarged straight onto the screen through the
-// palette: one pass, where the 8-bit buffer costs a zoom and SDL's blit.
-void draw_page8_on_screen() {
-  RGBcolor pal[256];
-  for (int i = 0; i < 256; ++i) pal[i] = RGBcolor{sdl.palette[i].b, sdl.palette[i].g, sdl.palette[i].r, 0};
-  SDL_LockSurface(sdl.screen);
-  smoothzoomblit_8_to_32bit(sdl.page8.data(), static_cast<RGBcolor*>(sdl.screen->pixels), sdl.page8_size.x,
-                            sdl.page8_size.y, sdl.screen->pitch / 4, sdl.zoom, sdl.smooth, pal);
-  SDL_UnlockSurface(sdl.screen);
-}
-
-void sdl_8bit_update_screen() {
-  if (!sdl.page8.empty() && page8_fits_screen()) {
-    draw_page8_on_screen();
-    if (SDL_Flip(sdl.screen) != 0) debug("gfx_sdl_8bit_update_screen: SDL_Flip failed: " + sdl_error());
-    after_flip();
+// SDL hands out a screen's pixels only between a lock and an unlock when it
+// says that screen must be locked.
+template <typename Draw>
+void draw_on_screen(Draw draw) {
+  const bool lock = SDL_MUSTLOCK(sdl.screen);
+  if (lock && SDL_LockSurface(sdl.screen) < 0) {
+    debug("gfx_sdl_present_internal: SDL_LockSurface failed: " + sdl_error());
     return;
   }
-  if (!sdl.screen || !sdl.screenbuffer) return;
-  // sdl12-compat answers 0 on success where SDL 1.2 answered 1, so only a
-  // negative answer is a failure.
-  if (SDL_SetColors(sdl.screenbuffer, sdl.palette, 0, 256) < 0)
-    debug("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
-  if (SDL_BlitSurface(sdl.screenbuffer, nullptr, sdl.screen, &sdl.dest_rect) != 0)
-    debug("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
+  draw(static_cast<std::uint8_t*>(sdl.screen->pixels), sdl.screen->pitch);
+  if (lock) SDL_UnlockSurface(sdl.screen);
+}
+
+bool page8_fits_screen() {
+  return sdl.page8_size.x * sdl.zoom <= sdl.screen->w && sdl.page8_size.y * sdl.zoom <= sdl.screen->h;
+}
+
+// How the kept 8-bit page reaches the screen. Enlarging into 32 bits would
+// smooth by colour where the 8-bit enlargement smooths by index (two
+// indices of one colour differ), so smoothing on a 32-bit screen takes the
+// 8-bit buffer, as do screens of other layouts and screens too small for
+// the enlarged page, which SDL's blit converts and clips.
+enum class Page8Route { rgb_screen, index_screen, buffer };
+
+Page8Route page8_route() {
+  if (!page8_fits_screen()) return Page8Route::buffer;
+  if (sdl.screen->format->BitsPerPixel == 8) return Page8Route::index_screen;
+  if (sdl.screen_is_rgb && (sdl.smooth != 1 || sdl.zoom == 1)) return Page8Route::rgb_screen;
+  return Page8Route::buffer;
+}
+
+// The kept page enlarged onto the screen through the backend palette, then
+// shown; a new palette redraws it the same way.
+void sdl_8bit_update_screen() {
+  if (!sdl.screen || sdl.page8.empty()) return;
+  const std::uint8_t* page = sdl.page8.data();
+  const std::int32_t w = sdl.page8_size.x, h = sdl.page8_size.y;
+  switch (page8_route()) {
+    case Page8Route::rgb_screen: {
+      RGBcolor pal[256];
+      for (int i = 0; i < 256; ++i) pal[i] = RGBcolor{sdl.palette[i].b, sdl.palette[i].g, sdl.palette[i].r, 0};
+      draw_on_screen([&](std::uint8_t* pixels, int pitch) {
+        smoothzoomblit_8_to_32bit(page, reinterpret_cast<RGBcolor*>(pixels), w, h, pitch / 4, sdl.zoom, sdl.smooth,
+                                  pal);
+      });
+      break;
+    }
+    case Page8Route::index_screen:
+      // sdl12-compat answers 0 on success where SDL 1.2 answered 1, so only
+      // a negative answer is a failure.
+      if (SDL_SetColors(sdl.screen, sdl.palette, 0, 256) < 0)
+        debug("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
+      draw_on_screen([&](std::uint8_t* pixels, int pitch) {
+        smoothzoomblit_8_to_8bit(page, pixels, w, h, pitch, sdl.zoom, sdl.smooth);
+      });
+      break;
+    case Page8Route::buffer:
+      if (!ensure_screenbuffer(8)) return;
+      smoothzoomblit_8_to_8bit(page, static_cast<std::uint8_t*>(sdl.screenbuffer->pixels), w, h,
+                               sdl.screenbuffer->pitch, sdl.zoom, sdl.smooth);
+      if (SDL_SetColors(sdl.screenbuffer, sdl.palette, 0, 256) < 0)
+        debug("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
+      if (SDL_BlitSurface(sdl.screenbuffer, nullptr, sdl.screen, &sdl.dest_rect) != 0)
+        debug("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
+      break;
+  }
   if (SDL_Flip(sdl.screen) != 0) debug("gfx_sdl_8bit_update_screen: SDL_Flip failed: " + sdl_error());
   after_flip();
 }
@@ -111,28 +148,36 @@ void set_zoom(std::int32_t zoom, bool change_windowsize) {
   if (sdl.requested_rect[0] != -1) sdl_apply_mouserect();
 }
 
-std::int32_t present_internal(const std::uint8_t* pixels, std::int32_t w, std::int32_t h, int depth) {
-  if (!sdl.screen || w != sdl.framesize.x || h != sdl.framesize.y || sdl.screen->w != sdl.windowsize.x ||
-      sdl.screen->h != sdl.windowsize.y) {
-    sdl.framesize = XYPair{w, h};
-    gfx_sdl_setvideomode(depth == 8 ? 0 : depth, true);
-    free_screenbuffer();
-  }
-  if (depth == 8) {
-    sdl.page8_size = XYPair{w, h};
-    if (page8_fits_screen()) {
-      sdl.page8.assign(pixels, pixels + static_cast<std::size_t>(w) * h);
-      free_screenbuffer();
-      sdl_8bit_update_screen();
-      return 0;
-    }
-    sdl.page8.clear();
-    if (!ensure_screenbuffer(8)) return 1;
-    smoothzoomblit_8_to_8bit(pixels, static_cast<std::uint8_t*>(sdl.screenbuffer->pixels), w, h,
-                             sdl.screenbuffer->pitch, sdl.zoom, sdl.smooth);
-    sdl_8bit_update_screen();
-    return 0;
-  }
+// A page of another size, or a window whose size changed, gets a new mode.
+void match_mode(std::int32_t w, std::int32_t h, int depth) {
+  if (sdl.screen && w == sdl.framesize.x && h == sdl.framesize.y && sdl.screen->w == sdl.windowsize.x &&
+      sdl.screen->h == sdl.windowsize.y)
+    return;
+  sdl.framesize = XYPair{w, h};
+  gfx_sdl_setvideomode(depth == 8 ? 0 : depth, true);
+  free_screenbuffer();
+}
+
+// The library takes the page back after the present; the unzoomed copy is
+// what a new palette redraws, and the one source every route reads.
+std::int32_t present_page8(const Surface* surf) {
+  const std::int32_t w = surf->width, h = surf->height;
+  match_mode(w, h, 8);
+  sdl.page8_size = XYPair{w, h};
+  sdl.page8.resize(static_cast<std::size_t>(w) * h);
+  if (surf->pitch == w)
+    std::memcpy(sdl.page8.data(), surf->pixels, sdl.page8.size());
+  else
+    for (std::int32_t y = 0; y < h; ++y)
+      std::memcpy(sdl.page8.data() + static_cast<std::size_t>(y) * w,
+                  surf->pixels + static_cast<std::size_t>(y) * surf->pitch, static_cast<std::size_t>(w));
+  sdl_8bit_update_screen();
+  return 0;
+}
+
+std::int32_t present_page32(const Surface* surf) {
+  const std::int32_t w = surf->width, h = surf->height;
+  match_mode(w, h, 32);
   if (sdl.screen && sdl.screen->format->BitsPerPixel <= 8) gfx_sdl_setvideomode(32, false);
   if (!sdl.screen) {
     debug("gfx_sdl_present_internal: no screen!");
@@ -144,12 +189,12 @@ std::int32_t present_internal(const std::uint8_t* pixels, std::int32_t w, std::i
     return 1;
   }
   sdl.page8.clear();
-  const RGBcolor* src = reinterpret_cast<const RGBcolor*>(pixels);
+  std::vector<std::uint8_t> scratch;
+  const RGBcolor* src = reinterpret_cast<const RGBcolor*>(contiguous_pixels(surf, scratch));
   if (sdl.screen_is_rgb) {
-    SDL_LockSurface(sdl.screen);
-    smoothzoomblit_32_to_32bit(src, static_cast<RGBcolor*>(sdl.screen->pixels), w, h, sdl.screen->pitch / 4,
-                               sdl.zoom, sdl.smooth);
-    SDL_UnlockSurface(sdl.screen);
+    draw_on_screen([&](std::uint8_t* pixels, int pitch) {
+      smoothzoomblit_32_to_32bit(src, reinterpret_cast<RGBcolor*>(pixels), w, h, pitch / 4, sdl.zoom, sdl.smooth);
+    });
   } else {
     if (!ensure_screenbuffer(32)) return 1;
     smoothzoomblit_32_to_32bit(src, static_cast<RGBcolor*>(sdl.screenbuffer->pixels), w, h,
@@ -298,13 +343,11 @@ void sdl_set_safe_zone_margin(float margin) {
 std::int32_t sdl_supports_safe_zone_margin() { return 0; }
 
 std::int32_t sdl_present(Surface* surf, BackendPalette* pal) {
-  const bool eight = surf->format == SF_8bit;
-  if (eight && pal)
+  if (surf->format != SF_8bit) return present_page32(surf);
+  if (pal)
     for (int i = 0; i < 256; ++i) sdl.palette[i] = SDL_Color{pal->col[i].r, pal->col[i].g, pal->col[i].b, 0};
-  std::vector<std::uint8_t> scratch;
-  return present_internal(contiguous_pixels(surf, scratch), surf->width, surf->height, eight ? 8 : 32);
+  return present_page8(surf);
 }
-
 }  // namespace
 
 std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {

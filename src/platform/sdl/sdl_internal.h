@@ -30,8 +30,8 @@ struct SdlState {
   SDL_Surface* screen = nullptr;
   bool screen_is_rgb = false;
   SDL_Surface* screenbuffer = nullptr;
-  // The last 8-bit page, unzoomed, while it goes straight onto a screen of
-  // our 32-bit layout: a palette change redraws it from here.
+  // The last 8-bit page, unzoomed, until a 32-bit page follows: every
+  // route onto the screen enlarges it from here, a new palette too.
   std::vector<std::uint8_t> page8;
   XYPair page8_size{0, 0};
   SDL_Color palette[256] = {};
