@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"screen8_zoom1", 1, 0, true, true, {321, 201}, false},
                       ScreenCase{"screen8_smooth_zoom3_view", 3, 1, true, true, {107, 67}, true},
                       ScreenCase{"screen8_32bit_page", 2, 0, false, true, {321, 201}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {
   start();
