@@ -62,6 +62,18 @@ class Folder {
   std::string path_;
 };
 
+// The bytes a file holds now, read past the file layer.
+inline std::string contents(const std::string& path) {
+  std::string s;
+  int fd = open(path.c_str(), O_RDONLY);
+  check(fd >= 0);
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, std::size_t(n));
+  close(fd);
+  return s;
+}
+
 inline Folder& folder() {
   static Folder f;
   return f;

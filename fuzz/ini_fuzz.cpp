@@ -2,12 +2,9 @@
 // of a key taken from the bytes after it, the next the length of a value
 // after that; the rest is the file. Reading it for the key (alone, as a
 // number and along a dotted game prefix) must not fail; writing the value
-// for the key must replace exactly the lines that set that key (or add
-// one), keep every other line as it was, read back as the value, and give
+// for the key must leave in the file the lines that the same change made
+// in memory gives, every odd byte kept, read back as the value, and give
 // the same file when written again.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -20,6 +17,7 @@
 namespace {
 
 using fuzzfiles::check;
+using fuzzfiles::contents;
 
 std::string take(const std::uint8_t*& data, std::size_t& size) {
   if (size == 0) return "";
@@ -27,17 +25,6 @@ std::string take(const std::uint8_t*& data, std::size_t& size) {
   std::string s(reinterpret_cast<const char*>(data + 1), n);
   data += 1 + n;
   size -= 1 + n;
-  return s;
-}
-
-std::string contents(const std::string& path) {
-  std::string s;
-  int fd = open(path.c_str(), O_RDONLY);
-  check(fd >= 0);
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, std::size_t(n));
-  close(fd);
   return s;
 }
 
@@ -71,20 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> after;
   check(lines_from_file(after, path, true));
   std::vector<std::string> want = before;
-  if (!key.empty()) {
-    const std::string setting = key + " = " + value;
-    bool replaced = false;
-    std::string old;
-    for (std::string& line : want) {
-      if (ini_line_value(line, key, old)) {
-        line = setting;
-        replaced = true;
-      }
-    }
-    if (!replaced) want.push_back(setting);
-    check(read_ini_str_from_file(path, key, missing) == value);
-  }
+  WRITE_INI_VALUE(want, key, value);
   check(after == want);
+  if (!key.empty()) check(read_ini_str_from_file(path, key, missing) == value);
 
   const std::string written = contents(path);
   write_ini_value_to_file(path, key, value);

@@ -6,9 +6,6 @@
 // allowed partial; a stored record must change those bytes of the file and
 // no others; the comparison must tell each record of two files as the
 // bytes do.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -41,17 +38,6 @@ void check_loaded(const std::vector<int>& got, const Bytes& file, int size, std:
   std::vector<int> want = values_at(file, size, r);
   check(std::equal(want.begin(), want.end(), got.begin()));
   for (std::size_t i = size; i < got.size(); i++) check(got[i] == kSentinel);
-}
-
-Bytes contents(const std::string& path) {
-  Bytes b;
-  int fd = open(path.c_str(), O_RDONLY);
-  check(fd >= 0);
-  std::uint8_t buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) b.insert(b.end(), buf, buf + n);
-  close(fd);
-  return b;
 }
 
 void check_comparison(const Bytes& a, const Bytes& b, const std::string& pa, const std::string& pb, int size,
@@ -135,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     want[start + 2 * i] = std::uint8_t(v & 0xFF);
     want[start + 2 * i + 1] = std::uint8_t(v >> 8);
   }
-  const Bytes changed = contents(copy);
+  const std::string bytes = fuzzfiles::contents(copy);
+  const Bytes changed(bytes.begin(), bytes.end());
   check(changed == want);
 
   std::vector<int> mask(values);
