@@ -3,7 +3,8 @@
 # make shuffle  every test program once more with its tests shuffled
 # make sanitize  the same tests under AddressSanitizer and UBSan
 # make sanitize-shuffle  the sanitizer build's programs shuffled
-# make fuzz   builds the libFuzzer targets with clang into build-fuzz/fuzz/
+# make fuzz   builds the libFuzzer targets (and only them) with clang into build-fuzz/fuzz/
+# make fuzz-run  runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds
 
 PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip coreutils locales \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
@@ -13,8 +14,9 @@ JOBS     := $(shell nproc 2>/dev/null || echo 4)
 BUILD    := build
 ASAN     := build-asan
 FUZZ     := build-fuzz
+FUZZ_SECONDS := 30
 
-.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle bench fuzz clean
+.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle bench fuzz fuzz-run clean
 
 all: build
 
@@ -66,11 +68,16 @@ bench: build
 	scripts/run_benchmarks.sh $(BUILD)
 
 $(FUZZ)/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DMVL_FUZZ=ON -DMVL_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DMVL_FUZZ=ON -DMVL_BENCH=OFF -DMVL_TESTS=OFF
 
 fuzz: PACKAGES += clang libclang-rt-14-dev
 fuzz: deps $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+
+# Each target on a copy of its seeds in build-fuzz/fuzz-work/, all at once;
+# a crash, leak or hang fails.
+fuzz-run: fuzz
+	scripts/run_fuzzers.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)

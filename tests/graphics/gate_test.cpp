@@ -82,7 +82,7 @@ TEST_F(Gate, TheMutexIsHeldDuringAGatedCallAndTheBackendCanTakeTheGate) {
     other.join();
     backend_entered = backend_gfx_enter();
   };
-  prepare_graphics_library();  // hands the library's gate to the backends
+  prepare_graphics_library();  // leaves the backends the library's gate, their default
   setvispage(p, false);
   EXPECT_FALSE(locked_elsewhere);
   EXPECT_FALSE(backend_entered);

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz targets of .pal files, record files,
+ini files, gzip streams, base64 and UTF-8 into fuzz/corpus/<target>/: a few
+valid inputs and a few damaged ones each, laid out as the targets read
+them (see the head of each fuzz/<target>_fuzz.cpp).
+
+    python3 fuzz/make_seeds.py
+"""
+import gzip
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def pal_record(n):
+    return bytes((16 * n + i + 1) & 255 for i in range(16))
+
+
+def pal_seeds():
+    three = b"".join(pal_record(n) for n in range(3))
+    current = struct.pack("<hh", 4444, 2) + bytes(12)
+    write("pal", "current_three", current + three)
+    write("pal", "current_extra_bytes", current + three + b"\x01\x02\x03")
+    write("pal", "current_none", struct.pack("<hh", 4444, -1) + bytes(12))
+    write("pal", "current_last_below_minus_one", struct.pack("<hh", 4444, -5) + bytes(12) + three)
+    write("pal", "current_promises_more", struct.pack("<hh", 4444, 10) + bytes(12) + three)
+    write("pal", "current_header_cut", struct.pack("<h", 4444) + b"\x02")
+    old = struct.pack("<BHHH", 0xFD, 0x9999, 0, 1600) + b"".join(pal_record(n) for n in range(100))
+    write("pal", "old_form", old)
+    write("pal", "old_form_cut", old[:50])
+
+
+def records_seeds():
+    def le16s(values):
+        return struct.pack("<%dh" % len(values), *values)
+
+    three = le16s([r * 100 + i for r in range(3) for i in range(10)])
+    write("records", "size10_three", bytes([9, 2]) + three)
+    write("records", "size10_ragged", bytes([9, 5]) + three + b"\x07")
+    write("records", "size1_signs", bytes([0, 0x78]) + le16s([-1, -32768, 32767, 0, 1, 255, 256]))
+    write("records", "size32_short", bytes([31, 7]) + le16s(list(range(40))))
+    write("records", "empty", bytes([3, 1]))
+
+
+def ini_seeds():
+    def seed(key, value, text):
+        k, v = key.encode(), value.encode()
+        return bytes([len(k)]) + k + bytes([len(v)]) + v + text
+
+    config = (b"fullscreen = yes\r\n"
+              b"game.game_castle.gfx.zoom = 3\r\n"
+              b"gfx.zoom=2\r\n"
+              b"   indented = no\r\n"
+              b"; a comment\r\n")
+    write("ini", "replace", seed("Fullscreen", "no", config))
+    write("ini", "dotted", seed("game.game_castle.gfx.zoom", "4", config))
+    write("ini", "append", seed("volume", "  80  ", b"music = 1\nsfx = 0\n"))
+    write("ini", "last_line_open", seed("music", "1", b"music=0\r"))
+    write("ini", "odd_bytes", seed("k\r", "v\x00w", b"k\r = x\r\r\n\x00\xff = 1\n= \n\t= tab\n"))
+    write("ini", "empty_key", seed("", "x", b"a = b\n"))
+    write("ini", "empty_file", seed("a", "b", b""))
+
+
+def gzip_seeds():
+    text = b"The quick brown fox jumps over the lazy dog. " * 20
+    plain = gzip.compress(text, mtime=0)
+    write("gzip", "text", plain)
+    write("gzip", "empty", gzip.compress(b"", mtime=0))
+    write("gzip", "binary", gzip.compress(bytes(range(256)) * 4, mtime=0))
+    deflated = zlib.compressobj(9, zlib.DEFLATED, -15)
+    body = deflated.compress(b"flags") + deflated.flush()
+    trailer = struct.pack("<II", zlib.crc32(b"flags"), 5)
+    header = bytes([0x1F, 0x8B, 8, 0x1E, 0, 0, 0, 0, 0, 3])
+    extra = struct.pack("<H", 4) + b"ab\x00\x00"
+    write("gzip", "all_flags", header + extra + b"name.txt\x00" + b"a comment\x00" + b"\x12\x34" + body + trailer)
+    write("gzip", "cut_short", plain[: len(plain) // 2])
+    damaged = bytearray(plain)
+    damaged[-6] ^= 0x55
+    write("gzip", "bad_crc", bytes(damaged))
+    write("gzip", "reserved_flag", plain[:3] + b"\x20" + plain[4:])
+    write("gzip", "not_deflate", plain[:2] + b"\x07" + plain[3:])
+    write("gzip", "name_unended", header[:3] + b"\x08" + header[4:] + b"x" * 20)
+    write("gzip", "extra_past_end", header[:3] + b"\x04" + header[4:] + b"\xff\xff" + b"\x00" * 10)
+
+
+def base64_seeds():
+    for n in range(6):
+        write("base64", "bytes%d" % n, bytes((0xF0 + 37 * i) & 255 for i in range(n)))
+    write("base64", "text", b"Many hands make light work.")
+
+
+def utf8_seeds():
+    seeds = {
+        "ascii": b"plain text",
+        "latin1_letters": "caf\u00e9 na\u00efve \u00c5ngstr\u00f6m".encode(),
+        "combining_marks": "e\u0301a\u0300o\u0308 \u0410\u0308".encode(),
+        "three_bytes": "\u20ac \u4e2d\u6587 \uffff".encode(),
+        "four_bytes": "\U0001F600 \U0010FFFF".encode(),
+        "zero_inside": b"ab\x00\xc3\xa9",
+        "overlong": b"a\xc0\xaf",
+        "surrogate": b"a\xed\xa0\x80",
+        "above_max": b"\xf4\x90\x80\x80",
+        "cut_short": b"x\xe2\x82",
+        "stray_continuation": b"\x80\x80abc",
+    }
+    for name, data in seeds.items():
+        write("utf8", name, data)
+
+
+if __name__ == "__main__":
+    pal_seeds()
+    records_seeds()
+    ini_seeds()
+    gzip_seeds()
+    base64_seeds()
+    utf8_seeds()
