@@ -277,6 +277,10 @@ bool file_seek(int fnum, std::int64_t position) {
   return true;
 }
 
+void file_forget_read_ahead(int fnum) {
+  if (OpenFile* f = get(fnum)) f->buf_len = 0;
+}
+
 std::int64_t file_tell(int fnum) {
   OpenFile* f = get(fnum);
   return f ? f->pos : -1;

@@ -52,6 +52,9 @@ std::size_t file_read(int fnum, void* data, std::size_t count);
 // One line without its LF or CR LF; false at the end of the file.
 bool file_read_line(int fnum, std::string& line);
 bool file_seek(int fnum, std::int64_t position);
+// Drops the bytes read ahead, so the next read sees the file as it is now
+// (another program may have changed it while the number stayed open).
+void file_forget_read_ahead(int fnum);
 std::int64_t file_tell(int fnum);
 std::int64_t file_length(int fnum);
 bool file_eof(int fnum);

@@ -128,6 +128,8 @@ Reuse try_reuse(const std::string& name, OpenFileFlags flags, int& fnum) {
     file_close(slot);
     return Reuse::Fresh;
   }
+  // A reopen reads the file afresh, as a reopen that really closed would.
+  file_forget_read_ahead(slot);
   if (file_mode(slot) != FileMode::Append && !file_seek(slot, 0)) {
     report_source_error(ErrorLevel::ErrorLine, nullptr, 0,
                         "OPENFILE: couldn't reset file position when reusing open file %s", name.c_str());

@@ -162,6 +162,19 @@ TEST_F(FileLayer, LazyCloseHandsTheSameFileBackRewound) {
   EXPECT_TRUE(sink.empty());
 }
 
+TEST_F(FileLayer, AReopenedFileReadsWhatAnotherProgramWroteMeanwhile) {
+  std::string f = touch("g", "abcdef");
+  int fnum, again;
+  ASSERT_EQ(OPENFILE(f, FOR_BINARY | ACCESS_READ, fnum), 0);
+  EXPECT_EQ(read(fnum, 2), "ab");
+  EXPECT_EQ(lazyclose(fnum), 0);
+  ASSERT_TRUE(testkit::write_file(f, std::string("ABCDEF")));  // the editor saves the lump
+  ASSERT_EQ(OPENFILE(f, FOR_BINARY | ACCESS_READ, again), 0);
+  EXPECT_EQ(again, fnum);
+  EXPECT_EQ(read(again, 6), "ABCDEF");
+  EXPECT_EQ(file_close(again), 0);
+}
+
 TEST_F(FileLayer, AtMostFourFilesStayLazilyClosed) {
   int numbers[5];
   for (int i = 0; i < 5; ++i) {
