@@ -276,9 +276,10 @@ void blitmvlscaled(Frame* src, Frame* dest, const Palette16* pal, std::int32_t x
   if (scale < 1 || endy < starty || endx < startx || !picture8_of(src, s) || !picture8_of(dest, d)) return;
   const bool mask_out = opts->write_mask && d.mask;
   // The source rows and columns the area reads, from (col0, row0).
-  const std::int32_t col0 = (startx - x) / scale, row0 = (starty - y) / scale;
-  const std::int64_t cols = (endx - x) / scale - col0 + 1, src_rows = (endy - y) / scale - row0 + 1;
-  const std::ptrdiff_t first = std::ptrdiff_t(row0) * s.pitch + col0;
+  auto cell = [&](std::int32_t to, std::int32_t from) { return (std::int64_t(to) - from) / scale; };
+  const std::int64_t col0 = cell(startx, x), row0 = cell(starty, y);
+  const std::int64_t cols = cell(endx, x) - col0 + 1, src_rows = cell(endy, y) - row0 + 1;
+  const std::ptrdiff_t first = row0 * s.pitch + col0;
   const std::uint8_t* sp = s.pixels + first;
   const std::uint8_t* sm = (s.mask ? s.mask : s.pixels) + first;
   std::ptrdiff_t spitch = s.pitch;
@@ -301,11 +302,11 @@ void blitmvlscaled(Frame* src, Frame* dest, const Palette16* pal, std::int32_t x
     spitch = cols;
   }
   for (std::int32_t ty = starty; ty <= endy; ty++) {
-    std::ptrdiff_t srow = std::ptrdiff_t((ty - y) / scale - row0) * spitch;
+    std::ptrdiff_t srow = (cell(ty, y) - row0) * spitch;
     std::uint8_t* drow = d.pixels + std::ptrdiff_t(ty) * d.pitch;
     std::uint8_t* dmrow = mask_out ? d.mask + std::ptrdiff_t(ty) * d.pitch : nullptr;
     for (std::int32_t tx = startx; tx <= endx; tx++) {
-      std::ptrdiff_t at = srow + (tx - x) / scale - col0;
+      std::ptrdiff_t at = srow + cell(tx, x) - col0;
       std::uint8_t m = sm[at];
       if (!trans || m) drow[tx] = pal ? pal->col[sp[at]] : sp[at];
       if (dmrow) dmrow[tx] = m;
