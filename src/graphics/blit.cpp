@@ -134,6 +134,27 @@ void masked_mapped_row(const std::uint8_t* s, const std::uint8_t* m, std::uint8_
 
 int limit_byte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
+// The pixels and mask (the pixels themselves without one) a blit reads,
+// from the picture or, once copied, from copies of its area.
+struct SourceArea {
+  const std::uint8_t* px;
+  const std::uint8_t* mk;
+  std::ptrdiff_t pitch;
+  AreaCopy px_copy, mk_copy;
+
+  ByteRows pixels(std::int64_t w, std::int64_t rows) const { return {px, pitch, w, rows}; }
+  ByteRows mask(std::int64_t w, std::int64_t rows) const { return {mk, pitch, w, rows}; }
+  // False when the copies can't be had.
+  bool copy(std::int64_t w, std::int64_t rows) {
+    const bool own_mask = mk != px;
+    if (!px_copy.take(pixels(w, rows)) || (own_mask && !mk_copy.take(mask(w, rows)))) return false;
+    px = px_copy.data();
+    mk = own_mask ? mk_copy.data() : px;
+    pitch = w;
+    return true;
+  }
+};
+
 struct BlendRows {
   const std::uint8_t* sp;  // source pixels at the area's first pixel
   const std::uint8_t* sm;  // its mask (the pixels themselves without one)
@@ -208,24 +229,19 @@ void blitmvl(Frame* src, Frame* dest, const Palette16* pal, std::int32_t srcoffs
   Picture8 s, d;
   if (endy < starty || endx < startx || !picture8_of(src, s) || !picture8_of(dest, d)) return;
   const std::int32_t w = endx - startx + 1, rows = endy - starty + 1;
-  const std::uint8_t* sp = s.pixels + srcoffset;
-  const std::uint8_t* sm = (s.mask ? s.mask : s.pixels) + srcoffset;
-  std::ptrdiff_t spitch = s.pitch;
+  SourceArea src_area{s.pixels + srcoffset, (s.mask ? s.mask : s.pixels) + srcoffset, s.pitch, {}, {}};
   std::uint8_t* dp = d.pixels + std::ptrdiff_t(starty) * d.pitch + startx;
   std::uint8_t* dm = opts->write_mask && d.mask ? d.mask + std::ptrdiff_t(starty) * d.pitch + startx : nullptr;
 
   // The pixels are written in one walk, the mask in a second one, which
   // reads the source mask after the first has written the pixels.
-  const ByteRows src_px{sp, spitch, w, rows}, src_mk{sm, spitch, w, rows}, dest_px{dp, d.pitch, w, rows};
+  const ByteRows src_px = src_area.pixels(w, rows), src_mk = src_area.mask(w, rows), dest_px{dp, d.pitch, w, rows};
   bool from_copy = walk_reads_own_writes(src_px, dest_px) || walk_reads_own_writes(src_mk, dest_px);
   if (dm) from_copy = from_copy || rows_overlap(src_mk, dest_px) || walk_reads_own_writes(src_mk, {dm, d.pitch, w, rows});
-  AreaCopy px_copy, mk_copy;
-  if (from_copy) {
-    if (!px_copy.take(src_px) || (s.mask && !mk_copy.take(src_mk))) return;
-    sp = px_copy.data();
-    sm = s.mask ? mk_copy.data() : sp;
-    spitch = w;
-  }
+  if (from_copy && !src_area.copy(w, rows)) return;
+  const std::uint8_t* sp = src_area.px;
+  const std::uint8_t* sm = src_area.mk;
+  const std::ptrdiff_t spitch = src_area.pitch;
 
   if (opts->with_blending && (opts->opacity < 1 || opts->blend_mode != 0)) {
     int a = alpha_weight(opts->opacity);
@@ -280,27 +296,22 @@ void blitmvlscaled(Frame* src, Frame* dest, const Palette16* pal, std::int32_t x
   const std::int64_t col0 = cell(startx, x), row0 = cell(starty, y);
   const std::int64_t cols = cell(endx, x) - col0 + 1, src_rows = cell(endy, y) - row0 + 1;
   const std::ptrdiff_t first = row0 * s.pitch + col0;
-  const std::uint8_t* sp = s.pixels + first;
-  const std::uint8_t* sm = (s.mask ? s.mask : s.pixels) + first;
-  std::ptrdiff_t spitch = s.pitch;
+  SourceArea src_area{s.pixels + first, (s.mask ? s.mask : s.pixels) + first, s.pitch, {}, {}};
   // Each source pixel is read for several destination pixels, some after
   // writes around it, so any shared memory means drawing from a copy.
   const std::int64_t w = endx - startx + 1, rows = endy - starty + 1;
   const std::ptrdiff_t dfirst = std::ptrdiff_t(starty) * d.pitch + startx;
-  const ByteRows src_px{sp, spitch, cols, src_rows}, src_mk{sm, spitch, cols, src_rows};
+  const ByteRows src_px = src_area.pixels(cols, src_rows), src_mk = src_area.mask(cols, src_rows);
   const ByteRows dest_px{d.pixels + dfirst, d.pitch, w, rows};
   bool from_copy = rows_overlap(src_px, dest_px) || rows_overlap(src_mk, dest_px);
   if (mask_out) {
     const ByteRows dest_mk{d.mask + dfirst, d.pitch, w, rows};
     from_copy = from_copy || rows_overlap(src_px, dest_mk) || rows_overlap(src_mk, dest_mk);
   }
-  AreaCopy px_copy, mk_copy;
-  if (from_copy) {
-    if (!px_copy.take(src_px) || (s.mask && !mk_copy.take(src_mk))) return;
-    sp = px_copy.data();
-    sm = s.mask ? mk_copy.data() : sp;
-    spitch = cols;
-  }
+  if (from_copy && !src_area.copy(cols, src_rows)) return;
+  const std::uint8_t* sp = src_area.px;
+  const std::uint8_t* sm = src_area.mk;
+  const std::ptrdiff_t spitch = src_area.pitch;
   for (std::int32_t ty = starty; ty <= endy; ty++) {
     std::ptrdiff_t srow = (cell(ty, y) - row0) * spitch;
     std::uint8_t* drow = d.pixels + std::ptrdiff_t(ty) * d.pitch;
