@@ -118,7 +118,7 @@ bool ReadStringTable(Reader& file, ReloadDocument* doc) {
   return true;
 }
 
-ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth) {
+ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, std::int64_t limit) {
   file.eof = false;
   auto size = static_cast<std::int32_t>(file.le(4));
   std::int64_t start = file.tell();
@@ -127,7 +127,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth) {
     return nullptr;
   }
   // A delayed node is skipped by its size, so it must not lead out of the file.
-  if (size < 0 || size > file.size() - start) {
+  if (size < 0 || size > limit - start) {
     debug(at(start) + ": size " + std::to_string(size) + " runs past the end of the file");
     return nullptr;
   }
@@ -160,7 +160,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth) {
     case 6: {
       std::int64_t length = read_varint(file);
       if (file.eof) break;
-      if (length < 0 || length > file.size() - file.tell() || length >= INT32_MAX) [[unlikely]] {
+      if (length < 0 || length > limit - file.tell() || length >= INT32_MAX) [[unlikely]] {
         return fail_at(node, start, ": string of ", length, " bytes runs past the end of the file");
       }
       auto* text = static_cast<char*>(doc->arena.alloc_for_copy(static_cast<std::size_t>(length) + 1));
@@ -183,7 +183,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth) {
   std::int64_t count = read_varint(file);
   if (file.eof) [[unlikely]] return fail_at(node, start, ": cut short by the end of the file");
   std::int64_t here = file.tell();
-  std::int64_t left = file.size() - here;
+  std::int64_t left = limit - here;
   if (count < 0 || count > left / kSmallestNode) [[unlikely]] {
     return fail(node, at(start) + ": " + std::to_string(count) + " children can't fit in the " +
                           std::to_string(left) + " bytes left in the file");
@@ -202,7 +202,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth) {
     return node;
   }
   for (std::int64_t i = 0; i < count; ++i) {
-    ReloadNode* child = LoadNode(file, doc, force, depth + 1);
+    ReloadNode* child = LoadNode(file, doc, force, depth + 1, limit);
     if (!child) [[unlikely]] return fail_at(node, start, " child ", i, " node load failed");
     link_last(node, child);
   }
@@ -233,7 +233,7 @@ bool LoadNodeChildren(ReloadNode* node, bool force) {
     int depth = depth_of(node) + 1;
     file.seek(node->children_pos);
     for (int i = 0; i < pending; ++i) {
-      ReloadNode* child = LoadNode(file, doc, force, depth);
+      ReloadNode* child = LoadNode(file, doc, force, depth, file.size());
       if (!child) {
         debug(at(node->children_pos) + " child " + std::to_string(i) + " node load failed");
         ok = false;
@@ -306,7 +306,7 @@ ReloadDocument* LOADDOCUMENT(const std::string& file, int flags) {
     return nullptr;
   }
   reader->seek(header_size);
-  ReloadNode* root = LoadNode(*reader, doc, false, 0);
+  ReloadNode* root = LoadNode(*reader, doc, false, 0, reader->size());
   if (!root) {
     delete reader;
     FreeDocument(doc);
