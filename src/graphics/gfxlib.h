@@ -31,6 +31,8 @@ void init_graphics();
 void prepare_graphics_library();
 void allmodex_init_io();
 void close_gfx_library();
+// Closes music, then the sound effects; the program's end calls it before close_gfx_library.
+void close_music();
 void stop_polling_thread();
 void switch_gfx(const std::string& name);
 bool gfx_library_initialised();

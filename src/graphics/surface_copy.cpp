@@ -103,6 +103,36 @@ void copy_8_to_32(const CopyArea& c, const Surface& src, const RGBcolor* masterp
   }
 }
 
+// A source area that shares memory with the destination area in a way the
+// copy's walk would read its own writes is replaced by a Surface over a
+// copy of the area, which the area then starts at. False when the copy
+// can't be had.
+bool copy_source_if_shared(CopyArea& c, const Surface*& src, const Surface& dest, Surface& holder, AreaCopy& px,
+                           AreaCopy& mk) {
+  const std::int64_t sbytes = src->format == SF_8bit ? 1 : 4, dbytes = dest.format == SF_8bit ? 1 : 4;
+  const std::ptrdiff_t sfirst = std::ptrdiff_t(c.sy) * src->pitch + c.sx;
+  const std::ptrdiff_t dfirst = std::ptrdiff_t(c.dy) * dest.pitch + c.dx;
+  const ByteRows src_px{src->pixels + sfirst * sbytes, src->pitch * sbytes, c.w * sbytes, c.h};
+  const ByteRows dest_px{dest.pixels + dfirst * dbytes, dest.pitch * dbytes, c.w * dbytes, c.h};
+  const bool has_mask = src->format == SF_8bit && src->mask;
+  const ByteRows src_mk{has_mask ? src->mask + sfirst : nullptr, src->pitch, has_mask ? c.w : 0, c.h};
+  // Pixels of different sizes are not walked in step.
+  auto shared = [&](const ByteRows& from) {
+    return sbytes == dbytes ? walk_reads_own_writes(from, dest_px) : rows_overlap(from, dest_px);
+  };
+  if (!shared(src_px) && !shared(src_mk)) return true;
+  if (!px.take(src_px) || (has_mask && !mk.take(src_mk))) return false;
+  holder = *src;
+  holder.width = c.w;
+  holder.height = c.h;
+  holder.pitch = c.w;
+  holder.pixels = px.data();
+  holder.mask = has_mask ? mk.data() : nullptr;
+  src = &holder;
+  c.sx = c.sy = 0;
+  return true;
+}
+
 }  // namespace
 
 int surfaceFill_SW(std::uint32_t colour, const SurfaceRect* rect, Surface* surf) {
@@ -168,19 +198,21 @@ int surfaceCopy_SW(const SurfaceRect* srect, Surface* src, const RGBcolor* maste
   }
 
   bool src8 = src->format == SF_8bit, dest8 = dest->format == SF_8bit;
-  if (src8 && dest8) {
-    copy_8_to_8(area, *src, pal, trans, *dest);
-    return 0;
-  }
   if (src8 != dest8 && !masterpal) {
     debug_at_errlvl(ErrorLevel::BugScreen, "surfaceCopy_SW: NULL palette");
     return -1;
   }
-  if (!src8 && !dest8)
-    copy_32_to_32(area, *src, masterpal, trans, *dest, bl);
+  const Surface* from = src;
+  Surface old_pixels;
+  AreaCopy px_copy, mk_copy;
+  if (!copy_source_if_shared(area, from, *dest, old_pixels, px_copy, mk_copy)) return -1;
+  if (src8 && dest8)
+    copy_8_to_8(area, *from, pal, trans, *dest);
+  else if (!src8 && !dest8)
+    copy_32_to_32(area, *from, masterpal, trans, *dest, bl);
   else if (!src8)
-    copy_32_to_8(area, *src, masterpal, *dest, bl);
+    copy_32_to_8(area, *from, masterpal, *dest, bl);
   else
-    copy_8_to_32(area, *src, masterpal, pal, trans, *dest, bl);
+    copy_8_to_32(area, *from, masterpal, pal, trans, *dest, bl);
   return 0;
 }

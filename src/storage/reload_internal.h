@@ -321,7 +321,8 @@ inline std::int64_t read_varint(Reader& file) {
   return ReadVarInt(file);
 }
 // Reads one node at the file's position, its children too unless the
-// document is delayed and not force. limit: the end of the enclosing data.
+// document is delayed and not force. limit: where the file's data ends;
+// nothing of the node, its children included, is read beyond it.
 ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, std::int64_t limit);
 // False when the table is damaged or cut short.
 bool ReadStringTable(Reader& file, ReloadDocument* doc);

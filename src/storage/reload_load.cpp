@@ -1,10 +1,10 @@
 // Loading documents of the RELD form, whole or delayed.
 //
 // A damaged file never makes the loader read or allocate beyond what the
-// file holds: a node's size must lie inside the data that encloses it, a
-// string or a child count must fit in the node's remaining bytes (a child
-// takes at least 7), and the end of the file inside a node or the name
-// table fails the load.
+// file holds: a node's size, a string and a child count must fit in what is
+// left of the file (a child takes at least 7 bytes), and the end of the file
+// inside a node or the name table fails the load. A size that merely
+// disagrees with what the node holds is found once the node has been read.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -128,8 +128,9 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
     debug(at(start) + ": cut short by the end of the file");
     return nullptr;
   }
+  // A delayed node is skipped by its size, so it must not lead out of the file.
   if (size < 0 || size > limit - start) {
-    debug(at(start) + ": size " + std::to_string(size) + " runs past the end of its data");
+    debug(at(start) + ": size " + std::to_string(size) + " runs past the end of the file");
     return nullptr;
   }
   std::int64_t end = start + size;
@@ -161,8 +162,8 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
     case 6: {
       std::int64_t length = read_varint(file);
       if (file.eof) break;
-      if (length < 0 || length > end - file.tell() || length >= INT32_MAX) [[unlikely]] {
-        return fail_at(node, start, ": string of ", length, " bytes does not fit in the node");
+      if (length < 0 || length > limit - file.tell() || length >= INT32_MAX) [[unlikely]] {
+        return fail_at(node, start, ": string of ", length, " bytes runs past the end of the file");
       }
       auto* text = static_cast<char*>(doc->arena.alloc_for_copy(static_cast<std::size_t>(length) + 1));
       if (!text) [[unlikely]] return fail_at(node, start, ": out of memory");
@@ -184,10 +185,10 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
   std::int64_t count = read_varint(file);
   if (file.eof) [[unlikely]] return fail_at(node, start, ": cut short by the end of the file");
   std::int64_t here = file.tell();
-  if (here > end) [[unlikely]] return fail_gosh(node, here - start, size);
-  if (count < 0 || count > (end - here) / kSmallestNode) [[unlikely]] {
-    return fail(node, at(start) + ": " + std::to_string(count) + " children can't fit in " +
-                          std::to_string(end - here) + " bytes");
+  std::int64_t left = limit - here;
+  if (count < 0 || count > left / kSmallestNode) [[unlikely]] {
+    return fail(node, at(start) + ": " + std::to_string(count) + " children can't fit in the " +
+                          std::to_string(left) + " bytes left in the file");
   }
   if (count > 0 && depth >= MAX_LOAD_DEPTH) [[unlikely]] {
     return fail_at(node, start, ": nested deeper than ", MAX_LOAD_DEPTH, " levels");
@@ -203,7 +204,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
     return node;
   }
   for (std::int64_t i = 0; i < count; ++i) {
-    ReloadNode* child = LoadNode(file, doc, force, depth + 1, end);
+    ReloadNode* child = LoadNode(file, doc, force, depth + 1, limit);
     if (!child) [[unlikely]] return fail_at(node, start, " child ", i, " node load failed");
     link_last(node, child);
   }

@@ -92,6 +92,107 @@ TEST_P(TransparencyTable, WritesWhatTheCaseSays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransparencyTable, testing::ValuesIn(kMaskCases));
 
+// A picture drawn onto itself one pixel away, in each of the eight
+// directions, gives what drawing it from a copy of itself gives: every path
+// reads the old pixels.
+enum class Way { Opaque, Masked, Palette, Blend };
+const char* const kWayNames[] = {"Opaque", "Masked", "Palette", "Blend"};
+
+struct SelfCase {
+  int dx, dy;
+  bool bits32;
+  Way way;
+  int scale;
+};
+
+std::vector<SelfCase> self_cases() {
+  std::vector<SelfCase> out;
+  for (int dy = -1; dy <= 1; dy++)
+    for (int dx = -1; dx <= 1; dx++) {
+      if (!dx && !dy) continue;
+      for (Way way : {Way::Opaque, Way::Masked, Way::Palette, Way::Blend}) {
+        out.push_back({dx, dy, false, way, 1});
+        // 32-bit pictures take no palette; magnified drawing never blends.
+        if (way != Way::Palette) out.push_back({dx, dy, true, way, 1});
+        if (way != Way::Blend) out.push_back({dx, dy, false, way, 2});
+      }
+    }
+  return out;
+}
+
+// 37 by 6 (rows wider than the 32-byte blocks), every value different from
+// its neighbours and about one in five transparent; the 8-bit masked
+// picture has a mask of its own.
+Frame* varied_picture(bool bits32, bool with_mask) {
+  constexpr int w = 37, h = 6;
+  Frame* f = frame_new(w, h, 1, false, with_mask && !bits32, bits32);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int v = (x * 7 + y * 13 + x * y * 3) % 251;
+      if ((x + 2 * y) % 5 == 0) v = 0;
+      if (bits32) {
+        f->surf->pixels32()[y * f->surf->pitch + x] =
+            v ? RGBcolor{std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v * 3), 255} : library_master_palette()[0];
+      } else {
+        f->image[y * f->pitch + x] = std::uint8_t(v);
+        if (f->mask) f->mask[y * f->pitch + x] = std::uint8_t((x + y) % 3);
+      }
+    }
+  return f;
+}
+
+std::vector<std::uint32_t> picture_of(const Frame* f) {
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < f->h; y++)
+    for (int x = 0; x < f->w; x++) {
+      if (f->surf)
+        out.push_back(rgb_value(gfxtest::pix32(f, x, y)));
+      else
+        out.push_back(pix(f, x, y) | (f->mask ? f->mask[y * f->pitch + x] << 8 : 0));
+    }
+  return out;
+}
+
+class OntoItself : public testing::TestWithParam<SelfCase> {};
+
+TEST_P(OntoItself, DrawsAsFromACopy) {
+  const SelfCase& c = GetParam();
+  gfxtest::HooksScope scope;
+  gfxtest::set_grey_master();
+  Palette16* pal = palette16_new(256);
+  for (int i = 0; i < 256; i++) pal->col[i] = std::uint8_t(255 - i);
+  DrawOptions opts = draw_options_for_scale(c.scale);
+  if (c.way == Way::Blend) {
+    opts.with_blending = true;
+    opts.opacity = 0.6f;
+  }
+  opts.write_mask = c.way == Way::Masked;
+  const bool trans = c.way != Way::Opaque;
+  const Palette16* with_pal = c.way == Way::Palette ? pal : nullptr;
+
+  Frame* f = varied_picture(c.bits32, c.way == Way::Masked || c.way == Way::Blend);
+  Frame* copy = FRAME_DUPLICATE(f);
+  Frame* want = FRAME_DUPLICATE(f);
+  FRAME_DRAW(copy, library_master_palette(), with_pal, c.dx, c.dy, trans, want, opts);
+  FRAME_DRAW(f, library_master_palette(), with_pal, c.dx, c.dy, trans, f, opts);
+  EXPECT_EQ(picture_of(f), picture_of(want));
+  // The reference really is a change, so the case tests something.
+  EXPECT_NE(picture_of(want), picture_of(copy));
+  frame_unload(&f);
+  frame_unload(&copy);
+  frame_unload(&want);
+  palette16_unload(&pal);
+}
+
+INSTANTIATE_TEST_SUITE_P(EightDirections, OntoItself, testing::ValuesIn(self_cases()),
+                         [](const testing::TestParamInfo<SelfCase>& info) {
+                           const SelfCase& c = info.param;
+                           std::string name = std::string(c.dx < 0 ? "Left" : c.dx > 0 ? "Right" : "") +
+                                              (c.dy < 0 ? "Up" : c.dy > 0 ? "Down" : "");
+                           return name + (c.bits32 ? "32" : "8") + kWayNames[int(c.way)] +
+                                  (c.scale > 1 ? "Scale" + std::to_string(c.scale) : "");
+                         });
+
 TEST(FrameDraw, ScaleIsRefusedWherever32BitPicturesTakePart) {
   gfxtest::HooksScope scope;
   gfxtest::set_grey_master();

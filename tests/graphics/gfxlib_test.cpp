@@ -194,6 +194,18 @@ TEST_F(GfxLib, StartUpAndShutdown) {
   EXPECT_TRUE(sink.empty());
 }
 
+TEST_F(GfxLib, CloseMusicClosesMusicThenSound) {
+  static std::vector<std::string> closed;
+  closed.clear();
+  GfxLibHooks h = gfxlib_hooks();
+  h.music_close = [] { closed.push_back("music"); };
+  h.sound_close = [] { closed.push_back("sound"); };
+  set_gfxlib_hooks(h);
+  close_music();
+  EXPECT_EQ(closed, (std::vector<std::string>{"music", "sound"}));
+  EXPECT_EQ(sink.texts(), (std::vector<std::string>{"Closing music backend...", "...done"}));
+}
+
 TEST_F(GfxLib, SwitchReappliesTitleAndPointer) {
   SWITCH_GFX_BACKEND = [](const std::string& name) -> std::int32_t {
     fill_table();

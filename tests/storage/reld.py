@@ -14,8 +14,12 @@ RELD layout (all little-endian):
 
 Usage:
   reld.py dump FILE              one line per node: depth, name in hex, value
-  reld.py rewrite IN OUT [--wide]  read IN, write it anew as OUT (--wide:
-                                 every integer in 8 bytes, and an unused name)
+  reld.py rewrite IN OUT [--wide] [--misstate N D]
+                                 read IN, write it anew as OUT (--wide:
+                                 every integer in 8 bytes, and an unused name;
+                                 --misstate: the size field of the N-th node
+                                 in file order, the root being 0, says D bytes
+                                 more than the node holds)
 """
 import struct
 import sys
@@ -107,8 +111,12 @@ def write_varint(value):
     return bytes(out)
 
 
-def encode_node(node, index_of, wide):
-    """The node's bytes, its size computed before it is written."""
+def encode_node(node, index_of, wide, misstate):
+    """The node's bytes, its size computed before it is written.
+
+    misstate is [nodes before the one to misstate, bytes to add to its size]."""
+    wrong = misstate[1] if misstate[0] == 0 else 0
+    misstate[0] -= 1
     body = bytearray(write_varint(index_of[node.name]))
     if node.kind == "null":
         body.append(0)
@@ -130,11 +138,11 @@ def encode_node(node, index_of, wide):
         body += b"\x06" + write_varint(len(node.value)) + node.value
     body += write_varint(len(node.children))
     for child in node.children:
-        body += encode_node(child, index_of, wide)
-    return struct.pack("<i", len(body)) + bytes(body)
+        body += encode_node(child, index_of, wide, misstate)
+    return struct.pack("<i", len(body) + wrong) + bytes(body)
 
 
-def write_document(root, wide):
+def write_document(root, wide, misstate):
     # Names numbered in the order of a depth-first walk, the last one first:
     # deliberately not the order our writer uses.
     order = []
@@ -152,7 +160,7 @@ def write_document(root, wide):
     index_of = {b"": 0}
     for i, name in enumerate(order):
         index_of[name] = i + 1
-    nodes = encode_node(root, index_of, wide)
+    nodes = encode_node(root, index_of, wide, list(misstate))
     table = bytearray(write_varint(len(order)))
     for name in order:
         table += write_varint(len(name)) + name
@@ -184,8 +192,13 @@ def main(argv):
     if len(argv) >= 4 and argv[1] == "rewrite":
         with open(argv[2], "rb") as f:
             root = read_document(f.read())
+        options = argv[4:]
+        misstate = [-1, 0]
+        if "--misstate" in options:
+            at = options.index("--misstate")
+            misstate = [int(options[at + 1]), int(options[at + 2])]
         with open(argv[3], "wb") as f:
-            f.write(write_document(root, "--wide" in argv[4:]))
+            f.write(write_document(root, "--wide" in options, misstate))
         return 0
     sys.stderr.write(__doc__)
     return 2

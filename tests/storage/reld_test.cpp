@@ -153,6 +153,46 @@ TEST_F(Reld, PythonReadsOurFilesAndWeReadItsFiles) {
   }
 }
 
+// Size fields that disagree with what their node holds, written by the
+// independent writer. Loaded whole, the node is read first and then fails
+// (its parent after it); a delayed node is skipped by its size unchecked.
+TEST_F(Reld, AWrongSizeFieldFailsTheNodeOnceItIsRead) {
+  if (!testkit::have_tool("python3")) GTEST_SKIP() << "python3 missing";
+  std::string script = testkit::test_source_dir() + "/storage/reld.py";
+  // The root's own fields take 3 bytes and its string child (at 20) 4 + 14,
+  // so the root holds 21 bytes.
+  Doc doc(CreateDocument());
+  ReloadNode* root = CREATENODE(doc.get(), "root");
+  SETROOTNODE(doc.get(), root);
+  SetNodeString(AppendChildNode(root, "s"), "0123456789");
+  ASSERT_TRUE(SerializeBin(path("ours.reld"), doc.get()));
+  const std::string cascade = "LoadNode: node @17 child 0 node load failed";
+  struct Case {
+    int node, delta;
+    std::vector<std::string> whole;
+  } cases[] = {
+      {0, -1, {"GOSH-diddly-DARN-it! Why did we read 21 bytes instead of 20!?"}},
+      {0, 1, {"GOSH-diddly-DARN-it! Why did we read 21 bytes instead of 22!?"}},
+      {1, -1, {"GOSH-diddly-DARN-it! Why did we read 14 bytes instead of 13!?", cascade}},
+      {1, 1, {"GOSH-diddly-DARN-it! Why did we read 14 bytes instead of 15!?", cascade}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "node " << c.node << " delta " << c.delta);
+    ASSERT_EQ(testkit::run_tool({"python3", script, "rewrite", path("ours.reld"), path("theirs.reld"), "--misstate",
+                                 std::to_string(c.node), std::to_string(c.delta)})
+                  .status,
+              0);
+    testkit::MessageSinkScope sink;
+    EXPECT_EQ(Doc(LOADDOCUMENT(path("theirs.reld"), LOAD_WHOLE_TREE)), nullptr);
+    EXPECT_EQ(sink.texts(), c.whole);
+    sink.clear();
+    Doc delayed(LOADDOCUMENT(path("theirs.reld"), 0));
+    ASSERT_NE(delayed, nullptr);
+    EXPECT_EQ(ChildString(DocumentRoot(delayed.get()), "s"), "0123456789");
+    EXPECT_TRUE(sink.texts().empty()) << sink.texts()[0];
+  }
+}
+
 // root { a { kItems children }, b { kItems children }, c = 5 }; a is
 // larger than the loader's read buffer, so b's children are not read ahead
 // with the root.
@@ -424,23 +464,23 @@ TEST_F(Reld, BadNodesFailAndBadNameIndicesKeepTheEmptyName) {
        {"GOSH-diddly-DARN-it! Why did we read 3 bytes instead of 4!?", "LoadNode: node @17 child 0 node load failed"},
        {}},
       {node(join({{1, 0, 1}, {0xF0, 0xFF, 0xFF, 0xFF, 0, 0, 0}})),
-       {"LoadNode: node @24: size -16 runs past the end of its data", "LoadNode: node @17 child 0 node load failed"},
-       {"LoadNode: node @24: size -16 runs past the end of its data", "LoadNode: node @20 child 0 node load failed"}},
+       {"LoadNode: node @24: size -16 runs past the end of the file", "LoadNode: node @17 child 0 node load failed"},
+       {"LoadNode: node @24: size -16 runs past the end of the file", "LoadNode: node @20 child 0 node load failed"}},
       {node(join({{1, 0, 1}, {10, 0, 0, 0, 1, 0, 0, 0, 0, 0}})),
-       {"LoadNode: node @24: size 10 runs past the end of its data", "LoadNode: node @17 child 0 node load failed"},
-       {"LoadNode: node @24: size 10 runs past the end of its data", "LoadNode: node @20 child 0 node load failed"}},
+       {"LoadNode: node @24: size 10 runs past the end of the file", "LoadNode: node @17 child 0 node load failed"},
+       {"LoadNode: node @24: size 10 runs past the end of the file", "LoadNode: node @20 child 0 node load failed"}},
       {node(join({{1, 0, 2}, node({1, 0, 0})})),
-       {"LoadNode: node @17: 2 children can't fit in 7 bytes"},
-       {"LoadNode: node @17: 2 children can't fit in 7 bytes"}},
+       {"LoadNode: node @17: 2 children can't fit in the 10 bytes left in the file"},
+       {"LoadNode: node @17: 2 children can't fit in the 10 bytes left in the file"}},
       {node({1, 0, 0x7F}),
-       {"LoadNode: node @17: -64 children can't fit in 0 bytes"},
-       {"LoadNode: node @17: -64 children can't fit in 0 bytes"}},
+       {"LoadNode: node @17: -64 children can't fit in the 3 bytes left in the file"},
+       {"LoadNode: node @17: -64 children can't fit in the 3 bytes left in the file"}},
       {node({1, 0, 0x81, 0x80, 0x80, 0x01}),
-       {"LoadNode: node @17: 1048577 children can't fit in 0 bytes"},
-       {"LoadNode: node @17: 1048577 children can't fit in 0 bytes"}},
+       {"LoadNode: node @17: 1048577 children can't fit in the 3 bytes left in the file"},
+       {"LoadNode: node @17: 1048577 children can't fit in the 3 bytes left in the file"}},
       {node({1, 6, 0x85, 0x01, 0}),
-       {"LoadNode: node @17: string of 69 bytes does not fit in the node"},
-       {"LoadNode: node @17: string of 69 bytes does not fit in the node"}},
+       {"LoadNode: node @17: string of 69 bytes runs past the end of the file"},
+       {"LoadNode: node @17: string of 69 bytes runs past the end of the file"}},
   };
   for (const Case& c : cases) {
     testkit::write_file(file, document(c.root));
