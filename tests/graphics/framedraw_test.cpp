@@ -185,8 +185,8 @@ TEST_P(OntoItself, DrawsAsFromACopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EightDirections, OntoItself, testing::ValuesIn(self_cases()),
-                         [](const testing::TestParamInfo<SelfCase>& info) {
-                           const SelfCase& c = info.param;
+                         [](const testing::TestParamInfo<SelfCase>& param) {
+                           const SelfCase& c = param.param;
                            std::string name = std::string(c.dx < 0 ? "Left" : c.dx > 0 ? "Right" : "") +
                                               (c.dy < 0 ? "Up" : c.dy > 0 ? "Down" : "");
                            return name + (c.bits32 ? "32" : "8") + kWayNames[int(c.way)] +
