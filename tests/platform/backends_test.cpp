@@ -185,7 +185,6 @@ struct RefusedCase {
   const char* version;
   const char* init;
   const char* message;
-  bool load_refused;  // refused while loading, not by gfx_init
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.message; }
 
@@ -206,9 +205,10 @@ TEST_P(RefusedLibraryTest, TheNextBackendStarts) {
 
 // A library refused while it is bound changes nothing of the backend that
 // is current.
-TEST_P(RefusedLibraryTest, TheCurrentBackendAndItsTableStayWhole) {
+class LoadRefusedTest : public RefusedLibraryTest {};
+
+TEST_P(LoadRefusedTest, TheCurrentBackendAndItsTableStayWhole) {
   const RefusedCase& c = GetParam();
-  if (!c.load_refused) GTEST_SKIP() << "refused by gfx_init, after loading";
   testkit::MessageSinkScope sink;
   ASSERT_EQ(load_gfx_backend(find_gfx_backend("sdl")), -1);
   const BackendProcs before = table();
@@ -222,14 +222,16 @@ TEST_P(RefusedLibraryTest, TheCurrentBackendAndItsTableStayWhole) {
   EXPECT_EQ(find_gfx_backend("directx")->dllhandle, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Libraries, RefusedLibraryTest,
-    ::testing::Values(RefusedCase{"fake_backend_testlib", "1", "1",
-                                  "gfx_version: gfx_directx.so supports API version 1 rather than current version 2",
-                                  true},
-                      RefusedCase{"fake_backend_partial_testlib", "2", "1",
-                                  "gfx_directx.so - Could not load required procedure gfx_present", true},
-                      RefusedCase{"fake_backend_testlib", "2", "0", "fake refused", false}));
+// The first two are refused while the library is bound, the last by its
+// gfx_init.
+const RefusedCase refused_cases[] = {
+    {"fake_backend_testlib", "1", "1",
+     "gfx_version: gfx_directx.so supports API version 1 rather than current version 2"},
+    {"fake_backend_partial_testlib", "2", "1", "gfx_directx.so - Could not load required procedure gfx_present"},
+    {"fake_backend_testlib", "2", "0", "fake refused"},
+};
+INSTANTIATE_TEST_SUITE_P(Libraries, RefusedLibraryTest, ::testing::ValuesIn(refused_cases));
+INSTANTIATE_TEST_SUITE_P(Libraries, LoadRefusedTest, ::testing::ValuesIn(refused_cases, refused_cases + 2));
 
 // The object file a slot's routine lies in, "" when the address lies in
 // none (a library that was released).
