@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/surface.h"
 #include "graphics/backendprocs.h"
+#include "graphics/surface.h"
 #include "platform/sdl/gfx_sdl.h"
 
 namespace {
@@ -23,6 +23,8 @@ struct Timing {
   std::int64_t presents = 0;
 };
 Timing g_ours, g_sdl_scaled;
+// The SDL backend's table, called as the library calls it.
+BackendProcs g_sdl{};
 
 // A page and its palette, drawn once.
 struct Page {
@@ -50,12 +52,12 @@ bool start_sdl(std::int32_t zoom, bool sdl_scales) {
     setenv("SDL12COMPAT_WINDOW_SCALING", "2", 1);
   else
     unsetenv("SDL12COMPAT_WINDOW_SCALING");
-  reset_backend_procs();
   gfx_sdl_reset_state();
-  gfx_sdl_setprocptrs();
-  gfx_setoption("zoom", std::to_string(zoom).c_str());
+  g_sdl = default_backend_procs();
+  gfx_sdl_setprocptrs(g_sdl);
+  g_sdl.gfx_setoption("zoom", std::to_string(zoom).c_str());
   char info[512] = {};
-  return gfx_init(backend_terminate_callback, "", info, 511) != 0;
+  return g_sdl.gfx_init(backend_terminate_callback, "", info, 511) != 0;
 }
 
 void run(benchmark::State& state, std::int32_t zoom, bool sdl_scales, Timing& timing) {
@@ -64,14 +66,14 @@ void run(benchmark::State& state, std::int32_t zoom, bool sdl_scales, Timing& ti
     return;
   }
   Page page;
-  gfx_present(page.surf, page.pal);  // sets the mode for the page
+  g_sdl.gfx_present(page.surf, page.pal);  // sets the mode for the page
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    gfx_present(page.surf, page.pal);
+    g_sdl.gfx_present(page.surf, page.pal);
     timing.best = std::min(timing.best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     ++timing.presents;
   }
-  gfx_close();
+  g_sdl.gfx_close();
 }
 
 void BM_present_zoom2(benchmark::State& state) { run(state, 2, false, g_ours); }

@@ -1,48 +1,72 @@
 #include "graphics/backend_calls.h"
 
 #include "graphics/pages.h"
-#include "graphics/backendprocs.h"
+#include "graphics/surface.h"
 
-// Required slots are tested too: they are null until the first backend
-// fills the table, and the library may present or set a title before that.
+// Required slots are tested too: they are null in the reset value, and the
+// library may present or set a title before a backend is installed.
+
+namespace {
+
+// Made on first use, so that Surfaces work before any start-up step runs.
+BackendProcs& procs() {
+  static BackendProcs table = default_backend_procs();
+  return table;
+}
+
+struct CurrentBackend {
+  std::string name;
+  bool wants_polling_thread = false;
+};
+CurrentBackend g_current;
+
+}  // namespace
+
+void install_backend_procs(const BackendProcs& table) { procs() = table; }
+void reset_backend_procs() { procs() = default_backend_procs(); }
+BackendProcs installed_backend_procs() { return procs(); }
+
+void note_current_backend(const std::string& name, bool wants_polling_thread) {
+  g_current = CurrentBackend{name, wants_polling_thread};
+}
 
 bool gated_present(Surface* surf, BackendPalette* pal) {
   return GFX_ENTER([&] {
-    if (gfx_present) gfx_present(surf, pal);
+    if (procs().gfx_present) procs().gfx_present(surf, pal);
   });
 }
 
 bool gated_setpal(const RGBcolor* colours) {
   return GFX_ENTER([&] {
-    if (gfx_setpal) gfx_setpal(colours);
+    if (procs().gfx_setpal) procs().gfx_setpal(colours);
   });
 }
 
 bool gated_windowtitle(const std::string& title) {
   return GFX_ENTER([&] {
-    if (gfx_windowtitle) gfx_windowtitle(title.c_str());
+    if (procs().gfx_windowtitle) procs().gfx_windowtitle(title.c_str());
   });
 }
 
 bool backend_supports_variable_resolution() {
-  return gfx_supports_variable_resolution && gfx_supports_variable_resolution() != 0;
+  return procs().gfx_supports_variable_resolution && procs().gfx_supports_variable_resolution() != 0;
 }
 
 bool backend_get_resize(XYPair& size) {
-  if (!gfx_get_resize) return false;
+  if (!procs().gfx_get_resize) return false;
   XYPair got = size;
-  if (!gfx_get_resize(&got)) return false;
+  if (!procs().gfx_get_resize(&got)) return false;
   size = got;
   return true;
 }
 
 bool backend_set_resizable(bool enable, std::int32_t min_w, std::int32_t min_h) {
-  return gfx_set_resizable && gfx_set_resizable(enable ? -1 : 0, min_w, min_h) != 0;
+  return procs().gfx_set_resizable && procs().gfx_set_resizable(enable ? -1 : 0, min_w, min_h) != 0;
 }
 
 WindowStateView backend_getwindowstate() {
   WindowStateView view;
-  const WindowState* ws = gfx_getwindowstate ? gfx_getwindowstate() : nullptr;
+  const WindowState* ws = procs().gfx_getwindowstate ? procs().gfx_getwindowstate() : nullptr;
   if (!ws) return view;
   view.version = ws->structsize;
   // The window size is words 5 and 6.
@@ -50,47 +74,103 @@ WindowStateView backend_getwindowstate() {
   return view;
 }
 
-bool backend_has_set_window_size() { return gfx_set_window_size != nullptr; }
+bool backend_has_set_window_size() { return procs().gfx_set_window_size != nullptr; }
 void backend_set_window_size(XYPair size, std::int32_t zoom) {
-  if (gfx_set_window_size) gfx_set_window_size(size, zoom);
+  if (procs().gfx_set_window_size) procs().gfx_set_window_size(size, zoom);
 }
 
 std::int32_t backend_setoption(const std::string& name, const std::string& value) {
-  return gfx_setoption ? gfx_setoption(name.c_str(), value.c_str()) : 0;
+  return procs().gfx_setoption ? procs().gfx_setoption(name.c_str(), value.c_str()) : 0;
 }
 
 void backend_get_screen_size(std::int32_t& w, std::int32_t& h) {
   w = h = 0;
-  if (gfx_get_screen_size) gfx_get_screen_size(&w, &h);
+  if (procs().gfx_get_screen_size) procs().gfx_get_screen_size(&w, &h);
 }
 
-double backend_get_safe_zone_margin() { return gfx_get_safe_zone_margin ? gfx_get_safe_zone_margin() : 0.0; }
+double backend_get_safe_zone_margin() {
+  return procs().gfx_get_safe_zone_margin ? procs().gfx_get_safe_zone_margin() : 0.0;
+}
 void backend_set_safe_zone_margin(double fraction) {
-  if (gfx_set_safe_zone_margin) gfx_set_safe_zone_margin(float(fraction));
+  if (procs().gfx_set_safe_zone_margin) procs().gfx_set_safe_zone_margin(float(fraction));
 }
 
 void backend_pollkeyevents() {
-  if (io_pollkeyevents) io_pollkeyevents();
+  if (procs().io_pollkeyevents) procs().io_pollkeyevents();
 }
 void backend_waitprocessing() {
-  if (io_waitprocessing) io_waitprocessing();
+  if (procs().io_waitprocessing) procs().io_waitprocessing();
 }
 void backend_io_init() {
-  if (io_init) io_init();
+  if (procs().io_init) procs().io_init();
 }
 void backend_setmousevisibility(std::int32_t visibility) {
-  if (io_setmousevisibility) io_setmousevisibility(visibility);
+  if (procs().io_setmousevisibility) procs().io_setmousevisibility(visibility);
 }
 void backend_close() {
-  if (gfx_close) gfx_close();
+  if (procs().gfx_close) procs().gfx_close();
 }
 
-void backend_init_preferred() { init_preferred_gfx_backend(); }
-bool backend_switch(const std::string& name) { return SWITCH_GFX_BACKEND(name) != 0; }
-std::string backend_name() { return gfx_backend_name; }
-bool backend_needs_polling_thread() { return gfx_backend_wants_polling_thread; }
-void backend_menu() { gfx_backend_menu(); }
-void backend_reset_polled_buttons() {
-  last_polled_buttons = 0;
-  latched_clicks = 0;
+void backend_updatekeys(std::int32_t* keys) {
+  if (procs().io_updatekeys) procs().io_updatekeys(keys);
 }
+void backend_getmouse(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons) {
+  if (procs().io_getmouse) procs().io_getmouse(&x, &y, &wheel, &buttons);
+}
+
+void backend_setdebugfunc(DebugMsgCallback debug_func) {
+  if (procs().gfx_setdebugfunc) procs().gfx_setdebugfunc(debug_func);
+}
+bool backend_Initialize(const GfxInitData& init) {
+  return procs().gfx_Initialize && procs().gfx_Initialize(&init) != 0;
+}
+bool backend_has_init() { return procs().gfx_init != nullptr; }
+bool backend_init(TerminateCallback terminate, const char* windowicon, char* info_buffer,
+                  std::int32_t info_buffer_size) {
+  return procs().gfx_init && procs().gfx_init(terminate, windowicon, info_buffer, info_buffer_size) != 0;
+}
+void backend_setwindowed(bool windowed) {
+  if (procs().gfx_setwindowed) procs().gfx_setwindowed(windowed ? 1 : 0);
+}
+std::int32_t backend_supports_safe_zone_margin() {
+  return procs().gfx_supports_safe_zone_margin ? procs().gfx_supports_safe_zone_margin() : 0;
+}
+
+void backend_init_preferred() { backend_selection().init_preferred_gfx_backend(); }
+bool backend_switch(const std::string& name) { return backend_selection().SWITCH_GFX_BACKEND(name) != 0; }
+void backend_menu() { backend_selection().gfx_backend_menu(); }
+std::string backend_name() { return g_current.name; }
+bool backend_needs_polling_thread() { return g_current.wants_polling_thread; }
+
+// ---- The Surface slots ----
+
+int gfx_surfaceCreate(std::int32_t width, std::int32_t height, std::int32_t format, std::int32_t usage,
+                      Surface** out) {
+  return procs().gfx_surfaceCreate(width, height, format, usage, out);
+}
+int gfx_surfaceDestroy(Surface** var) { return procs().gfx_surfaceDestroy(var); }
+Surface* gfx_surfaceReference(Surface* surf) { return procs().gfx_surfaceReference(surf); }
+int gfx_surfaceCreateView(Surface* base, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                          Surface** out) {
+  return procs().gfx_surfaceCreateView(base, x, y, w, h, out);
+}
+int gfx_surfaceCreateFrameView(Frame* frame, Surface** out) { return procs().gfx_surfaceCreateFrameView(frame, out); }
+int gfx_surfaceCreatePixelsView(void* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch,
+                                std::int32_t format, Surface** out) {
+  return procs().gfx_surfaceCreatePixelsView(pixels, width, height, pitch, format, out);
+}
+int gfx_surfaceFill(std::uint32_t colour, const SurfaceRect* rect, Surface* surf) {
+  return procs().gfx_surfaceFill(colour, rect, surf);
+}
+int gfx_surfaceFillAlpha(std::uint32_t rgb, double opacity, const SurfaceRect* rect, Surface* surf) {
+  return procs().gfx_surfaceFillAlpha(rgb, opacity, rect, surf);
+}
+int gfx_surfaceCopy(const SurfaceRect* srect, Surface* src, const RGBcolor* masterpal, const Palette16* pal,
+                    bool trans, const SurfaceRect* drect, Surface* dest, const DrawOptions* opts) {
+  return procs().gfx_surfaceCopy(srect, src, masterpal, pal, trans, drect, dest, opts);
+}
+int gfx_paletteCreate(BackendPalette** out) { return procs().gfx_paletteCreate(out); }
+int gfx_paletteFromRGB(const RGBcolor* colours, BackendPalette** out) {
+  return procs().gfx_paletteFromRGB(colours, out);
+}
+int gfx_paletteDestroy(BackendPalette** var) { return procs().gfx_paletteDestroy(var); }

@@ -1,17 +1,30 @@
-// The graphics library's calls into the backend operation table, one
-// wrapper a slot, so that the rest of the library never touches the table.
-// The gated ones run inside GFX_ENTER and are skipped (false) when the gate
-// is already held; the others are the queries the library makes without it.
+// The backend operation table in force and the graphics library's calls
+// into it, one wrapper a slot (the Surface slots are called by their own
+// names, graphics/surface.h), so that the rest of the program never calls
+// through the table. The gated calls run inside GFX_ENTER and are skipped
+// (false) when the gate is already held; the others are the queries the
+// library makes without it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/xypair.h"
+#include "graphics/backendprocs.h"
 #include "graphics/palette.h"
 
-struct Surface;
-struct BackendPalette;
+// The table in force: the reset value (default_backend_procs) until a
+// backend's table is installed. It is replaced whole, on the main thread
+// only, never while a backend call is in progress.
+void install_backend_procs(const BackendProcs& procs);
+// Installs the reset value.
+void reset_backend_procs();
+// A copy of the table in force.
+BackendProcs installed_backend_procs();
+// What the selection tells the library of the backend it made current:
+// its short name ("" while none) and whether it needs the input polling
+// thread.
+void note_current_backend(const std::string& name, bool wants_polling_thread);
 
 // Through the gate.
 bool gated_present(Surface* surf, BackendPalette* pal);
@@ -42,13 +55,26 @@ void backend_waitprocessing();
 void backend_io_init();
 void backend_setmousevisibility(std::int32_t visibility);
 void backend_close();
+// The polling thread's reads (graphics mutex held).
+void backend_updatekeys(std::int32_t* keys);
+void backend_getmouse(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons);
 
-// The backend selector's part of start-up and switching, and what it knows
-// of the backend in use.
+// The calls the backend selection makes while it makes a backend current:
+// gfx_setdebugfunc when set; gfx_Initialize (false when null or it failed);
+// gfx_init (false when it failed), of which has_init tells whether the slot
+// is set; gfx_setwindowed; gfx_supports_safe_zone_margin (0 when null).
+void backend_setdebugfunc(DebugMsgCallback debug_func);
+bool backend_Initialize(const GfxInitData& init);
+bool backend_has_init();
+bool backend_init(TerminateCallback terminate, const char* windowicon, char* info_buffer,
+                  std::int32_t info_buffer_size);
+void backend_setwindowed(bool windowed);
+std::int32_t backend_supports_safe_zone_margin();
+
+// The backend selection's part of start-up and switching
+// (backend_selection()), and what it noted of the backend in use.
 void backend_init_preferred();
 bool backend_switch(const std::string& name);
+void backend_menu();
 std::string backend_name();
 bool backend_needs_polling_thread();
-void backend_menu();
-// last_polled_buttons and latched_clicks of the polling side back to 0.
-void backend_reset_polled_buttons();

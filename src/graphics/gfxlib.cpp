@@ -35,26 +35,12 @@ void log_line(const std::string& text) { debug_at_errlvl(ErrorLevel::LogOnly, te
 
 void poll_until_stopped() { gfxlib_hooks().POLLINGTHREAD(); }
 
-bool input_debug_on() { return g_options.input_debug; }
-void quit_signal() { set_quit_request(true); }
-
-// What the backends call back into the library.
-void install_backend_host_hooks() {
-  BackendHostHooks h = backend_host_hooks();
-  h.input_debug_flag = input_debug_on;
-  h.post_terminate_signal = quit_signal;
-  h.post_event = post_event;
-  h.switch_gfx = switch_gfx;
-  set_backend_host_hooks(h);
-}
-
 }  // namespace
 
 GfxOptions& gfx_options() { return g_options; }
 
 void prepare_graphics_library() {
   const GfxLibHooks& hooks = gfxlib_hooks();
-  install_backend_host_hooks();
   rebuild_palette_lookup();
   PALETTE16_RELOAD_CACHE();
   for (int i = 0; i < 4; i++) {
@@ -76,7 +62,7 @@ void init_graphics() {
 void allmodex_init_io() {
   if (g_options.input_debug) backend_setoption("-input-debug", "");
   g_polling_stop = false;
-  backend_reset_polled_buttons();
+  reset_polled_buttons();
   if (backend_needs_polling_thread()) {
     log_line("Starting IO polling thread");
     if (!g_polling_thread.joinable()) g_polling_thread = std::thread(poll_until_stopped);

@@ -9,37 +9,22 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "graphics/backendprocs.h"
 #include "graphics/frame.h"
 
-int (*gfx_surfaceCreate)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, Surface**) = surfaceCreate_SW;
-int (*gfx_surfaceDestroy)(Surface**) = surfaceDestroy_SW;
-Surface* (*gfx_surfaceReference)(Surface*) = surfaceReference_SW;
-int (*gfx_surfaceCreateView)(Surface*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                             Surface**) = surfaceCreateView_SW;
-int (*gfx_surfaceCreateFrameView)(Frame*, Surface**) = surfaceCreateFrameView_SW;
-int (*gfx_surfaceCreatePixelsView)(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                   Surface**) = surfaceCreatePixelsView;
-int (*gfx_surfaceFill)(std::uint32_t, const SurfaceRect*, Surface*) = surfaceFill_SW;
-int (*gfx_surfaceFillAlpha)(std::uint32_t, double, const SurfaceRect*, Surface*) = surfaceFillAlpha_SW;
-int (*gfx_surfaceCopy)(const SurfaceRect*, Surface*, const RGBcolor*, const Palette16*, bool, const SurfaceRect*,
-                       Surface*, const DrawOptions*) = surfaceCopy_SW;
-int (*gfx_paletteCreate)(BackendPalette**) = paletteCreate_SW;
-int (*gfx_paletteFromRGB)(const RGBcolor*, BackendPalette**) = paletteFromRGB_SW;
-int (*gfx_paletteDestroy)(BackendPalette**) = paletteDestroy_SW;
-
-void install_software_surface_procs() {
-  gfx_surfaceCreate = surfaceCreate_SW;
-  gfx_surfaceDestroy = surfaceDestroy_SW;
-  gfx_surfaceReference = surfaceReference_SW;
-  gfx_surfaceCreateView = surfaceCreateView_SW;
-  gfx_surfaceCreateFrameView = surfaceCreateFrameView_SW;
-  gfx_surfaceCreatePixelsView = surfaceCreatePixelsView;
-  gfx_surfaceFill = surfaceFill_SW;
-  gfx_surfaceFillAlpha = surfaceFillAlpha_SW;
-  gfx_surfaceCopy = surfaceCopy_SW;
-  gfx_paletteCreate = paletteCreate_SW;
-  gfx_paletteFromRGB = paletteFromRGB_SW;
-  gfx_paletteDestroy = paletteDestroy_SW;
+void install_software_surface_procs(BackendProcs& procs) {
+  procs.gfx_surfaceCreate = surfaceCreate_SW;
+  procs.gfx_surfaceDestroy = surfaceDestroy_SW;
+  procs.gfx_surfaceReference = surfaceReference_SW;
+  procs.gfx_surfaceCreateView = surfaceCreateView_SW;
+  procs.gfx_surfaceCreateFrameView = surfaceCreateFrameView_SW;
+  procs.gfx_surfaceCreatePixelsView = surfaceCreatePixelsView;
+  procs.gfx_surfaceFill = surfaceFill_SW;
+  procs.gfx_surfaceFillAlpha = surfaceFillAlpha_SW;
+  procs.gfx_surfaceCopy = surfaceCopy_SW;
+  procs.gfx_paletteCreate = paletteCreate_SW;
+  procs.gfx_paletteFromRGB = paletteFromRGB_SW;
+  procs.gfx_paletteDestroy = paletteDestroy_SW;
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // count, views of other Surfaces or of a Frame's pixels, and the copy with
 // palettes, transparency and blending that every 32-bit drawing goes
 // through. The library reaches Surfaces only through the gfx_ procedure
-// slots, which start out holding the software implementations.
+// slots of the backend table, whose reset value holds the software
+// implementations.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "graphics/drawoptions.h"
 #include "graphics/palette.h"
 
+struct BackendProcs;
 struct Frame;
 
 constexpr std::int32_t SF_8bit = 0;
@@ -44,24 +46,25 @@ struct BackendPalette {
   RGBcolor col[256];
 };
 
-// The surface procedure slots of the backend table. All return 0 on success
-// and -1 on failure unless stated; a null rect means the whole Surface.
-extern int (*gfx_surfaceCreate)(std::int32_t width, std::int32_t height, std::int32_t format, std::int32_t usage,
-                                Surface** out);
-extern int (*gfx_surfaceDestroy)(Surface** var);
-extern Surface* (*gfx_surfaceReference)(Surface* surf);
-extern int (*gfx_surfaceCreateView)(Surface* base, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                                    Surface** out);
-extern int (*gfx_surfaceCreateFrameView)(Frame* frame, Surface** out);
-extern int (*gfx_surfaceCreatePixelsView)(void* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch,
-                                          std::int32_t format, Surface** out);
-extern int (*gfx_surfaceFill)(std::uint32_t colour, const SurfaceRect* rect, Surface* surf);
-extern int (*gfx_surfaceFillAlpha)(std::uint32_t rgb, double opacity, const SurfaceRect* rect, Surface* surf);
-extern int (*gfx_surfaceCopy)(const SurfaceRect* srect, Surface* src, const RGBcolor* masterpal, const Palette16* pal,
-                              bool trans, const SurfaceRect* drect, Surface* dest, const DrawOptions* opts);
-extern int (*gfx_paletteCreate)(BackendPalette** out);
-extern int (*gfx_paletteFromRGB)(const RGBcolor* colours, BackendPalette** out);
-extern int (*gfx_paletteDestroy)(BackendPalette** var);
+// The Surface slots of the backend table in force (graphics/backend_calls.h
+// holds it), called by their names. All return 0 on success and -1 on
+// failure unless stated; a null rect means the whole Surface.
+int gfx_surfaceCreate(std::int32_t width, std::int32_t height, std::int32_t format, std::int32_t usage,
+                      Surface** out);
+int gfx_surfaceDestroy(Surface** var);
+Surface* gfx_surfaceReference(Surface* surf);
+int gfx_surfaceCreateView(Surface* base, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                          Surface** out);
+int gfx_surfaceCreateFrameView(Frame* frame, Surface** out);
+int gfx_surfaceCreatePixelsView(void* pixels, std::int32_t width, std::int32_t height, std::int32_t pitch,
+                                std::int32_t format, Surface** out);
+int gfx_surfaceFill(std::uint32_t colour, const SurfaceRect* rect, Surface* surf);
+int gfx_surfaceFillAlpha(std::uint32_t rgb, double opacity, const SurfaceRect* rect, Surface* surf);
+int gfx_surfaceCopy(const SurfaceRect* srect, Surface* src, const RGBcolor* masterpal, const Palette16* pal,
+                    bool trans, const SurfaceRect* drect, Surface* dest, const DrawOptions* opts);
+int gfx_paletteCreate(BackendPalette** out);
+int gfx_paletteFromRGB(const RGBcolor* colours, BackendPalette** out);
+int gfx_paletteDestroy(BackendPalette** var);
 
 // An owner of one Surface reference, dropped once through the slot however
 // its scope is left.
@@ -70,8 +73,8 @@ struct SurfaceDestroy {
 };
 using SurfacePtr = std::unique_ptr<Surface, SurfaceDestroy>;
 
-// Stores the software implementations into the slots.
-void install_software_surface_procs();
+// Stores the software implementations into the Surface slots of a table.
+void install_software_surface_procs(BackendProcs& procs);
 
 int surfaceCreate_SW(std::int32_t width, std::int32_t height, std::int32_t format, std::int32_t usage, Surface** out);
 // Drops one reference and nulls the variable; below 1 the Surface is freed

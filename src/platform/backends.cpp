@@ -8,12 +8,11 @@
 #include "core/config.h"
 #include "core/messages.h"
 #include "core/util_startup.h"
-#include "graphics/backendprocs.h"
+#include "graphics/backend_calls.h"
+#include "graphics/gfxlib.h"
 #include "platform/fb/gfx_fb.h"
+#include "platform/hosthooks.h"
 #include "platform/sdl/gfx_sdl.h"
-
-// backends_dll.cpp: nulls every slot a library backend may have filled.
-void forget_library_procs();
 
 const char gfx_known_backend_names[9][11] = {"alleg", "directx", "dummy", "fb", "sdl",
                                              "sdl2",  "console", "sdlpp", "sdl++"};
@@ -31,6 +30,8 @@ GfxBackendInfo sdl_info = {"sdl", "", "", gfx_sdl_setprocptrs, 0, nullptr};
 GfxBackendInfo fb_info = {"fb", "", "", gfx_fb_setprocptrs, -1, nullptr};
 
 GfxBackendInfo* current = nullptr;
+std::vector<GfxBackendInfo*> g_list;
+std::string g_info_text;
 
 // Texts compare as the fixed fields they are stored in: cut to 8 bytes.
 bool name_matches(const char (&field)[8], const std::string& name) {
@@ -39,26 +40,32 @@ bool name_matches(const char (&field)[8], const std::string& name) {
   return std::memcmp(field, padded, sizeof padded) == 0;
 }
 
-void init_preferred() {
+void forget_current() {
+  current = nullptr;
+  g_info_text.clear();
+  note_current_backend("", false);
+}
+
+}  // namespace
+
+void init_preferred_gfx_backend() {
   for (GfxBackendInfo* entry : gfx_backend_list()) {
     if (!load_gfx_backend(entry)) continue;
     log_line(std::string("Initialising gfx_") + entry->name + "...");
-    if (gfx_Initialize) {
-      GfxInitData init{};
-      init.structsize = 6;
-      init.windowtitle = gfx_window_title;
-      init.windowicon = gfx_window_icon;
-      init.PostTerminateSignal = backend_terminate_callback;
-      init.DebugMsg = backend_debug_callback;
-      init.PostEvent = backend_post_event_callback;
-      if (gfx_Initialize(&init)) return;
-    }
-    if (gfx_init) {
+    GfxInitData init{};
+    init.structsize = 6;
+    init.windowtitle = gfx_window_title;
+    init.windowicon = gfx_window_icon;
+    init.PostTerminateSignal = backend_terminate_callback;
+    init.DebugMsg = backend_debug_callback;
+    init.PostEvent = post_event;
+    if (backend_Initialize(init)) return;
+    if (backend_has_init()) {
       char info[512] = {};
-      if (gfx_init(backend_terminate_callback, gfx_window_icon, info, 511)) {
+      if (backend_init(backend_terminate_callback, gfx_window_icon, info, 511)) {
         if (info[0]) {
-          gfx_backend_info_text += std::string(" \"") + info + "\"";
-          log_line(gfx_backend_info_text);
+          g_info_text += std::string(" \"") + info + "\"";
+          log_line(g_info_text);
         }
         return;
       }
@@ -69,7 +76,7 @@ void init_preferred() {
   end_with("No working graphics backend!");
 }
 
-std::int32_t switch_backend(const std::string& name) {
+std::int32_t SWITCH_GFX_BACKEND(const std::string& name) {
   GfxBackendInfo* info = find_gfx_backend(name);
   if (!info) {
     debug_at_errlvl(ErrorLevel::BugScreen, "SWITCH_GFX_BACKEND: Invalid backend " + name);
@@ -77,15 +84,15 @@ std::int32_t switch_backend(const std::string& name) {
   }
   if (GfxBackendInfo* old = current) {
     move_backend_to_front(old);
-    gfx_close();
+    backend_close();
     unload_gfx_backend(old);
   }
   move_backend_to_front(info);
-  init_preferred();
+  init_preferred_gfx_backend();
   return current == info ? -1 : 0;
 }
 
-void backend_menu() {
+void gfx_backend_menu() {
   const std::string selected = read_config_str("gfx.backend", "");
   std::vector<std::string> items;
   std::vector<GfxBackendInfo*> entries;
@@ -106,20 +113,21 @@ void backend_menu() {
   const std::int32_t choice = backend_host_hooks().multiple_choice_menu(caption, items, 0, -1);
   if (choice < 0 || choice >= static_cast<std::int32_t>(entries.size())) return;
   const std::string name = entries[choice]->name;
-  backend_host_hooks().switch_gfx(name);
+  switch_gfx(name);
   write_ini_value_to_file(config_path(), "game.gfx.backend", name);
 }
 
-const bool selection_installed = (install_gfx_backend_selection(), true);
 
-}  // namespace
-
-std::vector<GfxBackendInfo*>& gfx_backend_list() {
-  static std::vector<GfxBackendInfo*> list = {&directx_info, &sdl_info, &fb_info};
-  return list;
+void register_gfx_backends() {
+  g_list = {&directx_info, &sdl_info, &fb_info};
+  set_backend_selection({init_preferred_gfx_backend, SWITCH_GFX_BACKEND, gfx_backend_menu});
 }
 
+std::vector<GfxBackendInfo*>& gfx_backend_list() { return g_list; }
+
 GfxBackendInfo* current_gfx_backend() { return current; }
+std::string gfx_backend_name() { return current ? current->name : ""; }
+const std::string& gfx_backend_info_text() { return g_info_text; }
 
 GfxBackendInfo* find_gfx_backend(const std::string& name) {
   for (GfxBackendInfo* entry : gfx_backend_list())
@@ -157,20 +165,22 @@ void prefer_gfx_backend_from_config() {
   if (!name.empty()) prefer_gfx_backend(name);
 }
 
+// The candidate table is filled before anything changes, so a backend that
+// cannot be had leaves the current one, and the table, whole.
 std::int32_t load_gfx_backend(GfxBackendInfo* info) {
   if (info == current) return -1;
-  if (current) unload_gfx_backend(current);
-  reset_backend_procs();
+  BackendProcs candidate = default_backend_procs();
   if (info->load) {
-    if (!info->load()) return 0;
-  } else if (!info->dllhandle && !load_backend_dll(info, std::string(info->libname) + ".so")) {
+    if (!info->load(candidate)) return 0;
+  } else if (!load_backend_dll(info, std::string(info->libname) + ".so", candidate)) {
     return 0;
   }
-  if (gfx_setdebugfunc) gfx_setdebugfunc(backend_debug_callback);
+  if (current) unload_gfx_backend(current);
+  install_backend_procs(candidate);
+  backend_setdebugfunc(backend_debug_callback);
   current = info;
-  gfx_backend_info_text = std::string("gfx_") + info->name;
-  gfx_backend_name = info->name;
-  gfx_backend_wants_polling_thread = info->wantpollingthread != 0;
+  g_info_text = std::string("gfx_") + info->name;
+  note_current_backend(info->name, info->wantpollingthread != 0);
   return -1;
 }
 
@@ -178,13 +188,9 @@ void unload_gfx_backend(GfxBackendInfo* info) {
   if (info->dllhandle) {
     dlclose(info->dllhandle);
     info->dllhandle = nullptr;
-    // No slot may keep a routine of the released library.
-    forget_library_procs();
     reset_backend_procs();
   }
-  current = nullptr;
-  gfx_backend_info_text.clear();
-  gfx_backend_name.clear();
+  forget_current();
 }
 
 GfxBackendInfo* load_any_gfx_backend() {
@@ -218,38 +224,27 @@ std::int32_t gfx_backend_options(const std::string& opt, const std::string& arg)
   }
   if (!load_any_gfx_backend()) return 0;
   if (opt == "w" || opt == "windowed") {
-    gfx_setwindowed(1);
+    backend_setwindowed(true);
     return 1;
   }
   if (opt == "f" || opt == "fullscreen") {
-    gfx_setwindowed(0);
+    backend_setwindowed(false);
     return 1;
   }
   return 0;
 }
 
-std::int32_t supports_safe_zone_margin() { return gfx_supports_safe_zone_margin(); }
-
-void install_gfx_backend_selection() {
-  init_preferred_gfx_backend = init_preferred;
-  SWITCH_GFX_BACKEND = switch_backend;
-  gfx_backend_menu = backend_menu;
-}
+std::int32_t supports_safe_zone_margin() { return backend_supports_safe_zone_margin(); }
 
 void reset_gfx_backends() {
+  // The table first: no slot may keep a routine of a library released here.
+  reset_backend_procs();
   for (GfxBackendInfo* entry : {&directx_info, &sdl_info, &fb_info}) {
-    if (entry->dllhandle) {
-      dlclose(entry->dllhandle);
-      forget_library_procs();
-    }
+    if (entry->dllhandle) dlclose(entry->dllhandle);
     entry->dllhandle = nullptr;
   }
   directx_info.wantpollingthread = 0;
-  gfx_backend_list() = {&directx_info, &sdl_info, &fb_info};
-  current = nullptr;
-  gfx_backend_info_text.clear();
-  gfx_backend_name.clear();
-  gfx_backend_wants_polling_thread = false;
-  reset_backend_procs();
-  (void)selection_installed;
+  g_list.clear();
+  forget_current();
+  set_backend_selection({});
 }

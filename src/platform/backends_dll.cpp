@@ -20,11 +20,11 @@ enum Need { OPTIONAL, REQUIRED, REQUIRED_WITHOUT_INITIALIZE };
 struct ProcSlot {
   const char* name;
   Need need;
-  void (*assign)(void* proc);  // stores proc, or null, into the slot
+  void (*assign)(BackendProcs& procs, void* proc);
 };
 
 #define SLOT(slot, need) \
-  { #slot, need, [](void* p) { slot = reinterpret_cast<decltype(slot)>(p); } }
+  { #slot, need, [](BackendProcs& t, void* p) { t.slot = reinterpret_cast<decltype(t.slot)>(p); } }
 
 // In the order of the table; gfx_getversion is bound and checked first.
 const ProcSlot proc_slots[] = {
@@ -78,57 +78,60 @@ const ProcSlot proc_slots[] = {
 
 #undef SLOT
 
-}  // namespace
-
-std::int32_t load_backend_dll(GfxBackendInfo* info, const std::string& filename) {
-  if (std::string(info->name) == "directx") gfx_keep_exact_tick = gfx_keep_exact_tick_true;
-  // A relative path would send dlopen down the library search path.
-  if (program_dir.empty() || program_dir[0] != '/') return 0;
-  void* lib = dlopen((program_dir + filename).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return 0;
-
+// Binds procs from an open library; false, with the reason logged, when it
+// answers another interface version or lacks a required operation. Nothing
+// is stored before every symbol has been looked up.
+bool bind_library(void* lib, const std::string& filename, BackendProcs& procs, std::int32_t& wantpollingthread) {
   auto getversion = reinterpret_cast<std::int32_t (*)()>(dlsym(lib, "gfx_getversion"));
   if (!getversion) {
     debug(filename + " - Could not load required procedure gfx_getversion");
-    dlclose(lib);
-    return 0;
+    return false;
   }
   const std::int32_t version = getversion();
   if (version != GFX_BACKEND_API_VERSION) {
     debug("gfx_version: " + filename + " supports API version " + std::to_string(version) +
           " rather than current version " + std::to_string(GFX_BACKEND_API_VERSION));
-    dlclose(lib);
-    return 0;
+    return false;
   }
-
-  // Everything is looked up before any slot changes, so a refused library
-  // leaves nothing of itself in the table.
-  std::vector<void*> procs;
+  std::vector<void*> found;
   const bool has_initialize = dlsym(lib, "gfx_Initialize") != nullptr;
   for (const ProcSlot& slot : proc_slots) {
     void* proc = dlsym(lib, slot.name);
     const bool required = slot.need == REQUIRED || (slot.need == REQUIRED_WITHOUT_INITIALIZE && !has_initialize);
     if (!proc && required) {
       debug(filename + " - Could not load required procedure " + slot.name);
-      dlclose(lib);
-      return 0;
+      return false;
     }
-    procs.push_back(proc);
+    found.push_back(proc);
   }
-  gfx_getversion = getversion;
+  procs.gfx_getversion = getversion;
   bool has_keybits = false, has_mousebits = false;
-  for (std::size_t i = 0; i < procs.size(); ++i) {
-    if (!procs[i]) continue;  // an optional slot keeps the reset's default
-    proc_slots[i].assign(procs[i]);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (!found[i]) continue;  // an optional slot keeps the reset's default
+    proc_slots[i].assign(procs, found[i]);
     if (std::string(proc_slots[i].name) == "io_keybits") has_keybits = true;
     if (std::string(proc_slots[i].name) == "io_mousebits") has_mousebits = true;
   }
-  info->wantpollingthread = (has_keybits && has_mousebits) ? 0 : -1;
-  info->dllhandle = lib;
-  return -1;
+  wantpollingthread = (has_keybits && has_mousebits) ? 0 : -1;
+  return true;
 }
 
-void forget_library_procs() {
-  gfx_getversion = nullptr;
-  for (const ProcSlot& slot : proc_slots) slot.assign(nullptr);
+}  // namespace
+
+std::int32_t load_backend_dll(GfxBackendInfo* info, const std::string& filename, BackendProcs& procs) {
+  if (std::string(info->name) == "directx") procs.gfx_keep_exact_tick = gfx_keep_exact_tick_true;
+  void* lib = info->dllhandle;
+  if (!lib) {
+    // A relative path would send dlopen down the library search path.
+    if (program_dir.empty() || program_dir[0] != '/') return 0;
+    lib = dlopen((program_dir + filename).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return 0;
+  }
+  if (!bind_library(lib, filename, procs, info->wantpollingthread)) {
+    dlclose(lib);
+    info->dllhandle = nullptr;
+    return 0;
+  }
+  info->dllhandle = lib;
+  return -1;
 }

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "graphics/backend_calls.h"
 #include "graphics/colormatch.h"
 #include "graphics/frame.h"
 #include "graphics/gfxhooks.h"
@@ -23,7 +25,6 @@
 #include "graphics/timing.h"
 #include "graphics/window.h"
 #include "kit/message_sink.h"
-#include "graphics/backendprocs.h"
 
 namespace fakegfx {
 
@@ -86,72 +87,69 @@ inline void present(Surface* s, BackendPalette* pal) {
 }
 
 inline void fill_table() {
-  reset_backend_procs();
-  gfx_present = [](Surface* s, BackendPalette* pal) -> std::int32_t {
+  BackendProcs p = default_backend_procs();
+  p.gfx_present = [](Surface* s, BackendPalette* pal) -> std::int32_t {
     present(s, pal);
     return 0;
   };
-  gfx_setpal = [](const RGBcolor* pal) { backend.setpals.emplace_back(pal, pal + 256); };
-  gfx_windowtitle = [](const char* t) { backend.titles.push_back(t); };
-  gfx_close = [] { backend.closes++; };
-  io_init = [] { backend.io_inits++; };
-  io_setmousevisibility = [](std::int32_t v) { backend.mouse_visibility.push_back(v); };
-  io_waitprocessing = [] {
+  p.gfx_setpal = [](const RGBcolor* pal) { backend.setpals.emplace_back(pal, pal + 256); };
+  p.gfx_windowtitle = [](const char* t) { backend.titles.push_back(t); };
+  p.gfx_close = [] { backend.closes++; };
+  p.io_init = [] { backend.io_inits++; };
+  p.io_setmousevisibility = [](std::int32_t v) { backend.mouse_visibility.push_back(v); };
+  p.io_waitprocessing = [] {
     backend.waitprocessing++;
     backend.calls.push_back("io_waitprocessing");
   };
-  io_pollkeyevents = [] { backend.calls.push_back("io_pollkeyevents"); };
-  gfx_supports_variable_resolution = []() -> std::int32_t {
+  p.io_pollkeyevents = [] { backend.calls.push_back("io_pollkeyevents"); };
+  p.gfx_supports_variable_resolution = []() -> std::int32_t {
     backend.calls.push_back("gfx_supports_variable_resolution");
     return backend.variable_resolution ? -1 : 0;
   };
-  gfx_get_resize = [](XYPair* ret) -> std::int32_t {
+  p.gfx_get_resize = [](XYPair* ret) -> std::int32_t {
     backend.calls.push_back("gfx_get_resize");
     if (!backend.resize_pending) return 0;
     backend.resize_pending = false;
     *ret = backend.resize_to;
     return -1;
   };
-  gfx_set_resizable = [](std::int32_t, std::int32_t, std::int32_t) -> std::int32_t {
+  p.gfx_set_resizable = [](std::int32_t, std::int32_t, std::int32_t) -> std::int32_t {
     backend.calls.push_back("gfx_set_resizable");
     return backend.resizable_answer;
   };
-  gfx_getwindowstate = []() -> WindowState* {
+  p.gfx_getwindowstate = []() -> WindowState* {
     backend.calls.push_back("gfx_getwindowstate");
     return backend.has_window_state ? &backend.ws : nullptr;
   };
-  gfx_setoption = [](const char* opt, const char* arg) -> std::int32_t {
+  p.gfx_setoption = [](const char* opt, const char* arg) -> std::int32_t {
     backend.calls.push_back("gfx_setoption");
     backend.options.emplace_back(opt, arg);
     for (const std::string& a : backend.accepts)
       if (a == opt) return 2;
     return 0;
   };
-  gfx_get_screen_size = [](std::int32_t* w, std::int32_t* h) {
+  p.gfx_get_screen_size = [](std::int32_t* w, std::int32_t* h) {
     backend.calls.push_back("gfx_get_screen_size");
     *w = backend.screen_w;
     *h = backend.screen_h;
   };
-  gfx_get_safe_zone_margin = []() -> float {
+  p.gfx_get_safe_zone_margin = []() -> float {
     backend.calls.push_back("gfx_get_safe_zone_margin");
     return backend.safe_zone;
   };
-  gfx_set_safe_zone_margin = [](float m) {
+  p.gfx_set_safe_zone_margin = [](float m) {
     backend.calls.push_back("gfx_set_safe_zone_margin");
     backend.safe_zone = m;
   };
+  install_backend_procs(p);
 }
 
-inline void empty_table() {
-  reset_backend_procs();
-  gfx_present = nullptr;
-  gfx_setpal = nullptr;
-  gfx_windowtitle = nullptr;
-  gfx_close = nullptr;
-  io_init = nullptr;
-  io_setmousevisibility = nullptr;
-  gfx_getwindowstate = nullptr;
-  gfx_setoption = nullptr;
+// Replaces one slot of the installed table.
+template <class F>
+void set_slot(F BackendProcs::*slot, std::type_identity_t<F> fn) {
+  BackendProcs p = installed_backend_procs();
+  p.*slot = fn;
+  install_backend_procs(p);
 }
 
 inline void reset_all() {
@@ -161,8 +159,10 @@ inline void reset_all() {
   reset_timing();
   reset_gfxlib_hooks();
   reset_graphics_hooks();
-  reset_backend_host_hooks();
   reset_palette_hooks();
+  reset_polled_input();
+  note_current_backend("", false);
+  set_backend_selection({});
   flat_colour_state() = FlatColourState{};
   set_screen_palette_changed(false);
   for (int i = 0; i < 256; i++) screen_palette()[i] = RGBcolor{};
@@ -186,7 +186,7 @@ class GfxTest : public ::testing::Test {
   }
   void TearDown() override {
     reset_all();
-    empty_table();
+    reset_backend_procs();
   }
   // Pages 0-3 at 320x200 8-bit, as the library's preparation makes them.
   void make_start_pages() {

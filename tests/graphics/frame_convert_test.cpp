@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/backend_calls.h"
 #include "graphics/frame.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
@@ -137,11 +138,13 @@ Frame* test_page(std::int32_t) { return g_page; }
 // made, the rest refused.
 class SurfaceCreateLimit {
  public:
-  explicit SurfaceCreateLimit(int allowed) {
+  explicit SurfaceCreateLimit(int allowed) : saved_(installed_backend_procs()) {
     left_ = allowed;
-    gfx_surfaceCreate = create;
+    BackendProcs limited = saved_;
+    limited.gfx_surfaceCreate = create;
+    install_backend_procs(limited);
   }
-  ~SurfaceCreateLimit() { gfx_surfaceCreate = surfaceCreate_SW; }
+  ~SurfaceCreateLimit() { install_backend_procs(saved_); }
 
  private:
   static int create(std::int32_t w, std::int32_t h, std::int32_t format, std::int32_t usage, Surface** out) {
@@ -149,6 +152,7 @@ class SurfaceCreateLimit {
     return surfaceCreate_SW(w, h, format, usage, out);
   }
   static inline int left_ = 0;
+  BackendProcs saved_;
 };
 
 int live_surfaces() {

@@ -59,7 +59,8 @@ TEST_F(Gate, UngatedQueriesAreMadeWhileTheGateIsHeld) {
     schedule_tick(16, 0);
     DOWAIT();                     // io_waitprocessing
     wait_for_any_key(false, 2);   // io_pollkeyevents
-    gfx_set_window_size = [](XYPair, std::int32_t) { backend.calls.push_back("gfx_set_window_size"); };
+    set_slot(&BackendProcs::gfx_set_window_size,
+             [](XYPair, std::int32_t) { backend.calls.push_back("gfx_set_window_size"); });
     set_scale_factor(2, false);   // gfx_set_window_size
   });
   for (const char* name : {"gfx_supports_variable_resolution", "gfx_get_resize", "gfx_set_resizable",
@@ -80,17 +81,16 @@ TEST_F(Gate, TheMutexIsHeldDuringAGatedCallAndTheBackendCanTakeTheGate) {
       if (locked_elsewhere) gfx_mutex().unlock();
     });
     other.join();
-    backend_entered = backend_gfx_enter();
+    backend_entered = gfx_enter();
   };
-  prepare_graphics_library();  // leaves the backends the library's gate, their default
   setvispage(p, false);
   EXPECT_FALSE(locked_elsewhere);
   EXPECT_FALSE(backend_entered);
   EXPECT_TRUE(sink.has(ErrorLevel::BugLine, "GFX_ENTER reentered!"));
   // Outside a call the backend takes and releases the same gate.
-  ASSERT_TRUE(backend_gfx_enter());
+  ASSERT_TRUE(gfx_enter());
   EXPECT_TRUE(inside_backend());
-  backend_gfx_leave();
+  gfx_leave();
   EXPECT_FALSE(inside_backend());
 }
 

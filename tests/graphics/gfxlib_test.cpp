@@ -33,14 +33,8 @@ class GfxLib : public GfxTest {
     set_gfxlib_hooks(h);
   }
   void TearDown() override {
-    init_preferred_gfx_backend = saved_init;
-    SWITCH_GFX_BACKEND = saved_switch;
-    gfx_backend_name.clear();
-    gfx_backend_wants_polling_thread = false;
     GfxTest::TearDown();
   }
-  void (*saved_init)() = init_preferred_gfx_backend;
-  std::int32_t (*saved_switch)(const std::string&) = SWITCH_GFX_BACKEND;
 };
 
 TEST_F(GfxLib, OptionTable) {
@@ -144,12 +138,13 @@ TEST_F(GfxLib, EmailFilesOnlyLogs) {
 std::atomic<int> polls{0};
 
 TEST_F(GfxLib, StartUpAndShutdown) {
-  init_preferred_gfx_backend = [] {
+  BackendSelection selection;
+  selection.init_preferred_gfx_backend = [] {
     fill_table();
     backend.variable_resolution = false;
-    gfx_backend_name = "fb";
-    gfx_backend_wants_polling_thread = true;
+    note_current_backend("fb", true);
   };
+  set_backend_selection(selection);
   GfxLibHooks h = gfxlib_hooks();
   h.POLLINGTHREAD = [] {
     do {
@@ -171,7 +166,7 @@ TEST_F(GfxLib, StartUpAndShutdown) {
                            "Resolution changing not supported"})
     EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, line)) << line;
   // The backend's callbacks reach the library.
-  backend_post_event_callback(0, 0, 0);
+  EXPECT_EQ(post_event(0, 0, 0), 0);
   EXPECT_TRUE(get_quit_request());
 
   // Closing refuses while a backend call is in progress.
@@ -207,11 +202,13 @@ TEST_F(GfxLib, CloseMusicClosesMusicThenSound) {
 }
 
 TEST_F(GfxLib, SwitchReappliesTitleAndPointer) {
-  SWITCH_GFX_BACKEND = [](const std::string& name) -> std::int32_t {
+  BackendSelection selection;
+  selection.SWITCH_GFX_BACKEND = [](const std::string& name) -> std::int32_t {
     fill_table();
-    gfx_backend_name = name;
+    note_current_backend(name, false);
     return -1;
   };
+  set_backend_selection(selection);
   set_window_title("My Game");
   set_stored_mouse_visibility(0);
   backend = Backend{};

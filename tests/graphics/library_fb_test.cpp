@@ -6,6 +6,7 @@
 #include "platform/fb/fbmem.h"
 #include "platform/fb/fbruntime.h"
 #include "platform/fb/gfx_fb.h"
+#include "platform/platform.h"
 
 using namespace fakegfx;
 
@@ -16,27 +17,23 @@ class LibraryOnFb : public GfxTest {
   void SetUp() override {
     GfxTest::SetUp();
     set_tick_clock({});
-    fbmem_reset();
+    reset_platform_library();
     fb_set_library(&fb_memory_library());
-    gfx_fb_reset_state();
-    saved_init_ = init_preferred_gfx_backend;
-    init_preferred_gfx_backend = [] {
-      reset_backend_procs();
-      gfx_fb_setprocptrs();
+    BackendSelection selection;
+    selection.init_preferred_gfx_backend = [] {
+      BackendProcs procs = default_backend_procs();
+      gfx_fb_setprocptrs(procs);
+      install_backend_procs(procs);
       char info[512] = {};
-      ASSERT_NE(gfx_init(backend_terminate_callback, "icon", info, 511), 0);
-      gfx_backend_name = "fb";
-      gfx_backend_wants_polling_thread = true;
+      ASSERT_NE(procs.gfx_init(backend_terminate_callback, "icon", info, 511), 0);
+      note_current_backend("fb", true);
     };
+    set_backend_selection(selection);
     for (int i = 0; i < 256; i++) pal_[i] = RGBcolor{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2), 255};
   }
   void TearDown() override {
     close_gfx_library();
-    init_preferred_gfx_backend = saved_init_;
-    gfx_backend_name.clear();
-    gfx_backend_wants_polling_thread = false;
-    gfx_fb_reset_state();
-    fb_set_library(nullptr);
+    reset_platform_library();
     GfxTest::TearDown();
   }
   // The screen pixel showing game pixel (x, y).
@@ -45,7 +42,6 @@ class LibraryOnFb : public GfxTest {
     std::int32_t top = (fbmem().h - 200 * zoom) / 2;
     return fbmem_shown_rgb()[std::size_t((top + y * zoom) * fbmem().w + x * zoom)];
   }
-  void (*saved_init_)() = nullptr;
   RGBcolor pal_[256];
 };
 

@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, FrameSkip,
                                            SkipCase{50, 10, "PPPPPPPPPPPP"}));
 
 TEST_F(Pages, NearlyEqualRatesSkipOnceIn25000) {
-  gfx_setpal = [](const RGBcolor*) {};
+  set_slot(&BackendProcs::gfx_setpal, [](const RGBcolor*) {});
   std::int32_t skipped = 0;
   for (int i = 0; i < 50000; i++) {
     schedule_tick(16.666, 0);

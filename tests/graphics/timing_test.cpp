@@ -135,7 +135,7 @@ TEST_F(Timing, SlowWaitIsLoggedWithTheOvershoot) {
   schedule_tick(20, 0);
   double deadline = next_tick_time();
   // The backend's event processing stalls for 150 ms.
-  io_waitprocessing = [] { now += 0.150; };
+  set_slot(&BackendProcs::io_waitprocessing, [] { now += 0.150; });
   now = deadline - 0.002;
   DOWAIT();
   // 2 ms early, the 150 ms stall, then the shortest sleep: 149 ms late.
@@ -143,7 +143,7 @@ TEST_F(Timing, SlowWaitIsLoggedWithTheOvershoot) {
   sink.clear();
   // Lateness counts from the deadline or from the start of the wait,
   // whichever is later: a frame that was already late is not reported.
-  io_waitprocessing = [] { now += 0.099; };
+  set_slot(&BackendProcs::io_waitprocessing, [] { now += 0.099; });
   schedule_tick(20, 0);
   now = next_tick_time() + 0.5;
   DOWAIT();

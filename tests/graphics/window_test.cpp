@@ -32,7 +32,8 @@ TEST_P(ScaleFactor, Table) {
   backend.ws.windowsize = c.window;
   backend.accepts = c.accepts;
   if (c.has_set_window_size)
-    gfx_set_window_size = [](XYPair size, std::int32_t zoom) { window_size_calls.emplace_back(size, zoom); };
+    set_slot(&BackendProcs::gfx_set_window_size,
+             [](XYPair size, std::int32_t zoom) { window_size_calls.emplace_back(size, zoom); });
   set_scale_factor(c.zoom, c.change_windowsize);
   EXPECT_EQ(backend.options, c.options);
   EXPECT_EQ(window_size_calls, c.window_sizes);
@@ -125,10 +126,10 @@ TEST_F(Window, SafeZoneAndDesktop) {
   get_desktop_size(w, h);
   EXPECT_EQ(h, 1024);
   EXPECT_EQ(sink.texts(), std::vector<std::string>{"Desktop resolution: 1280*1024"});
-  gfx_backend_name = "sdl2";
+  note_current_backend("sdl2", false);
   get_desktop_size(w, h);
   EXPECT_EQ(w, 1920);
-  gfx_backend_name.clear();
+  note_current_backend("", false);
 }
 
 std::vector<std::pair<std::string, double>> overlay_messages;

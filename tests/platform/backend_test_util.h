@@ -1,14 +1,25 @@
 // Test pages for the backends: a drawn 8- or 32-bit page, its palette, and
-// the picture a backend must show for it at a zoom.
+// the picture a backend must show for it at a zoom; and the backend's table
+// installed as the selection would install it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "graphics/backend_calls.h"
 #include "graphics/surface.h"
-#include "graphics/backendprocs.h"
 
 namespace backend_test {
+
+// The reset value filled by a backend's fill routine, installed.
+inline void install_backend(std::int32_t (*fill)(BackendProcs&)) {
+  BackendProcs procs = default_backend_procs();
+  fill(procs);
+  install_backend_procs(procs);
+}
+
+// The table in force, to call the backend's operations as the library does.
+inline BackendProcs table() { return installed_backend_procs(); }
 
 // 256 distinct colours, none black but colour 0.
 inline std::vector<RGBcolor> test_palette() {

@@ -18,9 +18,9 @@
 
 #include "kit/fixtures.h"
 #include "platform/backend_test_util.h"
-#include "graphics/backendprocs.h"
 #include "platform/fb/fbruntime.h"
 #include "platform/fb/gfx_fb.h"
+#include "platform/platform.h"
 #include "platform/sdl/gfx_sdl.h"
 
 extern char** environ;
@@ -28,6 +28,7 @@ extern char** environ;
 namespace {
 
 using backend_test::TestPage;
+using backend_test::table;
 
 // One X server for the test program, started before the first test.
 class XvfbEnvironment : public ::testing::Environment {
@@ -123,37 +124,27 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
   void SetUp() override {
     if (XvfbEnvironment::display().empty()) GTEST_SKIP() << "no Xvfb, xdotool or import";
     unsetenv("SDL_VIDEODRIVER");
-    reset_backend_procs();
+    reset_platform_library();
+    // The graphics library's side of the polling thread.
     reset_polled_input();
-    reset_backend_host_hooks();
     sdl_ = std::string(GetParam().backend) == "sdl";
-    if (sdl_) {
-      gfx_sdl_reset_state();
-      gfx_sdl_setprocptrs();
-    } else {
-      fb_set_library(nullptr);
-      gfx_fb_reset_state();
-      gfx_fb_setprocptrs();
-    }
+    backend_test::install_backend(sdl_ ? gfx_sdl_setprocptrs : gfx_fb_setprocptrs);
     title_ = std::string("MVL window test ") + GetParam().backend + " x" + std::to_string(GetParam().zoom);
-    gfx_setoption("zoom", std::to_string(GetParam().zoom).c_str());
-    gfx_windowtitle(title_.c_str());
+    table().gfx_setoption("zoom", std::to_string(GetParam().zoom).c_str());
+    table().gfx_windowtitle(title_.c_str());
     char info[512] = {};
-    ASSERT_NE(gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
-    started_ = true;
-    io_setmousevisibility(-1);
+    ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
+    table().io_setmousevisibility(-1);
   }
   void TearDown() override {
-    if (started_) gfx_close();
-    if (sdl_) gfx_sdl_reset_state();
-    else gfx_fb_reset_state();
-    reset_backend_procs();
+    reset_platform_library();
+    reset_polled_input();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
   }
   // Lets the backend take its events: the SDL one on the main thread, the
   // fb one through one poll of the input polling thread.
   void process_input() {
-    io_waitprocessing();
+    table().io_waitprocessing();
     if (!sdl_) poll_backend_input_once();
   }
   unsigned long find_window() {
@@ -163,21 +154,20 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
   }
 
   bool sdl_ = false;
-  bool started_ = false;
   std::string title_;
 };
 
 TEST_P(WindowTest, ShowsThePageInAWindowOfTheZoomWithItsTitle) {
   const std::int32_t zoom = GetParam().zoom;
   TestPage page(320, 200, true);
-  const WindowState* ws = gfx_getwindowstate();
+  const WindowState* ws = table().gfx_getwindowstate();
   const std::int32_t w = ws->windowsize.x, h = ws->windowsize.y;
   EXPECT_EQ(w, 320 * zoom);
   const std::int32_t top = h - 200 * zoom > 0 ? 10 * zoom : 0;  // the fb letterbox at zoom 1, 32 bits
   unsigned long window = 0;
   std::vector<std::uint32_t> shot;
   for (int attempt = 0; attempt < 40; ++attempt) {
-    ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+    ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
     process_input();
     if (!window) window = find_window();
     if (window) shot = screenshot(window, w, h);
@@ -195,14 +185,14 @@ TEST_P(WindowTest, ShowsThePageInAWindowOfTheZoomWithItsTitle) {
 TEST_P(WindowTest, KeysAndPointerMovesReachTheBackend) {
   const std::int32_t zoom = GetParam().zoom;
   TestPage page(320, 200, true);
-  ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
   unsigned long window = 0;
   for (int attempt = 0; attempt < 40 && !window; ++attempt, pause_ms(50)) window = find_window();
   ASSERT_NE(window, 0u);
   const std::string id = std::to_string(window);
   testkit::run_tool({"xdotool", "windowfocus", "--sync", id});
   testkit::run_tool({"xdotool", "mousemove", "--window", id, std::to_string(100 * zoom),
-                     std::to_string(60 * zoom + (gfx_getwindowstate()->windowsize.y - 200 * zoom > 0 ? 10 * zoom : 0))});
+                     std::to_string(60 * zoom + (table().gfx_getwindowstate()->windowsize.y - 200 * zoom > 0 ? 10 * zoom : 0))});
   // A key held down across a poll, the way a player presses one.
   testkit::run_tool({"xdotool", "keydown", "a"});
   std::int32_t keys[KEYBITS_SIZE] = {};
@@ -210,7 +200,7 @@ TEST_P(WindowTest, KeysAndPointerMovesReachTheBackend) {
   for (int attempt = 0; attempt < 40 && !(seen & 2); ++attempt) {
     pause_ms(25);
     process_input();
-    io_keybits(keys);
+    table().io_keybits(keys);
     seen |= keys[30];
   }
   testkit::run_tool({"xdotool", "keyup", "a"});
@@ -222,7 +212,7 @@ TEST_P(WindowTest, KeysAndPointerMovesReachTheBackend) {
     for (int attempt = 0; attempt < 40 && !(seen & 2); ++attempt) {
       pause_ms(25);
       process_input();
-      io_keybits(keys);
+      table().io_keybits(keys);
       seen |= keys[77];
     }
     EXPECT_EQ(seen & 2, 2) << "the Right key never reached io_keybits";
@@ -231,7 +221,7 @@ TEST_P(WindowTest, KeysAndPointerMovesReachTheBackend) {
   std::int32_t x = -1, y = -1, wheel, buttons, clicks;
   for (int attempt = 0; attempt < 40; ++attempt) {
     process_input();
-    io_mousebits(&x, &y, &wheel, &buttons, &clicks);
+    table().io_mousebits(&x, &y, &wheel, &buttons, &clicks);
     if (x == 100 && y == 60) break;
     pause_ms(25);
   }

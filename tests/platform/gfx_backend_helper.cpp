@@ -7,21 +7,22 @@
 #include <string>
 
 #include "core/paths.h"
-#include "graphics/backendprocs.h"
+#include "graphics/backend_calls.h"
 #include "platform/backends.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string what = argv[1];
+  register_gfx_backends();
   if (what == "start") {
     program_dir = std::string(argv[2]) + "/";
     init_preferred_gfx_backend();
-    std::printf("started gfx_%s\n", gfx_backend_name.c_str());
-    gfx_close();
+    std::printf("started gfx_%s\n", gfx_backend_name().c_str());
+    backend_close();
     return 3;
   }
   if (what == "late-gfx") gfx_backend_options("w", "");
   gfx_backend_options("gfx", argv[2]);
-  std::printf("loaded gfx_%s\n", gfx_backend_name.c_str());
+  std::printf("loaded gfx_%s\n", gfx_backend_name().c_str());
   return 4;
 }

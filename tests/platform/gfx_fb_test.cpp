@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "graphics/pages.h"
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"
-#include "graphics/backendprocs.h"
 #include "platform/fb/fbmem.h"
+#include "platform/platform.h"
 
 namespace {
 
 using backend_test::TestPage;
+using backend_test::table;
 
 int terminate_count = 0;
 void count_terminate() { ++terminate_count; }
@@ -20,26 +22,20 @@ void count_terminate() { ++terminate_count; }
 class FbTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fbmem_reset();
-    fb_set_library(&fb_memory_library());
-    gfx_fb_reset_state();
-    reset_backend_procs();
+    reset_platform_library();
+    // The graphics library's side of the polling thread.
     reset_polled_input();
-    reset_backend_host_hooks();
+    fb_set_library(&fb_memory_library());
     terminate_count = 0;
-    ASSERT_EQ(gfx_fb_setprocptrs(), 1);
+    backend_test::install_backend(gfx_fb_setprocptrs);
   }
   void TearDown() override {
-    gfx_close();
-    gfx_fb_reset_state();
-    fb_set_library(nullptr);
-    reset_backend_procs();
+    reset_platform_library();
     reset_polled_input();
-    reset_backend_host_hooks();
   }
   std::int32_t start() {
     char info[512] = {};
-    std::int32_t ok = gfx_init(count_terminate, "icon", info, 511);
+    std::int32_t ok = table().gfx_init(count_terminate, "icon", info, 511);
     description_ = info;
     return ok;
   }
@@ -47,7 +43,7 @@ class FbTest : public ::testing::Test {
   std::int32_t poll_and_read(int scancode) {
     poll_backend_input_once();
     std::int32_t keys[KEYBITS_SIZE];
-    io_keybits(keys);
+    table().io_keybits(keys);
     return keys[scancode];
   }
   void event(std::int32_t type, std::int32_t scancode = 0, std::int32_t ascii = 0) {
@@ -66,13 +62,13 @@ class FbPresentTest : public FbTest, public ::testing::WithParamInterface<FbPres
 
 TEST_P(FbPresentTest, ShowsExactlyThePresentedPixels) {
   const FbPresentCase c = GetParam();
-  gfx_setoption("zoom", std::to_string(c.zoom).c_str());
-  gfx_setoption("depth", std::to_string(c.depth).c_str());
+  table().gfx_setoption("zoom", std::to_string(c.zoom).c_str());
+  table().gfx_setoption("depth", std::to_string(c.depth).c_str());
   ASSERT_EQ(start(), 1);
   TestPage page(320, 200, c.eight);
-  ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
   EXPECT_EQ(fbmem().locks, 0);
-  const std::int32_t top = gfx_getwindowstate()->windowsize.y > 200 * c.zoom ? 10 * c.zoom : 0;
+  const std::int32_t top = table().gfx_getwindowstate()->windowsize.y > 200 * c.zoom ? 10 * c.zoom : 0;
   EXPECT_EQ(page.mismatches(fbmem_shown_rgb(), fbmem().w, c.zoom, top), 0);
   EXPECT_EQ(fbmem().shown_depth, c.eight ? c.depth : 32);
 }
@@ -102,42 +98,42 @@ TEST_F(FbTest, WindowSizesFollowZoomDepthAndBorder) {
   };
   ASSERT_EQ(start(), 1);
   for (const auto& c : cases) {
-    for (const auto& o : c.options) gfx_setoption(o[0], o[1]);
+    for (const auto& o : c.options) table().gfx_setoption(o[0], o[1]);
     EXPECT_EQ(fbmem().w, c.w) << c.options[0][1] << c.options[1][1] << c.options[2][1];
     EXPECT_EQ(fbmem().h, c.h) << c.options[0][1] << c.options[1][1] << c.options[2][1];
-    EXPECT_EQ(gfx_getwindowstate()->windowsize.y, c.h);
+    EXPECT_EQ(table().gfx_getwindowstate()->windowsize.y, c.h);
     // A click on the first row of the picture reads as game row 0.
     fbmem().mouse_x = 0;
     fbmem().mouse_y = c.offset;
     std::int32_t x, y, wheel, buttons;
-    io_getmouse(&x, &y, &wheel, &buttons);
+    table().io_getmouse(&x, &y, &wheel, &buttons);
     EXPECT_EQ(y, 0);
   }
 }
 
 TEST_F(FbTest, OptionAnswers) {
-  EXPECT_EQ(gfx_setoption("depth", "24"), 2);
-  EXPECT_EQ(gfx_setoption("zoom", "17"), 2);
-  EXPECT_EQ(gfx_setoption("smooth", ""), 1);
-  EXPECT_EQ(gfx_setoption("s", "no"), 1);
-  EXPECT_EQ(gfx_setoption("zoomonly", "2"), 0);
+  EXPECT_EQ(table().gfx_setoption("depth", "24"), 2);
+  EXPECT_EQ(table().gfx_setoption("zoom", "17"), 2);
+  EXPECT_EQ(table().gfx_setoption("smooth", ""), 1);
+  EXPECT_EQ(table().gfx_setoption("s", "no"), 1);
+  EXPECT_EQ(table().gfx_setoption("zoomonly", "2"), 0);
   ASSERT_EQ(start(), 1);
   EXPECT_EQ(fbmem().depth, 32);
-  EXPECT_EQ(gfx_getwindowstate()->zoom, 2);
-  EXPECT_NE(std::string(gfx_describe_options()).find("-d -depth [8|32]    Set color bit-depth (default 8-bit)\r\n"),
+  EXPECT_EQ(table().gfx_getwindowstate()->zoom, 2);
+  EXPECT_NE(std::string(table().gfx_describe_options()).find("-d -depth [8|32]    Set color bit-depth (default 8-bit)\r\n"),
             std::string::npos);
 }
 
 TEST_F(FbTest, StartsWithADescriptionAndFailsWithoutADisplay) {
-  gfx_windowtitle("A Title");
+  table().gfx_windowtitle("A Title");
   ASSERT_EQ(start(), 1);
   EXPECT_EQ(description_, "32bpp, 60Hz, memory driver");
   EXPECT_EQ(fbmem().opens, 1);
   EXPECT_EQ(start(), 1);  // already open: only the window state again
   EXPECT_EQ(fbmem().opens, 1);
-  gfx_windowtitle("Another");
+  table().gfx_windowtitle("Another");
   EXPECT_EQ(fbmem().title, "Another");
-  gfx_close();
+  table().gfx_close();
   EXPECT_FALSE(fbmem().open);
 
   fbmem().available = false;
@@ -147,10 +143,10 @@ TEST_F(FbTest, StartsWithADescriptionAndFailsWithoutADisplay) {
 
 TEST_F(FbTest, A32BitPageSwitchesAn8BitScreen) {
   testkit::MessageSinkScope sink;
-  gfx_setoption("depth", "8");
+  table().gfx_setoption("depth", "8");
   ASSERT_EQ(start(), 1);
   TestPage page(320, 200, false);
-  ASSERT_EQ(gfx_present(page.surf, nullptr), 0);
+  ASSERT_EQ(table().gfx_present(page.surf, nullptr), 0);
   EXPECT_EQ(fbmem().depth, 32);
   EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "gfx_fb_present: switching to 32 bit mode"));
 }
@@ -158,7 +154,7 @@ TEST_F(FbTest, A32BitPageSwitchesAn8BitScreen) {
 TEST_F(FbTest, APageLargerThanTheScreenIsSkipped) {
   ASSERT_EQ(start(), 1);
   TestPage page(400, 300, true);
-  EXPECT_NE(gfx_present(page.surf, page.pal), 0);
+  EXPECT_NE(table().gfx_present(page.surf, page.pal), 0);
   EXPECT_EQ(fbmem().flips, 0);
   EXPECT_EQ(fbmem().locks, 0);
 }
@@ -187,7 +183,7 @@ TEST_F(FbTest, KeysFromTheLibraryAndTheOperatingSystem) {
   fbmem().keys[30] = false;  // released before the tick
   poll_backend_input_once();
   std::int32_t keys[KEYBITS_SIZE];
-  io_keybits(keys);
+  table().io_keybits(keys);
   EXPECT_EQ(keys[30], 2);
   EXPECT_EQ(keys[98], 3);
   EXPECT_EQ(keys[99], 3);
@@ -201,11 +197,11 @@ TEST_F(FbTest, KeysFromTheLibraryAndTheOperatingSystem) {
 TEST_F(FbTest, AltF4AndTheCloseButtonAskToQuit) {
   ASSERT_EQ(start(), 1);
   fbmem().key_codes.push_back(FB_KEY_CLOSE);
-  io_pollkeyevents();
+  table().io_pollkeyevents();
   EXPECT_EQ(terminate_count, 1);
   fbmem().keys[56] = true;
   fbmem().keys[62] = true;
-  io_pollkeyevents();
+  table().io_pollkeyevents();
   EXPECT_EQ(terminate_count, 2);
 }
 
@@ -213,9 +209,9 @@ TEST_F(FbTest, TypedTextKeepsTheLast128Characters) {
   ASSERT_EQ(start(), 1);
   for (int i = 0; i < 150; ++i) event(i < 149 ? FB_EVENT_KEY_PRESS : FB_EVENT_KEY_REPEAT, 30, 'a' + i % 26);
   event(FB_EVENT_KEY_PRESS, 72, 0);  // no character
-  io_pollkeyevents();
+  table().io_pollkeyevents();
   char16_t buf[200];
-  io_textinput(buf, sizeof buf);
+  table().io_textinput(buf, sizeof buf);
   const std::u16string got(buf);
   ASSERT_EQ(got.size(), 128u);
   EXPECT_EQ(got[0], u'a' + 22 % 26);
@@ -224,52 +220,52 @@ TEST_F(FbTest, TypedTextKeepsTheLast128Characters) {
 
 TEST_F(FbTest, FocusAndCursorVisibility) {
   ASSERT_EQ(start(), 1);
-  io_setmousevisibility(-2);
+  table().io_setmousevisibility(-2);
   EXPECT_FALSE(fbmem().cursor_shown);
-  io_setmousevisibility(-1);
+  table().io_setmousevisibility(-1);
   EXPECT_TRUE(fbmem().cursor_shown);
-  io_setmousevisibility(0);
+  table().io_setmousevisibility(0);
   event(FB_EVENT_WINDOW_LOST_FOCUS);
-  io_pollkeyevents();
+  table().io_pollkeyevents();
   EXPECT_TRUE(fbmem().cursor_shown);
-  EXPECT_EQ(gfx_getwindowstate()->focused, 0);
+  EXPECT_EQ(table().gfx_getwindowstate()->focused, 0);
   JoystickReading r{};
-  EXPECT_EQ(io_get_joystick_state(0, &r), 3);
+  EXPECT_EQ(table().io_get_joystick_state(0, &r), 3);
   event(FB_EVENT_WINDOW_GOT_FOCUS);
-  io_pollkeyevents();
+  table().io_pollkeyevents();
   EXPECT_FALSE(fbmem().cursor_shown);
-  EXPECT_EQ(gfx_getwindowstate()->focused, -1);
+  EXPECT_EQ(table().gfx_getwindowstate()->focused, -1);
 }
 
 TEST_F(FbTest, MouseConfinementAndPosition) {
-  gfx_setoption("border", "1");
+  table().gfx_setoption("border", "1");
   ASSERT_EQ(start(), 1);  // 640 by 440, the picture 20 rows down
-  io_setmouse(10, 10);
+  table().io_setmouse(10, 10);
   ASSERT_EQ(fbmem().warps.size(), 1u);
   EXPECT_EQ(fbmem().warps[0], std::make_pair(20, 40));
 
-  io_mouserect(0, 99, 0, 49);
+  table().io_mouserect(0, 99, 0, 49);
   EXPECT_TRUE(fbmem().confined);
   fbmem().mouse_x = 300;
   fbmem().mouse_y = 5;
   fbmem().wheel = -2;
   fbmem().buttons = 1;
   std::int32_t x, y, wheel, buttons;
-  io_getmouse(&x, &y, &wheel, &buttons);
+  table().io_getmouse(&x, &y, &wheel, &buttons);
   EXPECT_EQ(x, 99);
   EXPECT_EQ(y, 0);
   EXPECT_EQ(wheel, -240);
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(fbmem().warps.back(), std::make_pair(199, 20));
-  EXPECT_EQ(gfx_getwindowstate()->mouse_over, -1);
+  EXPECT_EQ(table().gfx_getwindowstate()->mouse_over, -1);
 
-  io_mouserect(-1, -1, -1, -1);
+  table().io_mouserect(-1, -1, -1, -1);
   EXPECT_FALSE(fbmem().confined);
   fbmem().mouse_inside = false;
   fbmem().mouse_x = 600;
-  io_getmouse(&x, &y, &wheel, &buttons);
+  table().io_getmouse(&x, &y, &wheel, &buttons);
   EXPECT_EQ(x, 99);  // the last values
-  EXPECT_EQ(gfx_getwindowstate()->mouse_over, 0);
+  EXPECT_EQ(table().gfx_getwindowstate()->mouse_over, 0);
 }
 
 TEST_F(FbTest, DefaultMouseReadThroughThePollingThread) {
@@ -279,7 +275,7 @@ TEST_F(FbTest, DefaultMouseReadThroughThePollingThread) {
   fbmem().buttons = 0;
   poll_backend_input_once();
   std::int32_t x, y, wheel, buttons, clicks;
-  io_mousebits(&x, &y, &wheel, &buttons, &clicks);
+  table().io_mousebits(&x, &y, &wheel, &buttons, &clicks);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(buttons, 2);
 }
@@ -296,7 +292,7 @@ TEST_F(FbTest, Joysticks) {
   j.axes[7] = 1.0f;
   JoystickReading r{};
   r.structsize = 6;
-  EXPECT_EQ(io_get_joystick_state(1, &r), -1);  // first seen
+  EXPECT_EQ(table().io_get_joystick_state(1, &r), -1);  // first seen
   ASSERT_NE(r.info, nullptr);
   EXPECT_EQ(r.info->structsize, 9);
   EXPECT_EQ(r.info->instance_id, 1);
@@ -308,11 +304,11 @@ TEST_F(FbTest, Joysticks) {
   EXPECT_EQ(r.axes[2], 250);
   EXPECT_EQ(r.hats[0], 1 | 8);
   JoystickReading again{};
-  EXPECT_EQ(io_get_joystick_state(1, &again), 0);
+  EXPECT_EQ(table().io_get_joystick_state(1, &again), 0);
   j.present = false;
-  EXPECT_EQ(io_get_joystick_state(1, &again), 2);  // lost
-  EXPECT_EQ(io_get_joystick_state(1, &again), 1);
-  EXPECT_EQ(io_get_joystick_state(16, &again), 1);
+  EXPECT_EQ(table().io_get_joystick_state(1, &again), 2);  // lost
+  EXPECT_EQ(table().io_get_joystick_state(1, &again), 1);
+  EXPECT_EQ(table().io_get_joystick_state(16, &again), 1);
 }
 
 // A screen change that reaches the backend while the gate is held (the
@@ -320,14 +316,14 @@ TEST_F(FbTest, Joysticks) {
 TEST_F(FbTest, ScreenChangeInsideTheGateIsRefused) {
   ASSERT_EQ(start(), 1);
   testkit::MessageSinkScope sink;
-  ASSERT_TRUE(backend_gfx_enter());
-  EXPECT_EQ(gfx_setoption("zoom", "3"), 2);
-  backend_gfx_leave();
+  ASSERT_TRUE(gfx_enter());
+  EXPECT_EQ(table().gfx_setoption("zoom", "3"), 2);
+  gfx_leave();
   EXPECT_TRUE(sink.has(ErrorLevel::BugLine, "GFX_ENTER reentered!"));
   EXPECT_EQ(fbmem().w, 640);
-  gfx_setwindowed(0);
+  table().gfx_setwindowed(0);
   EXPECT_TRUE(fbmem().fullscreen);
-  EXPECT_EQ(gfx_getwindowstate()->fullscreen, -1);
+  EXPECT_EQ(table().gfx_getwindowstate()->fullscreen, -1);
 }
 
 }  // namespace

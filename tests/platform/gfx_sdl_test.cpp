@@ -8,60 +8,47 @@
 #include <string>
 
 #include "graphics/blit.h"
+#include "graphics/gfxlib.h"
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"
-#include "graphics/backendprocs.h"
+#include "platform/platform.h"
 
 namespace {
 
 using backend_test::TestPage;
+using backend_test::table;
 
 // SDL 1.2 key symbols.
 constexpr int SYM_RETURN = 13, SYM_a = 97, SYM_x = 120, SYM_UP = 273, SYM_RSHIFT = 303, SYM_F4 = 285;
-
-int terminate_count = 0;
-std::int32_t last_event[3] = {};
 
 class SdlDummyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    terminate_count = 0;
-    BackendHostHooks h = backend_host_hooks();
-    h.post_terminate_signal = [] { ++terminate_count; };
-    h.post_event = [](std::int32_t e, std::int32_t a, std::int32_t b) {
-      last_event[0] = e;
-      last_event[1] = a;
-      last_event[2] = b;
-      return std::int32_t{0};
-    };
-    set_backend_host_hooks(h);
-    reset_backend_procs();
-    gfx_sdl_reset_state();
-    ASSERT_EQ(gfx_sdl_setprocptrs(), 1);
+    reset_platform_library();
+    // The quit request, the fullscreen flag and the input-debug option that
+    // the backend reports to and reads.
+    reset_gfxlib();
+    backend_test::install_backend(gfx_sdl_setprocptrs);
   }
   void TearDown() override {
-    if (started_) gfx_close();
-    gfx_sdl_reset_state();
-    reset_backend_procs();
-    reset_backend_host_hooks();
+    reset_platform_library();
+    reset_gfxlib();
   }
   void start() {
     char info[512] = {};
-    ASSERT_NE(gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
+    ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
     description_ = info;
-    started_ = true;
   }
-  std::int32_t option(const char* name, const char* arg) { return gfx_setoption(name, arg); }
+  std::int32_t option(const char* name, const char* arg) { return table().gfx_setoption(name, arg); }
   std::int32_t keybits(int scancode) {
     std::int32_t keys[KEYBITS_SIZE];
-    io_keybits(keys);
+    table().io_keybits(keys);
     return keys[scancode];
   }
   void press(int sym, int unicode = 0, bool alt = false) { ASSERT_TRUE(gfx_sdl_push_key(true, sym, unicode, alt)); }
   void release(int sym) { ASSERT_TRUE(gfx_sdl_push_key(false, sym, 0, false)); }
 
-  bool started_ = false;
   std::string description_;
 };
 
@@ -77,7 +64,7 @@ TEST_P(SdlPresentTest, ShowsExactlyThePresentedPixels) {
   option("zoom", std::to_string(c.zoom).c_str());
   start();
   TestPage page(320, 200, c.eight);
-  ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
   std::vector<std::uint32_t> shown;
   XYPair size{};
   ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
@@ -156,11 +143,11 @@ TEST_P(SdlScreenTest, ShowsThePageEnlargedAndRecolouredByANewPalette) {
   BackendPalette* pal = nullptr;
   if (c.eight_page) gfx_paletteFromRGB(colours.data(), &pal);
   if (c.eight_screen) {
-    ASSERT_EQ(gfx_present(page, pal), 0);  // the mode for the page's size
+    ASSERT_EQ(table().gfx_present(page, pal), 0);  // the mode for the page's size
     ASSERT_EQ(gfx_sdl_setvideomode(8, true), 1);
     ASSERT_EQ(gfx_sdl_screen_bpp(), 8);
   }
-  ASSERT_EQ(gfx_present(page, pal), 0);
+  ASSERT_EQ(table().gfx_present(page, pal), 0);
   if (c.eight_screen) {
     EXPECT_EQ(gfx_sdl_screen_bpp(), c.eight_page ? 8 : 32);
   }
@@ -172,7 +159,7 @@ TEST_P(SdlScreenTest, ShowsThePageEnlargedAndRecolouredByANewPalette) {
   EXPECT_EQ(differing(shown, expected_screen(page, colours.data(), c.zoom, c.smooth)), 0);
   if (c.eight_page) {
     for (int i = 0; i < 256; ++i) colours[i] = RGBcolor{colours[i].r, colours[i].b, colours[i].g, 0};
-    gfx_setpal(colours.data());
+    table().gfx_setpal(colours.data());
     ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
     EXPECT_EQ(differing(shown, expected_screen(page, colours.data(), c.zoom, c.smooth)), 0) << "after gfx_setpal";
     gfx_paletteDestroy(&pal);
@@ -195,15 +182,15 @@ TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {
   start();
   EXPECT_EQ(description_.rfind("SDL ", 0), 0u);
   EXPECT_NE(description_.find(" joysticks) Driver:dummy"), std::string::npos);
-  WindowState* ws = gfx_getwindowstate();
+  WindowState* ws = table().gfx_getwindowstate();
   ASSERT_NE(ws, nullptr);
   EXPECT_EQ(ws->structsize, WINDOWSTATE_SZ);
   EXPECT_EQ(ws->windowsize.x, 640);
   EXPECT_EQ(ws->windowsize.y, 400);
   EXPECT_EQ(ws->zoom, 2);
   EXPECT_EQ(ws->fullscreen, 0);
-  EXPECT_EQ(gfx_supports_variable_resolution(), -1);
-  EXPECT_EQ(gfx_screenshot("x"), 0);
+  EXPECT_EQ(table().gfx_supports_variable_resolution(), -1);
+  EXPECT_EQ(table().gfx_screenshot("x"), 0);
   // SDL's position hints are removed, not left set to an empty value.
   EXPECT_EQ(std::getenv("SDL_VIDEO_CENTERED"), nullptr);
   EXPECT_EQ(std::getenv("SDL_VIDEO_WINDOW_POS"), nullptr);
@@ -212,11 +199,11 @@ TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {
 TEST_F(SdlDummyTest, ANewPaletteRedrawsTheShownPage) {
   start();
   TestPage page(320, 200, true);
-  ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
   RGBcolor grey[256];
   for (int i = 0; i < 256; ++i) grey[i] = RGBcolor{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
                                                    static_cast<std::uint8_t>(i), 0};
-  gfx_setpal(grey);
+  table().gfx_setpal(grey);
   std::vector<std::uint32_t> shown;
   XYPair size{};
   ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
@@ -232,7 +219,7 @@ TEST_F(SdlDummyTest, ANewPaletteRedrawsTheShownPage) {
 TEST_F(SdlDummyTest, PageOfAnotherSizeResetsTheMode) {
   start();
   TestPage page(300, 180, true);
-  ASSERT_EQ(gfx_present(page.surf, page.pal), 0);
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
   std::vector<std::uint32_t> shown;
   XYPair size{};
   ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
@@ -254,9 +241,9 @@ TEST_F(SdlDummyTest, OptionAnswersAndEffects) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(option(c.name, c.arg), c.answer) << c.name << " " << c.arg;
-    EXPECT_EQ(gfx_getwindowstate()->zoom, c.zoom_after) << c.name << " " << c.arg;
+    EXPECT_EQ(table().gfx_getwindowstate()->zoom, c.zoom_after) << c.name << " " << c.arg;
   }
-  EXPECT_STREQ(gfx_describe_options(),
+  EXPECT_STREQ(table().gfx_describe_options(),
                "-z -zoom [1...16]   Scale screen to 1,2, ... up to 16x normal size (2x default)\r\n"
                "-s -smooth          Enable smoothing filter for zoom modes (default off)\r\n"
                "-reset-videomode    Reset SDL video subsys when changing video mode; may work around problems");
@@ -265,22 +252,22 @@ TEST_F(SdlDummyTest, OptionAnswersAndEffects) {
 TEST_F(SdlDummyTest, ZoomOnlyKeepsTheWindowAndAsksForAResize) {
   start();
   XYPair size{};
-  EXPECT_EQ(gfx_get_resize(&size), 0);
+  EXPECT_EQ(table().gfx_get_resize(&size), 0);
   EXPECT_EQ(option("zoomonly", "3"), 2);
-  EXPECT_EQ(gfx_getwindowstate()->windowsize.x, 640);
-  ASSERT_EQ(gfx_get_resize(&size), -1);
+  EXPECT_EQ(table().gfx_getwindowstate()->windowsize.x, 640);
+  ASSERT_EQ(table().gfx_get_resize(&size), -1);
   EXPECT_EQ(size.x, 213);
   EXPECT_EQ(size.y, 133);
-  EXPECT_EQ(gfx_get_resize(&size), 0);
+  EXPECT_EQ(table().gfx_get_resize(&size), 0);
 }
 
 TEST_F(SdlDummyTest, UserResizeOfAResizableWindowGivesTheFrameSizeRoundedUp) {
   start();
-  gfx_set_resizable(-1, 320, 200);
+  table().gfx_set_resizable(-1, 320, 200);
   ASSERT_TRUE(gfx_sdl_push_resize(641, 401));
-  io_waitprocessing();
+  table().io_waitprocessing();
   XYPair size{};
-  ASSERT_EQ(gfx_get_resize(&size), -1);
+  ASSERT_EQ(table().gfx_get_resize(&size), -1);
   EXPECT_EQ(size.x, 321);
   EXPECT_EQ(size.y, 201);
 }
@@ -289,49 +276,45 @@ TEST_F(SdlDummyTest, KeyStatesAcrossReads) {
   start();
   press(SYM_a, 'a');
   release(SYM_a);
-  io_waitprocessing();
+  table().io_waitprocessing();
   EXPECT_EQ(keybits(30), 2);  // pressed and released between two reads
   EXPECT_EQ(keybits(30), 0);
 
   press(SYM_x, 'x');
   press(SYM_x, 'x');  // key repeat
-  io_waitprocessing();
+  table().io_waitprocessing();
   EXPECT_EQ(keybits(45), 3);
   press(SYM_x, 'x');
-  io_waitprocessing();
+  table().io_waitprocessing();
   EXPECT_EQ(keybits(45), 1);
   release(SYM_x);
 
   press(SYM_RSHIFT);
-  io_waitprocessing();
+  table().io_waitprocessing();
   std::int32_t keys[KEYBITS_SIZE];
-  io_keybits(keys);
+  table().io_keybits(keys);
   EXPECT_EQ(keys[54], 3);
   EXPECT_EQ(keys[97], 3);
   EXPECT_EQ(keys[42], 0);
   release(SYM_RSHIFT);
 
   press(SYM_UP);
-  io_waitprocessing();
+  table().io_waitprocessing();
   EXPECT_EQ(keybits(72), 3);
 }
 
 TEST_F(SdlDummyTest, InputDebugLinesOnlyWhileInputDebuggingIsOn) {
-  static bool debugging = false;
-  BackendHostHooks h = backend_host_hooks();
-  h.input_debug_flag = [] { return debugging; };
-  set_backend_host_hooks(h);
   start();
   testkit::MessageSinkScope sink;
   press(SYM_a, 'a');
-  io_waitprocessing();
+  table().io_waitprocessing();
   keybits(30);
   EXPECT_TRUE(sink.empty());
-  debugging = true;
+  gfx_options().input_debug = true;
   press(SYM_x, 'x');
-  io_waitprocessing();
+  table().io_waitprocessing();
   keybits(45);
-  debugging = false;
+  gfx_options().input_debug = false;
   const std::vector<std::string> texts = sink.texts();
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].rfind("SDL_KEYDOWN 120 -> scan=45 (", 0), 0u) << texts[0];
@@ -343,36 +326,36 @@ TEST_F(SdlDummyTest, InputDebugLinesOnlyWhileInputDebuggingIsOn) {
 TEST_F(SdlDummyTest, AltEnterTogglesFullscreenAndStillReportsEnter) {
   start();
   press(SYM_RETURN, 13, true);
-  io_waitprocessing();
-  EXPECT_EQ(gfx_getwindowstate()->fullscreen, -1);
-  EXPECT_EQ(last_event[0], 1);
-  EXPECT_EQ(last_event[1], -1);
+  table().io_waitprocessing();
+  EXPECT_EQ(table().gfx_getwindowstate()->fullscreen, -1);
+  EXPECT_TRUE(window_mode_changed_by_user());
   EXPECT_EQ(keybits(28), 3);
+  EXPECT_FALSE(get_quit_request());
   press(SYM_F4, 0, true);
-  io_waitprocessing();
-  EXPECT_EQ(terminate_count, 1);
+  table().io_waitprocessing();
+  EXPECT_TRUE(get_quit_request());
 }
 
 TEST_F(SdlDummyTest, TypedTextIsKeptAndHandedOutInPieces) {
   start();
   for (int i = 0; i < 200; ++i) {
     press(SYM_a, 'A' + i % 26);
-    if (i % 50 == 49) io_waitprocessing();  // SDL's queue holds fewer than 200
+    if (i % 50 == 49) table().io_waitprocessing();  // SDL's queue holds fewer than 200
   }
   char16_t buf[300];
-  io_textinput(buf, sizeof buf);
+  table().io_textinput(buf, sizeof buf);
   std::u16string got(buf);
   ASSERT_EQ(got.size(), 127u);
   EXPECT_EQ(got[0], u'A' + (200 - 127) % 26);
 
   for (int i = 0; i < 40; ++i) press(SYM_a, 'a');
-  io_waitprocessing();
+  table().io_waitprocessing();
   char16_t small[32];
-  io_textinput(small, 64);
+  table().io_textinput(small, 64);
   EXPECT_EQ(std::u16string(small).size(), 31u);
-  io_textinput(small, 64);
+  table().io_textinput(small, 64);
   EXPECT_EQ(std::u16string(small).size(), 9u);
-  io_textinput(small, 64);
+  table().io_textinput(small, 64);
   EXPECT_EQ(small[0], 0);
 }
 
@@ -382,13 +365,13 @@ TEST_F(SdlDummyTest, WheelAndClicks) {
   ASSERT_TRUE(gfx_sdl_push_mouse_button(true, 4));
   ASSERT_TRUE(gfx_sdl_push_mouse_button(true, 3));  // right
   ASSERT_TRUE(gfx_sdl_push_mouse_button(false, 3));
-  io_waitprocessing();
+  table().io_waitprocessing();
   std::int32_t x, y, wheel, buttons, clicks;
-  io_mousebits(&x, &y, &wheel, &buttons, &clicks);
+  table().io_mousebits(&x, &y, &wheel, &buttons, &clicks);
   EXPECT_EQ(wheel, 240);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(buttons & 2, 2);
-  io_mousebits(&x, &y, &wheel, &buttons, &clicks);
+  table().io_mousebits(&x, &y, &wheel, &buttons, &clicks);
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(wheel, 240);
 }
@@ -397,17 +380,29 @@ TEST_F(SdlDummyTest, JoysticksThatDoNotExist) {
   start();
   JoystickReading r{};
   r.structsize = 6;
-  EXPECT_EQ(io_get_joystick_state(8, &r), 1);
-  EXPECT_EQ(io_get_joystick_state(0, &r), 1);  // the dummy driver has none
+  EXPECT_EQ(table().io_get_joystick_state(8, &r), 1);
+  EXPECT_EQ(table().io_get_joystick_state(0, &r), 1);  // the dummy driver has none
   EXPECT_EQ(r.info, nullptr);
 }
 
-TEST_F(SdlDummyTest, NoDisplayFailsToStartWithTheReason) {
+// After one failed start SDL may answer a second one as if video had
+// started; every attempt must still fail with the reason, and a later start
+// with a display must work.
+TEST_F(SdlDummyTest, NoDisplayFailsToStartWithTheReasonEveryTime) {
   setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
-  char info[512] = {};
-  EXPECT_EQ(gfx_init(backend_terminate_callback, "icon", info, 511), 0);
-  EXPECT_EQ(std::string(info).rfind("Can't start SDL (video): ", 0), 0u) << info;
+  std::string first_reason;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    char info[512] = {};
+    EXPECT_EQ(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0);
+    const std::string reason = std::string(info).substr(0, std::string(info).find("\r\n"));
+    if (attempt == 1) first_reason = reason;
+    EXPECT_EQ(reason.rfind("Can't start SDL (video): ", 0), 0u) << "attempt " << attempt << ": " << info;
+    EXPECT_EQ(reason, first_reason) << "attempt " << attempt;
+  }
+  EXPECT_GT(first_reason.size(), std::string("Can't start SDL (video): ").size());
   setenv("SDL_VIDEODRIVER", "dummy", 1);
+  start();
+  EXPECT_EQ(table().gfx_getwindowstate()->windowsize.x, 640);
 }
 
 }  // namespace

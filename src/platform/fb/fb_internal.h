@@ -38,6 +38,6 @@ extern FbBackendState fbs;
 inline const FbLibrary& fbl() { return fb_library(); }
 
 // ---- Input half (gfx_fb_input.cpp) ----
-void fb_fill_input_procs();
+void fb_fill_input_procs(BackendProcs& p);
 void fb_process_events();
 void fb_apply_cursor_visibility();

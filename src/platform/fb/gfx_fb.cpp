@@ -6,6 +6,7 @@
 
 #include "core/messages.h"
 #include "graphics/blit.h"
+#include "graphics/pages.h"
 #include "platform/backend_util.h"
 #include "platform/fb/fb_internal.h"
 
@@ -51,12 +52,12 @@ void send_palette() {
 // thread may be reading keys, so they take the gate themselves.
 void set_screen_again() {
   if (!fbs.initialised) return;
-  if (!backend_gfx_enter()) return;
+  if (!gfx_enter()) return;
   compute_window_size();
   set_screen();
   fbl().set_title(fbs.title);
   if (fbs.depth == 8) send_palette();
-  backend_gfx_leave();
+  gfx_leave();
 }
 
 std::int32_t fb_getversion() { return 1; }
@@ -192,21 +193,24 @@ std::int32_t fb_present(Surface* surf, BackendPalette* pal) {
 
 }  // namespace
 
-std::int32_t gfx_fb_setprocptrs() {
-  gfx_getversion = fb_getversion;
-  gfx_init = fb_init;
-  gfx_close = fb_close;
-  gfx_setpal = fb_setpal;
-  gfx_screenshot = fb_screenshot;
-  gfx_setwindowed = fb_setwindowed;
-  gfx_windowtitle = fb_windowtitle;
-  gfx_getwindowstate = fb_getwindowstate;
-  gfx_get_screen_size = fb_get_screen_size;
-  gfx_setoption = fb_setoption;
-  gfx_describe_options = fb_describe_options;
-  gfx_present = fb_present;
-  fb_fill_input_procs();
+std::int32_t gfx_fb_setprocptrs(BackendProcs& p) {
+  p.gfx_getversion = fb_getversion;
+  p.gfx_init = fb_init;
+  p.gfx_close = fb_close;
+  p.gfx_setpal = fb_setpal;
+  p.gfx_screenshot = fb_screenshot;
+  p.gfx_setwindowed = fb_setwindowed;
+  p.gfx_windowtitle = fb_windowtitle;
+  p.gfx_getwindowstate = fb_getwindowstate;
+  p.gfx_get_screen_size = fb_get_screen_size;
+  p.gfx_setoption = fb_setoption;
+  p.gfx_describe_options = fb_describe_options;
+  p.gfx_present = fb_present;
+  fb_fill_input_procs(p);
   return 1;
 }
 
-void gfx_fb_reset_state() { fbs = FbBackendState{}; }
+void gfx_fb_reset_state() {
+  if (fbs.initialised) fb_close();
+  fbs = FbBackendState{};
+}

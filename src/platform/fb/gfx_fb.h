@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
-// Fills the operation table with this backend's operations; answers 1.
-std::int32_t gfx_fb_setprocptrs();
+struct BackendProcs;
 
-// For tests: back to the state before the first gfx_init (screen closed).
+// Fills a table with this backend's operations; answers 1.
+std::int32_t gfx_fb_setprocptrs(BackendProcs& procs);
+
+// Back to the state before the first gfx_init, its screen closed when open.
 void gfx_fb_reset_state();

@@ -1,11 +1,12 @@
 // The fb backend's input: the library's events, the keys the polling thread
-// reads, typed text, the mouse, joysticks and the clipboard.
+// reads, typed text, the mouse and joysticks.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "core/messages.h"
 #include "core/strings.h"
+#include "graphics/gfxlib.h"
 #include "platform/fb/fb_internal.h"
 #include "platform/fb/gfx_fb.h"
 
@@ -82,20 +83,6 @@ void fb_textinput(char16_t* buf, std::int32_t bufsize) {
   fbs.pending_text.erase(0, n);
 }
 
-char* fb_get_clipboard_text() {
-  void* display = nullptr;
-  unsigned long window = 0;
-  if (!fbl().window_handle(&display, &window)) return nullptr;
-  return backend_host_hooks().clipboard_get_text(display, window);
-}
-
-void fb_set_clipboard_text(const char* text) {
-  void* display = nullptr;
-  unsigned long window = 0;
-  if (!fbl().window_handle(&display, &window)) return;
-  backend_host_hooks().clipboard_set_text(display, window, text ? text : "");
-}
-
 void fb_getmouse(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel, std::int32_t* mbuttons) {
   std::int32_t x = 0, y = 0, wheel = 0, buttons = 0;
   if (fbl().get_mouse(&x, &y, &wheel, &buttons)) {
@@ -152,7 +139,7 @@ std::int32_t fb_get_joystick_state(std::int32_t joynum, JoystickReading* state) 
   state->info = &info;
   info = JoystickInfo{};
   info.structsize = 9;
-  const bool debugging = input_debugging();
+  const bool debugging = gfx_options().input_debug;
   for (int i = 0; i < 8; ++i) {
     const float v = axes[i];
     if (v == FB_NO_AXIS) continue;
@@ -179,7 +166,7 @@ std::int32_t fb_get_joystick_state(std::int32_t joynum, JoystickReading* state) 
 
 void fb_process_events() {
   const FbLibrary& lib = fbl();
-  const bool debugging = input_debugging();
+  const bool debugging = gfx_options().input_debug;
   FbEvent ev;
   while (lib.next_event(&ev)) {
     switch (ev.type) {
@@ -219,19 +206,17 @@ void fb_process_events() {
 
 void fb_apply_cursor_visibility() { fbl().show_cursor(fbs.cursor_visibility == -1); }
 
-void fb_fill_input_procs() {
-  io_init = fb_io_do_nothing;
-  io_waitprocessing = fb_io_do_nothing;
-  io_show_virtual_keyboard = fb_io_do_nothing;
-  io_hide_virtual_keyboard = fb_io_do_nothing;
-  io_pollkeyevents = fb_pollkeyevents;
-  io_updatekeys = fb_updatekeys;
-  io_textinput = fb_textinput;
-  io_get_clipboard_text = fb_get_clipboard_text;
-  io_set_clipboard_text = fb_set_clipboard_text;
-  io_getmouse = fb_getmouse;
-  io_setmouse = fb_setmouse;
-  io_mouserect = fb_mouserect;
-  io_setmousevisibility = fb_setmousevisibility;
-  io_get_joystick_state = fb_get_joystick_state;
+void fb_fill_input_procs(BackendProcs& p) {
+  p.io_init = fb_io_do_nothing;
+  p.io_waitprocessing = fb_io_do_nothing;
+  p.io_show_virtual_keyboard = fb_io_do_nothing;
+  p.io_hide_virtual_keyboard = fb_io_do_nothing;
+  p.io_pollkeyevents = fb_pollkeyevents;
+  p.io_updatekeys = fb_updatekeys;
+  p.io_textinput = fb_textinput;
+  p.io_getmouse = fb_getmouse;
+  p.io_setmouse = fb_setmouse;
+  p.io_mouserect = fb_mouserect;
+  p.io_setmousevisibility = fb_setmousevisibility;
+  p.io_get_joystick_state = fb_get_joystick_state;
 }

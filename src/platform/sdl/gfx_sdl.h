@@ -8,16 +8,18 @@
 
 #include "core/xypair.h"
 
-// Fills the operation table with this backend's operations; answers 1.
-std::int32_t gfx_sdl_setprocptrs();
+struct BackendProcs;
+
+// Fills a table with this backend's operations; answers 1.
+std::int32_t gfx_sdl_setprocptrs(BackendProcs& procs);
 
 // Sets the screen mode for the frame size at the current zoom; 1 on success.
 // bpp 0 takes the display's own depth. quiet skips the log lines.
 std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet);
 
-// ---- For tests ----
+// ---- For tests (the reset is also part of the platform library's) ----
 
-// Back to the state before the first gfx_init (SDL must not be running).
+// Back to the state before the first gfx_init, SDL stopped when it runs.
 void gfx_sdl_reset_state();
 // The screen surface's pixels as 0xRRGGBB words, row after row; false when
 // there is no screen.

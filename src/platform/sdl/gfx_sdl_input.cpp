@@ -1,8 +1,7 @@
 // The SDL backend's input: the event queue, key states, typed text, the
 // mouse (a captured pointer moves a virtual position by relative motion),
-// joysticks read on demand, and the clipboard.
+// joysticks read on demand.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 
 #include "core/messages.h"
 #include "core/strings.h"
+#include "graphics/gfxlib.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -32,7 +32,7 @@ void key_down(const SDL_keysym& k) {
   if (k.mod & KMOD_ALT) {
     if (k.sym == SDLK_RETURN) {
       sdl_setwindowed(sdl.windowed ? 0 : 1);
-      backend_post_event_callback(1, sdl.windowed ? 0 : -1, 0);
+      post_event(1, sdl.windowed ? 0 : -1, 0);
     } else if (k.sym == SDLK_F4) {
       backend_terminate_callback();
     }
@@ -40,7 +40,7 @@ void key_down(const SDL_keysym& k) {
   const std::int32_t scancode = sdl_scancode_of_key(k.sym);
   if (sdl.input_buffer.size() > 126) sdl.input_buffer.erase(0, sdl.input_buffer.size() - 126);
   if (k.unicode) sdl.input_buffer.push_back(static_cast<char16_t>(k.unicode));
-  if (input_debugging()) debug("SDL_KEYDOWN " + key_debug_fields(k, scancode));
+  if (gfx_options().input_debug) debug("SDL_KEYDOWN " + key_debug_fields(k, scancode));
   if (scancode) {
     std::int32_t& state = sdl.keybdstate[scancode];
     // A repeat, or a press while a release is unreported, is no new press.
@@ -50,12 +50,12 @@ void key_down(const SDL_keysym& k) {
 
 void key_up(const SDL_keysym& k) {
   const std::int32_t scancode = sdl_scancode_of_key(k.sym);
-  if (input_debugging()) debug("SDL_KEYUP " + key_debug_fields(k, scancode));
+  if (gfx_options().input_debug) debug("SDL_KEYUP " + key_debug_fields(k, scancode));
   if (scancode) sdl.keybdstate[scancode] = (sdl.keybdstate[scancode] & 2) | 4;
 }
 
 void focus_change(const SDL_ActiveEvent& a) {
-  if (input_debugging()) debug("SDL_ACTIVEEVENT state=" + num(a.state) + " gain=" + num(a.gain));
+  if (gfx_options().input_debug) debug("SDL_ACTIVEEVENT state=" + num(a.state) + " gain=" + num(a.gain));
   if (a.gain) {
     sdl_apply_cursor_visibility();
     if (sdl.mouse_captured) {
@@ -94,7 +94,7 @@ std::int32_t update_mouse_buttons() {
     SDL_WarpMouse(static_cast<Uint16>(c.x), static_cast<Uint16>(c.y));
     SDL_PumpEvents();
     sdl.last_pointer = c;
-    if (input_debugging()) debug("gfx_sdl: clipped mouse warped");
+    if (gfx_options().input_debug) debug("gfx_sdl: clipped mouse warped");
   } else {
     sdl.last_pointer = XYPair{x, y};
   }
@@ -124,7 +124,7 @@ void sdl_keybits(std::int32_t* keybd) {
   const SDLMod mod = SDL_GetModState();
   sdl.keybdstate[69] = (sdl.keybdstate[69] & 6) | ((mod & KMOD_NUM) ? 1 : 0);
   sdl.keybdstate[58] = (sdl.keybdstate[58] & 6) | ((mod & KMOD_CAPS) ? 1 : 0);
-  const bool debugging = input_debugging();
+  const bool debugging = gfx_options().input_debug;
   std::string msg;
   for (int i = 0; i < KEYBITS_SIZE; ++i) {
     keybd[i] = sdl.keybdstate[i] & 3;
@@ -142,7 +142,7 @@ void sdl_updatekeys(std::int32_t*) {}
 
 void sdl_enable_textinput(std::int32_t enable) {
   const int prev = SDL_EnableUNICODE(enable ? 1 : 0);
-  if (input_debugging()) debug("SDL_EnableUNICODE(" + num(enable) + ") = " + num(prev) + " (prev state)");
+  if (gfx_options().input_debug) debug("SDL_EnableUNICODE(" + num(enable) + ") = " + num(prev) + " (prev state)");
 }
 
 void sdl_textinput(char16_t* buf, std::int32_t bufsize) {
@@ -150,30 +150,12 @@ void sdl_textinput(char16_t* buf, std::int32_t bufsize) {
   const std::size_t n = std::min(sdl.input_buffer.size(), static_cast<std::size_t>(bufsize / 2 - 1));
   std::copy_n(sdl.input_buffer.begin(), n, buf);
   buf[n] = 0;
-  if (n && input_debugging()) {
+  if (n && gfx_options().input_debug) {
     std::string text;
     for (std::size_t i = 0; i < n; ++i) text += buf[i] < 256 ? static_cast<char>(buf[i]) : '?';
     debug("io_sdl_textinput: " + text);
   }
   sdl.input_buffer.erase(0, n);
-}
-
-bool window_handle(SDL_SysWMinfo& info) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || !sdl.screen) return false;
-  SDL_VERSION(&info.version);
-  return SDL_GetWMInfo(&info) == 1;
-}
-
-char* sdl_get_clipboard_text() {
-  SDL_SysWMinfo info;
-  if (!window_handle(info)) return nullptr;
-  return backend_host_hooks().clipboard_get_text(info.info.x11.display, info.info.x11.window);
-}
-
-void sdl_set_clipboard_text(const char* text) {
-  SDL_SysWMinfo info;
-  if (!window_handle(info)) return;
-  backend_host_hooks().clipboard_set_text(info.info.x11.display, info.info.x11.window, text ? text : "");
 }
 
 void do_nothing() {}
@@ -282,7 +264,7 @@ std::int32_t sdl_get_joystick_state(std::int32_t joynum, JoystickReading* state)
     state->hats[h] = ((hat & SDL_HAT_LEFT) ? 1 : 0) | ((hat & SDL_HAT_RIGHT) ? 2 : 0) | ((hat & SDL_HAT_UP) ? 4 : 0) |
                      ((hat & SDL_HAT_DOWN) ? 8 : 0);
   }
-  if (input_debugging()) {
+  if (gfx_options().input_debug) {
     std::string bits;
     for (int b = j.info.num_buttons - 1; b >= 0; --b) bits += (state->buttons_down >> b & 1) ? '1' : '0';
     char piece[64];
@@ -322,12 +304,12 @@ void sdl_process_events() {
         if (ev.button.button >= 1 && ev.button.button <= 31) sdl.mouseclicks |= 1 << (ev.button.button - 1);
         if (ev.button.button == SDL_BUTTON_WHEELUP) sdl.mousewheel += 120;
         if (ev.button.button == SDL_BUTTON_WHEELDOWN) sdl.mousewheel -= 120;
-        if (input_debugging())
+        if (gfx_options().input_debug)
           debug("SDL_MOUSEBUTTONDOWN mouse " + num(ev.button.which) + " button " + num(ev.button.button) + " at " +
                 num(ev.button.x) + "," + num(ev.button.y));
         break;
       case SDL_MOUSEBUTTONUP:
-        if (input_debugging())
+        if (gfx_options().input_debug)
           debug("SDL_MOUSEBUTTONUP   mouse " + num(ev.button.which) + " button " + num(ev.button.button) + " at " +
                 num(ev.button.x) + "," + num(ev.button.y));
         break;
@@ -335,7 +317,7 @@ void sdl_process_events() {
         if (ev.active.state & SDL_APPINPUTFOCUS) focus_change(ev.active);
         break;
       case SDL_QUIT:
-        if (input_debugging()) debug("SDL_QUIT");
+        if (gfx_options().input_debug) debug("SDL_QUIT");
         backend_terminate_callback();
         break;
       case SDL_VIDEORESIZE: sdl_resize_event(ev.resize.w, ev.resize.h); break;
@@ -370,28 +352,26 @@ void sdl_clear_keys() {
   for (std::int32_t& k : sdl.keybdstate) k = 0;
 }
 
-void sdl_fill_input_procs() {
-  io_init = sdl_io_init;
-  io_pollkeyevents = sdl_pollkeyevents;
-  io_waitprocessing = sdl_waitprocessing;
-  io_keybits = sdl_keybits;
-  io_updatekeys = sdl_updatekeys;
-  io_enable_textinput = sdl_enable_textinput;
-  io_textinput = sdl_textinput;
-  io_get_clipboard_text = sdl_get_clipboard_text;
-  io_set_clipboard_text = sdl_set_clipboard_text;
-  io_show_virtual_keyboard = do_nothing;
-  io_hide_virtual_keyboard = do_nothing;
-  io_show_virtual_gamepad = do_nothing;
-  io_hide_virtual_gamepad = do_nothing;
-  io_remap_android_gamepad = remap_nothing;
-  io_remap_touchscreen_button = remap_nothing;
-  io_running_on_console = answer_false;
-  io_running_on_ouya = answer_false;
-  io_mousebits = sdl_mousebits;
-  io_setmousevisibility = sdl_setmousevisibility;
-  io_getmouse = sdl_getmouse;
-  io_setmouse = sdl_setmouse;
-  io_mouserect = sdl_mouserect;
-  io_get_joystick_state = sdl_get_joystick_state;
+void sdl_fill_input_procs(BackendProcs& p) {
+  p.io_init = sdl_io_init;
+  p.io_pollkeyevents = sdl_pollkeyevents;
+  p.io_waitprocessing = sdl_waitprocessing;
+  p.io_keybits = sdl_keybits;
+  p.io_updatekeys = sdl_updatekeys;
+  p.io_enable_textinput = sdl_enable_textinput;
+  p.io_textinput = sdl_textinput;
+  p.io_show_virtual_keyboard = do_nothing;
+  p.io_hide_virtual_keyboard = do_nothing;
+  p.io_show_virtual_gamepad = do_nothing;
+  p.io_hide_virtual_gamepad = do_nothing;
+  p.io_remap_android_gamepad = remap_nothing;
+  p.io_remap_touchscreen_button = remap_nothing;
+  p.io_running_on_console = answer_false;
+  p.io_running_on_ouya = answer_false;
+  p.io_mousebits = sdl_mousebits;
+  p.io_setmousevisibility = sdl_setmousevisibility;
+  p.io_getmouse = sdl_getmouse;
+  p.io_setmouse = sdl_setmouse;
+  p.io_mouserect = sdl_mouserect;
+  p.io_get_joystick_state = sdl_get_joystick_state;
 }

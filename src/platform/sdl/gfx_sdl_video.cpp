@@ -11,7 +11,9 @@
 
 #include "core/messages.h"
 #include "graphics/blit.h"
+#include "graphics/gfxlib.h"
 #include "platform/backend_util.h"
+#include "platform/hosthooks.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -231,8 +233,16 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
   std::string desc = "SDL " + num(v->major) + "." + num(v->minor) + "." + num(v->patch);
   copy_to_buffer(info, info_size + 1, desc);
   const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-    copy_to_buffer(info, info_size + 1, "Can't start SDL (video): " + sdl_error() + "\r\n" + desc);
+  // A start that answers 0 may still not have started video: only
+  // SDL_WasInit tells.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0 || !SDL_WasInit(SDL_INIT_VIDEO)) {
+    std::string reason = sdl_error();
+    if (reason.empty()) reason = "video did not start";
+    copy_to_buffer(info, info_size + 1, "Can't start SDL (video): " + reason + "\r\n" + desc);
+    // sdl12-compat keeps a failed start on its books, and until the
+    // subsystems are quit by name every later start answers 0 without
+    // starting video, whatever SDL_WasInit says.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return 0;
   }
@@ -429,7 +439,7 @@ void sdl_setwindowed(std::int32_t iswindow) {
 }
 
 void sdl_resize_event(int w, int h) {
-  if (input_debugging()) debug("SDL_VIDEORESIZE: w=" + num(w) + " h=" + num(h));
+  if (gfx_options().input_debug) debug("SDL_VIDEORESIZE: w=" + num(w) + " h=" + num(h));
   if (!sdl.resizable) return;
   const XYPair size{(w + sdl.zoom - 1) / sdl.zoom, (h + sdl.zoom - 1) / sdl.zoom};
   if (size.x != sdl.framesize.x || size.y != sdl.framesize.y) {
@@ -438,34 +448,37 @@ void sdl_resize_event(int w, int h) {
   }
 }
 
-std::int32_t gfx_sdl_setprocptrs() {
-  gfx_getversion = sdl_getversion;
-  gfx_init = sdl_init;
-  gfx_close = sdl_close;
-  gfx_setpal = sdl_setpal;
-  gfx_screenshot = sdl_screenshot;
-  gfx_setwindowed = sdl_setwindowed;
-  gfx_windowtitle = sdl_windowtitle;
-  gfx_getwindowstate = sdl_getwindowstate;
-  gfx_get_screen_size = sdl_get_screen_size;
-  gfx_supports_variable_resolution = sdl_supports_variable_resolution;
-  gfx_get_resize = sdl_get_resize;
-  gfx_set_resizable = sdl_set_resizable;
-  gfx_recenter_window_hint = recenter_window_hint;
-  gfx_setoption = sdl_setoption;
-  gfx_describe_options = sdl_describe_options;
-  gfx_get_safe_zone_margin = sdl_get_safe_zone_margin;
-  gfx_set_safe_zone_margin = sdl_set_safe_zone_margin;
-  gfx_supports_safe_zone_margin = sdl_supports_safe_zone_margin;
-  gfx_present = sdl_present;
-  gfx_keep_exact_tick = gfx_keep_exact_tick_false;
-  sdl_fill_input_procs();
+std::int32_t gfx_sdl_setprocptrs(BackendProcs& p) {
+  p.gfx_getversion = sdl_getversion;
+  p.gfx_init = sdl_init;
+  p.gfx_close = sdl_close;
+  p.gfx_setpal = sdl_setpal;
+  p.gfx_screenshot = sdl_screenshot;
+  p.gfx_setwindowed = sdl_setwindowed;
+  p.gfx_windowtitle = sdl_windowtitle;
+  p.gfx_getwindowstate = sdl_getwindowstate;
+  p.gfx_get_screen_size = sdl_get_screen_size;
+  p.gfx_supports_variable_resolution = sdl_supports_variable_resolution;
+  p.gfx_get_resize = sdl_get_resize;
+  p.gfx_set_resizable = sdl_set_resizable;
+  p.gfx_recenter_window_hint = recenter_window_hint;
+  p.gfx_setoption = sdl_setoption;
+  p.gfx_describe_options = sdl_describe_options;
+  p.gfx_get_safe_zone_margin = sdl_get_safe_zone_margin;
+  p.gfx_set_safe_zone_margin = sdl_set_safe_zone_margin;
+  p.gfx_supports_safe_zone_margin = sdl_supports_safe_zone_margin;
+  p.gfx_present = sdl_present;
+  p.gfx_keep_exact_tick = gfx_keep_exact_tick_false;
+  sdl_fill_input_procs(p);
   return 1;
 }
 
 // ---- For tests ----
 
-void gfx_sdl_reset_state() { sdl = SdlState{}; }
+void gfx_sdl_reset_state() {
+  if (SDL_WasInit(SDL_INIT_EVERYTHING)) sdl_close();
+  sdl = SdlState{};
+}
 
 bool gfx_sdl_read_screen(std::vector<std::uint32_t>& pixels, XYPair& size) {
   if (!sdl.screen) return false;

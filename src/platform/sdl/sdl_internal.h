@@ -62,7 +62,7 @@ struct SdlState {
 extern SdlState sdl;
 
 // ---- Input half (gfx_sdl_input.cpp) ----
-void sdl_fill_input_procs();
+void sdl_fill_input_procs(BackendProcs& p);
 void sdl_process_events();
 void sdl_update_mouse();
 void sdl_apply_cursor_visibility();

@@ -1,0 +1,28 @@
+// What the backends and their selection call in the floors above the
+// platform library (the game loop and the built-in tools), which fill these
+// when they land. Everything of the graphics library below is called
+// directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BackendHostHooks {
+  // Whether the player runs under the editor (running_under_editor).
+  // Default: false.
+  bool (*running_under_editor)() = nullptr;
+  // Prints the text and ends the program with status 0; must not return.
+  // Default: the text and a line end to standard output, then the orderly
+  // end of the message hooks with code 0.
+  void (*print_message_and_exit)(const std::string& text) = nullptr;
+  // (caption, choices, default choice, escape value) -> the choice or the
+  // escape value. Default: the escape value.
+  std::int32_t (*multiple_choice_menu)(const std::string& caption, const std::vector<std::string>& choices,
+                                       std::int32_t defaultval, std::int32_t escval) = nullptr;
+};
+// Replaces all hooks; empty ones take their defaults. Fill one with:
+// h = backend_host_hooks(); h.x = ...; set.
+void set_backend_host_hooks(const BackendHostHooks& hooks);
+const BackendHostHooks& backend_host_hooks();
+void reset_backend_host_hooks();
