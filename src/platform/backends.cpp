@@ -10,6 +10,7 @@
 #include "core/util_startup.h"
 #include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
+#include "graphics/gfxlibhooks.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/hosthooks.h"
 #include "platform/sdl/gfx_sdl.h"
@@ -23,7 +24,7 @@ namespace {
 
 void log_line(const std::string& text) { debug_at_errlvl(ErrorLevel::LogOnly, text); }
 void debug(const std::string& text) { debug_at_errlvl(ErrorLevel::DebugLine, text); }
-void end_with(const std::string& text) { backend_host_hooks().print_message_and_exit(text); }
+void end_with(const std::string& text) { gfxlib_hooks().print_message_and_exit(text, 0); }
 
 GfxBackendInfo directx_info = {"directx", "", "gfx_directx", nullptr, 0, nullptr};
 GfxBackendInfo sdl_info = {"sdl", "", "", gfx_sdl_setprocptrs, 0, nullptr};

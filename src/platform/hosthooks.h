@@ -1,7 +1,7 @@
 // What the backends and their selection call in the floors above the
 // platform library (the game loop and the built-in tools), which fill these
 // when they land. Everything of the graphics library below is called
-// directly.
+// directly, its print_message_and_exit hook among it.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,6 @@ struct BackendHostHooks {
   // Whether the player runs under the editor (running_under_editor).
   // Default: false.
   bool (*running_under_editor)() = nullptr;
-  // Prints the text and ends the program with status 0; must not return.
-  // Default: the text and a line end to standard output, then the orderly
-  // end of the message hooks with code 0.
-  void (*print_message_and_exit)(const std::string& text) = nullptr;
   // (caption, choices, default choice, escape value) -> the choice or the
   // escape value. Default: the escape value.
   std::int32_t (*multiple_choice_menu)(const std::string& caption, const std::vector<std::string>& choices,

@@ -17,6 +17,7 @@
 #include "core/config.h"
 #include "core/paths.h"
 #include "graphics/gfxlib.h"
+#include "graphics/gfxlibhooks.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -46,8 +47,10 @@ class BackendsTest : public ::testing::Test {
     register_gfx_backends();
     fb_set_library(&fb_memory_library());
     ended_with.clear();
+    GfxLibHooks ends = gfxlib_hooks();
+    ends.print_message_and_exit = [](const std::string& text, std::int32_t) { ended_with.push_back(text); };
+    set_gfxlib_hooks(ends);
     BackendHostHooks h = backend_host_hooks();
-    h.print_message_and_exit = [](const std::string& text) { ended_with.push_back(text); };
     h.multiple_choice_menu = [](const std::string& caption, const std::vector<std::string>& items, std::int32_t,
                                 std::int32_t) {
       menu_caption = caption;
@@ -61,6 +64,7 @@ class BackendsTest : public ::testing::Test {
     // The backend menu switches through the library, which starts its input
     // side.
     reset_gfxlib();
+    reset_gfxlib_hooks();
     reset_config_state();
     program_dir = saved_program_dir_;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
