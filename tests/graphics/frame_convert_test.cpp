@@ -132,7 +132,7 @@ Frame* g_page = nullptr;
 Frame* test_page(std::int32_t) { return g_page; }
 
 TEST(FrameView320x200, CentresOnTheCurrentPage) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   EXPECT_EQ(view_320x200(), nullptr);
   GraphicsHooks h = graphics_hooks();
   h.page_frame = test_page;
