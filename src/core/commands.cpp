@@ -17,8 +17,8 @@
 
 namespace {
 
-std::string tmpdir_path() {
-  std::string folder = tmpdir;
+std::string capture_folder() {
+  std::string folder = tmpdir_path();
   if (folder.empty()) {
     const char* env = std::getenv("TMPDIR");
     folder = env && *env ? env : "/tmp";
@@ -51,7 +51,7 @@ struct Capture {
 // be new: in a shared folder someone else may have put a file or a link
 // there first, so a taken name means another number.
 bool create_capture(const std::string& prefix, Capture& capture) {
-  std::string folder = tmpdir_path();
+  std::string folder = capture_folder();
   std::string path;
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = folder + prefix + std::to_string(random_int_below(1000000)) + ".tmp";

@@ -40,7 +40,7 @@ void reset_config_state() {
 }
 
 void init_config_file_path() {
-  const std::string beside_program = program_dir + "maverlin_config.ini";
+  const std::string beside_program = program_dir_path() + "maverlin_config.ini";
   if (real_isfile(beside_program))
     g_config_path = beside_program;
   else

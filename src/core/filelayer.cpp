@@ -397,5 +397,6 @@ void reset_file_layer() {
   g_filter = nullptr;
   g_writes_allowed = true;
   g_lazy_close_enabled = true;
+  g_editor_dir_hook = nullptr;
   g_recent = {};
 }

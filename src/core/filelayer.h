@@ -65,8 +65,8 @@ FilterVerdict apply_editor_write_guard(const std::string& name, bool opening_for
 using EditorWorkingDirHook = std::string (*)();
 void set_editor_working_dir_hook(EditorWorkingDirHook hook);
 
-// Tests: really closes every lazily closed file, removes the filter, turns
-// lazy closing on and writes on, and empties the recent-files table. Files
-// still held open by callers stay open.
+// Really closes every lazily closed file, removes the filter and the editor
+// folder hook, turns lazy closing on and writes on, and empties the
+// recent-files table. Files still held open by callers stay open.
 void reset_file_layer();
 int lazily_closed_count();

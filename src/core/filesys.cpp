@@ -30,10 +30,12 @@ bool mask_matches(const std::string& mask, const std::string& name) {
 
 // Canonical paths of the folders this program made.
 std::set<std::string> g_created_folders;
+std::string g_tmpdir;
 
 }  // namespace
 
-std::string tmpdir;
+const std::string& tmpdir_path() { return g_tmpdir; }
+void set_tmpdir_path(const std::string& folder) { g_tmpdir = folder; }
 
 bool is_listing_kind(const std::string& path, int kind) {
   struct stat st;
@@ -73,7 +75,11 @@ bool is_created_folder(const std::string& canonical) {
   return false;
 }
 
-void reset_filesys() { g_created_folders.clear(); }
+void reset_filesys() {
+  g_created_folders.clear();
+  g_tmpdir.clear();
+  reset_temp_dir_choice();
+}
 
 std::string file_type_name(int kind) {
   static const std::vector<std::string> names = {"nonexistent", "a file", "a directory", "a special file",

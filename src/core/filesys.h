@@ -18,7 +18,8 @@ constexpr int fileTypeFileOrDir = 10;
 
 // The run's temporary folder with a trailing "/", kept by start-up from
 // find_temp_dir; "" until then.
-extern std::string tmpdir;
+const std::string& tmpdir_path();
+void set_tmpdir_path(const std::string& folder);
 
 // Names of the file kinds of get_file_type, "Invalid filetype N" outside.
 std::string file_type_name(int kind);
@@ -78,5 +79,6 @@ void bload_into_array(const std::string& path, std::span<std::int32_t> array, co
 void read_args_with_file(std::vector<std::string>& arguments, const std::string& arguments_file);
 std::string array_element_or_invalid(const std::vector<std::string>& strings, int index, const std::string& what);
 
-// Tests: forgets the folders this program created.
+// Forgets the folders this program created, the run's temporary folder, the
+// temporary base chosen and the random hook.
 void reset_filesys();

@@ -17,3 +17,5 @@ bool wild_match(const char* mask, const char* name, bool ignore_case);
 int filesys_random_below(int n);
 // The folder temporary folders are made in ("." for the current one).
 std::string temp_base();
+// Forgets the temporary base chosen and the random hook.
+void reset_temp_dir_choice();

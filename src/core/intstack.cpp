@@ -73,6 +73,13 @@ void release_stack() {
   g_size = -1;
 }
 
+void reset_int_stack() {
+  std::free(g_bottom);
+  g_bottom = nullptr;
+  g_pos = nullptr;
+  g_size = 0;
+}
+
 void SETSTACKPOSITION(IntStackRecord& stack, int32_t position) {
   if (position < 0 || position > stack.pos - stack.bottom) {
     debug_at_errlvl(ErrorLevel::BugScreen, "SETSTACKPOSITION: invalid, " + std::to_string(position));

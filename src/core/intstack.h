@@ -17,6 +17,8 @@ int32_t stack_depth();
 int32_t int_stack_capacity();
 // Run once at the end of the program.
 void release_stack();
+// No stack at all, as before start-up (capacity 0).
+void reset_int_stack();
 
 // The script interpreter keeps its integer stack in one of these; it creates
 // and frees the storage and pushes and pops on it itself.

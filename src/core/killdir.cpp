@@ -24,6 +24,7 @@ void refuse(const std::string& folder) {
 // Only the run's own temporary folder, folders this program made, and
 // temporary folders of players (ours or stale ones) may go.
 bool deletion_allowed(const std::string& canonical) {
+  const std::string& tmpdir = tmpdir_path();
   if (!tmpdir.empty() && path_is_inside(canonical, canonical_path(strip_trailing_slashes(tmpdir)))) return true;
   if (is_created_folder(canonical)) return true;
   return directory_of_path(canonical) == canonical_path(temp_base()) &&

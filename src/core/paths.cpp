@@ -25,6 +25,18 @@ std::string current_dir() {
 std::string start_dir = current_dir();
 std::string program_dir;
 
+namespace {
+const std::string g_start_dir_at_load = start_dir;
+}  // namespace
+
+const std::string& program_dir_path() { return program_dir; }
+void set_program_dir_path(const std::string& folder) { program_dir = folder; }
+
+void reset_paths() {
+  start_dir = g_start_dir_at_load;
+  program_dir.clear();
+}
+
 std::string path_root_part(const std::string& path) {
   if (path.size() >= 3 && ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z')) &&
       path[1] == ':' && is_sep(path[2]))

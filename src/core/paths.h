@@ -10,8 +10,11 @@
 // The current directory when the program started; filled at static
 // initialisation, start-up may set it again.
 extern std::string start_dir;
-// The program's folder with a trailing "/" (init_program_dir).
+// The program's folder with a trailing "/" (init_program_dir); "" until
+// then. Other modules read it through program_dir_path().
 extern std::string program_dir;
+const std::string& program_dir_path();
+void set_program_dir_path(const std::string& folder);
 
 std::string path_root_part(const std::string& path);
 std::string path_drive_part(const std::string& path);
@@ -37,6 +40,8 @@ std::string find_path_anycase(const std::string& path, int kind);
 // climb above the current folder and paths whose links lead out of it.
 std::string check_relative_path(const std::string& path);
 void init_program_dir();
+// start_dir as static initialisation found it, program_dir empty.
+void reset_paths();
 std::string sanitize_filename(const std::string& name);
 bool is_plain_filename(const std::string& name);
 

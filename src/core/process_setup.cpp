@@ -60,3 +60,5 @@ void init_multipart_boundary() {
   double value = system_random_unit();
   multipart_boundary = type_table_double.to_string(&value);
 }
+
+void reset_multipart_boundary() { multipart_boundary.clear(); }

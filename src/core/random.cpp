@@ -15,6 +15,8 @@ void seed_random(double seed) {
   g_generator.seed(std::bit_cast<uint64_t>(seed));
 }
 
+void reset_random() { g_generator = std::mt19937_64{}; }
+
 double random_unit() {
   // The top 53 bits fill a double's mantissa exactly; the distribution
   // classes of the standard library differ between implementations.

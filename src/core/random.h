@@ -7,6 +7,8 @@
 
 // Re-seeds the generator; the same seed always gives the same sequence.
 void seed_random(double seed);
+// Back to the library's default seed, as before anything seeded it.
+void reset_random();
 // Uniform in [0, 1).
 double random_unit();
 // floor(random_unit() * n): for n >= 1 a number from 0 to n - 1.

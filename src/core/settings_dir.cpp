@@ -24,7 +24,7 @@ std::string settings_dir() {
   }
   std::string dir;
   if (base.empty()) {
-    dir = program_dir + "MAVERLIN-settings";
+    dir = program_dir_path() + "MAVERLIN-settings";
   } else {
     base = strip_trailing_slashes(base);
     // The application-data folder itself may not exist yet on a new account.

@@ -25,7 +25,7 @@ std::vector<std::string> base_candidates() {
     if (value && *value) out.push_back(value);
   }
   out.push_back("/tmp");
-  if (!program_dir.empty()) out.push_back(program_dir);
+  if (!program_dir_path().empty()) out.push_back(program_dir_path());
   out.push_back("");  // the current directory
   return out;
 }
@@ -55,6 +55,12 @@ int filesys_random_below(int n) {
 }
 
 void set_filesys_random_hook(RandomBelowHook hook) { g_random_hook = hook; }
+
+void reset_temp_dir_choice() {
+  g_random_hook = nullptr;
+  g_chosen_base.clear();
+  g_base_chosen = false;
+}
 
 std::string temp_base() {
   if (g_base_chosen) return g_chosen_base.empty() ? "." : g_chosen_base;

@@ -28,7 +28,10 @@ UtilStartupSteps g_steps = kDefaultSteps;
 }  // namespace
 
 UtilStartupSteps& util_startup_steps() { return g_steps; }
-void reset_util_startup_steps() { g_steps = kDefaultSteps; }
+void reset_util_startup() {
+  g_steps = kDefaultSteps;
+  exe_base_name.clear();
+}
 
 void util_startup(const std::string& program_path) {
   g_steps.debug_hook("main() started...");

@@ -33,7 +33,8 @@ struct UtilStartupSteps {
   void (*seed_random)(double seed);
 };
 UtilStartupSteps& util_startup_steps();
-void reset_util_startup_steps();
+// The default steps, exe_base_name empty.
+void reset_util_startup();
 
 // ---- Module start-up and shut-down of the core module ----------------------
 
@@ -76,3 +77,4 @@ extern std::string multipart_boundary;
 // "double" element type's text form. Drawn from the system's random source,
 // not the seeded generator, so no two runs share a boundary.
 void init_multipart_boundary();
+void reset_multipart_boundary();

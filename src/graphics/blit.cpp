@@ -14,6 +14,8 @@
 
 std::int32_t blend_algorithm = 0;
 
+void reset_blend_algorithm() { blend_algorithm = 0; }
+
 bool picture8_of(Frame* f, Picture8& out) {
   if (!f) return false;
   if (Surface* s = f->surf) {

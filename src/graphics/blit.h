@@ -16,6 +16,8 @@ struct Frame;
 // 1 "Less dither", 2 "No dithering". The slice tree sets it from the
 // game's general data before each tree is drawn.
 extern std::int32_t blend_algorithm;
+// blend_algorithm 0.
+void reset_blend_algorithm();
 
 // Draws the destination area startx..endx by starty..endy (inclusive,
 // already clipped). The source pixel for (startx, starty) is at srcoffset

@@ -23,6 +23,8 @@ std::int32_t limit(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 
 }  // namespace
 
+void reset_cliprect() { t_clip = ClipState{}; }
+
 ClipState& get_cliprect(Frame* f) {
   if (f && f != t_clip.frame) {
     t_clip.frame = f;

@@ -1,6 +1,8 @@
 #include "graphics/colormatch.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "graphics/palette_tree.h"
 
@@ -23,6 +25,13 @@ RGBcolor* library_master_palette() { return g_master; }
 void rebuild_palette_lookup() {
   free_palette_tree(g_lookup);
   g_lookup = new_palette_tree(g_master, 8, 1);
+  std::memset(g_cache565, 0, sizeof g_cache565);
+}
+
+void reset_palette_lookup() {
+  std::fill(std::begin(g_master), std::end(g_master), RGBcolor{});
+  free_palette_tree(g_lookup);
+  g_lookup = nullptr;
   std::memset(g_cache565, 0, sizeof g_cache565);
 }
 

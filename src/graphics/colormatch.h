@@ -9,6 +9,9 @@
 // Builds the lookup tree anew over the library's master palette from index
 // 1 (index 0 is never chosen) and forgets every cached answer.
 void rebuild_palette_lookup();
+// A black library master palette with no lookup built yet, as at program
+// start.
+void reset_palette_lookup();
 // The master index nearest to a colour; components are limited to 0..255
 // first. Never 0.
 std::int32_t rgb_to_master_index(std::int32_t r, std::int32_t g, std::int32_t b);

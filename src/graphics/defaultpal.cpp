@@ -1,5 +1,6 @@
 #include "graphics/defaultgfx.h"
 
+#include "core/hooks.h"
 #include "graphics/gfxhooks.h"
 
 namespace {
@@ -62,20 +63,24 @@ void nothing_for_palette(const RGBcolor*) {}
 void nothing() {}
 void no_textcolor(std::int32_t, std::int32_t) {}
 
-constexpr DefaultGraphicsHooks with_defaults(DefaultGraphicsHooks h) {
-  if (!h.default_uicolors) h.default_uicolors = nothing_for_palette;
-  if (!h.default_font) h.default_font = nothing;
-  if (!h.textcolor) h.textcolor = no_textcolor;
-  return h;
-}
+constexpr DefaultGraphicsHooks kDefaultHooks{
+    .default_uicolors = nothing_for_palette,
+    .default_font = nothing,
+    .textcolor = no_textcolor,
+};
 
-constinit DefaultGraphicsHooks g_hooks = with_defaults({});
+constinit DefaultGraphicsHooks g_hooks = kDefaultHooks;
 
 }  // namespace
 
-void set_default_graphics_hooks(const DefaultGraphicsHooks& hooks) { g_hooks = with_defaults(hooks); }
+void set_default_graphics_hooks(const DefaultGraphicsHooks& hooks) {
+  DefaultGraphicsHooks h = hooks;
+  hooks::fill_defaults(h, kDefaultHooks, &DefaultGraphicsHooks::default_uicolors,
+                       &DefaultGraphicsHooks::default_font, &DefaultGraphicsHooks::textcolor);
+  g_hooks = h;
+}
 const DefaultGraphicsHooks& default_graphics_hooks() { return g_hooks; }
-void reset_default_graphics_hooks() { g_hooks = with_defaults({}); }
+void reset_default_graphics_hooks() { g_hooks = kDefaultHooks; }
 
 void load_default_master_palette(RGBcolor* pal) {
   if (!pal) return;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "graphics/blit.h"
 #include "graphics/blit_private.h"
@@ -18,14 +19,13 @@ std::int32_t no_tile(const TileMap*, std::int32_t, std::int32_t, std::int32_t, c
 Frame* no_strip(const TilesetData*) { return nullptr; }
 std::int32_t no_offset(const TilesetData*, std::int32_t) { return 0; }
 
-constexpr FrameDrawHooks with_defaults(FrameDrawHooks h) {
-  if (!h.calcblock) h.calcblock = no_tile;
-  if (!h.tileset_strip) h.tileset_strip = no_strip;
-  if (!h.tile_anim_offset) h.tile_anim_offset = no_offset;
-  return h;
-}
+constexpr FrameDrawHooks kDefaultHooks{
+    .calcblock = no_tile,
+    .tileset_strip = no_strip,
+    .tile_anim_offset = no_offset,
+};
 
-constinit FrameDrawHooks g_hooks = with_defaults({});
+constinit FrameDrawHooks g_hooks = kDefaultHooks;
 
 std::int32_t to_int32(std::int64_t v) {
   return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -44,9 +44,14 @@ Area clip_area(std::int32_t w, std::int32_t h) {
 
 }  // namespace
 
-void set_frame_draw_hooks(const FrameDrawHooks& hooks) { g_hooks = with_defaults(hooks); }
+void set_frame_draw_hooks(const FrameDrawHooks& hooks) {
+  FrameDrawHooks h = hooks;
+  hooks::fill_defaults(h, kDefaultHooks, &FrameDrawHooks::calcblock, &FrameDrawHooks::tileset_strip,
+                       &FrameDrawHooks::tile_anim_offset);
+  g_hooks = h;
+}
 const FrameDrawHooks& frame_draw_hooks() { return g_hooks; }
-void reset_frame_draw_hooks() { g_hooks = with_defaults({}); }
+void reset_frame_draw_hooks() { g_hooks = kDefaultHooks; }
 
 bool temporary_surface_of(Frame* f, Surface& out) {
   if (!f || f->surf || !f->image) return false;

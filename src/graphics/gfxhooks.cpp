@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/hooks.h"
 #include "graphics/frame.h"
 #include "graphics/pages.h"
 #include "graphics/timing.h"
@@ -23,25 +24,32 @@ void free_uncached(Frame* f) {
 void no_spriteset(SPRITESET*) {}
 std::string no_description(const SPRITESET*) { return ""; }
 
-constexpr GraphicsHooks with_defaults(GraphicsHooks h) {
-  if (!h.page_frame) h.page_frame = video_page;
-  if (!h.current_page) h.current_page = current_vpage;
-  if (!h.tick_counter) h.tick_counter = ui_flash_counter;
-  if (!h.uilook) h.uilook = colour_zero;
-  if (!h.highest_box_border) h.highest_box_border = zero;
-  if (!h.load_sprite_and_pal) h.load_sprite_and_pal = no_sprite;
-  if (!h.sprite_cache_release) h.sprite_cache_release = free_uncached;
-  if (!h.spriteset_destroy) h.spriteset_destroy = no_spriteset;
-  if (!h.spriteset_describe) h.spriteset_describe = no_description;
-  return h;
-}
+constexpr GraphicsHooks kDefaultHooks{
+    .page_frame = video_page,
+    .current_page = current_vpage,
+    .tick_counter = ui_flash_counter,
+    .uilook = colour_zero,
+    .highest_box_border = zero,
+    .load_sprite_and_pal = no_sprite,
+    .sprite_cache_release = free_uncached,
+    .spriteset_destroy = no_spriteset,
+    .spriteset_describe = no_description,
+};
 
-constinit GraphicsHooks g_hooks = with_defaults({});
+constinit GraphicsHooks g_hooks = kDefaultHooks;
 
 }  // namespace
 
-void set_graphics_hooks(const GraphicsHooks& hooks) { g_hooks = with_defaults(hooks); }
+void set_graphics_hooks(const GraphicsHooks& hooks) {
+  GraphicsHooks h = hooks;
+  hooks::fill_defaults(h, kDefaultHooks, &GraphicsHooks::page_frame, &GraphicsHooks::current_page,
+                       &GraphicsHooks::tick_counter, &GraphicsHooks::uilook,
+                       &GraphicsHooks::highest_box_border, &GraphicsHooks::load_sprite_and_pal,
+                       &GraphicsHooks::sprite_cache_release, &GraphicsHooks::spriteset_destroy,
+                       &GraphicsHooks::spriteset_describe);
+  g_hooks = h;
+}
 const GraphicsHooks& graphics_hooks() { return g_hooks; }
-void reset_graphics_hooks() { g_hooks = with_defaults({}); }
+void reset_graphics_hooks() { g_hooks = kDefaultHooks; }
 
 Frame* current_page_frame() { return g_hooks.page_frame(g_hooks.current_page()); }

@@ -49,7 +49,7 @@ void prepare_graphics_library() {
     frame_unload(&f);
   }
   hooks.sprite_cache_init();
-  hooks.set_macro_file(tmpdir + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
+  hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }
 
 void init_graphics() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/helpers.h"
+#include "core/hooks.h"
 #include "core/messages.h"
 
 namespace {
@@ -44,59 +45,83 @@ void print_and_exit(const std::string& text, std::int32_t code) {
 }
 void orderly_exit(std::int32_t code) { message_hooks().cleanup_and_terminate(false, code); }
 
-GfxLibHooks with_defaults(GfxLibHooks h) {
-  if (!h.SETKEYS) h.SETKEYS = no_setkeys;
-  if (!h.POLLINGTHREAD) h.POLLINGTHREAD = nothing;
-  if (!h.first_pressed_key) h.first_pressed_key = no_key;
-  if (!h.real_keyval) h.real_keyval = key_up;
-  if (!h.replayed_keyval) h.replayed_keyval = key_up;
-  if (!h.consume_keypress) h.consume_keypress = no_consume;
-  if (!h.key_down_ms) h.key_down_ms = key_up;
-  if (!h.input_elapsed_ms) h.input_elapsed_ms = zero;
-  if (!h.mouse_state) h.mouse_state = no_mouse;
-  if (!h.mouse_confinement_wanted) h.mouse_confinement_wanted = no;
-  if (!h.release_mouse_confinement) h.release_mouse_confinement = nothing;
-  if (!h.replaying_input) h.replaying_input = no;
-  if (!h.recording_input) h.recording_input = no;
-  if (!h.REPLAY_CONTROLS) h.REPLAY_CONTROLS = nothing;
-  if (!h.replay_speed) h.replay_speed = unit_speed;
-  if (!h.begin_input_recording) h.begin_input_recording = no_file;
-  if (!h.begin_input_replay) h.begin_input_replay = no_replay;
-  if (!h.end_input_recording) h.end_input_recording = nothing;
-  if (!h.suspend_input) h.suspend_input = no_suspend;
-  if (!h.show_overlay_message) h.show_overlay_message = no_message;
-  if (!h.position_overlay_shown) h.position_overlay_shown = no;
-  if (!h.replay_position) h.replay_position = no_position;
-  if (!h.set_macro_file) h.set_macro_file = no_file;
-  if (!h.delete_macro_file) h.delete_macro_file = nothing;
-  if (!h.macro_hotkey_guard) h.macro_hotkey_guard = no;
-  if (!h.macro_hotkey) h.macro_hotkey = nothing;
-  if (!h.color_markup) h.color_markup = plain_text;
-  if (!h.print_text_at) h.print_text_at = no_text;
-  if (!h.text_width) h.text_width = eight_per_char;
-  if (!h.unload_fonts) h.unload_fonts = nothing;
-  if (!h.centered_message_box) h.centered_message_box = no_box;
-  if (!h.music_close) h.music_close = nothing;
-  if (!h.sound_close) h.sound_close = nothing;
-  if (!h.sprite_cache_init) h.sprite_cache_init = nothing;
-  if (!h.sprite_cache_free) h.sprite_cache_free = nothing;
-  if (!h.screenshot_key_check) h.screenshot_key_check = no_page;
-  if (!h.forget_screenshot_settings) h.forget_screenshot_settings = nothing;
-  if (!h.video_recorder_active) h.video_recorder_active = no;
-  if (!h.record_frame) h.record_frame = no_record;
-  if (!h.stop_video_recorder) h.stop_video_recorder = nothing;
-  if (!h.toggle_gif_recording) h.toggle_gif_recording = nothing;
-  if (!h.os_desktop_size) h.os_desktop_size = unknown_size;
-  if (!h.root_slice_size) h.root_slice_size = no_slice;
-  if (!h.print_message_and_exit) h.print_message_and_exit = print_and_exit;
-  if (!h.exit_program) h.exit_program = orderly_exit;
-  return h;
-}
+constexpr GfxLibHooks kDefaultHooks{
+    .SETKEYS = no_setkeys,
+    .POLLINGTHREAD = nothing,
+    .first_pressed_key = no_key,
+    .real_keyval = key_up,
+    .replayed_keyval = key_up,
+    .consume_keypress = no_consume,
+    .key_down_ms = key_up,
+    .input_elapsed_ms = zero,
+    .mouse_state = no_mouse,
+    .mouse_confinement_wanted = no,
+    .release_mouse_confinement = nothing,
+    .replaying_input = no,
+    .recording_input = no,
+    .REPLAY_CONTROLS = nothing,
+    .replay_speed = unit_speed,
+    .begin_input_recording = no_file,
+    .begin_input_replay = no_replay,
+    .end_input_recording = nothing,
+    .suspend_input = no_suspend,
+    .show_overlay_message = no_message,
+    .position_overlay_shown = no,
+    .replay_position = no_position,
+    .set_macro_file = no_file,
+    .delete_macro_file = nothing,
+    .macro_hotkey_guard = no,
+    .macro_hotkey = nothing,
+    .color_markup = plain_text,
+    .print_text_at = no_text,
+    .text_width = eight_per_char,
+    .unload_fonts = nothing,
+    .centered_message_box = no_box,
+    .music_close = nothing,
+    .sound_close = nothing,
+    .sprite_cache_init = nothing,
+    .sprite_cache_free = nothing,
+    .screenshot_key_check = no_page,
+    .forget_screenshot_settings = nothing,
+    .video_recorder_active = no,
+    .record_frame = no_record,
+    .stop_video_recorder = nothing,
+    .toggle_gif_recording = nothing,
+    .os_desktop_size = unknown_size,
+    .root_slice_size = no_slice,
+    .print_message_and_exit = print_and_exit,
+    .exit_program = orderly_exit,
+};
 
-GfxLibHooks g_hooks = with_defaults({});
+constinit GfxLibHooks g_hooks = kDefaultHooks;
 
 }  // namespace
 
-void set_gfxlib_hooks(const GfxLibHooks& hooks) { g_hooks = with_defaults(hooks); }
+void set_gfxlib_hooks(const GfxLibHooks& hooks) {
+  GfxLibHooks h = hooks;
+  hooks::fill_defaults(h, kDefaultHooks, &GfxLibHooks::SETKEYS, &GfxLibHooks::POLLINGTHREAD,
+                       &GfxLibHooks::first_pressed_key, &GfxLibHooks::real_keyval,
+                       &GfxLibHooks::replayed_keyval, &GfxLibHooks::consume_keypress,
+                       &GfxLibHooks::key_down_ms, &GfxLibHooks::input_elapsed_ms, &GfxLibHooks::mouse_state,
+                       &GfxLibHooks::mouse_confinement_wanted, &GfxLibHooks::release_mouse_confinement,
+                       &GfxLibHooks::replaying_input, &GfxLibHooks::recording_input,
+                       &GfxLibHooks::REPLAY_CONTROLS, &GfxLibHooks::replay_speed,
+                       &GfxLibHooks::begin_input_recording, &GfxLibHooks::begin_input_replay,
+                       &GfxLibHooks::end_input_recording, &GfxLibHooks::suspend_input,
+                       &GfxLibHooks::show_overlay_message, &GfxLibHooks::position_overlay_shown,
+                       &GfxLibHooks::replay_position, &GfxLibHooks::set_macro_file,
+                       &GfxLibHooks::delete_macro_file, &GfxLibHooks::macro_hotkey_guard,
+                       &GfxLibHooks::macro_hotkey, &GfxLibHooks::color_markup, &GfxLibHooks::print_text_at,
+                       &GfxLibHooks::text_width, &GfxLibHooks::unload_fonts,
+                       &GfxLibHooks::centered_message_box, &GfxLibHooks::music_close,
+                       &GfxLibHooks::sound_close, &GfxLibHooks::sprite_cache_init,
+                       &GfxLibHooks::sprite_cache_free, &GfxLibHooks::screenshot_key_check,
+                       &GfxLibHooks::forget_screenshot_settings, &GfxLibHooks::video_recorder_active,
+                       &GfxLibHooks::record_frame, &GfxLibHooks::stop_video_recorder,
+                       &GfxLibHooks::toggle_gif_recording, &GfxLibHooks::os_desktop_size,
+                       &GfxLibHooks::root_slice_size, &GfxLibHooks::print_message_and_exit,
+                       &GfxLibHooks::exit_program);
+  g_hooks = h;
+}
 const GfxLibHooks& gfxlib_hooks() { return g_hooks; }
-void reset_gfxlib_hooks() { g_hooks = with_defaults({}); }
+void reset_gfxlib_hooks() { g_hooks = kDefaultHooks; }

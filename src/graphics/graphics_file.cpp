@@ -1,4 +1,5 @@
 #include "core/filesys.h"
+#include "core/hooks.h"
 #include "core/paths.h"
 #include "graphics/spritefiles.h"
 
@@ -7,20 +8,24 @@ namespace {
 std::string no_text() { return ""; }
 std::string no_data_dir(const std::string&, bool) { return ""; }
 
-constexpr GameFileHooks with_defaults(GameFileHooks h) {
-  if (!h.game_base) h.game_base = no_text;
-  if (!h.working_dir) h.working_dir = no_text;
-  if (!h.finddatadir) h.finddatadir = no_data_dir;
-  return h;
-}
+constexpr GameFileHooks kDefaultHooks{
+    .game_base = no_text,
+    .working_dir = no_text,
+    .finddatadir = no_data_dir,
+};
 
-constinit GameFileHooks g_hooks = with_defaults({});
+constinit GameFileHooks g_hooks = kDefaultHooks;
 
 }  // namespace
 
-void set_game_file_hooks(const GameFileHooks& hooks) { g_hooks = with_defaults(hooks); }
+void set_game_file_hooks(const GameFileHooks& hooks) {
+  GameFileHooks h = hooks;
+  hooks::fill_defaults(h, kDefaultHooks, &GameFileHooks::game_base, &GameFileHooks::working_dir,
+                       &GameFileHooks::finddatadir);
+  g_hooks = h;
+}
 const GameFileHooks& game_file_hooks() { return g_hooks; }
-void reset_game_file_hooks() { g_hooks = with_defaults({}); }
+void reset_game_file_hooks() { g_hooks = kDefaultHooks; }
 
 std::string graphics_file(const std::string& name) {
   bool is_extension = name.find('.') == std::string::npos;

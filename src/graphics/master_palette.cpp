@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "graphics/colormatch.h"
 #include "graphics/palette.h"
@@ -20,20 +23,32 @@ void library_set_screen_palette(const RGBcolor* palette) {
 
 RGBcolor* own_game_master() { return g_game_master; }
 
-constexpr PaletteHooks with_defaults(PaletteHooks h) {
-  if (!h.getdefaultpal) h.getdefaultpal = no_default_pal;
-  if (!h.set_screen_palette) h.set_screen_palette = library_set_screen_palette;
-  if (!h.game_master_palette) h.game_master_palette = own_game_master;
-  return h;
-}
+constexpr PaletteHooks kDefaultHooks{
+    .getdefaultpal = no_default_pal,
+    .set_screen_palette = library_set_screen_palette,
+    .game_master_palette = own_game_master,
+};
 
-constinit PaletteHooks g_hooks = with_defaults({});
+constinit PaletteHooks g_hooks = kDefaultHooks;
 
 }  // namespace
 
-void set_palette_hooks(const PaletteHooks& hooks) { g_hooks = with_defaults(hooks); }
+void set_palette_hooks(const PaletteHooks& hooks) {
+  PaletteHooks h = hooks;
+  hooks::fill_defaults(h, kDefaultHooks, &PaletteHooks::getdefaultpal, &PaletteHooks::set_screen_palette,
+                       &PaletteHooks::game_master_palette);
+  g_hooks = h;
+}
 const PaletteHooks& palette_hooks() { return g_hooks; }
-void reset_palette_hooks() { g_hooks = with_defaults({}); }
+void reset_palette_hooks() { g_hooks = kDefaultHooks; }
+
+void reset_master_palette() {
+  g_hooks = kDefaultHooks;
+  std::fill(std::begin(g_screen), std::end(g_screen), RGBcolor{});
+  g_screen_changed = false;
+  g_flat = FlatColourState{};
+  std::fill(std::begin(g_game_master), std::end(g_game_master), RGBcolor{});
+}
 
 RGBcolor* screen_palette() { return g_screen; }
 bool screen_palette_changed() { return g_screen_changed; }

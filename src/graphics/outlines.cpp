@@ -84,6 +84,7 @@ void draw_background(Frame* f, std::int32_t c, std::int32_t counter, std::int32_
 }
 
 const ProgressTextArea& progress_text_area() { return g_progress; }
+void reset_progress_text_area() { g_progress = ProgressTextArea{}; }
 
 void clear_page_band(std::int32_t top, std::int32_t bottom) {
   Frame* page = current_page_frame();

@@ -126,3 +126,6 @@ struct PaletteHooks {
 void set_palette_hooks(const PaletteHooks& hooks);
 const PaletteHooks& palette_hooks();
 void reset_palette_hooks();
+// The hooks, a black unchanged screen palette shown normally and a black
+// game master palette, as at program start.
+void reset_master_palette();

@@ -20,6 +20,8 @@ struct ClipState {
 // The calling thread's clip state; a Frame other than its current one resets
 // the rectangle to that Frame's whole area.
 ClipState& get_cliprect(Frame* f = nullptr);
+// The calling thread's clip state as a new thread has it: no Frame.
+void reset_cliprect();
 void setclip(std::int32_t left = 0, std::int32_t top = 0, std::int32_t right = 999999, std::int32_t bottom = 999999,
              Frame* f = nullptr);
 // Intersects the clip rectangle with the one given; true when it is not
@@ -75,6 +77,7 @@ struct ProgressTextArea {
   std::int32_t background = 0;
 };
 const ProgressTextArea& progress_text_area();
+void reset_progress_text_area();
 // Makes the band of the current page from row top to row page.h - bottom - 1
 // that text area and clears it to the UI background colour.
 void clear_page_band(std::int32_t top, std::int32_t bottom);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
@@ -29,7 +30,8 @@ struct TickState {
 };
 
 TickState g_tick;
-TickClock g_clock{steady_seconds, real_sleep};
+constexpr TickClock kDefaultClock{.now = steady_seconds, .sleep_ms = real_sleep};
+TickClock g_clock = kDefaultClock;
 
 // The upper bound wins when the bounds cross.
 double clamp_deadline(double value, double lower, double upper) {
@@ -82,13 +84,14 @@ std::int32_t ui_flash_counter() { return g_tick.flash_counter; }
 std::int32_t ui_flash_toggle() { return g_tick.flash_toggle; }
 
 void set_tick_clock(const TickClock& clock) {
-  g_clock.now = clock.now ? clock.now : steady_seconds;
-  g_clock.sleep_ms = clock.sleep_ms ? clock.sleep_ms : real_sleep;
+  TickClock c = clock;
+  hooks::fill_defaults(c, kDefaultClock, &TickClock::now, &TickClock::sleep_ms);
+  g_clock = c;
 }
 double gfx_timer() { return g_clock.now(); }
 void gfx_sleep_ms(std::int32_t ms) { g_clock.sleep_ms(ms); }
 
 void reset_timing() {
   g_tick = TickState{};
-  set_tick_clock({});
+  g_clock = kDefaultClock;
 }

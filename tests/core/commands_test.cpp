@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/filesys.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
@@ -24,10 +25,13 @@ class Commands : public ::testing::Test {
   testkit::OsLogToMessages route;
   testkit::TempDir tmp;
   std::string helper = testkit::helper_program("process_helper");
-  std::string saved_tmpdir = tmpdir;
 
-  void SetUp() override { tmpdir = tmp.path() + "/"; }
-  void TearDown() override { tmpdir = saved_tmpdir; }
+  // The ground floor keeps the route this fixture installed.
+  void SetUp() override {
+    reset_core_state();
+    set_tmpdir_path(tmp.path() + "/");
+  }
+  void TearDown() override { reset_core_state(); }
 
   bool tmp_is_empty() { return std::filesystem::is_empty(tmp.path()); }
 };
@@ -119,7 +123,7 @@ TEST_F(Commands, CaptureFilesArePrivateNewFilesInTheTemporaryFolder) {
 }
 
 TEST_F(Commands, WithoutTheRunsTemporaryFolderCapturesGoToTmpdir) {
-  tmpdir.clear();
+  set_tmpdir_path("");
   const char* old = std::getenv("TMPDIR");
   std::string saved = old ? old : "";
   setenv("TMPDIR", tmp.path().c_str(), 1);
@@ -145,7 +149,7 @@ TEST_F(Commands, ProgramThatCannotStartIsAFailure) {
 }
 
 TEST_F(Commands, WithoutCaptureFilesTheProgramIsNotRun) {
-  tmpdir = tmp.path() + "/missing/";
+  set_tmpdir_path(tmp.path() + "/missing/");
   std::string marker = tmp.path() + "/ran";
   struct Case {
     std::string errors_in;

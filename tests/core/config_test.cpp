@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 
 namespace {
@@ -18,11 +19,11 @@ class ConfigTest : public ::testing::Test {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     if (old) saved_xdg_ = old;
     setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
-    reset_config_state();
+    testkit::reset_through_core();
     set_config_path(dir_.file("maverlin_config.ini"));
   }
   void TearDown() override {
-    reset_config_state();
+    testkit::reset_through_core();
     if (saved_xdg_)
       setenv("XDG_CONFIG_HOME", saved_xdg_->c_str(), 1);
     else
@@ -151,16 +152,14 @@ TEST_F(ConfigTest, AGameNameNeverLeadsOutOfTheSettingsFolder) {
 }
 
 TEST_F(ConfigTest, EngineFileBesideTheProgramWinsOverTheSettingsFolder) {
-  const std::string saved_program_dir = program_dir;
   testkit::TempDir exe_dir;
-  program_dir = exe_dir.path() + "/";
+  set_program_dir_path(exe_dir.path() + "/");
   init_config_file_path();
   EXPECT_EQ(config_path(), settings() + "/maverlin_config.ini");
   ASSERT_TRUE(testkit::write_file(exe_dir.file("maverlin_config.ini"), "gfx.backend = fb\n"));
   init_config_file_path();
   EXPECT_EQ(config_path(), exe_dir.file("maverlin_config.ini"));
   EXPECT_EQ(read_config_str("gfx.backend", "def"), "fb");
-  program_dir = saved_program_dir;
 }
 
 }  // namespace

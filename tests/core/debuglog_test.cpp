@@ -12,6 +12,7 @@
 
 #include "core/messages.h"
 #include "kit/fixtures.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 
 namespace {
@@ -28,17 +29,13 @@ void record_crash_file(const char* path) { g_crash_files.push_back(path ? path :
 class DebugLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_debug_log();
-    reset_messages();
+    testkit::reset_through_core();
     set_log_dir(dir.path());
     set_log_clock(fake_clock);
     g_now = 0;
     g_crash_files.clear();
   }
-  void TearDown() override {
-    reset_debug_log();
-    reset_messages();
-  }
+  void TearDown() override { testkit::reset_through_core(); }
   std::string log_in(const std::string& folder) { return testkit::read_text(folder + "/g_debug.txt"); }
   std::string log() { return log_in(dir.path()); }
 

@@ -7,6 +7,7 @@
 #include "core/filesys.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 
 namespace {
@@ -16,8 +17,7 @@ using testkit::Message;
 class FileLayer : public ::testing::Test {
  protected:
   void TearDown() override {
-    reset_file_layer();
-    set_file_write_fault(nullptr);
+    testkit::reset_through_core();
     for (int i = 1; i <= kMaxFileNumber; ++i)
       if (file_is_open(i)) file_close(i);
   }
@@ -263,7 +263,6 @@ class EditorGuard : public FileLayer {
     set_OPEN_hook(apply_editor_write_guard, false, false);
   }
   void TearDown() override {
-    set_editor_working_dir_hook(nullptr);
     FileLayer::TearDown();
     ASSERT_EQ(::chdir(old_cwd_), 0);
   }

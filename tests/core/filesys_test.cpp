@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "core/filelayer.h"
 
@@ -34,11 +35,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class FileSys : public ::testing::Test {
  protected:
-  void TearDown() override {
-    reset_file_layer();
-    reset_filesys();
-    tmpdir.clear();
-  }
+  void TearDown() override { testkit::reset_through_core(); }
   std::string mkdirs(const std::string& p) {
     std::string full = dir_.file(p);
     EXPECT_EQ(::mkdir(full.c_str(), 0700), 0) << p;
@@ -203,7 +200,7 @@ TEST_F(FileSys, KilldirRefusesShortAndForeignPathsAndSkipsNonFolders) {
                 {ErrorLevel::LogOnly, "killdir: '" + dir_.file("missing") + "' is not a directory, it is nonexistent. Skipping."},
                 {ErrorLevel::DebugAndPopup, "killdir: '" + foreign + "/f' is not a directory, it is a file. Skipping."}}));
   // Inside the run's temporary folder it may go.
-  tmpdir = dir_.path() + "/";
+  set_tmpdir_path(dir_.path() + "/");
   sink.clear();
   killdir(foreign, true);
   EXPECT_TRUE(sink.empty());

@@ -12,6 +12,7 @@
 #include "core/debuglog.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "platform/os/oslog.h"
 
@@ -47,8 +48,7 @@ void record_scripterr(const std::string& text, ErrorLevel level) {
 class Messages : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_debug_log();
-    reset_messages();
+    testkit::reset_through_core();
     set_log_dir(dir.path());
     g_screens.clear();
     g_popups.clear();
@@ -56,10 +56,7 @@ class Messages : public ::testing::Test {
     g_word205 = false;
     g_inside = false;
   }
-  void TearDown() override {
-    reset_debug_log();
-    reset_messages();
-  }
+  void TearDown() override { testkit::reset_through_core(); }
   void record_shown() {
     MessageHooks h = message_hooks();
     h.showerror = record_screen;
@@ -341,7 +338,6 @@ TEST_F(Messages, GroundFloorMessagesArriveAtTheDispatcher) {
   os_log(OS_STARTUP_LINE, "early");
   EXPECT_EQ(startup_log_buffer(), "early\r\n");
   EXPECT_FALSE(testkit::file_exists(dir.file("g_debug.txt")));
-  set_os_log_hook(nullptr);
 }
 
 }  // namespace

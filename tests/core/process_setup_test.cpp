@@ -10,6 +10,7 @@
 #include "core/util_startup.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST(MultipartBoundary, IsAFreshDoubleTextEachTime) {
 std::vector<std::string> g_steps;
 
 TEST(CoreModuleSteps, RunInTheirOrderAndEmptySlotsDoNothing) {
-  reset_core_module_hooks();
+  testkit::reset_through_core();
   g_steps.clear();
   set_core_startup_hook(CoreStartupStep::GfxioStateStack, [] { g_steps.push_back("gfxio"); });
   set_core_startup_hook(CoreStartupStep::ElementTypeTables, [] { g_steps.push_back("types"); });
@@ -114,6 +115,7 @@ TEST(CoreModuleSteps, RunInTheirOrderAndEmptySlotsDoNothing) {
   core_module_startup();
   core_module_shutdown();
   EXPECT_TRUE(g_steps.empty());
+  testkit::reset_through_core();
 }
 
 }  // namespace

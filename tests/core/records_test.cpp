@@ -8,6 +8,7 @@
 
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "core/fileio.h"
 #include "core/filelayer.h"
@@ -21,7 +22,7 @@ namespace {
 // removed temporary folder.
 class Records : public ::testing::Test {
  protected:
-  void TearDown() override { close_lazyclosed_files(); }
+  void TearDown() override { testkit::reset_through_core(); }
   testkit::TempDir dir;
 };
 

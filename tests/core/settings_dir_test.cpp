@@ -46,8 +46,8 @@ class EnvScope {
 
 TEST(SettingsDir, FollowsXdgThenHomeThenTheProgramFolderAndCreatesIt) {
   testkit::TempDir dir;
-  const std::string saved_program_dir = program_dir;
-  program_dir = dir.path() + "/exe/";
+  const std::string saved_program_dir = program_dir_path();
+  set_program_dir_path(dir.path() + "/exe/");
   mkdir((dir.path() + "/exe").c_str(), 0700);
   const std::string xdg = dir.path() + "/xdg";
   const std::string home = dir.path() + "/home";
@@ -71,7 +71,7 @@ TEST(SettingsDir, FollowsXdgThenHomeThenTheProgramFolderAndCreatesIt) {
     EXPECT_TRUE(is_dir(c.want)) << c.want;
   }
   EXPECT_FALSE(is_dir("relative"));
-  program_dir = saved_program_dir;
+  set_program_dir_path(saved_program_dir);
 }
 
 }  // namespace

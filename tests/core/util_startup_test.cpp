@@ -8,6 +8,7 @@
 #include "core/debuglog.h"
 #include "core/util_startup.h"
 #include "kit/fixtures.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "platform/os/process.h"
 
@@ -37,14 +38,12 @@ double g_clock = 0;
 double fixed_clock() { return g_clock; }
 
 TEST(UtilStartup, RunsItsStepsInOrder) {
+  testkit::reset_through_core();
   g_calls.clear();
-  exe_base_name.clear();
   util_startup_steps() = kRecorder;
   g_clock = 2.5;
   set_log_clock(fixed_clock);
   util_startup("/opt/maverlin/castle.game.exe");
-  set_log_clock(nullptr);
-  reset_util_startup_steps();
   EXPECT_EQ(g_calls, (std::vector<std::string>{
                          "debug_hook main() started...",
                          "set_user_locale",
@@ -55,6 +54,7 @@ TEST(UtilStartup, RunsItsStepsInOrder) {
                          "seed_random 2500000000.000000",  // the clock's seconds times 1e9
                      }));
   EXPECT_EQ(exe_base_name, "castle.game");
+  testkit::reset_through_core();
 }
 
 TEST(UtilStartup, TheRealStepsStartAProgram) {

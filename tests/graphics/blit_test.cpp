@@ -48,9 +48,8 @@ DrawOptions blended(double opacity, int mode) {
   return o;
 }
 
-struct BlitScope : gfxtest::HooksScope {
+struct BlitScope : gfxtest::StateScope {
   BlitScope() { set_coarse_greys(); }
-  ~BlitScope() { blend_algorithm = 0; }
 };
 
 TEST(Blend, FormulasOfTheThreeModes) {
@@ -186,7 +185,7 @@ TEST(Blit, RefusesMissingOptionsAnd32BitPictures) {
 }
 
 TEST(BlitScaled, SourcePixelFollowsTheLandingPoint) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* src = frame_new(2, 2, 1);
   const std::uint8_t image[4] = {1, 2, 3, 4};
   std::memcpy(src->image, image, 4);
@@ -202,7 +201,7 @@ TEST(BlitScaled, SourcePixelFollowsTheLandingPoint) {
 }
 
 TEST(Blit, WideRowsMatchPixelByPixel) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   for (int w : {1, 31, 32, 33, 63, 64, 65, 100, 150}) {
     Frame* src = frame_new(w, 3, 1, false, true);
     for (int i = 0; i < w * 3; i++) {
@@ -228,7 +227,7 @@ TEST(Blit, WideRowsMatchPixelByPixel) {
 }
 
 TEST(Blit, APictureDrawnOntoItselfReadsItsOldPixels) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(80, 1, 1);
   for (int i = 0; i < 80; i++) f->image[i] = std::uint8_t(i + 1);
   Frame* left = frame_new_view(f, 0, 0, 79, 1);

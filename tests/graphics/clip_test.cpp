@@ -17,7 +17,7 @@ struct ClipCase {
 };
 
 TEST(Clip, SetclipLimitsToTheFrame) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(320, 200);
   const ClipCase cases[] = {
       {5, 5, 400, 300, 5, 5, 319, 199},   {400, 0, 500, 10, 320, 0, 319, 10}, {-5, -9, 10, 10, 0, 0, 10, 10},
@@ -38,7 +38,7 @@ TEST(Clip, SetclipLimitsToTheFrame) {
 }
 
 TEST(Clip, SetclipWithoutAnyFrameIsRefused) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   get_cliprect().frame = nullptr;
   MessageSinkScope sink;
   setclip(1, 2, 3, 4);
@@ -47,7 +47,7 @@ TEST(Clip, SetclipWithoutAnyFrameIsRefused) {
 }
 
 TEST(Clip, ANewFrameStartsFromItsWholeArea) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* a = frame_new(50, 40);
   Frame* b = frame_new(30, 20);
   setclip(10, 10, 20, 20, a);
@@ -62,7 +62,7 @@ TEST(Clip, ANewFrameStartsFromItsWholeArea) {
 }
 
 TEST(Clip, ShrinkclipIntersects) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(100, 80);
   struct Case {
     ClipCase c;
@@ -89,7 +89,7 @@ TEST(Clip, ShrinkclipIntersects) {
 }
 
 TEST(Clip, EachThreadHasItsOwn) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(100, 100);
   setclip(1, 2, 3, 4, f);
   ClipState other{};
@@ -105,8 +105,9 @@ TEST(Clip, EachThreadHasItsOwn) {
 }
 
 TEST(Clip, AnEmptyFrameHasAnEmptyClip) {
-  gfxtest::HooksScope scope;
-  Frame* base = frame_new(10, 10);
+  gfxtest::StateScope scope;
+  // Cleared: uninitialised pixels would hold whatever an earlier test drew.
+  Frame* base = frame_new(10, 10, 1, true);
   Frame* empty = frame_new_view(base, 20, 0, 5, 5);
   setclip(0, 0, 5, 5, empty);
   EXPECT_GT(get_cliprect().left, get_cliprect().right);

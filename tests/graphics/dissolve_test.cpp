@@ -37,7 +37,7 @@ Cells erased(const Frame* d) {
 int mask_at(const Frame* d, int x, int y) { return d->mask[y * d->pitch + x]; }
 int image_at(const Frame* d, int x, int y) { return d->image[y * d->pitch + x]; }
 
-struct DissolveScope : gfxtest::HooksScope {
+struct DissolveScope : gfxtest::StateScope {
   Frame* src = sprite();
   ~DissolveScope() { frame_unload(&src); }
   Frame* at(int tlength, int t, int style) { return FRAME_DISSOLVED(src, tlength, t, style); }
@@ -213,7 +213,7 @@ TEST(Dissolved, FlickerHidesWholeTicks) {
 }
 
 // A 10 by 10 grey sprite (200) drawn on black 32-bit pages: blends are exact.
-struct EffectScope : gfxtest::HooksScope {
+struct EffectScope : gfxtest::StateScope {
   Frame* src = frame_new(10, 10, 1);
   Frame* page = frame_new(30, 30, 1, true, false, true);
   EffectScope() {
@@ -243,7 +243,7 @@ void expect_box(const XYWHRect& got, const XYWHRect& want) {
 }
 
 TEST(Effects, LastTickStillDrawsAndTheNextDoesNot) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* src = frame_new(2, 2, 1, false, true);
   std::memset(src->image, 4, 4);
   std::memset(src->mask, 1, 4);

@@ -30,7 +30,7 @@ std::int32_t fake_calcblock(const TileMap* map, std::int32_t x, std::int32_t, st
 Frame* fake_strip(const TilesetData* t) { return reinterpret_cast<const FakeTileset*>(t)->strip; }
 std::int32_t fake_offset(const TilesetData* t, std::int32_t p) { return reinterpret_cast<const FakeTileset*>(t)->offsets[p]; }
 
-struct MapScope : gfxtest::HooksScope {
+struct MapScope : gfxtest::StateScope {
   FakeTileset tileset{};
   MapScope(int w, int h, int tiles) {
     g_page = frame_new(w, h, 1, true);
@@ -52,7 +52,6 @@ struct MapScope : gfxtest::HooksScope {
   ~MapScope() {
     frame_unload(&tileset.strip);
     frame_unload(&g_page);
-    reset_frame_draw_hooks();
   }
   void draw(const FakeMap& map, int x, int y, bool trans = false, bool noanim = false, int ystart = 0,
             int yheight = -1) {

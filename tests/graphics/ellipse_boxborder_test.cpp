@@ -18,7 +18,7 @@ int count(const Frame* f, int c) {
 }
 
 TEST(Ellipse, OutlineOnlyLeavesTheInsideAlone) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(21, 21, 1, true);
   draw_ellipse(f, 10, 10, 6, 1);
   EXPECT_EQ(pix(f, 10, 10), 0);
@@ -45,7 +45,7 @@ TEST(Ellipse, OutlineOnlyLeavesTheInsideAlone) {
 }
 
 TEST(Ellipse, ThirtyTwoBitFramesGetTheSameShapeInMasterColours) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* f8 = frame_new(30, 20, 1, true);
   Frame* f32 = frame_new(30, 20, 1, true, false, true);
@@ -64,7 +64,7 @@ TEST(Ellipse, ThirtyTwoBitFramesGetTheSameShapeInMasterColours) {
 }
 
 TEST(Ellipse, RowsOutsideTheClipAreSkipped) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(21, 21, 1, true);
   setclip(0, 10, 20, 20, f);
   draw_ellipse(f, 10, 10, 6, 1, 2);
@@ -96,7 +96,7 @@ void load_test_border(Frame** sprite, std::int32_t type, std::int32_t record, Pa
 }
 std::int32_t three_borders() { return 3; }
 
-struct BorderScope : gfxtest::HooksScope {
+struct BorderScope : gfxtest::StateScope {
   BorderScope() {
     GraphicsHooks h = graphics_hooks();
     h.load_sprite_and_pal = load_test_border;
@@ -169,7 +169,7 @@ TEST(BoxBorder, OutlineOnlyOrNothing) {
 }
 
 TEST(BoxBorder, NoSpriteStillDrawsTheOutline) {
-  gfxtest::HooksScope scope;  // default hooks: highest border 0, no sprites
+  gfxtest::StateScope scope;  // default hooks: highest border 0, no sprites
   Frame* f = frame_new(10, 10, 1, true);
   draw_box_border(f, {1, 1}, {8, 8}, 4, 0);
   EXPECT_EQ(count(f, 4), 28);

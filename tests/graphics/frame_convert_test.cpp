@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ConversionCase>& c) { return std::string(c.param.name); });
 
 TEST(FrameView320x200, CentresOnTheCurrentPage) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   EXPECT_EQ(view_320x200(), nullptr);
   GraphicsHooks h = graphics_hooks();
   h.page_frame = test_page;

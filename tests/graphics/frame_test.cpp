@@ -220,7 +220,7 @@ std::vector<Frame*> g_released;
 void record_release(Frame* f) { g_released.push_back(f); }
 
 TEST(FrameRefcount, ACachedFrameGoesBackToTheCacheAtCountOne) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   GraphicsHooks h = graphics_hooks();
   h.sprite_cache_release = record_release;
   set_graphics_hooks(h);
@@ -248,7 +248,7 @@ std::string describe_set(const SPRITESET*) { return "<set>"; }
 // The set's link to its type's global set goes with the set, not with
 // whichever holder lets go first.
 TEST(FrameRefcount, TheSpriteSetIsDestroyedOnlyWithItsFrames) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   GraphicsHooks h = graphics_hooks();
   h.spriteset_destroy = record_destroy;
   h.spriteset_describe = describe_set;

@@ -32,7 +32,7 @@ std::vector<int> mask_of(const Frame* f) {
 }
 
 TEST(Flip, MirrorsImageAndMaskInPlace) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = sample(true);
   f->offset = XYPair{4, 5};
   FRAME_FLIP_HORIZ(f);
@@ -56,7 +56,7 @@ TEST(Flip, MirrorsImageAndMaskInPlace) {
 }
 
 TEST(Flip, RefusedForSharedFramesAndFramesWithoutImage) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = sample(false);
   Frame* other = frame_reference(f);
   MessageSinkScope sink;
@@ -81,7 +81,7 @@ TEST(Flip, RefusedForSharedFramesAndFramesWithoutImage) {
 }
 
 TEST(Duplicate, OfACachedSpriteIsAPlainSingleFrame) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* set = frame_new(3, 2, 3, false, true);
   for (int n = 0; n < 3; n++)
     for (int i = 0; i < 6; i++) set[n].image[i] = std::uint8_t(10 * n + i + 1), set[n].mask[i] = i % 2;
@@ -107,7 +107,7 @@ TEST(Duplicate, OfACachedSpriteIsAPlainSingleFrame) {
 }
 
 TEST(Duplicate, ClearedAndMaskedCopies) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* base = frame_new(5, 2, 1);
   for (int i = 0; i < 10; i++) base->image[i] = std::uint8_t(i);
   Frame* view = frame_new_view(base, 1, 0, 3, 2);
@@ -128,7 +128,7 @@ TEST(Duplicate, ClearedAndMaskedCopies) {
 }
 
 TEST(Duplicate, OfASurfaceFrame) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f32 = frame_new(2, 1, 1, true, false, true);
   f32->surf->pixels32()[1] = RGBcolor{1, 2, 3, 4};
   f32->offset = XYPair{2, 2};
@@ -148,7 +148,7 @@ TEST(Duplicate, OfASurfaceFrame) {
 }
 
 TEST(FrameRotozoom, EightBitModeKeepsIndices) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = sample(false);
   Frame* rz = FRAME_ROTOZOOM(f, nullptr, 0, 2, 1, 1);
   ASSERT_NE(rz, nullptr);
@@ -168,7 +168,7 @@ TEST(FrameRotozoom, EightBitModeKeepsIndices) {
 }
 
 TEST(FrameRotozoom, SmoothingIn32BitMode) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   switch_to_32bit_color();
   Frame* f = sample(false);
@@ -188,7 +188,7 @@ TEST(FrameRotozoom, SmoothingIn32BitMode) {
 }
 
 TEST(FrameScale, AveragesInto32Bit) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* f = frame_new(2, 1, 1);
   f->image[0] = 100;
@@ -202,7 +202,7 @@ TEST(FrameScale, AveragesInto32Bit) {
 }
 
 TEST(FrameResized, EveryElementClearedShiftedAndRenumbered) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* src = frame_new(2, 2, 2, false, true);
   for (int n = 0; n < 2; n++) {
     std::memset(src[n].image, 5 + n, 4);
@@ -232,7 +232,7 @@ TEST(FrameResized, EveryElementClearedShiftedAndRenumbered) {
 }
 
 TEST(RemapToPalette, OnlyInsideTheClipRectangle) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(3, 2, 1);
   std::memset(f->image, 1, 6);
   Palette16* pal = palette16_new();

@@ -19,7 +19,7 @@ void fill(Frame* f, std::uint8_t v) {
 }
 
 TEST(FrameDraw, OffsetIsScaledWithThePicture) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* src = frame_new(2, 2, 1, true);
   const std::uint8_t image[4] = {1, 2, 3, 4};
   std::memcpy(src->image, image, 4);
@@ -65,7 +65,7 @@ class TransparencyTable : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(TransparencyTable, WritesWhatTheCaseSays) {
   const MaskCase& c = GetParam();
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Palette16* pal = palette16_new(256);
   for (int i = 0; i < 256; i++) pal->col[i] = std::uint8_t(i + 10);
   for (int scale : {1, 2}) {
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(EightDirections, OntoItself, testing::ValuesIn(self_cas
                          });
 
 TEST(FrameDraw, ScaleIsRefusedWherever32BitPicturesTakePart) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* sprite = frame_new(2, 2, 1, true);
   fill(sprite, 7);
@@ -226,7 +226,7 @@ TEST(FrameDraw, ScaleIsRefusedWherever32BitPicturesTakePart) {
 }
 
 TEST(FrameDraw, EightBitOntoThirtyTwoGoesThroughTheMasterPalette) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* sprite = frame_new(2, 1, 1, true);
   sprite->image[1] = 40;
@@ -242,7 +242,7 @@ TEST(FrameDraw, EightBitOntoThirtyTwoGoesThroughTheMasterPalette) {
 }
 
 TEST(FrameDraw, ClipsAndResolvesAlignment) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* src = frame_new(4, 4, 1);
   for (int i = 0; i < 16; i++) src->image[i] = std::uint8_t(i + 1);
   Frame* page = frame_new(6, 6, 1, true);
@@ -263,7 +263,7 @@ TEST(FrameDraw, ClipsAndResolvesAlignment) {
 }
 
 TEST(FrameDrawInternal, IgnoresOffsetsAndNeverPassesTheDestination) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* src = frame_new(4, 4, 1);
   fill(src, 3);
   src->offset = XYPair{100, 100};
@@ -278,7 +278,7 @@ TEST(FrameDrawInternal, IgnoresOffsetsAndNeverPassesTheDestination) {
 }
 
 TEST(FrameDraw, OntoAVideoPage) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   static Frame* page = nullptr;
   page = frame_new(4, 4, 1, true);
   GraphicsHooks h = graphics_hooks();

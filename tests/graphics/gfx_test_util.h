@@ -9,9 +9,11 @@
 #include "graphics/colormatch.h"
 #include "graphics/frame.h"
 #include "graphics/gfxhooks.h"
+#include "graphics/graphics_state.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/surface.h"
+#include "kit/state.h"
 
 namespace gfxtest {
 
@@ -23,13 +25,16 @@ inline void set_grey_master() {
   rebuild_palette_lookup();
 }
 
-// Puts the graphics hooks back and forgets the clip Frame when it ends.
-struct HooksScope {
-  HooksScope() { reset_graphics_hooks(); }
-  ~HooksScope() {
-    reset_graphics_hooks();
-    get_cliprect().frame = nullptr;
-  }
+// The graphics library and the floors below it at their start.
+inline void reset_through_graphics() {
+  reset_graphics_state();
+  testkit::reset_through_core();
+}
+
+// Starts and ends at reset_through_graphics.
+struct StateScope {
+  StateScope() { reset_through_graphics(); }
+  ~StateScope() { reset_through_graphics(); }
 };
 
 inline std::uint8_t pix(const Frame* f, int x, int y) { return f->image[y * f->pitch + x]; }

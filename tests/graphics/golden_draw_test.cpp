@@ -141,7 +141,7 @@ class GoldenDrawScene : public testing::TestWithParam<Scene> {};
 
 TEST_P(GoldenDrawScene, MatchesTheReference) {
   const Scene& s = GetParam();
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   golden::set_scene_master();
   Frame* f = frame_new(s.w, s.h, 1, true, false, s.is32);
   ASSERT_NE(f, nullptr);

@@ -94,7 +94,7 @@ class GoldenScene : public testing::TestWithParam<Scene> {};
 
 TEST_P(GoldenScene, MatchesTheReference) {
   const Scene& s = GetParam();
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   GraphicsHooks h = graphics_hooks();
   h.load_sprite_and_pal = load_border;
   h.highest_box_border = one_border;

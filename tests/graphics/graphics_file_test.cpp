@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx_test_util.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
 
@@ -28,7 +29,7 @@ struct HooksScope {
     h.finddatadir = finddatadir;
     set_game_file_hooks(h);
   }
-  ~HooksScope() { reset_game_file_hooks(); }
+  ~HooksScope() { gfxtest::reset_through_graphics(); }
 };
 
 TEST(GraphicsFile, NamesOfTheGameAndOfTheDefaultGraphics) {

@@ -23,7 +23,7 @@ Points drawn(const Frame* f, int c) {
 }
 
 TEST(Putpixel, OnlyInsideTheFrame) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(4, 3, 1, true);
   setclip(1, 1, 1, 1, f);  // not consulted
   for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {4, 0}, {0, -1}, {0, 3}, {3, 2}, {0, 0}})
@@ -51,7 +51,7 @@ TEST(Putpixel, OnlyInsideTheFrame) {
 }
 
 TEST(Drawline, BresenhamSteps) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(12, 12, 1, true);
   DRAWLINE(f, 0, 0, 5, 2, 1);
   EXPECT_EQ(drawn(f, 1), (Points{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
@@ -63,7 +63,7 @@ TEST(Drawline, BresenhamSteps) {
 }
 
 TEST(Drawline, BothDirectionsDrawTheSamePixels) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   const int lines[][4] = {{10, 10, 0, 0}, {0, 7, 19, 2}, {3, 0, 5, 19}, {19, 4, 0, 4}, {2, 18, 17, 3}, {0, 0, 19, 6}};
   for (const auto& l : lines) {
     Frame* a = frame_new(20, 20, 1, true);
@@ -78,7 +78,7 @@ TEST(Drawline, BothDirectionsDrawTheSamePixels) {
 }
 
 TEST(Drawline, DashesCountOnlyPixelsInsideTheClip) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(20, 3, 1, true);
   DRAWLINE(f, 0, 0, 11, 0, 4, 4, 2);
   EXPECT_EQ(gfxtest::columns_of(f, 0, 4), (std::vector<int>{0, 1, 4, 5, 8, 9}));
@@ -91,7 +91,7 @@ TEST(Drawline, DashesCountOnlyPixelsInsideTheClip) {
 }
 
 TEST(Drawline, ThirtyTwoBitFramesGetTheMasterColour) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* f = frame_new(4, 4, 1, true, false, true);
   DRAWLINE(f, 0, 3, 3, 0, 77);
@@ -116,7 +116,7 @@ Frame* g_page = nullptr;
 Frame* the_page(std::int32_t n) { return n == 3 ? g_page : nullptr; }
 
 TEST(Drawline, OnAPageThroughThePageTable) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   GraphicsHooks h = graphics_hooks();
   h.page_frame = the_page;
   set_graphics_hooks(h);

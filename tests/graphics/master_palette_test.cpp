@@ -8,6 +8,7 @@
 #include "graphics/gfxhooks.h"
 #include "graphics/palette.h"
 #include "graphics/palette_tree.h"
+#include "gfx_test_util.h"
 #include "kit/message_sink.h"
 
 namespace {
@@ -18,19 +19,6 @@ std::vector<RGBcolor> default_palette() {
   load_default_master_palette(v.data());
   return v;
 }
-
-struct PaletteScope {
-  PaletteScope() {
-    reset_palette_hooks();
-    reset_default_graphics_hooks();
-    reset_graphics_hooks();
-  }
-  ~PaletteScope() {
-    reset_palette_hooks();
-    reset_default_graphics_hooks();
-    reset_graphics_hooks();
-  }
-};
 
 TEST(DefaultPalette, SpotValues) {
   std::vector<RGBcolor> pal = default_palette();
@@ -73,7 +61,7 @@ void record_textcolor(std::int32_t fg, std::int32_t bg) {
 std::int32_t fake_uilook(std::int32_t index) { return index == 13 ? 77 : -1; }
 
 TEST(DefaultGraphics, StartUpInstallsTheDefaultPalette) {
-  PaletteScope scope;
+  gfxtest::StateScope scope;
   DefaultGraphicsHooks h;
   h.default_uicolors = record_uicolors;
   h.default_font = record_font;
@@ -115,7 +103,7 @@ std::vector<RGBcolor> g_handed;
 void record_set_screen_palette(const RGBcolor* palette) { g_handed.assign(palette, palette + 256); }
 
 TEST(MasterPalette, SetGoesThroughSetScreenPalette) {
-  PaletteScope scope;
+  gfxtest::StateScope scope;
   RGBcolor pal[256];
   for (int i = 0; i < 256; i++) pal[i] = RGBcolor{std::uint8_t(i), 0, std::uint8_t(255 - i), 0};
   pal[0] = RGBcolor{};

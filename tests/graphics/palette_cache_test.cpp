@@ -6,6 +6,7 @@
 #include "core/debuglog.h"
 #include "graphics/palette.h"
 #include "graphics/spritefiles.h"
+#include "gfx_test_util.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -39,6 +40,7 @@ std::vector<std::uint8_t> fixture_colours(int n) {
 class PalFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    gfxtest::reset_through_graphics();
     if (!testkit::have_tool("python3")) GTEST_SKIP() << "python3 missing";
     g_working = dir.path();
     g_base = dir.file("castle");
@@ -47,12 +49,7 @@ class PalFile : public ::testing::Test {
     h.working_dir = working_dir;
     set_game_file_hooks(h);
   }
-  void TearDown() override {
-    palette16_empty_cache();
-    reset_game_file_hooks();
-    reset_palette_hooks();
-    reset_file_layer();
-  }
+  void TearDown() override { gfxtest::reset_through_graphics(); }
 
   // Writes a .pal file with the python writer; extra are its options
   // ("--last", "4"), pals the fixture palettes by number.

@@ -14,7 +14,7 @@ using gfxtest::rows;
 using testkit::MessageSinkScope;
 
 TEST(Rectangle, NegativeSizesExtendBackFromTheCorner) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(60, 4, 1, true);
   frame_rectangle(f, 50, 0, -10, 1, 1);
   std::vector<int> want;
@@ -28,7 +28,7 @@ TEST(Rectangle, NegativeSizesExtendBackFromTheCorner) {
 }
 
 TEST(Rectangle, CutToTheClipAndAligned) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(8, 5, 1, true);
   setclip(1, 1, 6, 3, f);
   frame_rectangle(f, -10, -10, 100, 100, 1);
@@ -43,7 +43,7 @@ TEST(Rectangle, CutToTheClipAndAligned) {
 }
 
 TEST(Rectangle, SurfaceFramesAreFilledThroughTheSurface) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* f = frame_new(4, 4, 1, true, false, true);
   frame_rectangle(f, 1, 1, 2, 2, 66);
@@ -59,7 +59,7 @@ int count(const Frame* f, int c) {
 }
 
 TEST(Fuzzyrect, FiftyPercentIsAChequer) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(6, 3, 1, true);
   fuzzyrect(f, 0, 0, 6, 3, 1, 50);
   EXPECT_EQ(rows(f), (std::vector<std::string>{"a.a.a.", ".a.a.a", "a.a.a."}));
@@ -67,7 +67,7 @@ TEST(Fuzzyrect, FiftyPercentIsAChequer) {
 }
 
 TEST(Fuzzyrect, CoversAboutTheFactor) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   for (int factor : {1, 10, 25, 50, 75, 99}) {
     Frame* f = frame_new(100, 100, 1, true);
     fuzzyrect(f, 0, 0, 100, 100, 1, factor);
@@ -77,7 +77,7 @@ TEST(Fuzzyrect, CoversAboutTheFactor) {
 }
 
 TEST(Fuzzyrect, FactorsAndZoomAreLimited) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   struct Case {
     int factor, zoom, same_factor, same_zoom;
   } cases[] = {{100, 1, 99, 1}, {0, 1, 1, 1}, {-40, 1, 1, 1}, {30, 0, 30, 1}, {30, -2, 30, 1}};
@@ -93,7 +93,7 @@ TEST(Fuzzyrect, FactorsAndZoomAreLimited) {
 }
 
 TEST(Fuzzyrect, ZoomMakesCellsAndStationaryPatternsStayPut) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(6, 4, 1, true);
   fuzzyrect(f, 0, 0, 6, 4, 1, 50, false, 2);
   EXPECT_EQ(rows(f), (std::vector<std::string>{"aa..aa", "aa..aa", "..aa..", "..aa.."}));
@@ -113,7 +113,7 @@ TEST(Fuzzyrect, ZoomMakesCellsAndStationaryPatternsStayPut) {
 }
 
 TEST(Fuzzyrect, RefusesAFrameWithoutPixels) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* bare = frame_new(4, 4, 1, false, false, false, true);
   MessageSinkScope sink;
   fuzzyrect(bare, 0, 0, 4, 4, 1);
@@ -122,7 +122,7 @@ TEST(Fuzzyrect, RefusesAFrameWithoutPixels) {
 }
 
 TEST(TransRectangle, ImageFramesAreTintedThroughTheMasterPalette) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* f = frame_new(4, 1, 1, true);
   for (int x = 0; x < 4; x++) f->image[x] = std::uint8_t(100);
@@ -133,7 +133,7 @@ TEST(TransRectangle, ImageFramesAreTintedThroughTheMasterPalette) {
 }
 
 TEST(TransRectangle, ThirtyTwoBitFramesBlendAndEightBitSurfacesAreRefused) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(2, 1, 1, true, false, true);
   TRANS_RECTANGLE(f, 0, 0, 1, 1, 0x0000FF, 1.0);
   EXPECT_EQ(rgb_value(gfxtest::pix32(f, 0, 0)), 0xFF0000FFu);
@@ -150,7 +150,7 @@ TEST(TransRectangle, ThirtyTwoBitFramesBlendAndEightBitSurfacesAreRefused) {
 }
 
 TEST(RectStyle, EachStyle) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Frame* f = frame_new(4, 4, 1, true);
   for (int i = 0; i < 16; i++) f->image[i] = 10;
@@ -166,7 +166,7 @@ TEST(RectStyle, EachStyle) {
 }
 
 TEST(BoxOutline, BarsOfTheThickness) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   Frame* f = frame_new(7, 6, 1, true);
   draw_box_outline(f, 1, 1, 5, 4, 1, 1);
   EXPECT_EQ(rows(f), (std::vector<std::string>{".......", ".aaaaa.", ".a...a.", ".a...a.", ".aaaaa.", "......."}));
@@ -183,7 +183,7 @@ std::int32_t test_tick() { return g_tick; }
 std::int32_t test_uilook(std::int32_t n) { return n == 13 ? 2 : n == 0 ? 3 : 0; }
 
 TEST(RectOutlinePixels, ThreePhasesThatMoveWithTheTick) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   GraphicsHooks h = graphics_hooks();
   h.tick_counter = test_tick;
   h.uilook = test_uilook;
@@ -202,7 +202,7 @@ TEST(RectOutlinePixels, ThreePhasesThatMoveWithTheTick) {
 }
 
 TEST(Background, SolidOrChequered) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   GraphicsHooks h = graphics_hooks();
   h.uilook = [](std::int32_t n) -> std::int32_t { return n == 0 ? 1 : n == 2 ? 2 : 0; };
   set_graphics_hooks(h);
@@ -227,7 +227,7 @@ Frame* g_page = nullptr;
 Frame* the_page(std::int32_t) { return g_page; }
 
 TEST(PageBand, ClearsTheBandAndSetsTheProgressArea) {
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   GraphicsHooks h = graphics_hooks();
   h.page_frame = the_page;
   h.uilook = [](std::int32_t n) -> std::int32_t { return n == 0 ? 7 : 0; };

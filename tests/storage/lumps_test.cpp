@@ -12,8 +12,10 @@
 
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "core/filelayer.h"
+#include "storage/storage_state.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ class Lumps : public ::testing::Test {
     ASSERT_EQ(::mkdir(dir_.file("in").c_str(), 0700), 0);
   }
   void TearDown() override {
-    reset_file_layer();
-    set_file_write_fault(nullptr);
+    reset_storage_state();
+    testkit::reset_through_core();
     for (int i = 1; i <= kMaxFileNumber; ++i)
       if (file_is_open(i)) file_close(i);
   }

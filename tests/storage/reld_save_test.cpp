@@ -9,11 +9,13 @@
 #include "core/filesys.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "core/fileio.h"
 #include "core/filelayer.h"
 #include "storage/reld_fixtures.h"
 #include "storage/reload_ext.h"
+#include "storage/storage_state.h"
 
 using namespace RELOAD;
 using reldtest::Doc;
@@ -24,10 +26,8 @@ namespace {
 class ReldSave : public ::testing::Test {
  protected:
   void TearDown() override {
-    set_file_write_fault(nullptr);
-    set_file_flush_fault(nullptr);
-    set_editor_working_dir_hook(nullptr);
-    reset_file_layer();
+    reset_storage_state();
+    testkit::reset_through_core();
   }
   std::string path(const std::string& name) { return dir_.file(name); }
   testkit::TempDir dir_;

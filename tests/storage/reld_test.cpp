@@ -9,12 +9,14 @@
 
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
+#include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "storage/bufferedfile.h"
 #include "core/filelayer.h"
 #include "storage/reld_fixtures.h"
 #include "storage/reload_ext.h"
 #include "storage/reload_internal.h"
+#include "storage/storage_state.h"
 
 using namespace RELOAD;
 using reldtest::Doc;
@@ -24,7 +26,10 @@ namespace {
 
 class Reld : public ::testing::Test {
  protected:
-  void TearDown() override { reset_file_layer(); }
+  void TearDown() override {
+    reset_storage_state();
+    testkit::reset_through_core();
+  }
   std::string path(const std::string& name) { return dir_.file(name); }
   testkit::TempDir dir_;
 };

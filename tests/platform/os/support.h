@@ -1,12 +1,13 @@
 // Test support for the ground floor: its messages routed into the core's
 // dispatcher (as the program's start-up does) so that a MessageSinkScope
-// records them.
+// records them; afterwards the floor is back at its start.
 #pragma once
 
 #include <string>
 
 #include "core/messages.h"
 #include "kit/fixtures.h"
+#include "platform/os/os_state.h"
 #include "platform/os/oslog.h"
 
 namespace testkit {
@@ -16,7 +17,7 @@ class OsLogToMessages {
   OsLogToMessages() {
     install_os_log_hook();
   }
-  ~OsLogToMessages() { set_os_log_hook(nullptr); }
+  ~OsLogToMessages() { reset_os_state(); }
   OsLogToMessages(const OsLogToMessages&) = delete;
   OsLogToMessages& operator=(const OsLogToMessages&) = delete;
 };

@@ -1,0 +1,34 @@
+#include "core/core_state.h"
+
+#include "core/config.h"
+#include "core/debuglog.h"
+#include "core/fileio.h"
+#include "core/filelayer.h"
+#include "core/filesys.h"
+#include "core/intstack.h"
+#include "core/messages.h"
+#include "core/numeric.h"
+#include "core/paths.h"
+#include "core/random.h"
+#include "core/strings.h"
+#include "core/util_startup.h"
+
+void reset_core_state() {
+  // The faults go first: closing the lazily closed files flushes them.
+  set_file_write_fault(nullptr);
+  set_file_flush_fault(nullptr);
+  reset_file_layer();
+  reset_filesys();
+  reset_paths();
+  reset_config_state();
+  reset_random();
+  reset_int_stack();
+  set_gen_period_hook(nullptr);
+  set_zone_tile_hooks(nullptr, nullptr);
+  set_current_time_hook(nullptr);
+  reset_util_startup();
+  reset_core_module_hooks();
+  reset_multipart_boundary();
+  reset_debug_log();
+  reset_messages();
+}

@@ -1,0 +1,39 @@
+#include "graphics/graphics_state.h"
+
+#include "graphics/backendprocs.h"
+#include "graphics/blit.h"
+#include "graphics/colormatch.h"
+#include "graphics/defaultgfx.h"
+#include "graphics/framedraw.h"
+#include "graphics/gfxhooks.h"
+#include "graphics/gfxlib.h"
+#include "graphics/gfxlibhooks.h"
+#include "graphics/pages.h"
+#include "graphics/palette.h"
+#include "graphics/primitives.h"
+#include "graphics/spritefiles.h"
+#include "graphics/timing.h"
+#include "graphics/window.h"
+
+void reset_graphics_state() {
+  // The polling thread calls through the table and the hooks; it ends first.
+  reset_gfxlib();
+  // Pages and cached palettes go while the slots that made them are in place.
+  reset_pages();
+  palette16_empty_cache();
+  reset_backend_procs();
+  reset_polled_input();
+  reset_backend_host_hooks();
+  reset_gfxlib_hooks();
+  reset_graphics_hooks();
+  reset_default_graphics_hooks();
+  reset_frame_draw_hooks();
+  reset_game_file_hooks();
+  reset_master_palette();
+  reset_palette_lookup();
+  reset_cliprect();
+  reset_window_state();
+  reset_timing();
+  reset_blend_algorithm();
+  reset_progress_text_area();
+}

@@ -1,0 +1,8 @@
+// The ground floor's state as a whole: one routine puts it back to its state
+// at program start.
+#pragma once
+
+// No log hook (messages go to standard error) and the default crash report
+// file. Signal handlers once installed, a loaded crash library and TLS slots
+// handed out stay: the process keeps them until it ends.
+void reset_os_state();
