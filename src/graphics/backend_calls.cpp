@@ -24,6 +24,11 @@ CurrentBackend g_current;
 
 void install_backend_procs(const BackendProcs& table) { procs() = table; }
 void reset_backend_procs() { procs() = default_backend_procs(); }
+
+void reset_backend_calls() {
+  reset_backend_procs();
+  g_current = CurrentBackend{};
+}
 BackendProcs installed_backend_procs() { return procs(); }
 
 void note_current_backend(const std::string& name, bool wants_polling_thread) {

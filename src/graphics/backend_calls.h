@@ -19,6 +19,8 @@
 void install_backend_procs(const BackendProcs& procs);
 // Installs the reset value.
 void reset_backend_procs();
+// The reset value, and no backend current.
+void reset_backend_calls();
 // A copy of the table in force.
 BackendProcs installed_backend_procs();
 // What the selection tells the library of the backend it made current:

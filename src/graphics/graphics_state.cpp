@@ -1,5 +1,6 @@
 #include "graphics/graphics_state.h"
 
+#include "graphics/backend_calls.h"
 #include "graphics/backendprocs.h"
 #include "graphics/blit.h"
 #include "graphics/colormatch.h"
@@ -21,9 +22,9 @@ void reset_graphics_state() {
   // Pages and cached palettes go while the slots that made them are in place.
   reset_pages();
   palette16_empty_cache();
-  reset_backend_procs();
+  reset_backend_calls();
+  set_backend_selection({});
   reset_polled_input();
-  reset_backend_host_hooks();
   reset_gfxlib_hooks();
   reset_graphics_hooks();
   reset_default_graphics_hooks();

@@ -157,7 +157,7 @@ class OntoItself : public testing::TestWithParam<SelfCase> {};
 
 TEST_P(OntoItself, DrawsAsFromACopy) {
   const SelfCase& c = GetParam();
-  gfxtest::HooksScope scope;
+  gfxtest::StateScope scope;
   gfxtest::set_grey_master();
   Palette16* pal = palette16_new(256);
   for (int i = 0; i < 256; i++) pal->col[i] = std::uint8_t(255 - i);

@@ -93,21 +93,21 @@ TEST(ResetGraphicsState, PutsBackWhatATestLeft) {
       {"library hooks",
        [] {
          GfxLibHooks h;
-         h.text_width = [](const std::string&, std::int32_t, bool) { return std::int32_t(1); };
+         h.text_width = [](const std::string&, std::int32_t, bool) -> std::int32_t { return 1; };
          set_gfxlib_hooks(h);
        },
        [] { return gfxlib_hooks().text_width("abc", 0, false) == 24; }},
       {"palette hooks",
        [] {
          PaletteHooks h;
-         h.getdefaultpal = [](std::int32_t, std::int32_t) { return std::int32_t(3); };
+         h.getdefaultpal = [](std::int32_t, std::int32_t) -> std::int32_t { return 3; };
          set_palette_hooks(h);
        },
        [] { return palette_hooks().getdefaultpal(0, 0) == -1; }},
       {"frame drawing hooks",
        [] {
          FrameDrawHooks h;
-         h.tile_anim_offset = [](const TilesetData*, std::int32_t) { return std::int32_t(9); };
+         h.tile_anim_offset = [](const TilesetData*, std::int32_t) -> std::int32_t { return 9; };
          set_frame_draw_hooks(h);
        },
        [] { return frame_draw_hooks().tile_anim_offset(nullptr, 0) == 0; }},
