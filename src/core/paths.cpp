@@ -23,9 +23,9 @@ std::string current_dir() {
 }  // namespace
 
 std::string start_dir = current_dir();
-std::string program_dir;
 
 namespace {
+std::string program_dir;
 const std::string g_start_dir_at_load = start_dir;
 }  // namespace
 

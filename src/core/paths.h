@@ -11,8 +11,7 @@
 // initialisation, start-up may set it again.
 extern std::string start_dir;
 // The program's folder with a trailing "/" (init_program_dir); "" until
-// then. Other modules read it through program_dir_path().
-extern std::string program_dir;
+// then.
 const std::string& program_dir_path();
 void set_program_dir_path(const std::string& folder);
 

@@ -57,7 +57,7 @@ void prefer_gfx_backend_from_config();
 // -1 when the backend is now current and its table installed, 0 on failure,
 // which leaves the current backend and the table as they were.
 std::int32_t load_gfx_backend(GfxBackendInfo* info);
-// Loads program_dir + libname + ".so" (or takes the entry's library when it
+// Loads program_dir_path() + libname + ".so" (or takes the entry's library when it
 // is already loaded) and binds procs from it: -1 when loaded and bound, 0
 // when not (an absent file silently), with the library released.
 std::int32_t load_backend_dll(GfxBackendInfo* info, const std::string& filename, BackendProcs& procs);

@@ -123,8 +123,9 @@ std::int32_t load_backend_dll(GfxBackendInfo* info, const std::string& filename,
   void* lib = info->dllhandle;
   if (!lib) {
     // A relative path would send dlopen down the library search path.
-    if (program_dir.empty() || program_dir[0] != '/') return 0;
-    lib = dlopen((program_dir + filename).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string& folder = program_dir_path();
+    if (folder.empty() || folder[0] != '/') return 0;
+    lib = dlopen((folder + filename).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) return 0;
   }
   if (!bind_library(lib, filename, procs, info->wantpollingthread)) {

@@ -8,6 +8,7 @@
 #include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "gfx_test_util.h"
 #include "kit/message_sink.h"
 
 namespace {
@@ -35,11 +36,7 @@ class BackendProcsTest : public ::testing::Test {
   void SetUp() override { reset_state(); }
   void TearDown() override { reset_state(); }
   static void reset_state() {
-    reset_backend_procs();
-    reset_polled_input();
-    set_backend_selection({});
-    reset_gfxlib_hooks();
-    set_quit_request(false);
+    gfxtest::reset_through_graphics();
     for (bool& k : fake_keys_down) k = false;
     fake_buttons = 0;
   }

@@ -24,6 +24,7 @@
 #include "graphics/surface.h"
 #include "graphics/timing.h"
 #include "graphics/window.h"
+#include "gfx_test_util.h"
 #include "kit/message_sink.h"
 
 namespace fakegfx {
@@ -153,20 +154,7 @@ void set_slot(F BackendProcs::*slot, std::type_identity_t<F> fn) {
 }
 
 inline void reset_all() {
-  reset_gfxlib();
-  reset_pages();
-  reset_window_state();
-  reset_timing();
-  reset_gfxlib_hooks();
-  reset_graphics_hooks();
-  reset_palette_hooks();
-  reset_polled_input();
-  note_current_backend("", false);
-  set_backend_selection({});
-  flat_colour_state() = FlatColourState{};
-  set_screen_palette_changed(false);
-  for (int i = 0; i < 256; i++) screen_palette()[i] = RGBcolor{};
-  get_cliprect().frame = nullptr;
+  gfxtest::reset_through_graphics();
   backend = Backend{};
   sleeps.clear();
   now = 1000.0;
@@ -184,10 +172,7 @@ class GfxTest : public ::testing::Test {
       library_master_palette()[i] = RGBcolor{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 255};
     rebuild_palette_lookup();
   }
-  void TearDown() override {
-    reset_all();
-    reset_backend_procs();
-  }
+  void TearDown() override { reset_all(); }
   // Pages 0-3 at 320x200 8-bit, as the library's preparation makes them.
   void make_start_pages() {
     for (int i = 0; i < 4; i++) {

@@ -7,9 +7,19 @@
 #include <vector>
 
 #include "graphics/backend_calls.h"
+#include "graphics/graphics_state.h"
 #include "graphics/surface.h"
+#include "kit/state.h"
+#include "platform/platform.h"
 
 namespace backend_test {
+
+// The platform library and every floor below it at their start.
+inline void reset_through_platform() {
+  reset_platform_library();
+  reset_graphics_state();
+  testkit::reset_through_core();
+}
 
 // The reset value filled by a backend's fill routine, installed.
 inline void install_backend(std::int32_t (*fill)(BackendProcs&)) {

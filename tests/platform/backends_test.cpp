@@ -41,9 +41,8 @@ class BackendsTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     unsetenv("MVL_FAKE_GFX_VERSION");
     unsetenv("MVL_FAKE_GFX_INIT");
-    saved_program_dir_ = program_dir;
-    program_dir = dir_.path() + "/";
-    reset_platform_library();
+    backend_test::reset_through_platform();
+    set_program_dir_path(dir_.path() + "/");
     register_gfx_backends();
     fb_set_library(&fb_memory_library());
     ended_with.clear();
@@ -60,13 +59,7 @@ class BackendsTest : public ::testing::Test {
     set_backend_host_hooks(h);
   }
   void TearDown() override {
-    reset_platform_library();
-    // The backend menu switches through the library, which starts its input
-    // side.
-    reset_gfxlib();
-    reset_gfxlib_hooks();
-    reset_config_state();
-    program_dir = saved_program_dir_;
+    backend_test::reset_through_platform();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
   }
   std::vector<std::string> list_names() {
@@ -88,7 +81,6 @@ class BackendsTest : public ::testing::Test {
   }
 
   testkit::TempDir dir_;
-  std::string saved_program_dir_;
 };
 
 TEST_F(BackendsTest, ListAndNames) {

@@ -124,9 +124,7 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
   void SetUp() override {
     if (XvfbEnvironment::display().empty()) GTEST_SKIP() << "no Xvfb, xdotool or import";
     unsetenv("SDL_VIDEODRIVER");
-    reset_platform_library();
-    // The graphics library's side of the polling thread.
-    reset_polled_input();
+    backend_test::reset_through_platform();
     sdl_ = std::string(GetParam().backend) == "sdl";
     backend_test::install_backend(sdl_ ? gfx_sdl_setprocptrs : gfx_fb_setprocptrs);
     title_ = std::string("MVL window test ") + GetParam().backend + " x" + std::to_string(GetParam().zoom);
@@ -137,8 +135,7 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
     table().io_setmousevisibility(-1);
   }
   void TearDown() override {
-    reset_platform_library();
-    reset_polled_input();
+    backend_test::reset_through_platform();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
   }
   // Lets the backend take its events: the SDL one on the main thread, the

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   const std::string what = argv[1];
   register_gfx_backends();
   if (what == "start") {
-    program_dir = std::string(argv[2]) + "/";
+    set_program_dir_path(std::string(argv[2]) + "/");
     init_preferred_gfx_backend();
     std::printf("started gfx_%s\n", gfx_backend_name().c_str());
     backend_close();

@@ -22,17 +22,12 @@ void count_terminate() { ++terminate_count; }
 class FbTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_platform_library();
-    // The graphics library's side of the polling thread.
-    reset_polled_input();
+    backend_test::reset_through_platform();
     fb_set_library(&fb_memory_library());
     terminate_count = 0;
     backend_test::install_backend(gfx_fb_setprocptrs);
   }
-  void TearDown() override {
-    reset_platform_library();
-    reset_polled_input();
-  }
+  void TearDown() override { backend_test::reset_through_platform(); }
   std::int32_t start() {
     char info[512] = {};
     std::int32_t ok = table().gfx_init(count_terminate, "icon", info, 511);

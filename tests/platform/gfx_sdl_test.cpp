@@ -25,16 +25,10 @@ class SdlDummyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    reset_platform_library();
-    // The quit request, the fullscreen flag and the input-debug option that
-    // the backend reports to and reads.
-    reset_gfxlib();
+    backend_test::reset_through_platform();
     backend_test::install_backend(gfx_sdl_setprocptrs);
   }
-  void TearDown() override {
-    reset_platform_library();
-    reset_gfxlib();
-  }
+  void TearDown() override { backend_test::reset_through_platform(); }
   void start() {
     char info[512] = {};
     ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
