@@ -74,8 +74,8 @@ void file_hash(const std::string& name, SHA1Digest& digest) {
     digest.fill(0);
     return;
   }
+  OpenedFile held(fnum);
   file_hash(fnum, digest);
-  file_close(fnum);
 }
 
 std::uint64_t file_hash64(const std::string& name) {

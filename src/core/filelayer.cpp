@@ -285,6 +285,15 @@ int lazyclose(int fnum) {
   return 0;
 }
 
+OpenedFile::~OpenedFile() {
+  if (fnum_ == 0) return;
+  if (how_ == Close::Lazily) {
+    lazyclose(fnum_);
+  } else {
+    file_close(fnum_);
+  }
+}
+
 void close_lazyclosed_files() {
   std::unique_lock<std::mutex> lock(g_mutex);
   if (g_lazily_closed == 0) return;

@@ -37,6 +37,23 @@ int OPENFILE(const std::string& name, OpenFileFlags flags, int& fnum);
 // 0 lazily closed, 1 double close, else the result of a plain close.
 int lazyclose(int fnum);
 void close_lazyclosed_files();
+
+// Holds a file number OPENFILE gave and closes it once (plainly or lazily)
+// however the reader's scope is left. For files only read: a writer checks
+// its own close, which is where a full disk shows.
+class OpenedFile {
+ public:
+  enum class Close { Plainly, Lazily };
+  explicit OpenedFile(int fnum, Close how = Close::Plainly) : fnum_(fnum), how_(how) {}
+  ~OpenedFile();
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  int get() const { return fnum_; }
+
+ private:
+  int fnum_;
+  Close how_;
+};
 void set_OPEN_hook(OpenFilter filter, bool writes_allowed, bool lazy_close_enabled);
 
 // The installed filter's verdict on changing a path (creating, deleting,

@@ -75,9 +75,8 @@ bool loadrecord_from_file(std::span<int> array, const std::string& name, int siz
     std::fill_n(array.begin(), fitting(array.size(), size), 0);
     return false;
   }
-  bool result = loadrecord(array, fnum, size, record, expect_exists, partial_ok);
-  lazyclose(fnum);
-  return result;
+  OpenedFile held(fnum, OpenedFile::Close::Lazily);
+  return loadrecord(array, fnum, size, record, expect_exists, partial_ok);
 }
 
 bool storerecord(std::span<const int> array, int fnum, int size, int record) {
@@ -133,10 +132,9 @@ bool compare_record_files(std::vector<int>& result, const std::string& file1, co
   if (size <= 0) return false;
   int f1 = 0, f2 = 0;
   if (OPENFILE(file1, FOR_BINARY | ACCESS_READ, f1) != 0) return false;
-  if (OPENFILE(file2, FOR_BINARY | ACCESS_READ, f2) != 0) {
-    file_close(f1);
-    return false;
-  }
+  OpenedFile held1(f1);
+  if (OPENFILE(file2, FOR_BINARY | ACCESS_READ, f2) != 0) return false;
+  OpenedFile held2(f2);
   const std::int64_t bytes = size * 2LL;
   std::int64_t count1 = file_length(f1) / bytes, count2 = file_length(f2) / bytes;
   result.assign(static_cast<std::size_t>(std::max(count1, count2)), 0);
@@ -159,7 +157,5 @@ bool compare_record_files(std::vector<int>& result, const std::string& file1, co
       }
     }
   }
-  file_close(f1);
-  file_close(f2);
   return true;
 }

@@ -23,9 +23,9 @@ bool lines_from_file(std::vector<std::string>& lines, const std::string& path, b
     debug_at_errlvl(ErrorLevel::ErrorScreen, "lines_from_file: Couldn't open " + path);
     return false;
   }
+  OpenedFile held(fnum);
   std::string line;
   while (file_read_line(fnum, line)) lines.push_back(line);
-  file_close(fnum);
   return true;
 }
 
@@ -67,12 +67,12 @@ bool lines_to_file(const std::vector<std::string>& lines, const std::string& pat
 std::string read_whole_text_file(const std::string& path) {
   int fnum;
   if (OPENFILE(path, FOR_INPUT, fnum) != 0) return std::string();
+  OpenedFile held(fnum);
   std::string text, line;
   while (file_read_line(fnum, line)) {
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\n";
   }
-  file_close(fnum);
   return text;
 }
 
@@ -92,10 +92,10 @@ void bload_into_array(const std::string& path, std::span<std::int32_t> array, co
     debug_at_errlvl(ErrorLevel::FatalError, error_message);
     return;
   }
+  OpenedFile held(fnum);
   std::uint8_t header[7];
   std::size_t got = file_read(fnum, header, sizeof header);
   if (got < sizeof header || header[0] != 0xFD) {
-    file_close(fnum);
     debug_at_errlvl(ErrorLevel::FatalError, error_message + " (bad header)");
     return;
   }
@@ -103,7 +103,6 @@ void bload_into_array(const std::string& path, std::span<std::int32_t> array, co
   std::size_t count = (header[5] | (header[6] << 8)) / 2;
   std::vector<std::uint8_t> data(count * 2);
   std::size_t values = file_read(fnum, data.data(), data.size()) / 2;
-  file_close(fnum);
   for (std::size_t i = 0; i < std::min(values, array.size()); ++i)
     array[i] = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
 }

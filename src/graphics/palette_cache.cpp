@@ -58,9 +58,8 @@ Palette16* PALETTE16_LOAD_PAL_UNCACHED(const std::string& path, std::int32_t num
   int fnum = 0;
   std::int32_t count = 0, header_size = 0;
   if (!open_pal_file(path, fnum, count, header_size)) return nullptr;
-  Palette16* pal = num < count ? read_record(fnum, header_size, num) : nullptr;
-  file_close(fnum);
-  return pal;
+  OpenedFile held(fnum);
+  return num < count ? read_record(fnum, header_size, num) : nullptr;
 }
 
 void palette16_fill_cache() {
@@ -69,6 +68,7 @@ void palette16_fill_cache() {
   int fnum = 0;
   std::int32_t count = 0, header_size = 0;
   if (!open_pal_file(path, fnum, count, header_size)) return;
+  OpenedFile held(fnum);
   if (count > 0 && g_cache.size() < std::size_t(count)) g_cache.resize(count, nullptr);
   for (std::int32_t num = 0; num < count; num++) {
     if (g_cache[num]) continue;
@@ -77,7 +77,6 @@ void palette16_fill_cache() {
     pal->palnum = num;
     g_cache[num] = pal;
   }
-  file_close(fnum);
 }
 
 void palette16_empty_cache() {

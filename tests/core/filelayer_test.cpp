@@ -175,6 +175,18 @@ TEST_F(FileLayer, AReopenedFileReadsWhatAnotherProgramWroteMeanwhile) {
   EXPECT_EQ(file_close(again), 0);
 }
 
+TEST_F(FileLayer, AnOpenedFileClosesOncePlainlyOrLazily) {
+  std::string f = touch("h", "abc");
+  int plain = 0, lazy = 0;
+  ASSERT_EQ(OPENFILE(f, FOR_BINARY | ACCESS_READ, plain), 0);
+  { OpenedFile held(plain); }
+  EXPECT_FALSE(file_is_open(plain));
+  ASSERT_EQ(OPENFILE(f, FOR_BINARY | ACCESS_READ, lazy), 0);
+  { OpenedFile held(lazy, OpenedFile::Close::Lazily); }
+  EXPECT_TRUE(file_is_open(lazy));
+  EXPECT_EQ(lazily_closed_count(), 1);
+}
+
 TEST_F(FileLayer, AtMostFourFilesStayLazilyClosed) {
   int numbers[5];
   for (int i = 0; i < 5; ++i) {

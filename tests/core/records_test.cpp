@@ -263,10 +263,12 @@ TEST_F(Records, CompareRecordFiles) {
   for (const auto& m : sink.messages()) EXPECT_EQ(m.level, ErrorLevel::BugLine) << m.text;
 
   std::string missing = dir.file("missing.bin");
+  const int descriptors = testkit::open_descriptor_count();
   for (auto [a, b] : {std::pair{missing, five}, std::pair{five, missing}}) {
     result = {1, 2, 3};
     EXPECT_FALSE(compare_record_files(result, a, b, 2));
     EXPECT_EQ(result, (std::vector<int>{0}));
+    EXPECT_EQ(testkit::open_descriptor_count(), descriptors) << "the file that did open is closed";
   }
   result = {1, 2, 3};
   EXPECT_FALSE(compare_record_files(result, three, five, 0));
