@@ -6,21 +6,13 @@
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/primitives.h"
+#include "graphics/tilemap.h"
 
 namespace {
-
-constexpr std::int32_t kTileSize = 20;
 
 // Floor division and modulo, so that negative camera positions work.
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
-
-// Animated tiles (160 and above) through their pattern's current offset.
-std::int32_t animated(std::int32_t tile, std::int32_t offset0, std::int32_t offset1) {
-  if (tile >= 208) return std::int32_t(floor_mod(std::int64_t(tile) + offset1 - 48, 160));
-  if (tile >= 160) return std::int32_t(floor_mod(std::int64_t(tile) + offset0, 160));
-  return tile;
-}
 
 }  // namespace
 
@@ -51,7 +43,7 @@ void drawmap(const TileMap* map, std::int32_t x, std::int32_t y, const TilesetDa
     for (std::int64_t py = shift_y, row = first_row; py < view->h; py += kTileSize, row++)
       for (std::int64_t px = shift_x, col = first_col; px < view->w; px += kTileSize, col++) {
         std::int32_t n = hooks.calcblock(map, std::int32_t(col), std::int32_t(row), overheadmode, passmap);
-        if (!noanim) n = animated(n, offset0, offset1);
+        if (!noanim) n = animated_tile(n, offset0, offset1);
         if (n < 0 || n >= strip_tiles) continue;
         std::ptrdiff_t at = std::ptrdiff_t(n) * kTileSize * strip->pitch;
         tile.image = strip->image + at;

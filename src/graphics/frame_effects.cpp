@@ -1,7 +1,9 @@
 // Sprite effects drawn part-way through: fades, puffs and blips here, the
 // dissolves through FRAME_DISSOLVED.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "core/messages.h"
 #include "graphics/frame.h"
@@ -22,7 +24,18 @@ void draw_zoomed(Frame* src, const Palette16* pal, std::int32_t x, std::int32_t 
   frame_unload(&rz);
 }
 
+constexpr std::array<const char*, 18> kStyleNames = {
+    "Random scatter", "Crossfade", "Diagonal Vanish", "Sink into Ground", "Squash",  "Melt",
+    "Vapourise",      "Phase out", "Squeeze",         "Shrink",           "Flicker", "Shrink to Center",
+    "Fade",           "Ghostly fade", "Fade to white", "Puff",            "Fade up", "Blip",
+};
+
 }  // namespace
+
+std::string transition_name(std::int32_t style) {
+  if (style >= 0 && style < std::int32_t(kStyleNames.size())) return kStyleNames[std::size_t(style)];
+  return std::to_string(style) + " Invalid!";
+}
 
 void frame_draw_with_effects(Frame* src, const Palette16* pal, std::int32_t x, std::int32_t y, bool trans,
                              Frame* dest, const DrawOptions& opts, std::int32_t tlength, std::int32_t t,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "graphics/drawoptions.h"
 #include "graphics/palette.h"
@@ -46,6 +47,9 @@ bool temporary_surface_of(Frame* f, Surface& out);
 void frame_draw_with_effects(Frame* src, const Palette16* pal, std::int32_t x, std::int32_t y, bool trans,
                              Frame* dest, const DrawOptions& opts, std::int32_t tlength, std::int32_t t,
                              std::int32_t style);
+// The name users see for an effect style; any other style is its number
+// followed by " Invalid!".
+std::string transition_name(std::int32_t style);
 // The dissolved picture of an 8-bit image Frame at tick t, as a new Frame.
 Frame* FRAME_DISSOLVED(Frame* src, std::int32_t tlength, std::int32_t t, std::int32_t style);
 // The dissolve styles 0 to 11 for 0 < t <= tlength.

@@ -13,6 +13,7 @@
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/pages.h"
+#include "graphics/tilemap.h"
 #include "graphics/window.h"
 #include "graphics/backendprocs.h"
 #include "platform/os/process.h"
@@ -49,6 +50,7 @@ void prepare_graphics_library() {
     frame_unload(&f);
   }
   hooks.sprite_cache_init();
+  install_tilemap_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }
 

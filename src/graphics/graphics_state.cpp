@@ -13,6 +13,8 @@
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/spritefiles.h"
+#include "graphics/tile_animation.h"
+#include "graphics/tilemap.h"
 #include "graphics/timing.h"
 #include "graphics/window.h"
 
@@ -29,6 +31,8 @@ void reset_graphics_state() {
   reset_graphics_hooks();
   reset_default_graphics_hooks();
   reset_frame_draw_hooks();
+  reset_tile_animation_hooks();
+  reset_tilemap_state();
   reset_game_file_hooks();
   reset_master_palette();
   reset_palette_lookup();
