@@ -279,14 +279,11 @@ constinit const TypeTable type_table_zstring_ptr = {
     .name = "zstring ptr",
 };
 
-constinit const TypeTable type_table_any_ptr = {
-    .element_len = sizeof(void*),
-    .heap_copy = pointer_heap_copy,
-    .heap_free = pointer_heap_free,
-    .compare = pointer_compare,
-    .to_string = any_ptr_str,
-    .name = "any ptr",
-};
+constinit const TypeTable type_table_any_ptr = [] {
+  TypeTable t = pointer_type_table("any ptr");
+  t.to_string = any_ptr_str;
+  return t;
+}();
 
 constinit const TypeTable type_table_integer_ptr = {
     .element_len = sizeof(std::int32_t*),

@@ -66,6 +66,15 @@ extern const TypeTable type_table_HashBucketItem;  // HashBucketItem
 void* pointer_heap_copy(const void* elem);
 void pointer_heap_free(void* block);
 int pointer_compare(const void* a, const void* b);
+// The table of an element type that is a plain pointer: the pointer copied,
+// ordered by address, nothing freed with it.
+constexpr TypeTable pointer_type_table(const char* name) {
+  return TypeTable{.element_len = sizeof(void*),
+                   .heap_copy = pointer_heap_copy,
+                   .heap_free = pointer_heap_free,
+                   .compare = pointer_compare,
+                   .name = name};
+}
 
 // Three-way (-1, 0, 1). A null text pointer is a missing text, which sorts
 // first. Bytes compare unsigned and the first zero byte ends a text.

@@ -37,21 +37,8 @@ Frame* strip_of(const TilesetData* tileset) { return tileset ? tileset->graphics
 
 }  // namespace
 
-constinit const TypeTable type_table_TileMap_ptr = {
-    .element_len = sizeof(TileMap*),
-    .heap_copy = pointer_heap_copy,
-    .heap_free = pointer_heap_free,
-    .compare = pointer_compare,
-    .name = "TileMap ptr",
-};
-
-constinit const TypeTable type_table_TilesetData_ptr = {
-    .element_len = sizeof(TilesetData*),
-    .heap_copy = pointer_heap_copy,
-    .heap_free = pointer_heap_free,
-    .compare = pointer_compare,
-    .name = "TilesetData ptr",
-};
+constinit const TypeTable type_table_TileMap_ptr = pointer_type_table("TileMap ptr");
+constinit const TypeTable type_table_TilesetData_ptr = pointer_type_table("TilesetData ptr");
 
 std::int32_t readblock(const TileMap* map, std::int32_t x, std::int32_t y, std::int32_t dflt) {
   if (map && inside(map, x, y)) return cell(map, x, y);

@@ -262,6 +262,25 @@ TEST(TileHooks, DrawmapDrawsARealLayerThroughTheInstalledHooks) {
   EXPECT_EQ(pix(page.get(), 25, 5), 3);
 }
 
+TEST(TileElementTypes, HoldPointersAndOwnNothing) {
+  for (const TypeTable* type : {&type_table_TileMap_ptr, &type_table_TilesetData_ptr}) {
+    TileMap a, b;
+    void* vec = nullptr;
+    array_new(vec, 0, 2, type);
+    for (TileMap* m : {&a, &b}) array_append(vec, &m);
+    TileMap* want = &b;
+    EXPECT_EQ(array_find(vec, &want), 1);
+    void* copy = nullptr;
+    array_assign(copy, vec);
+    EXPECT_EQ(*static_cast<TileMap**>(array_index(copy, 0)), &a);
+    // Freeing the vectors must leave the records (on the stack) alone.
+    array_free(copy);
+    array_free(vec);
+  }
+  EXPECT_STREQ(type_table_TileMap_ptr.name, "TileMap ptr");
+  EXPECT_STREQ(type_table_TilesetData_ptr.name, "TilesetData ptr");
+}
+
 TEST(TransitionName, NamesTheEighteenStylesAndMarksOthersInvalid) {
   EXPECT_EQ(transition_name(0), "Random scatter");
   EXPECT_EQ(transition_name(11), "Shrink to Center");
