@@ -24,13 +24,12 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
   return r < 0 ? r + b : r;
 }
 
-bool inside(const TileMap* map, std::int32_t x, std::int32_t y) {
-  return x >= 0 && y >= 0 && x < map->width && y < map->height &&
-         std::size_t(x) + std::size_t(y) * std::size_t(map->width) < map->data.size();
+std::size_t index_of(const TileMap* map, std::int32_t x, std::int32_t y) {
+  return std::size_t(x) + std::size_t(y) * std::size_t(map->width);
 }
 
-std::uint8_t& cell(const TileMap* map, std::int32_t x, std::int32_t y) {
-  return const_cast<std::uint8_t&>(map->data[std::size_t(x) + std::size_t(y) * std::size_t(map->width)]);
+bool inside(const TileMap* map, std::int32_t x, std::int32_t y) {
+  return x >= 0 && y >= 0 && x < map->width && y < map->height && index_of(map, x, y) < map->data.size();
 }
 
 Frame* strip_of(const TilesetData* tileset) { return tileset ? tileset->graphics.get() : nullptr; }
@@ -41,7 +40,7 @@ constinit const TypeTable type_table_TileMap_ptr = pointer_type_table("TileMap p
 constinit const TypeTable type_table_TilesetData_ptr = pointer_type_table("TilesetData ptr");
 
 std::int32_t readblock(const TileMap* map, std::int32_t x, std::int32_t y, std::int32_t dflt) {
-  if (map && inside(map, x, y)) return cell(map, x, y);
+  if (map && inside(map, x, y)) return map->data[index_of(map, x, y)];
   if (dflt != kNoReadblockDefault) return dflt;
   log_once_at_errlvl(ErrorLevel::BugScreen, "illegal readblock call " + std::to_string(x) + " " + std::to_string(y));
   return 0;
@@ -49,7 +48,7 @@ std::int32_t readblock(const TileMap* map, std::int32_t x, std::int32_t y, std::
 
 void writeblock(TileMap* map, std::int32_t x, std::int32_t y, std::int32_t value) {
   if (map && inside(map, x, y)) {
-    cell(map, x, y) = std::uint8_t(value);
+    map->data[index_of(map, x, y)] = std::uint8_t(value);
     return;
   }
   log_once_at_errlvl(ErrorLevel::BugScreen, "illegal writeblock call " + std::to_string(x) + " " +
