@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
 #include "graphics/colormatch.h"
+#include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/pages.h"
@@ -48,6 +49,7 @@ void prepare_graphics_library() {
     register_page(f);
     frame_unload(&f);
   }
+  install_font_hooks();
   hooks.sprite_cache_init();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }

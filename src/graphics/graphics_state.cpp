@@ -5,6 +5,7 @@
 #include "graphics/blit.h"
 #include "graphics/colormatch.h"
 #include "graphics/defaultgfx.h"
+#include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlib.h"
@@ -21,6 +22,7 @@ void reset_graphics_state() {
   reset_gfxlib();
   // Pages and cached palettes go while the slots that made them are in place.
   reset_pages();
+  reset_fonts();
   palette16_empty_cache();
   reset_backend_calls();
   set_backend_selection({});

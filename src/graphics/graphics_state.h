@@ -3,7 +3,7 @@
 #pragma once
 
 // Stops the input polling thread; unloads the pages; empties the palette
-// cache; puts back the backend operation table, the surface slots, the
+// cache and the font table; puts back the backend operation table, the surface slots, the
 // polled input and every hook table (backend host, library, graphics,
 // default graphics, frame drawing, game files, palettes); and resets the
 // master, screen and game palettes, the calling thread's clip state, the
