@@ -14,6 +14,7 @@
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/pages.h"
+#include "graphics/text_render.h"
 #include "graphics/window.h"
 #include "graphics/backendprocs.h"
 #include "platform/os/process.h"
@@ -50,6 +51,7 @@ void prepare_graphics_library() {
     frame_unload(&f);
   }
   install_font_hooks();
+  install_text_hooks();
   hooks.sprite_cache_init();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }

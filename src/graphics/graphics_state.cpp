@@ -14,6 +14,7 @@
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/spritefiles.h"
+#include "graphics/text_render.h"
 #include "graphics/timing.h"
 #include "graphics/window.h"
 
@@ -23,6 +24,7 @@ void reset_graphics_state() {
   // Pages and cached palettes go while the slots that made them are in place.
   reset_pages();
   reset_fonts();
+  reset_text_render();
   palette16_empty_cache();
   reset_backend_calls();
   set_backend_selection({});
