@@ -256,8 +256,11 @@ void layout_text(TextLayoutSize& size, const std::string& text, std::int32_t end
   size = TextLayoutSize{};
   PrintState state;
   state.font = state.initial_font = font;
+  // Every line starts at the font's offset, as RENDER_TEXT draws it: from 0,
+  // later lines of an edged text would measure a pixel narrower than drawn
+  // and wrap a pixel earlier.
   if (font) {
-    state.x = font->offset.x;
+    state.x = state.start_x = font->offset.x;
     state.y = font->offset.y;
   }
   state.right_margin = wide;
