@@ -88,13 +88,7 @@ void peer_render_text(benchmark::State& state) {
     for (auto [c, x, y] : g_places) {
       const FontLayer* l = font->layers[layer];
       const FontChar& ch = l->chdata[c];
-      Frame g{};
-      g.w = ch.w;
-      g.h = ch.h;
-      g.pitch = ch.w;
-      g.image = l->spr->image + ch.offset;
-      g.refcount = NOREFC;
-      g.arraylen = 1;
+      Frame g = font_glyph(l, c);
       glyphs.push_back(Glyph{g, x + ch.offx, y + ch.offy - font->line_h, true});
     }
   Palette16* pal = palette16_new(16);

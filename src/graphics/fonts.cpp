@@ -192,6 +192,19 @@ Font* FONT_CREATE_SHADOWED(Font* font, std::int32_t xdrop, std::int32_t ydrop) {
   return shadowed;
 }
 
+Frame font_glyph(const FontLayer* layer, std::int32_t c) {
+  const FontChar& ch = layer->chdata[c & 255];
+  Frame g{};
+  g.w = ch.w;
+  g.h = ch.h;
+  g.pitch = ch.w;
+  g.image = layer->spr->image + ch.offset;
+  g.refcount = NOREFC;
+  g.arraylen = 1;
+  g.defpal = -1;
+  return g;
+}
+
 void FONTLAYER_UNLOAD(FontLayer** layer) {
   if (!layer) {
     bug("FONTLAYER_UNLOAD: NULL ptr");

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/xypair.h"
+#include "graphics/frame.h"
 
-struct Frame;
 struct Palette16;
 
 struct FontChar {
@@ -48,6 +48,9 @@ Font* font_from_bitmap(const std::int32_t* bitmap);
 Font* FONT_CREATE_EDGED(Font* font);
 Font* FONT_CREATE_SHADOWED(Font* font, std::int32_t xdrop, std::int32_t ydrop);
 void FONT_UNLOAD(Font** font);
+// A NOREFC Frame record over the pixels of character c of a layer (pitch
+// w), to draw it with; never unloaded.
+Frame font_glyph(const FontLayer* layer, std::int32_t c);
 void FONTLAYER_UNLOAD(FontLayer** layer);
 
 // Slots 0 to 2 (plain, edged, shadowed 1 right and 2 down), and 3 and 4

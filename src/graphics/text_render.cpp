@@ -58,14 +58,7 @@ void switch_font(PrintState& state, std::int32_t n, bool visible) {
 void draw_glyph(Frame* dest, const PrintState& state, const FontLayer* layer, int c, bool trans) {
   const FontChar& ch = layer->chdata[c];
   if (ch.w <= 0 || ch.h <= 0 || !layer->spr || !layer->spr->image) return;
-  Frame glyph{};
-  glyph.w = ch.w;
-  glyph.h = ch.h;
-  glyph.pitch = ch.w;
-  glyph.image = layer->spr->image + ch.offset;
-  glyph.refcount = NOREFC;
-  glyph.arraylen = 1;
-  glyph.defpal = -1;
+  Frame glyph = font_glyph(layer, c);
   FRAME_DRAW_INTERNAL(&glyph, library_master_palette(), state.pal, state.x + ch.offx,
                       state.y + ch.offy - state.font->line_h, trans, dest);
 }
