@@ -86,6 +86,21 @@ TEST_F(TextRender, PrintingRoutinesUseTheTextColours) {
   EXPECT_EQ(gfxtest::pix(f, 3, 4), 12);
 }
 
+TEST_F(TextRender, AHighlightedTextHasATranslucentBoxAsWideAsItsWidestLine) {
+  std::int32_t p = allocatepage(60, 30);
+  Frame* f = page_frame(p);
+  frame_clear(f, 50);
+  print_string_highlighted("abc\na", 4, 2, 7, p, true, 999999, false, 0);
+  // Grey 100 (UI colour 0) over grey 50 at 0.55: a grey between them.
+  std::uint8_t boxed = gfxtest::pix(f, 4 + 7, 2 + 9);
+  EXPECT_GT(boxed, 50);
+  EXPECT_LT(boxed, 100);
+  EXPECT_EQ(gfxtest::pix(f, 4 + 23, 2 + 9), boxed);
+  EXPECT_EQ(gfxtest::pix(f, 4 + 24, 2 + 9), 50);  // 24 wide
+  EXPECT_EQ(gfxtest::pix(f, 4 + 7, 2 + 10), 50);  // 10 high
+  EXPECT_EQ(gfxtest::pix(f, 4 + 3, 2 + 4), 7);
+}
+
 TEST_F(TextRender, RefusalsAndMissingColours) {
   testkit::MessageSinkScope sink;
   PrintState state;
