@@ -126,8 +126,8 @@ Font* FONT_CREATE_EDGED(Font* font) {
   std::int32_t total = 0;
   for (int c = 0; c < 256; c++) {
     const FontChar& s = main->chdata[c];
-    chars[c] = FontChar{total, std::int8_t(s.offx - 1), std::int8_t(s.offy - 1), std::int8_t(s.w + 2),
-                        std::int8_t(s.h + 2)};
+    chars[c] = FontChar{total, std::int8_t(s.offx - 1), std::int8_t(s.offy - 1), std::int16_t(s.w + 2),
+                        std::int16_t(s.h + 2)};
     total += chars[c].w * chars[c].h;
   }
   Font* edged = new_font("FONT_CREATE_EDGED");
@@ -294,7 +294,7 @@ Font* font_loadbmps(const std::string& folder, const Font* fallback) {
     FramePtr pic(!path.empty() && is_file(path) ? g_file_hooks.import_frame_8bit(path) : nullptr);
     auto start = std::int32_t(pixels.size());
     if (pic && pic->image && pic->w <= 127 && pic->h <= 127) {
-      chars[i] = FontChar{start, 0, 0, std::int8_t(pic->w), std::int8_t(pic->h)};
+      chars[i] = FontChar{start, 0, 0, std::int16_t(pic->w), std::int16_t(pic->h)};
       for (int y = 0; y < pic->h; y++)
         pixels.insert(pixels.end(), pic->image + y * pic->pitch, pic->image + y * pic->pitch + pic->w);
       font->w[i] = pic->w;

@@ -16,7 +16,8 @@ struct Palette16;
 struct FontChar {
   std::int32_t offset;  // pixels from the start of the layer's image
   std::int8_t offx, offy;  // placement relative to the pen
-  std::int8_t w, h;
+  // 16 bits, not 8: the outline of a 127-pixel character is 129 wide.
+  std::int16_t w, h;
 };
 
 // Layers are shared between fonts. The characters' pixel runs lie in the

@@ -202,8 +202,10 @@ std::string lay_out_line(const std::string& text, std::int32_t endchar, const Pr
     }
     std::int32_t advance = cur.font ? cur.font->w[c] : 0;
     std::int32_t new_x = x + advance;
-    if (new_x > state.start_x + cur.right_margin) {
-      if (have_space && new_x - space_x < (cur.right_margin - cur.left_margin) * 3 / 5) {
+    // In 64 bits: margins may come from tags and callers as any 32-bit value.
+    if (std::int64_t(new_x) > std::int64_t(state.start_x) + cur.right_margin) {
+      if (have_space &&
+          std::int64_t(new_x) - space_x < (std::int64_t(cur.right_margin) - cur.left_margin) * 3 / 5) {
         out.resize(space_len);
         line_width = space_x;
         cur.line_h = space_h;

@@ -264,3 +264,25 @@ TEST_F(FontPictures, TheFallbackFillsTheMissingCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontPictures, TheOutlineOfTheLargestCharacterFits) {
+  picture('W', 127, 127);
+  picture('X', 128, 4);  // too wide for a character: the fallback's
+  auto b = bar_bitmap();
+  Font* fallback = font_from_bitmap(b.data());
+  Font* f = font_loadbmps("f", fallback);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->h, 127);
+  EXPECT_EQ(f->w['X'], 8);
+  Font* edged = FONT_CREATE_EDGED(f);
+  ASSERT_NE(edged, nullptr);
+  const FontChar& w = edged->layers[0]->chdata['W'];
+  EXPECT_EQ(w.w, 129);
+  EXPECT_EQ(w.h, 129);
+  EXPECT_EQ(edged->layers[0]->chdata['X'].offset, w.offset + 129 * 129);
+  for (Font* p : {edged, f, fallback}) FONT_UNLOAD(&p);
+}
+
+}  // namespace
