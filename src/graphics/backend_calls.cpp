@@ -79,6 +79,10 @@ WindowStateView backend_getwindowstate() {
   return view;
 }
 
+bool backend_has_printchar() { return procs().gfx_printchar != nullptr; }
+void backend_printchar(std::int32_t ch, std::int32_t x, std::int32_t y, std::int32_t col) {
+  if (procs().gfx_printchar) procs().gfx_printchar(ch, x, y, col);
+}
 bool backend_has_set_window_size() { return procs().gfx_set_window_size != nullptr; }
 void backend_set_window_size(XYPair size, std::int32_t zoom) {
   if (procs().gfx_set_window_size) procs().gfx_set_window_size(size, zoom);

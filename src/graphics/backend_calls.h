@@ -45,6 +45,9 @@ struct WindowStateView {
   XYPair windowsize;
 };
 WindowStateView backend_getwindowstate();
+// The backend's own text drawing, told of every character printed.
+bool backend_has_printchar();
+void backend_printchar(std::int32_t ch, std::int32_t x, std::int32_t y, std::int32_t col);
 bool backend_has_set_window_size();
 void backend_set_window_size(XYPair size, std::int32_t zoom);
 // 0 when the backend did not take the option (or has no gfx_setoption).

@@ -30,6 +30,7 @@ constexpr GraphicsHooks kDefaultHooks{
     .tick_counter = ui_flash_counter,
     .uilook = colour_zero,
     .highest_box_border = zero,
+    .highest_sprite_palette = zero,
     .load_sprite_and_pal = no_sprite,
     .sprite_cache_release = free_uncached,
     .spriteset_destroy = no_spriteset,
@@ -44,7 +45,8 @@ void set_graphics_hooks(const GraphicsHooks& hooks) {
   GraphicsHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &GraphicsHooks::page_frame, &GraphicsHooks::current_page,
                        &GraphicsHooks::tick_counter, &GraphicsHooks::uilook,
-                       &GraphicsHooks::highest_box_border, &GraphicsHooks::load_sprite_and_pal,
+                       &GraphicsHooks::highest_box_border, &GraphicsHooks::highest_sprite_palette,
+                       &GraphicsHooks::load_sprite_and_pal,
                        &GraphicsHooks::sprite_cache_release, &GraphicsHooks::spriteset_destroy,
                        &GraphicsHooks::spriteset_describe);
   g_hooks = h;

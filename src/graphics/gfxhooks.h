@@ -25,6 +25,9 @@ struct GraphicsHooks {
   // The game's highest box-border sprite number (general data 83).
   // Default: 0, as with no game loaded.
   std::int32_t (*highest_box_border)() = nullptr;
+  // The game's highest sprite palette number (general data 38), the upper
+  // bound of the "KP" text tag. Default: 0, as with no game loaded.
+  std::int32_t (*highest_sprite_palette)() = nullptr;
   // Loads a sprite set with its 16-colour palette (-1 the default).
   // Default: leaves both null.
   void (*load_sprite_and_pal)(Frame** sprite, std::int32_t type, std::int32_t record, Palette16** pal,

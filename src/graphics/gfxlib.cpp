@@ -10,9 +10,11 @@
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
 #include "graphics/colormatch.h"
+#include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/pages.h"
+#include "graphics/text_render.h"
 #include "graphics/tilemap.h"
 #include "graphics/window.h"
 #include "graphics/backendprocs.h"
@@ -49,6 +51,8 @@ void prepare_graphics_library() {
     register_page(f);
     frame_unload(&f);
   }
+  install_font_hooks();
+  install_text_hooks();
   hooks.sprite_cache_init();
   install_tilemap_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");

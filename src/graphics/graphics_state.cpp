@@ -5,6 +5,7 @@
 #include "graphics/blit.h"
 #include "graphics/colormatch.h"
 #include "graphics/defaultgfx.h"
+#include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlib.h"
@@ -13,6 +14,7 @@
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/spritefiles.h"
+#include "graphics/text_render.h"
 #include "graphics/tile_animation.h"
 #include "graphics/tilemap.h"
 #include "graphics/timing.h"
@@ -23,6 +25,8 @@ void reset_graphics_state() {
   reset_gfxlib();
   // Pages and cached palettes go while the slots that made them are in place.
   reset_pages();
+  reset_fonts();
+  reset_text_render();
   palette16_empty_cache();
   reset_backend_calls();
   set_backend_selection({});

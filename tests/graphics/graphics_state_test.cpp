@@ -11,14 +11,18 @@
 
 #include "core/messages.h"
 #include "graphics/blit.h"
+#include "graphics/default_font.h"
 #include "graphics/defaultgfx.h"
+#include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/spritefiles.h"
+#include "graphics/text_render.h"
 #include "graphics/timing.h"
 #include "gfx_test_util.h"
 
@@ -56,6 +60,7 @@ TEST(HookTables, EveryEmptySlotTakesItsDefault) {
       table("DefaultGraphicsHooks", set_default_graphics_hooks, default_graphics_hooks),
       table("FrameDrawHooks", set_frame_draw_hooks, frame_draw_hooks),
       table("GameFileHooks", set_game_file_hooks, game_file_hooks),
+      table("FontFileHooks", set_font_file_hooks, font_file_hooks),
   };
   for (const HookTable& t : tables) {
     SCOPED_TRACE(t.name);
@@ -130,6 +135,32 @@ TEST(ResetGraphicsState, PutsBackWhatATestLeft) {
       {"tick clock", [] { set_tick_clock({five_seconds, nullptr}); }, [] { return gfx_timer() != 5.0; }},
       {"speed control", [] { set_speed_control(false); }, [] { return speed_control(); }},
       {"quit request", [] { set_quit_request(true); }, [] { return !get_quit_request(); }},
+      {"fonts",
+       [] {
+         get_default_font(current_font_bitmap());
+         rebuild_fonts(current_font_bitmap());
+       },
+       [] { return !font_loaded(0) && current_font_bitmap()[4 * 'A'] == 0; }},
+      {"font files",
+       [] {
+         FontFileHooks h;
+         h.finddatafile = [](const std::string& name) { return name; };
+         set_font_file_hooks(h);
+       },
+       [] { return font_file_hooks().finddatafile("x").empty(); }},
+      {"text colours", [] { textcolor(5, 0); },
+       [] {
+         // Seen in a text drawn in the current colours.
+         std::vector<std::int32_t> bitmap(FONT_BITMAP_WORDS);
+         get_default_font(bitmap.data());
+         rebuild_fonts(bitmap.data());
+         std::int32_t p = allocatepage(8, 10);
+         print_string("I", 0, 0, p);
+         const Frame* f = page_frame(p);
+         bool coloured = false;
+         for (int i = 0; i < f->w * f->h; i++) coloured |= f->image[i] == 5;
+         return !coloured;
+       }},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
