@@ -13,6 +13,7 @@
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/pages.h"
+#include "graphics/spritecache.h"
 #include "graphics/window.h"
 #include "graphics/backendprocs.h"
 #include "platform/os/process.h"
@@ -48,6 +49,7 @@ void prepare_graphics_library() {
     register_page(f);
     frame_unload(&f);
   }
+  install_sprite_cache_hooks();
   hooks.sprite_cache_init();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }

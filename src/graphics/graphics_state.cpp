@@ -12,7 +12,10 @@
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
+#include "graphics/spritetypes.h"
 #include "graphics/timing.h"
 #include "graphics/window.h"
 
@@ -22,6 +25,7 @@ void reset_graphics_state() {
   // Pages and cached palettes go while the slots that made them are in place.
   reset_pages();
   palette16_empty_cache();
+  reset_sprite_cache();
   reset_backend_calls();
   set_backend_selection({});
   reset_polled_input();
@@ -30,6 +34,8 @@ void reset_graphics_state() {
   reset_default_graphics_hooks();
   reset_frame_draw_hooks();
   reset_game_file_hooks();
+  reset_sprite_data_hooks();
+  free_sprite_type_table();
   reset_master_palette();
   reset_palette_lookup();
   reset_cliprect();

@@ -3,9 +3,10 @@
 #pragma once
 
 // Stops the input polling thread; unloads the pages; empties the palette
-// cache; puts back the backend operation table, the surface slots, the
+// and sprite caches (sets still held stay with their holders) and the
+// sprite-type table; puts back the backend operation table, the surface slots, the
 // polled input and every hook table (backend host, library, graphics,
-// default graphics, frame drawing, game files, palettes); and resets the
+// default graphics, frame drawing, game files, sprite data, palettes); and resets the
 // master, screen and game palettes, the calling thread's clip state, the
 // window size, tick timing, presenting, overlays, blending and the progress
 // area. Frames and surfaces still held by their callers stay. The core has a
