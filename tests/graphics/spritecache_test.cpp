@@ -6,6 +6,7 @@
 
 #include "graphics/frame.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/sprite_fixture.h"
 #include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
 #include "graphics/spriteset.h"
@@ -16,14 +17,7 @@
 
 namespace {
 
-class SpriteCache : public ::testing::Test {
- protected:
-  void SetUp() override {
-    install_sprite_cache_hooks();
-    sprite_cache_init();
-  }
-  gfxtest::StateScope scope;
-};
+class SpriteCache : public spritetest::SpriteGame {};
 
 // A set of n frames of w by h put into the cache under (type, record) and
 // released at once, so that it waits on the unused list.
@@ -143,24 +137,13 @@ TEST_F(SpriteCache, EmptyingATypeLeavesTheOthers) {
   EXPECT_NE(sprite_cache_unused_list().first, nullptr);
 }
 
-// The 4-bit walkabout file of the test's game: record r filled with colour r + 1.
 class SpriteUpdate : public SpriteCache {
  protected:
-  void SetUp() override {
-    SpriteCache::SetUp();
-    init_sprite_type_table();
-    g_dir = &dir;
-    GameFileHooks h{};
-    h.game_base = [] { return g_dir->file("game"); };
-    h.working_dir = [] { return g_dir->path(); };
-    set_game_file_hooks(h);
-  }
+  // The game's 4-bit walkabout file: `records` sets in one colour.
   void write_walkabouts(std::uint8_t nibble, int records) {
     testkit::Bytes bytes(std::size_t(records) * 8 * 200, std::uint8_t(nibble << 4 | nibble));
     ASSERT_TRUE(testkit::write_file(dir.file("game.pt4"), bytes));
   }
-  testkit::TempDir dir;
-  static inline testkit::TempDir* g_dir = nullptr;
 };
 
 TEST_F(SpriteUpdate, ReplacesPixelsUnderAHeldPointer) {

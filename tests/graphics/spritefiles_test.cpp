@@ -9,6 +9,7 @@
 #include "graphics/frame.h"
 #include "graphics/frameset.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/sprite_fixture.h"
 #include "graphics/spritecache.h"
 #include "graphics/spritedata.h"
 #include "graphics/spriteset.h"
@@ -21,26 +22,12 @@
 
 namespace {
 
-testkit::TempDir* g_dir = nullptr;
-
-class SpriteFiles : public ::testing::Test {
+class SpriteFiles : public spritetest::SpriteGame {
  protected:
-  void SetUp() override {
-    install_sprite_cache_hooks();
-    sprite_cache_init();
-    init_sprite_type_table();
-    g_dir = &dir;
-    GameFileHooks h{};
-    h.game_base = [] { return g_dir->file("game"); };
-    h.working_dir = [] { return g_dir->path(); };
-    set_game_file_hooks(h);
-  }
   // Runs a python3 program with the test's folder as its one argument.
   void python(const std::string& program) {
     ASSERT_EQ(testkit::run_tool({"python3", "-c", program, dir.path()}).status, 0) << program;
   }
-  gfxtest::StateScope scope;
-  testkit::TempDir dir;
 };
 
 // Written from the layout: frame bytes column by column, two rows a byte,
