@@ -69,6 +69,7 @@ void READ_FRAME_NODE(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, 
     return;
   }
   const char* bytes = RELOAD::NodeZString(image);
+  if (!bytes) return;
   if (bits == 8) {
     for (std::int32_t y = 0; y < frame->h; y++)
       std::memcpy(frame->image + std::size_t(y) * frame->pitch, bytes + std::size_t(y) * frame->w,

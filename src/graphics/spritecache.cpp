@@ -55,17 +55,27 @@ void trim_for(std::int32_t needed) {
   }
 }
 
-std::vector<SpriteCacheEntry*> entries_in(std::int32_t first_key, std::int32_t last_key) {
-  std::vector<SpriteCacheEntry*> found;
-  if (!g_cache.table.constructed()) return found;
+// The keys of the range, the global sets' last: their frames are still held
+// by the links of the other sets until those go.
+std::vector<std::int32_t> keys_in(std::int32_t first_key, std::int32_t last_key) {
+  std::vector<std::int32_t> keys, globals;
+  if (!g_cache.table.constructed()) return keys;
   std::int32_t state = 0;
   std::intptr_t value = 0;
   void* key = nullptr;
   while ((value = g_cache.table.iter(state, value, key)) != 0) {
-    auto* entry = reinterpret_cast<SpriteCacheEntry*>(value);
-    if (entry->key >= first_key && entry->key <= last_key) found.push_back(entry);
+    std::int32_t k = reinterpret_cast<SpriteCacheEntry*>(value)->key;
+    if (k < first_key || k > last_key) continue;
+    (key_record(k) == kGlobalSpriteRecord ? globals : keys).push_back(k);
   }
-  return found;
+  keys.insert(keys.end(), globals.begin(), globals.end());
+  return keys;
+}
+
+// Freeing one set can release its global set and so trim others away:
+// every entry is looked up again when its turn comes.
+SpriteCacheEntry* entry_of(std::int32_t key) {
+  return reinterpret_cast<SpriteCacheEntry*>(g_cache.table.get(key));
 }
 
 // Puts the pictures of `fresh` into the records of `old`, which keeps its
@@ -175,9 +185,12 @@ void sprite_remove_cache(SpriteCacheEntry* entry) {
   } else {
     debug_at_errlvl(ErrorLevel::BugLine, "sprite cache leak/invalid sprite_remove_cache(): " +
                                              std::to_string(entry->key) + " " + frame_describe(f));
-    if (f) {
+    // The cache's reference goes with the entry: the last holder to let go
+    // frees the frames as uncached ones.
+    if (f && f->refcount != NOREFC && f->refcount > 1) {
       f->cacheentry = nullptr;
       f->flags &= ~std::uint32_t(FRAME_CACHED);
+      f->refcount--;
     }
   }
   delete entry;
@@ -185,7 +198,7 @@ void sprite_remove_cache(SpriteCacheEntry* entry) {
 
 void sprite_empty_cache(std::int32_t type, std::int32_t record) {
   if (type == -2) {
-    for (SpriteCacheEntry* entry : entries_in(INT32_MIN, INT32_MAX)) sprite_remove_cache(entry);
+    for (std::int32_t key : keys_in(INT32_MIN, INT32_MAX)) sprite_remove_cache(entry_of(key));
     std::int32_t items = g_cache.table.constructed() ? g_cache.table.numitems : 0;
     if (g_cache.used != 0 || items != 0)
       debug_at_errlvl(ErrorLevel::DebugLine, "sprite_empty_cache: corruption: sprcacheB_used=" +
@@ -194,11 +207,13 @@ void sprite_empty_cache(std::int32_t type, std::int32_t record) {
   }
   std::int32_t first = sprite_cache_key(type, record < 0 ? 0 : record);
   std::int32_t last = record < 0 ? sprite_cache_key(type, 999999) : first;
-  for (SpriteCacheEntry* entry : entries_in(first, last)) sprite_remove_cache(entry);
+  for (std::int32_t key : keys_in(first, last)) sprite_remove_cache(entry_of(key));
 }
 
 void sprite_update_cache(std::int32_t first_key, std::int32_t last_key) {
-  for (SpriteCacheEntry* entry : entries_in(first_key, last_key)) {
+  for (std::int32_t key : keys_in(first_key, last_key)) {
+    SpriteCacheEntry* entry = entry_of(key);
+    if (!entry) continue;
     Frame* f = entry->frame;
     std::int32_t type = key_type(entry->key), record = key_record(entry->key);
     if (f->refcount == 1) {

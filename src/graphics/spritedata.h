@@ -25,9 +25,10 @@ struct SpriteDataHooks {
   // Sprite set `record` of a type from an open document (frames, default
   // palette, animations); null when missing. Default: null.
   Frame* (*load_spriteset_from_rgfx)(RELOAD::ReloadDocument* doc, std::int32_t type, std::int32_t record) = nullptr;
-  // The global sprite set of a type, read from doc (opened by the game data
-  // when null); its frames carry one new reference for the caller.
-  // Default: null.
+  // The global sprite set of a type (the cached record 999999), read from
+  // doc (opened by the game data when null); its frames carry one new
+  // reference for the caller, taken through the cache (frame_load), so that
+  // a set waiting on the unused list leaves it. Default: null.
   SPRITESET* (*load_global_spriteset)(std::int32_t type, RELOAD::ReloadDocument* doc) = nullptr;
   // Reads an "animations" node into the set's animation list.
   // Default: nothing.

@@ -122,7 +122,7 @@ TEST_F(SpriteCache, RemovingAHeldSetReportsTheLeakAndLeavesItToItsHolder) {
   EXPECT_EQ(sink.messages()[0].level, ErrorLevel::BugLine);
   EXPECT_EQ(sink.messages()[0].text.rfind("sprite cache leak/invalid sprite_remove_cache(): 4000002 '", 0), 0u);
   EXPECT_EQ(sprite_cache_items(), 0);
-  EXPECT_EQ(held->refcount, 2);
+  EXPECT_EQ(held->refcount, 1);  // the holder's: its unload frees the set
   EXPECT_FALSE(held->flags & FRAME_CACHED);
 }
 
@@ -195,10 +195,12 @@ TEST_F(SpriteUpdate, TilesetsAlsoRefreshTheirTilestrips) {
 
 // ---- The global set link (two holders of one cached set) ----
 
+// Game data's global set: the cached record 999999, taken from the cache as
+// any holder takes a set.
 SPRITESET* g_global = nullptr;
-SPRITESET* held_global(std::int32_t, RELOAD::ReloadDocument*) {
-  frame_reference(g_global->frames);
-  return g_global;
+SPRITESET* held_global(std::int32_t type, RELOAD::ReloadDocument*) {
+  Frame* f = sprite_fetch_from_cache(type, kGlobalSpriteRecord);
+  return f ? f->sprset : nullptr;
 }
 
 TEST_F(SpriteUpdate, BothHoldersAndALaterHitKeepTheGlobalAnimations) {
@@ -222,6 +224,25 @@ TEST_F(SpriteUpdate, BothHoldersAndALaterHitKeepTheGlobalAnimations) {
   later.reset();
   sprite_empty_cache(4, 0);
   EXPECT_EQ(global_frames->refcount, 2);
+}
+
+TEST_F(SpriteUpdate, EmptyingFreesTheGlobalSetAfterTheSetsThatLinkToIt) {
+  Frame* global_frames = frame_new(1, 1, 1, true);
+  g_global = spriteset_for_frame(global_frames);
+  sprite_cache_add(4, kGlobalSpriteRecord, global_frames);
+  frame_unload(&global_frames);
+  SpriteDataHooks data{};
+  data.load_global_spriteset = held_global;
+  set_sprite_data_hooks(data);
+  write_walkabouts(1, 3);
+  for (int r = 0; r < 3; r++) {
+    Frame* f = frame_load(4, r);
+    frame_unload(&f);
+  }
+  testkit::MessageSinkScope sink;
+  sprite_empty_cache(-2);
+  EXPECT_EQ(sink.texts(), std::vector<std::string>{});
+  EXPECT_EQ(sprite_cache_items(), 0);
 }
 
 // ---- Animations ----
