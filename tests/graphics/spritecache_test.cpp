@@ -219,7 +219,11 @@ TEST_F(SpriteUpdate, BothHoldersAndALaterHitKeepTheGlobalAnimations) {
   EXPECT_NE(second->sprset->find_animation("walk"), nullptr);
   frame_unload(&second);
   FramePtr later(frame_load(4, 0));
-  EXPECT_NE(later->sprset->find_animation("walk"), nullptr);
+  AnimationState state;
+  state.sprset = later->sprset;
+  animation_start(state, "walk", 1);
+  EXPECT_TRUE(animation_advance(state));
+  EXPECT_EQ(state.frame_num, 2);  // walkabout frame id 100
   EXPECT_EQ(global_frames->refcount, 3);  // test, cache, the set's link
   later.reset();
   sprite_empty_cache(4, 0);
