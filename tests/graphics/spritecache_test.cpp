@@ -6,6 +6,8 @@
 
 #include "graphics/frame.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/gfxlib.h"
+#include "graphics/gfxlibhooks.h"
 #include "graphics/sprite_fixture.h"
 #include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
@@ -191,6 +193,20 @@ TEST_F(SpriteUpdate, TilesetsAlsoRefreshTheirTilestrips) {
   Frame* kept = sprite_fetch_from_cache(10, 0);
   EXPECT_NE(kept, nullptr);
   frame_unload(&kept);
+}
+
+TEST(SpriteCacheStartUp, TheLibraryStartUpInstallsTheCacheAndItsClosingEmptiesIt) {
+  gfxtest::StateScope scope;
+  prepare_graphics_library();
+  Frame* f = frame_new(20, 20, 8, true);
+  sprite_cache_add(4, 0, f);
+  SPRITESET* set = spriteset_for_frame(f);
+  EXPECT_NE(frame_describe(f).find(spriteset_describe(set)), std::string::npos);
+  frame_unload(&f);
+  EXPECT_EQ(sprite_cache_used_units(), 1);
+  gfxlib_hooks().sprite_cache_free();
+  EXPECT_EQ(sprite_cache_items(), 0);
+  EXPECT_EQ(sprite_cache_used_units(), 0);
 }
 
 // ---- The global set link (two holders of one cached set) ----
