@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets of .pal files, record files,
-ini files, gzip streams, base64 and UTF-8 into fuzz/corpus/<target>/: a few
-valid inputs and a few damaged ones each, laid out as the targets read
-them (see the head of each fuzz/<target>_fuzz.cpp).
+ini files, gzip streams, base64, UTF-8 and the frame sets of graphics
+documents into fuzz/corpus/<target>/: a few valid inputs and a few damaged
+ones each, laid out as the targets read them (see the head of each
+fuzz/<target>_fuzz.cpp).
 
     python3 fuzz/make_seeds.py
 """
@@ -116,6 +117,27 @@ def utf8_seeds():
         write("utf8", name, data)
 
 
+def frameset_seeds():
+    import sys
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "storage"))
+    import reld
+    N = reld.Node
+
+    def frame(i, data):
+        return N(b"frame", "null", None, [N(b"id", "int", i, []), N(b"image", "str", data, [])])
+
+    def frameset(w, h, bits, frames):
+        head = [N(b"w", "int", w, []), N(b"h", "int", h, []), N(b"format", "int", 0, []), N(b"bits", "int", bits, [])]
+        return N(b"frameset", "null", None, head + frames)
+
+    eight = frameset(4, 3, 8, [frame(0, bytes(range(12))), frame(3, bytes(range(12, 24)))])
+    deep = frameset(2, 2, 32, [frame(0, bytes(range(16)))])
+    disorder = frameset(2, 1, 8, [frame(0, b"ab"), frame(5, b"cd"), frame(2, b"ef"), frame(6, b"g")])
+    for name, root in (("eight", eight), ("deep", deep),
+                       ("disorder", N(b"rgfx", "null", None, [disorder, eight]))):
+        write("frameset", name + ".rgfx", reld.write_document(root, False, [-1, 0]))
+
+
 if __name__ == "__main__":
     pal_seeds()
     records_seeds()
@@ -123,3 +145,4 @@ if __name__ == "__main__":
     gzip_seeds()
     base64_seeds()
     utf8_seeds()
+    frameset_seeds()

@@ -14,6 +14,7 @@
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/pages.h"
+#include "graphics/spritecache.h"
 #include "graphics/text_render.h"
 #include "graphics/tilemap.h"
 #include "graphics/window.h"
@@ -53,6 +54,7 @@ void prepare_graphics_library() {
   }
   install_font_hooks();
   install_text_hooks();
+  install_sprite_cache_hooks();
   hooks.sprite_cache_init();
   install_tilemap_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");

@@ -13,7 +13,10 @@
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
+#include "graphics/spritetypes.h"
 #include "graphics/text_render.h"
 #include "graphics/tile_animation.h"
 #include "graphics/tilemap.h"
@@ -28,6 +31,7 @@ void reset_graphics_state() {
   reset_fonts();
   reset_text_render();
   palette16_empty_cache();
+  reset_sprite_cache();
   reset_backend_calls();
   set_backend_selection({});
   reset_polled_input();
@@ -38,6 +42,8 @@ void reset_graphics_state() {
   reset_tile_animation_hooks();
   reset_tilemap_state();
   reset_game_file_hooks();
+  reset_sprite_data_hooks();
+  free_sprite_type_table();
   reset_master_palette();
   reset_palette_lookup();
   reset_cliprect();
