@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "core/messages.h"
 #include "core/filelayer.h"
@@ -43,7 +44,12 @@ BufferedFile* BufferedFile_open(const std::string& name) {
     debug_at_errlvl(ErrorLevel::DebugLine, "BufferedFile: Could not open " + name);
     return nullptr;
   }
-  BufferedFile* bf = new BufferedFile;
+  BufferedFile* bf = new (std::nothrow) BufferedFile;
+  if (!bf) {
+    file_close(fnum);
+    debug_at_errlvl(ErrorLevel::DebugLine, "BufferedFile_open: out of memory");
+    return nullptr;
+  }
   bf->fnum = fnum;
   bf->buffer.assign(kBufferSize, 0);
   bf->name = name;

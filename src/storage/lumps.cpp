@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
+#include "core/messages.h"
 #include "core/paths.h"
 
 namespace {
@@ -110,7 +112,11 @@ std::int32_t lump_size_from_bytes(const std::uint8_t b[4]) {
 }
 
 std::int64_t copy_lump_data(LumpSource& archive, std::int64_t size, LumpWrite write, void* write_context) {
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kCopyPiece]);
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kCopyPiece]);
+  if (!buffer) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "copy_lump_data: out of memory");
+    return 0;
+  }
   std::int64_t done = 0;
   while (done < size) {
     std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(kCopyPiece, size - done));
