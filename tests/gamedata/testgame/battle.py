@@ -49,6 +49,7 @@ def hero_node(h, game):
 
 
 def heroes_lump(game):
+    """heroes.reld: root "heroes", one "hero" node per hero id."""
     return document(node("heroes", None, *[hero_node(h, game) for h in range(game.counts["heroes"])]))
 
 
@@ -90,6 +91,7 @@ def enemy_record(e, game):
 
 
 def dt1_lump(game):
+    """.dt1: kind 11 records of the enemy words above."""
     return b"".join(words_to_bytes(enemy_record(e, game), game.size(11)) for e in range(game.counts["enemies"]))
 
 
@@ -102,6 +104,7 @@ def formation_record(f, game):
 
 
 def for_lump(game):
+    """.for: 80-byte formation records."""
     return b"".join(words_to_bytes(formation_record(f, game)) for f in range(game.counts["formations"]))
 
 
@@ -127,6 +130,7 @@ def item_record(i, game):
 
 
 def itm_lump(game):
+    """.itm: kind 12 records of the item words above."""
     return b"".join(words_to_bytes(item_record(i, game), game.size(12)) for i in range(game.counts["items"]))
 
 

@@ -47,6 +47,7 @@ def font_words():
 
 
 def font_lump(game):
+    """<archinym>.fnt: the dump form of the 1024 words, 2048 bytes."""
     return dump_form(font_words(), 2048)
 
 

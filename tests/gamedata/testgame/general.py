@@ -31,6 +31,7 @@ GEN_WORDS = {
 
 
 def archinym_lump(game):
+    """archinym.lmp: line 1 the archinym, line 2 the creator version."""
     return ("%s\nMAVERLIN test game builder\n" % game.archinym).encode("latin-1")
 
 
@@ -80,6 +81,7 @@ def gen_words(game):
 
 
 def gen_lump(game):
+    """<archinym>.gen: the dump form of the 500 general words (1000 bytes)."""
     return dump_form(gen_words(game), 1000)
 
 
@@ -96,6 +98,7 @@ def dump_gen(data, ctx):
 
 
 def binsize_lump(game):
+    """binsize.bin: one word per lump kind 0-12, its record size in bytes."""
     sizes = CURBINSIZE if game.binsize == "current" else LEGACY_BINSIZE
     return words_to_bytes(sizes)
 
@@ -112,6 +115,7 @@ def dump_binsize(data, ctx):
 
 
 def fixbits_lump(game):
+    """fixbits.bin: fix bit N is bit N mod 8 of byte N div 8."""
     last = max(game.fixbits) if game.fixbits else 30
     data = bytearray(max(4, last // 8 + 1))
     for bit in game.fixbits:
@@ -129,6 +133,8 @@ BROWSE = ["MAVERLIN Test Game", "A small game made to test the player"]
 
 
 def browse_lump(game):
+    """browse.txt: 20-word records, a length word and 38 characters two a
+    word; record 0 the long name, record 1 the about line."""
     out = b""
     for text in BROWSE:
         rec = record(20)
@@ -152,10 +158,13 @@ DISTRIB = [("pkgname", "demo"), ("gamename", BROWSE[0]), ("author", "MAVERLIN de
 
 
 def distrib_lump(game):
+    """distrib.reld: root "distrib" with the nine string fields."""
     return document(node("distrib", None, *[node(k, v) for k, v in DISTRIB]))
 
 
 def general_reld_lump(game):
+    """general.reld: root "general_data" with "uicolors" and the default
+    "buttonnames" (three "code" children, 0-2)."""
     from .palettes import uicolors_node
     return document(node("general_data", None,
                          uicolors_node(game),

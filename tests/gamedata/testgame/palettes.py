@@ -72,8 +72,14 @@ def dump_palettes(data, ctx):
     return out
 
 
+# Palette 0 of the sprites: 1 white, 2 skin, 3-6 blues, 7 grey, 8 brown,
+# 9 dark, 10-14 greens, 15 magenta (indices of the ramps above).
+SPRITE_PALETTE = [0, 0x7F, 0x3C, 0x48, 0x4A, 0x4C, 0x4E, 0x78, 0x36, 0x71, 0x26, 0x28, 0x2A, 0x2C, 0x2E, 0x5F]
+
+
 def palette16(p):
-    return [(p * 16 + k) % 256 for k in range(16)]
+    """Palette P > 0 is palette 0 moved P ramps on."""
+    return [(c + 16 * p) % 256 if c else 0 for c in SPRITE_PALETTE]
 
 
 def pal16_lump(game):

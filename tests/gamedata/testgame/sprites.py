@@ -77,7 +77,7 @@ def tile_pixels(tile, x, y):
     if tile == 0:
         return 0x10 + 2
     if tile == 1:
-        return 0x10 * 7 + (8 if (x // 5 + y // 5) % 2 else 12)
+        return 0x10 * 1 + (6 if (x // 5 + y // 5) % 2 else 9)
     if 2 <= tile <= 4:
         return 0x10 * 2 + 6 + tile + ((x * 7 + y * 3 + tile) % 5 == 0) * 4
     if tile == 5:

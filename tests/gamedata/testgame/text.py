@@ -210,6 +210,8 @@ def dump_stf(data, ctx):
 
 
 def zero_records(size, count):
+    """.veh (80 bytes) and .tmn (42 bytes) records, left empty: no field of
+    theirs is needed to load and play."""
     return bytes(size * count)
 
 
