@@ -226,6 +226,12 @@ class Options(unittest.TestCase):
         for omit, gone in [("binsize.bin", "binsize.bin"), (".say", "demo.say"), ("demo.fnt", "demo.fnt")]:
             with self.subTest(omit):
                 self.assertEqual(whole - set(os.listdir(self.build("--omit", omit))), {gone})
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        r = run(BUILDER, "build", os.path.join(tmp.name, "g"), "--omit", "demo.sya")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(b"demo.sya", r.stderr)
+        self.assertFalse(os.path.exists(os.path.join(tmp.name, "g")))
 
     def test_binsize_modes(self):
         for mode, sizes in [("legacy", LEGACY), ("none", LEGACY)]:

@@ -193,3 +193,11 @@ def dump_items(data, ctx):
             i, get_word_string(w, 0, 8), get_word_string(w, 9, 36), w[49], w[52], w[53], w[210], w[239] & 0xFFFF))
         out.append("  resists %s" % [get_float(w, 82 + 2 * k) for k in range(ELEMENTS)])
     return out
+
+
+def heroform_lump(game):
+    """heroform.reld: root "heroforms", "form" = number, "slot" = 0-3,
+    "stance" = 0 with "x" and "y"."""
+    slots = [node("slot", s, node("stance", 0, node("x", 230 + 10 * s), node("y", 40 + 20 * s)))
+             for s in range(4)]
+    return document(node("heroforms", None, node("form", 0, *slots)))

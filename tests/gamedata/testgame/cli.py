@@ -55,11 +55,16 @@ def build(args):
         sys.stderr.write("--maps and --records take 1 or more, fix bits 0-255\n")
         return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit)
+    try:
+        written = game.lumps()
+    except KeyError as e:
+        sys.stderr.write("%s\n" % e.args[0])
+        return 2
     folder = args.paths[0]
     # Files already in the folder are left alone: only our lumps are written.
     os.makedirs(folder, exist_ok=True)
     pairs = []
-    for name, data in game.lumps():
+    for name, data in written:
         path = os.path.join(folder, name)
         with open(path, "wb") as f:
             f.write(data)

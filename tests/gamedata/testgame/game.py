@@ -26,8 +26,11 @@ class Game:
         """Record size in bytes of a binsize.bin kind, as this game writes it."""
         return (CURBINSIZE if self.binsize == "current" else LEGACY_BINSIZE)[kind]
 
+    def omitted_by(self, omit, name):
+        return name == omit or omit.startswith(".") and name == self.archinym + omit
+
     def omitted(self, name):
-        return name in self.omit or any(o.startswith(".") and name == self.archinym + o for o in self.omit)
+        return any(self.omitted_by(o, name) for o in self.omit)
 
     def lumps(self):
         a = self.archinym
@@ -46,7 +49,9 @@ class Game:
                 (a + ".fnt", font.font_lump(self))]
         out += maps.lumps(self)
         out += sprites.lumps(self)
-        out += [("heroes.reld", battle.heroes_lump(self)),
+        out += [("globalnpcs1.n", maps.npc_definitions(self)),
+                ("heroes.reld", battle.heroes_lump(self)),
+                ("heroform.reld", battle.heroform_lump(self)),
                 (a + ".dt6", battle.dt6_lump(self)),
                 ("attack.bin", battle.attack_bin_lump(self)),
                 (a + ".dt1", battle.dt1_lump(self)),
@@ -66,6 +71,9 @@ class Game:
             # A game from before these record kinds has no such lumps.
             absent = {general.BINSIZE_KINDS[k] for k in range(13) if LEGACY_BINSIZE[k] == 0}
             out = [(n, d) for n, d in out if n not in absent]
+        unknown = [o for o in self.omit if not any(self.omitted_by(o, n) for n, _ in out)]
+        if unknown:
+            raise KeyError("not a lump of this game: %s" % ", ".join(sorted(unknown)))
         return [(n, d) for n, d in out if not self.omitted(n)]
 
 
@@ -95,6 +103,8 @@ NAMED = {
     "palettes.bin": palettes.dump_palettes, "uicolors.bin": palettes.dump_uicolors,
     "songdata.bin": text.dump_songs, "menus.bin": text.dump_menus, "menuitem.bin": text.dump_menuitems,
     "attack.bin": lambda d, c: battle.dump_attacks(d, c, 2),
+    "sfxdata.bin": text.dump_words(34), "plotscr.lst": general.dump_script_names,
+    "lookup1.bin": general.dump_script_names,
 }
 EXTENSIONS = {
     "gen": general.dump_gen, "fnt": font.dump_font, "pal": palettes.dump_pal16, "map": maps.dump_map,
@@ -102,7 +112,7 @@ EXTENSIONS = {
     "itm": battle.dump_items, "dt6": lambda d, c: battle.dump_attacks(d, c, 1), "dt1": battle.dump_enemies,
     "for": battle.dump_formations, "efs": battle.dump_formation_sets, "sho": text.dump_sho,
     "stf": text.dump_stf, "stt": text.dump_stt, "veh": text.dump_words(80), "tmn": text.dump_words(42),
-    "til": sprites.dump_til, "reld": dump_reld, "rgfx": dump_reld,
+    "til": sprites.dump_til, "mas": palettes.dump_mas, "dt0": lambda d, c: text.dump_words(c.size(10) or 858)(d, c), "reld": dump_reld, "rgfx": dump_reld,
 }
 PER_MAP = {"t": maps.dump_tilemap, "p": maps.dump_tilemap, "e": maps.dump_tilemap, "n": maps.dump_npcs,
            "l": maps.dump_locations, "d": maps.dump_links, "z": dump_reld}

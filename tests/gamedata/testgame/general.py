@@ -169,3 +169,13 @@ def general_reld_lump(game):
     return document(node("general_data", None,
                          uicolors_node(game),
                          node("buttonnames", None, *[node("code", i) for i in range(3)])))
+
+
+def dump_script_names(data, ctx):
+    """plotscr.lst and lookup1.bin: 20-word records, word 0 a script id,
+    word 1 the name's length, words 2-19 the name two characters a word."""
+    out = []
+    for i in range(len(data) // 40):
+        rec = bytes_to_words(data[40 * i:40 * i + 40])
+        out.append("record %d: id %d, length %d %r" % (i, rec[0], rec[1], get_packed_string(rec, 1, 36)))
+    return out

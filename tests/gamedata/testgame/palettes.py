@@ -144,3 +144,13 @@ def uicolors_node(game):
                      for s, (bg, edge) in enumerate(BOX_STYLES)]
         palettes.append(node("forpalette", p, *children))
     return node("uicolors", None, *palettes)
+
+
+def dump_mas(data, ctx):
+    """<archinym>.mas: the dump form of 768 words, red, green, blue 0-63."""
+    from .binary import read_dump_form
+    head, w = read_dump_form(data)
+    out = ["header: mark 0x%02X magic 0x%04X zero %d length %d" % head]
+    for i in range(0, min(256, len(w) // 3), 8):
+        out.append("  %3d: %s" % (i, " ".join("%d,%d,%d" % tuple(w[3 * j:3 * j + 3]) for j in range(i, min(i + 8, len(w) // 3)))))
+    return out
