@@ -1,5 +1,5 @@
 """Heroes, attacks, enemies, formations, formation sets and items."""
-from .binary import (words_to_bytes, bytes_to_words, record, put_word_string, get_word_string,
+from .binary import (words_to_bytes, word_records, record, put_word_string, get_word_string,
                      put_packed_string, get_packed_string, put_float, get_float, node, document)
 
 ELEMENTS = 16
@@ -121,11 +121,17 @@ def item_record(i, game):
     weapon picture and palette, 82 + 2k resist floats, 210 stack limit,
     239 slot bits with bit 15 set."""
     w = record(240)
-    put_word_string(w, 0, "Potion%s" % (i or ""), 8)
-    put_word_string(w, 9, "Restores a little HP", 36)
+    if i == 0:
+        put_word_string(w, 0, "Stick", 8)
+        put_word_string(w, 9, "The heroes' first weapon", 36)
+        w[49] = 1
+        w[78:82] = [4, 20, 20, 4]
+    else:
+        put_word_string(w, 0, "Potion%s" % (i if i > 1 else ""), 8)
+        put_word_string(w, 9, "Restores a little HP", 36)
     for k in range(ELEMENTS):
         put_float(w, 82 + 2 * k, 1.0)
-    w[239] = -0x8000
+    w[239] = -0x8000 | (1 if i == 0 else 0)
     return w
 
 
@@ -140,8 +146,7 @@ def dump_attacks(data, ctx, part):
     """part 1: .dt6 words 0-39; part 2: attack.bin words from 40."""
     size = 80 if part == 1 else (ctx.size(0) or 616)
     out = ["record size %d" % size]
-    for a in range(len(data) // size):
-        w = bytes_to_words(data[a * size:(a + 1) * size])
+    for a, w in word_records(data, size):
         if part == 1:
             out.append("attack %d: picture %d, palette %d, value_2 %d, target class %d, name %r" % (
                 a, w[0], w[1], w[2], w[3], get_word_string(w, 24, 10, 1)))
@@ -158,8 +163,7 @@ def dump_attacks(data, ctx, part):
 def dump_enemies(data, ctx):
     size = ctx.size(11) or 744
     out = ["record size %d" % size]
-    for e in range(len(data) // size):
-        w = bytes_to_words(data[e * size:(e + 1) * size]) + [0] * 372
+    for e, w in word_records(data, size, 372):
         out.append("enemy %d: name %r, picture %d, palette %d, size %d" % (e, get_word_string(w, 0, 16), w[53], w[54], w[55]))
         out.append("  stats %s" % dict(zip(STAT_NAMES, w[62:74])))
         out.append("  element damage %s" % [get_float(w, 239 + 2 * k) for k in range(ELEMENTS)])
@@ -168,8 +172,7 @@ def dump_enemies(data, ctx):
 
 def dump_formations(data, ctx):
     out = []
-    for f in range(len(data) // 80):
-        w = bytes_to_words(data[80 * f:80 * (f + 1)])
+    for f, w in word_records(data, 80):
         slots = ["(%d at %d,%d)" % (w[4 * k] - 1, w[4 * k + 1], w[4 * k + 2]) for k in range(8) if w[4 * k]]
         out.append("formation %d: enemies %s, background %d, music %d, frames %d, values %s" % (
             f, " ".join(slots), w[32], w[33] - 1, w[34] + 1, w[35:39]))
@@ -178,8 +181,7 @@ def dump_formations(data, ctx):
 
 def dump_formation_sets(data, ctx):
     out = []
-    for s in range(len(data) // 50):
-        w = bytes_to_words(data[50 * s:50 * (s + 1)])
+    for s, w in word_records(data, 50):
         out.append("set %d: frequency %d, formations %s, tag %d" % (s + 1, w[0], [v - 1 for v in w[1:21]], w[21]))
     return out
 
@@ -187,10 +189,10 @@ def dump_formation_sets(data, ctx):
 def dump_items(data, ctx):
     size = ctx.size(12) or 480
     out = ["record size %d" % size]
-    for i in range(len(data) // size):
-        w = bytes_to_words(data[i * size:(i + 1) * size]) + [0] * 240
+    for i, w in word_records(data, size, 240):
         out.append("item %d: name %r, description %r, old slot %d, weapon %d/%d, stack %d, slot bits 0x%04X" % (
             i, get_word_string(w, 0, 8), get_word_string(w, 9, 36), w[49], w[52], w[53], w[210], w[239] & 0xFFFF))
+        out.append("  weapon points (%d, %d) (%d, %d), summary words %s" % (tuple(w[78:82]) + (w[74:78],)))
         out.append("  resists %s" % [get_float(w, 82 + 2 * k) for k in range(ELEMENTS)])
     return out
 

@@ -10,6 +10,7 @@ bytes, then the words.
 import os
 import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "storage"))
@@ -96,7 +97,14 @@ def read_dump_form(data):
 
 
 def records(data, size):
-    return [data[i:i + size] for i in range(0, len(data) - size + 1, size)] if size > 0 else []
+    """(number, bytes) of each whole record of `size` bytes."""
+    return list(enumerate(data[i:i + size] for i in range(0, len(data) - size + 1, size))) if size > 0 else []
+
+
+def word_records(data, size, pad=0):
+    """(number, words) of each whole record, with `pad` zero words added so a
+    shorter record reads its missing fields as 0."""
+    return [(n, bytes_to_words(rec) + [0] * pad) for n, rec in records(data, size)]
 
 
 def bits_of(word):
@@ -143,7 +151,7 @@ def tree_lines(root, out, depth=0):
         elif len(text) <= 32:
             value = " = bytes %s" % text.hex()
         else:
-            value = " = <%d bytes>" % len(text)
+            value = " = <%d bytes, crc32 %08x>" % (len(text), zlib.crc32(text))
     else:
         value = " = %r" % root.value
     out.append("%s%s%s" % ("  " * depth, root.name.decode("latin-1"), value))

@@ -1,6 +1,6 @@
 """The bookkeeping lumps: archinym, general words, record sizes, fix bits,
 descriptions and the general settings document."""
-from .binary import (words_to_bytes, bytes_to_words, dump_form, read_dump_form, record,
+from .binary import (words_to_bytes, bytes_to_words, word_records, dump_form, read_dump_form, record,
                      put_packed_string, get_packed_string, node, document, bits_of)
 
 CURBINSIZE = [616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480]
@@ -145,8 +145,7 @@ def browse_lump(game):
 
 def dump_browse(data, ctx):
     out = []
-    for i in range(len(data) // 40):
-        rec = bytes_to_words(data[40 * i:40 * i + 40])
+    for i, rec in word_records(data, 40):
         out.append("record %d (%s): length %d %r" % (i, ["long name", "about"][i] if i < 2 else "extra",
                                                      rec[0], get_packed_string(rec, 0, 38)))
     return out
@@ -175,7 +174,6 @@ def dump_script_names(data, ctx):
     """plotscr.lst and lookup1.bin: 20-word records, word 0 a script id,
     word 1 the name's length, words 2-19 the name two characters a word."""
     out = []
-    for i in range(len(data) // 40):
-        rec = bytes_to_words(data[40 * i:40 * i + 40])
+    for i, rec in word_records(data, 40):
         out.append("record %d: id %d, length %d %r" % (i, rec[0], rec[1], get_packed_string(rec, 1, 36)))
     return out

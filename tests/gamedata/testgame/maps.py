@@ -2,7 +2,7 @@
 pass and foe maps, NPC definitions and locations, door links, zones), plus
 the tile animations of the tileset."""
 import struct
-from .binary import (words_to_bytes, bytes_to_words, record, put_packed_string, get_packed_string,
+from .binary import (words_to_bytes, bytes_to_words, word_records, record, put_packed_string, get_packed_string,
                      dump_form, read_dump_form, node, document)
 
 WIDTH, HEIGHT = 20, 15
@@ -208,8 +208,7 @@ NPC_FIELDS = ["picture", "palette", "movement", "speed", "text box", "facing", "
 def dump_npcs(data, ctx):
     size = ctx.size(9) or 38
     out = ["header %s, record size %d, definitions %d" % (data[:7].hex(), size, (len(data) - 7) // size)]
-    for k in range((len(data) - 7) // size):
-        w = bytes_to_words(data[7 + k * size:7 + (k + 1) * size])
+    for k, w in word_records(data[7:], size):
         out.append("definition %d: %s" % (k, ", ".join("%s %d" % (n, v) for n, v in zip(NPC_FIELDS, w))))
     return out
 
@@ -236,8 +235,7 @@ def dump_links(data, ctx):
 def dump_map(data, ctx):
     size = ctx.size(4) or 760
     out = ["record size %d" % size]
-    for m in range(len(data) // size):
-        w = bytes_to_words(data[m * size:(m + 1) * size])
+    for m, w in word_records(data, size):
         out.append("map %d: tileset %d, offset (%d, %d), zones stay %d avoid %d" % (m, w[0], w[20], w[21], w[32], w[33]))
         tilesets = w[22:25] + w[26:31] + w[370:378]
         out.append("  layer tilesets %s" % tilesets)
@@ -254,8 +252,7 @@ def dump_map(data, ctx):
 
 def dump_mapnames(data, ctx):
     out = []
-    for m in range(len(data) // 80):
-        w = bytes_to_words(data[80 * m:80 * (m + 1)])
+    for m, w in word_records(data, 80):
         n = w[0] & 0xFF
         out.append("map %d: length %d %r" % (m, n, bytes(c & 0xFF for c in w[1:1 + min(n, 39)]).decode("latin-1")))
     return out
@@ -263,8 +260,7 @@ def dump_mapnames(data, ctx):
 
 def dump_doors(data, ctx):
     out = []
-    for m in range(len(data) // 600):
-        w = bytes_to_words(data[600 * m:600 * (m + 1)])
+    for m, w in word_records(data, 600):
         for i in range(100):
             if w[200 + i]:
                 out.append("map %d door %d: x %d, y+1 %d, bits 0x%04X" % (m, i, w[i], w[100 + i], w[200 + i] & 0xFFFF))
@@ -273,8 +269,7 @@ def dump_doors(data, ctx):
 
 def dump_tap(data, ctx):
     out = []
-    for t in range(len(data) // 80):
-        w = bytes_to_words(data[80 * t:80 * (t + 1)])
+    for t, w in word_records(data, 80):
         for p in range(2):
             q = w[20 * p:20 * (p + 1)]
             out.append("tileset %d pattern %d: first tile %d, stop tag %d, ops %s, values %s" % (t, p, q[0], q[1], q[2:11], q[11:20]))

@@ -1,6 +1,6 @@
 """Master palettes, 16-colour palettes, default palettes and UI colours."""
 import struct
-from .binary import words_to_bytes, bytes_to_words, node
+from .binary import words_to_bytes, bytes_to_words, word_records, node
 
 # UI colours 0-17 and the box styles take the built-in default indices;
 # the palette below places the colour each caption names at those indices.
@@ -123,8 +123,7 @@ def uicolors_lump(game):
 def dump_uicolors(data, ctx):
     size = ctx.size(7) or 126
     out = ["record size %d" % size]
-    for p in range(len(data) // size):
-        w = bytes_to_words(data[p * size:(p + 1) * size])
+    for p, w in word_records(data, size, 63):
         out.append("palette %d:" % p)
         for n in range(18):
             out.append("  uilook %d = %d" % (n, w[n]))

@@ -1,7 +1,7 @@
 """Text boxes, global strings, song names, menus, shops, vehicles and tag names."""
 import struct
-from .binary import (words_to_bytes, bytes_to_words, record, put_word_string, get_word_string,
-                     put_packed_string, get_packed_string, signed)
+from .binary import (words_to_bytes, bytes_to_words, records, word_records, record, put_word_string,
+                     get_word_string, put_packed_string, get_packed_string)
 
 CONDITIONAL = ["instead_condition", "instead_box", "set_tags_condition", "set_tag_a", "set_tag_b",
                "battle_condition", "battle_formation", "shop_condition", "shop_or_inn", "party_condition",
@@ -51,8 +51,8 @@ def say_lump(game):
 def dump_say(data, ctx):
     size = ctx.size(8) or 422
     out = ["record size %d" % size]
-    for b in range(len(data) // size):
-        rec = data[b * size:(b + 1) * size] + bytes(max(0, 422 - size))
+    for b, rec in records(data, size):
+        rec += bytes(max(0, 422 - size))
         out.append("text box %d:" % b)
         for i in range(8):
             out.append("  line %d %r" % (i, rec[38 * i:38 * i + 38].rstrip(b"\0").decode("latin-1")))
@@ -101,8 +101,7 @@ def songdata_lump(game):
 
 def dump_songs(data, ctx):
     size = ctx.size(2) or 32
-    return ["song %d: %r" % (s, get_packed_string(bytes_to_words(data[s * size:(s + 1) * size]), 0, 30))
-            for s in range(len(data) // size)]
+    return ["song %d: %r" % (s, get_packed_string(w, 0, 30)) for s, w in word_records(data, size)]
 
 
 MENU_FIELDS = ["box style", "text colour", "max rows", "bits", "offset x", "offset y", "anchor x - 1",
@@ -142,8 +141,7 @@ def menuitem_lump(game):
 def dump_menus(data, ctx):
     size = ctx.size(5) or 56
     out = []
-    for m in range(len(data) // size):
-        rec = data[m * size:(m + 1) * size]
+    for m, rec in records(data, size):
         length = struct.unpack_from("<h", rec, 0)[0]
         w = bytes_to_words(rec[22:])
         out.append("menu %d: name %r (length %d), %s" % (m, rec[2:2 + max(0, length)].decode("latin-1"), length,
@@ -154,8 +152,7 @@ def dump_menus(data, ctx):
 def dump_menuitems(data, ctx):
     size = ctx.size(6) or 68
     out = []
-    for r in range(len(data) // size):
-        rec = data[r * size:(r + 1) * size]
+    for r, rec in records(data, size):
         owner, length = struct.unpack_from("<hh", rec, 0)
         w = bytes_to_words(rec[42:])
         out.append("record %d: owner %d, caption %r, %s" % (r, owner - 1, rec[4:4 + max(0, length)].decode("latin-1"),
@@ -183,23 +180,21 @@ def stf_lump(game):
         for i in range(50):
             w = record(42)
             if i == 0:
-                put_word_string(w, 0, "Potion", 16)
-                w[17], w[18], w[19], w[24] = 0, 0, -1, 10
+                item = min(1, game.counts["items"] - 1)
+                put_word_string(w, 0, "Potion" if item else "Stick", 16)
+                w[17], w[18], w[19], w[24] = 0, item, -1, 10
             out += words_to_bytes(w, size)
     return out
 
 
 def dump_sho(data, ctx):
-    return ["shop %d: last stuff %d, words %s" % (s, signed(bytes_to_words(data[40 * s:40 * s + 40])[16]),
-                                                  bytes_to_words(data[40 * s:40 * s + 40]))
-            for s in range(len(data) // 40)]
+    return ["shop %d: last stuff %d, words %s" % (s, w[16], w) for s, w in word_records(data, 40)]
 
 
 def dump_stf(data, ctx):
     size = ctx.size(1) or 84
     out = ["record size %d" % size]
-    for r in range(len(data) // size):
-        w = bytes_to_words(data[r * size:(r + 1) * size]) + [0] * 42
+    for r, w in word_records(data, size, 42):
         if any(w):
             out.append("shop %d entry %d: name %r, kind %d, number %d, stock %d, tags %s, price %d, trade %s, "
                        "type/level %d, sell trade %s, stock slot %d" % (
@@ -217,5 +212,5 @@ def zero_records(size, count):
 
 def dump_words(size):
     def dump(data, ctx):
-        return ["record %d: %s" % (r, bytes_to_words(data[r * size:(r + 1) * size])) for r in range(len(data) // size)]
+        return ["record %d: %s" % (r, w) for r, w in word_records(data, size)]
     return dump
