@@ -210,6 +210,30 @@ class DefaultGame(Built):
         self.assertTrue(box[:38].rstrip(b"\0"))
         self.assertEqual((box[304], box[347], box[366], box[348] >> 7), (0, 0, 0, 0))
         self.assertEqual(struct.unpack_from("<h", box, 2 * 202)[0], -1)
+        self.assertEqual(box[348] & 1, 1, "has_choices")
+        self.assertTrue(box[349:364].rstrip(b"\0") and box[367:382].rstrip(b"\0"))
+
+    def test_ui_colours_agree_in_both_stores(self):
+        rec = struct.unpack("<63h", self.read("uicolors.bin")[:126])
+        # colours 0-17, then (bgcol, edgecol) of box style 0, then borders
+        self.assertEqual(rec[:18], (0, 144, 80, 110, 240, 102, 144, 244, 215, 242, 67, 212, 215, 240, 0, 220, 110, 0))
+        self.assertEqual(rec[18:20], (242, 40))
+        root = reld.read_document(self.read("general.reld"))
+        self.assertEqual(root.name, b"general_data")
+        uic = [c for c in root.children if c.name == b"uicolors"][0]
+        palettes = [f for f in uic.children if f.name == b"forpalette"]
+        self.assertEqual([f.value for f in palettes], list(range(self.gen[79] + 1)))
+        look = {c.value: c.children[0].value for c in palettes[0].children if c.name == b"uilook"}
+        self.assertEqual(sorted(look), list(range(54)))
+        self.assertEqual(tuple(look[n] for n in range(18)), rec[:18])
+        self.assertEqual((look[18], look[26], look[38]), (look[5], look[5], look[13]))
+        boxes = [c for c in palettes[0].children if c.name == b"boxlook"]
+        style0 = {c.name: c.value for c in boxes[0].children}
+        self.assertEqual((style0[b"bgcol"], style0[b"edgecol"]), rec[18:20])
+        pal = self.read("palettes.bin")
+        rgb = lambda i: pal[4 + 3 * i:7 + 3 * i].hex().upper()  # noqa: E731
+        self.assertEqual((rgb(look[1]), rgb(look[3]), rgb(look[40]), rgb(look[37])),
+                         ("A19CB0", "FFFC62", "FF5757", "8C8C8C"))
 
 
 class Options(unittest.TestCase):
