@@ -283,6 +283,11 @@ class Options(unittest.TestCase):
             self.assertEqual(g[word], 4)
             self.assertEqual(os.path.getsize(os.path.join(folder, name)), 5 * size)
         self.assertEqual(os.path.getsize(os.path.join(folder, "palettes.bin")), 4 + 5 * 768)
+        folder = self.build("--palettes", "256")
+        g = gen_of(folder)
+        self.assertEqual((g[79], g[39]), (255, 1))
+        self.assertEqual(os.path.getsize(os.path.join(folder, "palettes.bin")), 4 + 256 * 768)
+        self.assertEqual(os.path.getsize(os.path.join(folder, "uicolors.bin")), 256 * 126)
 
     def test_maps_name_their_lumps(self):
         folder = self.build("--maps", "101")

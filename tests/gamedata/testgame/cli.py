@@ -22,7 +22,8 @@ options:
   --fixbits LIST               fix bits to set, e.g. 0-11,13-22,24-28 (the default) or none
   --omit LUMP                  leave a lump out (its file name, or .ext for archinym.ext); repeatable
   --maps N                     number of maps (default 1)
-  --records N                  records of each definition lump and master palettes (default 2)
+  --records N                  records of each definition lump (default 2)
+  --palettes N                 master palettes, each with its UI colours (default: as --records)
 """
 
 
@@ -47,14 +48,16 @@ def parse(argv):
     p.add_argument("--omit", action="append", default=[])
     p.add_argument("--maps", type=int, default=1)
     p.add_argument("--records", type=int, default=2)
+    p.add_argument("--palettes", type=int, default=None)
     return p.parse_args(argv)
 
 
 def build(args):
-    if args.maps < 1 or args.records < 1 or any(b < 0 or b > 255 for b in args.fixbits or []):
-        sys.stderr.write("--maps and --records take 1 or more, fix bits 0-255\n")
+    if args.maps < 1 or args.records < 1 or (args.palettes or 1) < 1 or any(b < 0 or b > 255 for b in args.fixbits or []):
+        sys.stderr.write("--maps, --records and --palettes take 1 or more, fix bits 0-255\n")
         return 2
-    game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit)
+    game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
+                args.palettes)
     try:
         written = game.lumps()
     except KeyError as e:

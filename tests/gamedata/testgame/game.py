@@ -9,7 +9,7 @@ from .general import CURBINSIZE, LEGACY_BINSIZE
 
 class Game:
     def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=1,
-                 records=2, omit=()):
+                 records=2, omit=(), palettes=None):
         self.archinym = archinym
         self.version = version
         self.binsize = binsize
@@ -19,7 +19,7 @@ class Game:
         self.omit = set(omit)
         n = records
         self.counts = dict(heroes=n, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=n,
-                           items=n, shops=n, songs=n, masterpalettes=n, vehicles=1, tagnames=1, menus=1,
+                           items=n, shops=n, songs=n, masterpalettes=palettes or n, vehicles=1, tagnames=1, menus=1,
                            menuitems=len(text.MENU_ITEMS))
 
     def size(self, kind):
