@@ -9,7 +9,6 @@ WIDTH, HEIGHT = 20, 15
 NPC_DEFINITIONS = 36
 DOORS = [(10, 12), (10, 2)]
 ZONES = [(1, "Garden", range(2, 7), range(2, 5)), (2, "Path", range(8, 12), range(0, 15))]
-MAP_LETTERS = "tpeznld"
 
 
 def maplumpname(game, m, letter):
@@ -23,6 +22,7 @@ def tilemap_file(width, height, layers):
 
 
 def ground(m):
+    """Walls round the edge, three grass tiles, door tiles (5) on the doors."""
     layer = bytearray(WIDTH * HEIGHT)
     for y in range(HEIGHT):
         for x in range(WIDTH):
@@ -34,6 +34,7 @@ def ground(m):
 
 
 def overlay():
+    """A tree (20) and one animated tile of pattern 0 (160)."""
     layer = bytearray(WIDTH * HEIGHT)
     layer[3 * WIDTH + 15] = 20
     layer[7 * WIDTH + 4] = 160
@@ -41,18 +42,17 @@ def overlay():
 
 
 def passmap():
-    """Wall bits of every border tile: all four sides."""
+    """Bits 0-3 set on every border tile: walled on all four sides."""
     layer = bytearray(WIDTH * HEIGHT)
     for y in range(HEIGHT):
         for x in range(WIDTH):
             if x in (0, WIDTH - 1) or y in (0, HEIGHT - 1):
                 layer[y * WIDTH + x] = 0x0F
-    for x, y in DOORS:
-        layer[y * WIDTH + x] = 0
     return layer
 
 
 def foemap():
+    """Formation set 1 in a patch of the south-east."""
     layer = bytearray(WIDTH * HEIGHT)
     for y in range(9, 13):
         for x in range(13, 18):

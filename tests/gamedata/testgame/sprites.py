@@ -29,10 +29,9 @@ def figure(w, h, frame):
         if 0 <= x < w and 0 <= y < h:
             px[y * w + x] = c
     head = h // 5
-    for y in range(h):
+    for y in range(2 * head):
         for x in range(w):
-            dx, dy = x - cx, y - head
-            if dx * dx + dy * dy <= (head * head) // 1 and y < 2 * head:
+            if (x - cx) ** 2 + (y - head) ** 2 <= head * head:
                 put(x, y, 2)
     for y in range(2 * head, 4 * head):
         for x in range(cx - w // 5, cx + w // 5):
