@@ -55,6 +55,16 @@ def blob(w, h, frame):
     return px
 
 
+def stick(w, h, frame):
+    """A wooden stick, raised in frame 0 and swung level in frame 1."""
+    px = bytearray(w * h)
+    for i in range(2, min(w, h) - 2):
+        x, y = (i, h - 1 - i) if frame == 0 else (i, h // 2)
+        px[y * w + x] = 8
+        px[min(h - 1, y + 1) * w + x] = 8
+    return px
+
+
 def border(w, h, frame):
     """Box-border pieces: an edge line on the side the piece faces."""
     px = bytearray(w * h)
@@ -106,6 +116,8 @@ def frames_of(sprite_type, w, h, count):
         return [backdrop(w, h, 0)]
     if sprite_type == 7:
         return [border(w, h, f) for f in range(count)]
+    if sprite_type == 5:
+        return [stick(w, h, f) for f in range(count)]
     if sprite_type in (0, 4, 8):
         return [figure(w, h, f) for f in range(count)]
     return [blob(w, h, f) for f in range(count)]
