@@ -94,6 +94,19 @@ class DefaultGame(Built):
         self.assertEqual(run(LUMPS, *args).returncode, 0)
         self.assertEqual(subprocess.run(["cmp", again, self.rpg]).returncode, 0)
 
+    def test_dump_reads_a_file_of_another_name_as_told(self):
+        path = os.path.join(self.tmp.name, "copy.tmp")
+        with open(path, "wb") as f:
+            f.write(self.read("demo.gen")[:9] + bytes([0x34, 0x12]))
+        by_name = run(BUILDER, "dump", os.path.join(self.dir, "demo.gen")).stdout.splitlines()
+        for kind in [".gen", "demo.gen"]:
+            lines = run(BUILDER, "dump", path, "--as", kind).stdout.splitlines()
+            self.assertEqual(lines[1], by_name[1])
+        lines = run(BUILDER, "dump", path, "--as", "dumpform").stdout.splitlines()
+        self.assertEqual(lines, [b"header: mark 0xFD magic 0x9999 zero 0 length 1000", b"word 0 = 0",
+                                 b"word 1 = 4660"])
+        self.assertEqual(run(BUILDER, "dump", path).returncode, 1)
+
     def test_every_lump_dumps(self):
         for name in self.names:
             with self.subTest(name):

@@ -9,7 +9,8 @@ sys.path.insert(0, STORAGE)
 import lumps  # noqa: E402  (tests/storage/lumps.py, our independent archive writer)
 
 USAGE = """testgame.py build RPGDIR [RPG] [options]   write the game as a folder of lumps (and an archive)
-testgame.py dump LUMP                       print a lump field by field
+testgame.py dump LUMP... [--as KIND]        print lumps field by field; KIND reads a file of
+                                            another name as a lump name, ".ext" or "dumpform"
 
 options:
   --archinym NAME              lump prefix (default demo)
@@ -49,6 +50,7 @@ def parse(argv):
     p.add_argument("--maps", type=int, default=1)
     p.add_argument("--records", type=int, default=2)
     p.add_argument("--palettes", type=int, default=None)
+    p.add_argument("--as", dest="kind", default=None)
     return p.parse_args(argv)
 
 
@@ -83,7 +85,7 @@ def main(argv):
         return build(args)
     status = 0
     for path in args.paths:
-        lines = dump(path)
+        lines = dump(path, args.kind)
         if lines is None:
             sys.stderr.write("%s: not a lump this builder knows\n" % path)
             status = 1

@@ -3,7 +3,7 @@ by its file name."""
 import os
 import re
 from . import general, palettes, font, maps, sprites, battle, text
-from .binary import bytes_to_words, read_document, tree_lines
+from .binary import bytes_to_words, read_document, read_dump_form, tree_lines
 from .general import CURBINSIZE, LEGACY_BINSIZE
 
 
@@ -135,9 +135,26 @@ def dumper_for(name):
     return None
 
 
-def dump(path):
-    """The lines of a lump's dump, or None when the name is not one we know."""
-    fn = dumper_for(os.path.basename(path))
+def dump_words_form(data, ctx):
+    """Any file in the dump form: its header, then every word."""
+    head, words = read_dump_form(data)
+    return ["header: mark 0x%02X magic 0x%04X zero %d length %d" % head] + \
+        ["word %d = %d" % (i, w) for i, w in enumerate(words)] + \
+        (["odd last byte 0x%02X" % data[7 + head[3] - 1]] if head[3] % 2 and len(data) >= 7 + head[3] else [])
+
+
+def dump(path, kind=None):
+    """The lines of a lump's dump, or None when the name is not one we know.
+    `kind` names the lump the file is read as: a lump name, ".ext" for any
+    name with that extension, or "dumpform" for any file in the dump form."""
+    if kind == "dumpform":
+        fn = dump_words_form
+    elif kind is None:
+        fn = dumper_for(os.path.basename(path))
+    elif kind.startswith("."):
+        fn = dumper_for("lump" + kind)
+    else:
+        fn = dumper_for(kind)
     if fn is None:
         return None
     with open(path, "rb") as f:
