@@ -314,6 +314,20 @@ class Options(unittest.TestCase):
             links = struct.unpack("<1000h", f.read()[7:])
         self.assertIn(0, links[400:600])
 
+    def test_bad_numbers_and_names_are_refused(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        for options in [["--archinym", "../up"], ["--archinym", "a/b"], ["--archinym", ""],
+                        ["--archinym", "x" * 41], ["--maps", "0"], ["--records", "0"], ["--fixbits", "256"]]:
+            with self.subTest(options):
+                folder = os.path.join(tmp.name, "g")
+                self.assertEqual(run(BUILDER, "build", folder, *options).returncode, 2)
+                self.assertEqual(os.listdir(tmp.name), [])
+        folder = self.build("--archinym", "quest_2")
+        self.assertIn("quest_2.gen", os.listdir(folder))
+        with open(os.path.join(folder, "archinym.lmp"), "rb") as f:
+            self.assertEqual(f.read().split(b"\n")[0], b"quest_2")
+
     def test_fixbits_option(self):
         folder = self.build("--fixbits", "3,31")
         with open(os.path.join(folder, "fixbits.bin"), "rb") as f:

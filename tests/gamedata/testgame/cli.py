@@ -1,6 +1,7 @@
 """Command line of the test-game builder."""
 import argparse
 import os
+import re
 import sys
 from .game import Game, dump
 
@@ -55,6 +56,11 @@ def parse(argv):
 
 
 def build(args):
+    # The player lower-cases the archinym and takes only a plain name, so
+    # anything else would name lumps outside the folder or never be found.
+    if not re.fullmatch(r"[a-z0-9_-]{1,40}", args.archinym):
+        sys.stderr.write("--archinym takes 1-40 lower-case letters, digits, '_' or '-'\n")
+        return 2
     if args.maps < 1 or args.records < 1 or (args.palettes or 1) < 1 or any(b < 0 or b > 255 for b in args.fixbits or []):
         sys.stderr.write("--maps, --records and --palettes take 1 or more, fix bits 0-255\n")
         return 2
