@@ -5,6 +5,7 @@
 # make sanitize-shuffle  the sanitizer build's programs shuffled
 # make fuzz   builds the libFuzzer targets (and only them) with clang into build-fuzz/fuzz/
 # make fuzz-run  runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds
+# make demo  writes the test game as build/demo/demo.rpgdir and build/demo/demo.rpg
 
 PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip coreutils locales \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
@@ -16,7 +17,7 @@ ASAN     := build-asan
 FUZZ     := build-fuzz
 FUZZ_SECONDS := 30
 
-.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle bench fuzz fuzz-run clean
+.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle bench fuzz fuzz-run clean demo
 
 all: build
 
@@ -81,3 +82,9 @@ fuzz-run: fuzz
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+
+# The test game, written afresh by tests/gamedata/testgame.py.
+demo:
+	rm -rf $(BUILD)/demo
+	mkdir -p $(BUILD)/demo
+	python3 tests/gamedata/testgame.py build $(BUILD)/demo/demo.rpgdir $(BUILD)/demo/demo.rpg

@@ -1,0 +1,203 @@
+"""Heroes, attacks, enemies, formations, formation sets and items."""
+from .binary import (words_to_bytes, bytes_to_words, record, put_word_string, get_word_string,
+                     put_packed_string, get_packed_string, put_float, get_float, node, document)
+
+ELEMENTS = 16
+STAT_NAMES = ["HP", "MP", "Atk", "Aim", "Def", "Dodge", "Magic", "Will", "Speed", "Ctr", "MP~", "Hits"]
+HERO_BASE = [60, 10, 12, 10, 8, 6, 8, 8, 10, 0, 1, 1]
+HERO_TOP = [900, 200, 150, 120, 110, 90, 120, 110, 80, 50, 5, 4]
+
+
+def stats_node(name, values):
+    return node(name, None, *[node("stat", s, node("value", v)) for s, v in enumerate(values)])
+
+
+def battle_menu(kind, value=None):
+    return node("menu", None, node("kind", None, node(kind, value)), node("caption", ""), node("color", 0),
+                node("enable_tag1", 0), node("enable_tag2", 0), node("hide_disabled", 0))
+
+
+def hero_node(h, game):
+    """heroes.reld "hero" = id: name, appearance, default_level,
+    default_weapon, exp_mult, stats, battle_menus, spell_lists, elements,
+    tags, stat_options, counterattacks."""
+    attack = 0
+    spells = node("spells", None, node("spell", 0, node("attack", attack), node("learnlev", 0)))
+    lists = [node("list", 0, node("name", "Skills"), spells)]
+    lists += [node("list", k, node("name", ""), node("spells", None)) for k in range(1, 4)]
+    menus = [battle_menu("weapon")] + [battle_menu("spells", k) for k in range(4)] + [battle_menu("items")]
+    return node("hero", h,
+                node("name", "Tester%s" % (h or "")),
+                node("appearance", None,
+                     node("walkabout", None, node("pic", 0), node("pal", 0)),
+                     node("portrait", None, node("pic", 0), node("pal", 0)),
+                     node("battle", None, node("pic", 0), node("pal", 0),
+                          node("hand_a", None, node("x", 20), node("y", 24)),
+                          node("hand_b", None, node("x", 12), node("y", 24)))),
+                node("default_level", 1),
+                node("default_weapon", 0),
+                node("exp_mult", 0.2),
+                stats_node("stats_at_zero", HERO_BASE),
+                stats_node("stats_at_max", HERO_TOP),
+                node("battle_menus", None, *menus),
+                node("spell_lists", None, *lists),
+                node("elements", None, node("element", 1, node("damage", 2.0))),
+                node("tags", None, node("checks", None)),
+                node("stat_options", None),
+                node("counterattacks", None, node("nonelemental", None), node("elemental", None),
+                     node("statdamage", None)))
+
+
+def heroes_lump(game):
+    """heroes.reld: root "heroes", one "hero" node per hero id."""
+    return document(node("heroes", None, *[hero_node(h, game) for h in range(game.counts["heroes"])]))
+
+
+def attack_array(a):
+    """The joined attack: words 0-39 the .dt6 record, 40 on attack.bin."""
+    w = record(348)
+    w[0], w[1] = 0, -1
+    w[3] = 0
+    put_word_string(w, 24, "Strike%s" % (a or ""), 10, skip=1)
+    put_packed_string(w, 37, "", 38)
+    put_packed_string(w, 73, "A plain hit", 38)
+    w[323], w[324] = 3, 5
+    for k in range(5):
+        put_float(w, 325 + 2 * k, 1.0)
+    put_float(w, 335, 0.0)
+    return w
+
+
+def dt6_lump(game):
+    """.dt6: 80-byte records, the first 40 words of each attack."""
+    return b"".join(words_to_bytes(attack_array(a)[:40]) for a in range(game.counts["attacks"]))
+
+
+def attack_bin_lump(game):
+    """attack.bin: kind 0 records, the attack's words from 40 on."""
+    return b"".join(words_to_bytes(attack_array(a)[40:], game.size(0)) for a in range(game.counts["attacks"]))
+
+
+def enemy_record(e, game):
+    """.dt1: name at 0 (16 one a word), 53-55 picture, palette, size,
+    62-73 stats, 239 + 2k damage of element k as floats."""
+    w = record(372)
+    put_word_string(w, 0, "Slime%s" % (e or ""), 16)
+    w[53], w[54], w[55] = 0, 0, 0
+    w[62:74] = [20, 0, 8, 6, 4, 2, 0, 2, 6, 0, 0, 1]
+    for k in range(ELEMENTS):
+        put_float(w, 239 + 2 * k, 1.0)
+    return w
+
+
+def dt1_lump(game):
+    """.dt1: kind 11 records of the enemy words above."""
+    return b"".join(words_to_bytes(enemy_record(e, game), game.size(11)) for e in range(game.counts["enemies"]))
+
+
+def formation_record(f, game):
+    """.for: slot k words 4k (enemy + 1), 4k+1 x, 4k+2 y, 4k+3 0; 32
+    background, 33 music + 1, 34 frames - 1, 35-38 values."""
+    w = record(40)
+    w[0], w[1], w[2] = 1 + f % game.counts["enemies"], 100, 60
+    return w
+
+
+def for_lump(game):
+    """.for: 80-byte formation records."""
+    return b"".join(words_to_bytes(formation_record(f, game)) for f in range(game.counts["formations"]))
+
+
+def efs_lump(game):
+    """.efs: 25 words; set N is record N - 1: word 0 frequency, 1-20
+    formations + 1, 21 tag."""
+    w = record(25)
+    w[0], w[1] = 20, 1
+    return words_to_bytes(w)
+
+
+def item_record(i, game):
+    """.itm: name at 0 (8), description at 9 (36), 49 old slot, 52/53
+    weapon picture and palette, 82 + 2k resist floats, 210 stack limit,
+    239 slot bits with bit 15 set."""
+    w = record(240)
+    put_word_string(w, 0, "Potion%s" % (i or ""), 8)
+    put_word_string(w, 9, "Restores a little HP", 36)
+    for k in range(ELEMENTS):
+        put_float(w, 82 + 2 * k, 1.0)
+    w[239] = -0x8000
+    return w
+
+
+def itm_lump(game):
+    """.itm: kind 12 records of the item words above."""
+    return b"".join(words_to_bytes(item_record(i, game), game.size(12)) for i in range(game.counts["items"]))
+
+
+# Dumps
+
+def dump_attacks(data, ctx, part):
+    """part 1: .dt6 words 0-39; part 2: attack.bin words from 40."""
+    size = 80 if part == 1 else (ctx.size(0) or 616)
+    out = ["record size %d" % size]
+    for a in range(len(data) // size):
+        w = bytes_to_words(data[a * size:(a + 1) * size])
+        if part == 1:
+            out.append("attack %d: picture %d, palette %d, value_2 %d, target class %d, name %r" % (
+                a, w[0], w[1], w[2], w[3], get_word_string(w, 24, 10, 1)))
+        else:
+            full = [0] * 40 + w
+            full += [0] * max(0, 348 - len(full))
+            out.append("attack %d: description %r, acc stat %d, dodge stat %d, floats %s, float_b %r" % (
+                a, get_packed_string(full, 73, 38), full[323], full[324],
+                [get_float(full, 325 + 2 * k) for k in range(5)], get_float(full, 335)))
+        out += ["  word %d = %d" % (i + (0 if part == 1 else 40), v) for i, v in enumerate(w) if v]
+    return out
+
+
+def dump_enemies(data, ctx):
+    size = ctx.size(11) or 744
+    out = ["record size %d" % size]
+    for e in range(len(data) // size):
+        w = bytes_to_words(data[e * size:(e + 1) * size]) + [0] * 372
+        out.append("enemy %d: name %r, picture %d, palette %d, size %d" % (e, get_word_string(w, 0, 16), w[53], w[54], w[55]))
+        out.append("  stats %s" % dict(zip(STAT_NAMES, w[62:74])))
+        out.append("  element damage %s" % [get_float(w, 239 + 2 * k) for k in range(ELEMENTS)])
+    return out
+
+
+def dump_formations(data, ctx):
+    out = []
+    for f in range(len(data) // 80):
+        w = bytes_to_words(data[80 * f:80 * (f + 1)])
+        slots = ["(%d at %d,%d)" % (w[4 * k] - 1, w[4 * k + 1], w[4 * k + 2]) for k in range(8) if w[4 * k]]
+        out.append("formation %d: enemies %s, background %d, music %d, frames %d, values %s" % (
+            f, " ".join(slots), w[32], w[33] - 1, w[34] + 1, w[35:39]))
+    return out
+
+
+def dump_formation_sets(data, ctx):
+    out = []
+    for s in range(len(data) // 50):
+        w = bytes_to_words(data[50 * s:50 * (s + 1)])
+        out.append("set %d: frequency %d, formations %s, tag %d" % (s + 1, w[0], [v - 1 for v in w[1:21]], w[21]))
+    return out
+
+
+def dump_items(data, ctx):
+    size = ctx.size(12) or 480
+    out = ["record size %d" % size]
+    for i in range(len(data) // size):
+        w = bytes_to_words(data[i * size:(i + 1) * size]) + [0] * 240
+        out.append("item %d: name %r, description %r, old slot %d, weapon %d/%d, stack %d, slot bits 0x%04X" % (
+            i, get_word_string(w, 0, 8), get_word_string(w, 9, 36), w[49], w[52], w[53], w[210], w[239] & 0xFFFF))
+        out.append("  resists %s" % [get_float(w, 82 + 2 * k) for k in range(ELEMENTS)])
+    return out
+
+
+def heroform_lump(game):
+    """heroform.reld: root "heroforms", "form" = number, "slot" = 0-3,
+    "stance" = 0 with "x" and "y"."""
+    slots = [node("slot", s, node("stance", 0, node("x", 230 + 10 * s), node("y", 40 + 20 * s)))
+             for s in range(4)]
+    return document(node("heroforms", None, node("form", 0, *slots)))

@@ -1,0 +1,89 @@
+"""Command line of the test-game builder."""
+import argparse
+import os
+import sys
+from .game import Game, dump
+
+STORAGE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "storage")
+sys.path.insert(0, STORAGE)
+import lumps  # noqa: E402  (tests/storage/lumps.py, our independent archive writer)
+
+USAGE = """testgame.py build RPGDIR [RPG] [options]   write the game as a folder of lumps (and an archive)
+testgame.py dump LUMP                       print a lump field by field
+
+options:
+  --archinym NAME              lump prefix (default demo)
+  --version N                  data format version, gen word 95 (default 21)
+  --binsize current|legacy|none
+                               current: today's record sizes; legacy: the sizes of a game
+                               from before binsize.bin grew, records cut to them and the
+                               lumps those games lacked left out; none: as legacy without
+                               binsize.bin
+  --fixbits LIST               fix bits to set, e.g. 0-11,13-22,24-28 (the default) or none
+  --omit LUMP                  leave a lump out (its file name, or .ext for archinym.ext); repeatable
+  --maps N                     number of maps (default 1)
+  --records N                  records of each definition lump and master palettes (default 2)
+"""
+
+
+def bit_list(text):
+    if text in ("", "none"):
+        return []
+    bits = []
+    for part in text.split(","):
+        lo, _, hi = part.partition("-")
+        bits += range(int(lo), int(hi or lo) + 1)
+    return bits
+
+
+def parse(argv):
+    p = argparse.ArgumentParser(usage=USAGE, add_help=True)
+    p.add_argument("command", choices=["build", "dump"])
+    p.add_argument("paths", nargs="+")
+    p.add_argument("--archinym", default="demo")
+    p.add_argument("--version", type=int, default=21)
+    p.add_argument("--binsize", choices=["current", "legacy", "none"], default="current")
+    p.add_argument("--fixbits", type=bit_list, default=None)
+    p.add_argument("--omit", action="append", default=[])
+    p.add_argument("--maps", type=int, default=1)
+    p.add_argument("--records", type=int, default=2)
+    return p.parse_args(argv)
+
+
+def build(args):
+    if args.maps < 1 or args.records < 1 or any(b < 0 or b > 255 for b in args.fixbits or []):
+        sys.stderr.write("--maps and --records take 1 or more, fix bits 0-255\n")
+        return 2
+    game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit)
+    try:
+        written = game.lumps()
+    except KeyError as e:
+        sys.stderr.write("%s\n" % e.args[0])
+        return 2
+    folder = args.paths[0]
+    # Files already in the folder are left alone: only our lumps are written.
+    os.makedirs(folder, exist_ok=True)
+    pairs = []
+    for name, data in written:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        pairs += [name, path]
+    if len(args.paths) > 1:
+        return lumps.main([args.paths[1]] + pairs)
+    return 0
+
+
+def main(argv):
+    args = parse(argv)
+    if args.command == "build":
+        return build(args)
+    status = 0
+    for path in args.paths:
+        lines = dump(path)
+        if lines is None:
+            sys.stderr.write("%s: not a lump this builder knows\n" % path)
+            status = 1
+            continue
+        sys.stdout.write("\n".join(lines) + "\n")
+    return status

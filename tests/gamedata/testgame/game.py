@@ -1,0 +1,145 @@
+"""One small complete game: which lumps it holds, and the dump of any lump
+by its file name."""
+import os
+import re
+from . import general, palettes, font, maps, sprites, battle, text
+from .binary import bytes_to_words, read_document, tree_lines
+from .general import CURBINSIZE, LEGACY_BINSIZE
+
+
+class Game:
+    def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=1,
+                 records=2, omit=()):
+        self.archinym = archinym
+        self.version = version
+        self.binsize = binsize
+        self.fixbits = list(general.DEFAULT_FIXBITS if fixbits is None else fixbits)
+        self.maps = maps_count
+        self.records = records
+        self.omit = set(omit)
+        n = records
+        self.counts = dict(heroes=n, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=n,
+                           items=n, shops=n, songs=n, masterpalettes=n, vehicles=1, tagnames=1, menus=1,
+                           menuitems=len(text.MENU_ITEMS))
+
+    def size(self, kind):
+        """Record size in bytes of a binsize.bin kind, as this game writes it."""
+        return (CURBINSIZE if self.binsize == "current" else LEGACY_BINSIZE)[kind]
+
+    def omitted_by(self, omit, name):
+        return name == omit or omit.startswith(".") and name == self.archinym + omit
+
+    def omitted(self, name):
+        return any(self.omitted_by(o, name) for o in self.omit)
+
+    def lumps(self):
+        a = self.archinym
+        out = [("archinym.lmp", general.archinym_lump(self)),
+               (a + ".gen", general.gen_lump(self))]
+        if self.binsize != "none":
+            out.append(("binsize.bin", general.binsize_lump(self)))
+        out += [("fixbits.bin", general.fixbits_lump(self)),
+                ("general.reld", general.general_reld_lump(self)),
+                ("browse.txt", general.browse_lump(self)),
+                ("distrib.reld", general.distrib_lump(self)),
+                ("palettes.bin", palettes.palettes_lump(self)),
+                (a + ".pal", palettes.pal16_lump(self))]
+        out += palettes.defpal_lumps(self)
+        out += [("uicolors.bin", palettes.uicolors_lump(self)),
+                (a + ".fnt", font.font_lump(self))]
+        out += maps.lumps(self)
+        out += sprites.lumps(self)
+        out += [("globalnpcs1.n", maps.npc_definitions(self)),
+                ("heroes.reld", battle.heroes_lump(self)),
+                ("heroform.reld", battle.heroform_lump(self)),
+                (a + ".dt6", battle.dt6_lump(self)),
+                ("attack.bin", battle.attack_bin_lump(self)),
+                (a + ".dt1", battle.dt1_lump(self)),
+                (a + ".for", battle.for_lump(self)),
+                (a + ".efs", battle.efs_lump(self)),
+                (a + ".itm", battle.itm_lump(self)),
+                (a + ".say", text.say_lump(self)),
+                (a + ".stt", text.stt_lump(self)),
+                ("songdata.bin", text.songdata_lump(self)),
+                ("menus.bin", text.menus_lump(self)),
+                ("menuitem.bin", text.menuitem_lump(self)),
+                (a + ".sho", text.sho_lump(self)),
+                (a + ".stf", text.stf_lump(self)),
+                (a + ".veh", text.zero_records(80, self.counts["vehicles"])),
+                (a + ".tmn", text.zero_records(42, self.counts["tagnames"]))]
+        if self.binsize != "current":
+            # A game from before these record kinds has no such lumps.
+            absent = {general.BINSIZE_KINDS[k] for k in range(13) if LEGACY_BINSIZE[k] == 0}
+            out = [(n, d) for n, d in out if n not in absent]
+        unknown = [o for o in self.omit if not any(self.omitted_by(o, n) for n, _ in out)]
+        if unknown:
+            raise KeyError("not a lump of this game: %s" % ", ".join(sorted(unknown)))
+        return [(n, d) for n, d in out if not self.omitted(n)]
+
+
+class DumpContext:
+    """Record sizes for a dump: binsize.bin beside the lump, else the sizes
+    a game without it has."""
+
+    def __init__(self, folder):
+        self.sizes = list(LEGACY_BINSIZE)
+        path = os.path.join(folder, "binsize.bin")
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                for k, w in enumerate(bytes_to_words(f.read())[:13]):
+                    self.sizes[k] = w
+
+    def size(self, kind):
+        return self.sizes[kind]
+
+
+def dump_reld(data, ctx):
+    return tree_lines(read_document(data), [])
+
+
+NAMED = {
+    "archinym.lmp": general.dump_archinym, "binsize.bin": general.dump_binsize,
+    "fixbits.bin": general.dump_fixbits, "browse.txt": general.dump_browse,
+    "palettes.bin": palettes.dump_palettes, "uicolors.bin": palettes.dump_uicolors,
+    "songdata.bin": text.dump_songs, "menus.bin": text.dump_menus, "menuitem.bin": text.dump_menuitems,
+    "attack.bin": lambda d, c: battle.dump_attacks(d, c, 2),
+    "sfxdata.bin": text.dump_words(34), "plotscr.lst": general.dump_script_names,
+    "lookup1.bin": general.dump_script_names,
+}
+EXTENSIONS = {
+    "gen": general.dump_gen, "fnt": font.dump_font, "pal": palettes.dump_pal16, "map": maps.dump_map,
+    "mn": maps.dump_mapnames, "dox": maps.dump_doors, "tap": maps.dump_tap, "say": text.dump_say,
+    "itm": battle.dump_items, "dt6": lambda d, c: battle.dump_attacks(d, c, 1), "dt1": battle.dump_enemies,
+    "for": battle.dump_formations, "efs": battle.dump_formation_sets, "sho": text.dump_sho,
+    "stf": text.dump_stf, "stt": text.dump_stt, "veh": text.dump_words(80), "tmn": text.dump_words(42),
+    "til": sprites.dump_til, "mas": palettes.dump_mas, "dt0": lambda d, c: text.dump_words(c.size(10) or 858)(d, c), "reld": dump_reld, "rgfx": dump_reld,
+}
+PER_MAP = {"t": maps.dump_tilemap, "p": maps.dump_tilemap, "e": maps.dump_tilemap, "n": maps.dump_npcs,
+           "l": maps.dump_locations, "d": maps.dump_links, "z": dump_reld}
+
+
+def dumper_for(name):
+    name = name.lower()
+    if name in NAMED:
+        return NAMED[name]
+    if re.fullmatch(r"defpal\d\.bin", name):
+        return palettes.dump_defpal
+    if re.fullmatch(r"globalnpcs\d+\.n", name):
+        return maps.dump_npcs
+    ext = name.rsplit(".", 1)[-1] if "." in name else ""
+    if ext in EXTENSIONS:
+        return EXTENSIONS[ext]
+    per_map = re.fullmatch(r"([tpeznld])(\d\d)?", ext)
+    if per_map and (per_map.group(2) or re.fullmatch(r"\d+", name.rsplit(".", 1)[0])):
+        return PER_MAP[per_map.group(1)]
+    return None
+
+
+def dump(path):
+    """The lines of a lump's dump, or None when the name is not one we know."""
+    fn = dumper_for(os.path.basename(path))
+    if fn is None:
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    return fn(data, DumpContext(os.path.dirname(path) or "."))

@@ -1,0 +1,281 @@
+"""Maps: general records, names, doors, and the per-map lumps (tile layers,
+pass and foe maps, NPC definitions and locations, door links, zones), plus
+the tile animations of the tileset."""
+import struct
+from .binary import (words_to_bytes, bytes_to_words, record, put_packed_string, get_packed_string,
+                     dump_form, read_dump_form, node, document)
+
+WIDTH, HEIGHT = 20, 15
+NPC_DEFINITIONS = 36
+DOORS = [(10, 12), (10, 2)]
+ZONES = [(1, "Garden", range(2, 7), range(2, 5)), (2, "Path", range(8, 12), range(0, 15))]
+MAP_LETTERS = "tpeznld"
+
+
+def maplumpname(game, m, letter):
+    return "%s.%s%02d" % (game.archinym, letter, m) if m < 100 else "%d.%s" % (m, letter)
+
+
+def tilemap_file(width, height, layers):
+    """Tile map file: 7 header bytes, width @7, height @9, then the layers
+    of width x height bytes, rows from the top."""
+    return bytes(7) + struct.pack("<hh", width, height) + b"".join(bytes(layer) for layer in layers)
+
+
+def ground(m):
+    layer = bytearray(WIDTH * HEIGHT)
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            edge = x in (0, WIDTH - 1) or y in (0, HEIGHT - 1)
+            layer[y * WIDTH + x] = 1 if edge else (2 + (x + y + m) % 3)
+    for x, y in DOORS:
+        layer[y * WIDTH + x] = 5
+    return layer
+
+
+def overlay():
+    layer = bytearray(WIDTH * HEIGHT)
+    layer[3 * WIDTH + 15] = 20
+    layer[7 * WIDTH + 4] = 160
+    return layer
+
+
+def passmap():
+    """Wall bits of every border tile: all four sides."""
+    layer = bytearray(WIDTH * HEIGHT)
+    for y in range(HEIGHT):
+        for x in range(WIDTH):
+            if x in (0, WIDTH - 1) or y in (0, HEIGHT - 1):
+                layer[y * WIDTH + x] = 0x0F
+    for x, y in DOORS:
+        layer[y * WIDTH + x] = 0
+    return layer
+
+
+def foemap():
+    layer = bytearray(WIDTH * HEIGHT)
+    for y in range(9, 13):
+        for x in range(13, 18):
+            layer[y * WIDTH + x] = 1
+    return layer
+
+
+def npc_definitions(game):
+    """"n": 7 header bytes, then 38-byte definitions of 19 words (a speed
+    of 10 is stored as 3)."""
+    defs = []
+    for k in range(NPC_DEFINITIONS):
+        d = record(19)
+        d[1] = -1
+        d[3] = 4
+        defs.append(d)
+    defs[0][2] = 1
+    defs[0][4] = min(1, game.counts["textboxes"] - 1)
+    defs[0][5] = 1
+    size = game.size(9)
+    return bytes(7) + b"".join(words_to_bytes(d, size) for d in defs)
+
+
+def npc_locations():
+    """"l": 7 header bytes, columns of 300 words: x tiles, y tiles + 1, id,
+    d, fr, pool."""
+    columns = [record(300) for _ in range(6)]
+    x, y, ident, d, fr, pool = columns
+    x[0], y[0], ident[0], d[0] = 5, 5 + 1, 1, 2
+    return bytes(7) + b"".join(words_to_bytes(c) for c in columns)
+
+
+def door_links(game, m):
+    """"d": dump header with 2000, then 200 words each of from_door, to_door,
+    to_map, tag_a, tag_b; unused links have from_door -1."""
+    cols = [record(200) for _ in range(5)]
+    cols[0] = [-1] * 200
+    cols[0][0], cols[1][0], cols[2][0] = 0, 1, (m + 1) % game.maps
+    cols[0][1], cols[1][1], cols[2][1] = 1, 0, (m - 1) % game.maps
+    return dump_form(sum(cols, []), 2000)
+
+
+def spans(row_in):
+    """Run lengths from column 0: outside, inside, ...; a run over 255 is
+    255, 0, rest; no final outside run."""
+    runs, inside, count = [], False, 0
+    for flag in row_in:
+        if flag == inside:
+            count += 1
+        else:
+            runs.append(count)
+            inside, count = flag, 1
+    if inside:
+        runs.append(count)
+    out = bytearray()
+    for r in runs:
+        while r > 255:
+            out += bytes([255, 0])
+            r -= 255
+        out.append(r)
+    return bytes(out)
+
+
+def zonemap():
+    """"z": RELOAD root "zonemap": w, h, zones (zone = id: name), rows
+    (y = row: zone = id: spans)."""
+    zones = node("zones", None, *[node("zone", zid, node("name", name)) for zid, name, _, _ in ZONES])
+    rows = []
+    for y in range(HEIGHT):
+        present = [node("zone", zid, node("spans", spans([x in xs for x in range(WIDTH)])))
+                   for zid, _, xs, ys in ZONES if y in ys]
+        if present:
+            rows.append(node("y", y, *present))
+    return document(node("zonemap", None, node("w", WIDTH), node("h", HEIGHT), zones, node("rows", None, *rows)))
+
+
+def map_record(game, m):
+    """.map record: word 0 tileset, 20-21 offset pair, 22-24/26-30/370-377
+    layer tilesets, 32/33 default zones, 34-369 layer names (21 words each)."""
+    rec = record(380)
+    for layer, name in enumerate(["Ground", "Overlay"]):
+        put_packed_string(rec, 34 + 21 * layer, name, 40)
+    return words_to_bytes(rec, game.size(4))
+
+
+def map_name(m):
+    """.mn record: word 0 length (low byte), words 1-39 one character each."""
+    rec = record(40)
+    text = "Test map %d" % m
+    rec[0] = len(text)
+    for i, ch in enumerate(text.encode("latin-1")):
+        rec[1 + i] = ch
+    return words_to_bytes(rec)
+
+
+def doors_block():
+    """.dox block of a map: 100 x, 100 y + 1, 100 bit words (bit 0 exists)."""
+    xs, ys, bits = record(100), record(100), record(100)
+    for i, (x, y) in enumerate(DOORS):
+        xs[i], ys[i], bits[i] = x, y + 1, 1
+    return words_to_bytes(xs + ys + bits)
+
+
+def tile_animations():
+    """.tap record: two patterns of 20 words: first tile, stop tag, nine
+    operations, nine values."""
+    rec = record(40)
+    rec[0] = 112
+    rec[2:7] = [3, 5, 4, 5, 0]
+    rec[11:15] = [1, 8, 1, 8]
+    rec[20] = 128
+    return words_to_bytes(rec)
+
+
+def lumps(game):
+    a = game.archinym
+    out = [(a + ".map", b"".join(map_record(game, m) for m in range(game.maps))),
+           (a + ".mn", b"".join(map_name(m) for m in range(game.maps))),
+           (a + ".dox", b"".join(doors_block() for m in range(game.maps))),
+           (a + ".tap", tile_animations())]
+    for m in range(game.maps):
+        out += [(maplumpname(game, m, "t"), tilemap_file(WIDTH, HEIGHT, [ground(m), overlay()])),
+                (maplumpname(game, m, "p"), tilemap_file(WIDTH, HEIGHT, [passmap()])),
+                (maplumpname(game, m, "e"), tilemap_file(WIDTH, HEIGHT, [foemap()])),
+                (maplumpname(game, m, "n"), npc_definitions(game)),
+                (maplumpname(game, m, "l"), npc_locations()),
+                (maplumpname(game, m, "d"), door_links(game, m)),
+                (maplumpname(game, m, "z"), zonemap())]
+    return out
+
+
+# Dumps
+
+def dump_tilemap(data, ctx):
+    w, h = struct.unpack_from("<hh", data, 7)
+    out = ["header %s, width %d, height %d, length %d" % (data[:7].hex(), w, h, len(data))]
+    if w > 0 and h > 0:
+        layers = (len(data) - 11) // (w * h)
+        out.append("layers %d, remainder %d" % (layers, (len(data) - 11) % (w * h)))
+        for k in range(layers):
+            out.append("layer %d:" % k)
+            base = 11 + k * w * h
+            for y in range(h):
+                out.append("  " + " ".join("%3d" % b for b in data[base + y * w:base + (y + 1) * w]))
+    return out
+
+
+NPC_FIELDS = ["picture", "palette", "movement", "speed", "text box", "facing", "item + 1", "push",
+              "activation", "tag 1", "tag 2", "one-time", "script", "script argument", "vehicle + 1",
+              "stay in zone", "avoid zone", "wall option", "movement setting"]
+
+
+def dump_npcs(data, ctx):
+    size = ctx.size(9) or 38
+    out = ["header %s, record size %d, definitions %d" % (data[:7].hex(), size, (len(data) - 7) // size)]
+    for k in range((len(data) - 7) // size):
+        w = bytes_to_words(data[7 + k * size:7 + (k + 1) * size])
+        out.append("definition %d: %s" % (k, ", ".join("%s %d" % (n, v) for n, v in zip(NPC_FIELDS, w))))
+    return out
+
+
+def dump_locations(data, ctx):
+    cols = [bytes_to_words(data[7 + 600 * c:7 + 600 * (c + 1)]) for c in range(6)]
+    out = ["header %s, length %d" % (data[:7].hex(), len(data))]
+    for i in range(300):
+        if cols[2][i]:
+            out.append("instance %d: x %d, y+1 %d, id %d, d %d, fr %d, pool %d" % ((i,) + tuple(c[i] for c in cols)))
+    return out
+
+
+def dump_links(data, ctx):
+    head, w = read_dump_form(data)
+    out = ["header: mark 0x%02X magic 0x%04X zero %d length %d" % head]
+    for i in range(200):
+        f = [w[i + 200 * c] if i + 200 * c < len(w) else 0 for c in range(5)]
+        if f[0] != -1:
+            out.append("link %d: from door %d, to door %d, to map %d, tag a %d, tag b %d" % ((i,) + tuple(f)))
+    return out
+
+
+def dump_map(data, ctx):
+    size = ctx.size(4) or 760
+    out = ["record size %d" % size]
+    for m in range(len(data) // size):
+        w = bytes_to_words(data[m * size:(m + 1) * size])
+        out.append("map %d: tileset %d, offset (%d, %d), zones stay %d avoid %d" % (m, w[0], w[20], w[21], w[32], w[33]))
+        tilesets = w[22:25] + w[26:31] + w[370:378]
+        out.append("  layer tilesets %s" % tilesets)
+        for layer in range(16):
+            name = get_packed_string(w, 34 + 21 * layer, 40)
+            if name:
+                out.append("  layer %d name %r" % (layer, name))
+        other = [(i, v) for i, v in enumerate(w) if v and not (i in (0, 20, 21, 32, 33) or 22 <= i <= 30
+                                                                or 34 <= i <= 377)]
+        for i, v in other:
+            out.append("  word %d = %d" % (i, v))
+    return out
+
+
+def dump_mapnames(data, ctx):
+    out = []
+    for m in range(len(data) // 80):
+        w = bytes_to_words(data[80 * m:80 * (m + 1)])
+        n = w[0] & 0xFF
+        out.append("map %d: length %d %r" % (m, n, bytes(c & 0xFF for c in w[1:1 + min(n, 39)]).decode("latin-1")))
+    return out
+
+
+def dump_doors(data, ctx):
+    out = []
+    for m in range(len(data) // 600):
+        w = bytes_to_words(data[600 * m:600 * (m + 1)])
+        for i in range(100):
+            if w[200 + i]:
+                out.append("map %d door %d: x %d, y+1 %d, bits 0x%04X" % (m, i, w[i], w[100 + i], w[200 + i] & 0xFFFF))
+    return out
+
+
+def dump_tap(data, ctx):
+    out = []
+    for t in range(len(data) // 80):
+        w = bytes_to_words(data[80 * t:80 * (t + 1)])
+        for p in range(2):
+            q = w[20 * p:20 * (p + 1)]
+            out.append("tileset %d pattern %d: first tile %d, stop tag %d, ops %s, values %s" % (t, p, q[0], q[1], q[2:11], q[11:20]))
+    return out

@@ -1,0 +1,163 @@
+"""Sprite sets in rgfx documents, drawn here, and the tileset page.
+
+rgfx: RELOAD root "rgfx": "version" 1, "spritesets" with "spriteset" = N
+(frameset: w, h, format 0, bits 8, frame: id, image; defpal; info),
+"backcompat_ids" (key = type x 1000000 + old number: idx) in the enemy file,
+"animations" of the document."""
+from .binary import node, document
+
+# type: (file, name, width, height, frame ids)
+TYPES = {
+    0: ("heroes.rgfx", "Hero", 32, 40, [0, 1, 100, 101, 200, 300, 400, 500]),
+    1: ("enemies.rgfx", "Small Enemy", 34, 34, [0]),
+    4: ("walkabouts.rgfx", "Walkabout", 20, 20, [0, 1, 100, 101, 200, 201, 300, 301]),
+    5: ("weapons.rgfx", "Weapon", 24, 24, [0, 1]),
+    6: ("attacks.rgfx", "Attack", 50, 50, [0, 1, 2]),
+    7: ("boxborders.rgfx", "Box Border", 16, 16, list(range(16))),
+    8: ("portraits.rgfx", "Portrait", 50, 50, [0]),
+    9: ("backdrops.rgfx", "Backdrop", 320, 200, [0]),
+    11: ("tilesets.rgfx", "Tileset", 320, 200, [0]),
+}
+
+
+def figure(w, h, frame):
+    """A person: head, body, legs that swap between the two walk frames."""
+    px = bytearray(w * h)
+    cx = w // 2
+
+    def put(x, y, c):
+        if 0 <= x < w and 0 <= y < h:
+            px[y * w + x] = c
+    head = h // 5
+    for y in range(h):
+        for x in range(w):
+            dx, dy = x - cx, y - head
+            if dx * dx + dy * dy <= (head * head) // 1 and y < 2 * head:
+                put(x, y, 2)
+    for y in range(2 * head, 4 * head):
+        for x in range(cx - w // 5, cx + w // 5):
+            put(x, y, 3 + frame % 4)
+    step = 1 if frame % 2 else -1
+    for y in range(4 * head, h - 1):
+        put(cx - 2 + step, y, 8)
+        put(cx + 2 - step, y, 8)
+    return px
+
+
+def blob(w, h, frame):
+    """A round body with eyes, shifted by the frame number."""
+    px = bytearray(w * h)
+    r = min(w, h) // 2 - 2
+    for y in range(h):
+        for x in range(w):
+            dx, dy = x - w // 2 - frame, y - h // 2
+            if dx * dx + dy * dy <= r * r:
+                px[y * w + x] = 9 if abs(dy + r // 3) < 2 and abs(abs(dx) - r // 3) < 2 else 10 + frame % 5
+    return px
+
+
+def border(w, h, frame):
+    """Box-border pieces: an edge line on the side the piece faces."""
+    px = bytearray(w * h)
+    for y in range(h):
+        for x in range(w):
+            if (frame % 4 == 0 and y < 2) or (frame % 4 == 1 and x >= w - 2) or \
+               (frame % 4 == 2 and y >= h - 2) or (frame % 4 == 3 and x < 2):
+                px[y * w + x] = 1 + frame % 15
+    return px
+
+
+def backdrop(w, h, frame):
+    """A sky above a ground line: master palette ramps."""
+    return bytes((16 * 4 + y * 16 // h) if y < h * 2 // 3 else (16 * 2 + (x // 20 + y // 20) % 16)
+                 for y in range(h) for x in range(w))
+
+
+def tile_pixels(tile, x, y):
+    if tile == 0:
+        return 0x10 + 2
+    if tile == 1:
+        return 0x10 * 1 + (6 if (x // 5 + y // 5) % 2 else 9)
+    if 2 <= tile <= 4:
+        return 0x10 * 2 + 6 + tile + ((x * 7 + y * 3 + tile) % 5 == 0) * 4
+    if tile == 5:
+        return 0x10 * 3 + (4 if 3 <= x < 17 and y >= 2 else 10)
+    if tile == 20:
+        return 0x10 * 2 + 12 if (x - 10) ** 2 + (y - 8) ** 2 < 49 else 0x10 * 3 + 3
+    if 112 <= tile < 128:
+        return 0x10 * 4 + 6 + ((x + y + tile) // 4) % 6
+    return 0x10 * (tile % 16) + (tile // 16) + ((x == 0 or y == 0) and 1)
+
+
+def tileset_page():
+    """320 x 200: 160 tiles of 20 x 20, 16 across."""
+    px = bytearray(320 * 200)
+    for tile in range(160):
+        tx, ty = (tile % 16) * 20, (tile // 16) * 20
+        for y in range(20):
+            for x in range(20):
+                px[(ty + y) * 320 + tx + x] = tile_pixels(tile, x, y) & 0xFF
+    return px
+
+
+def frames_of(sprite_type, w, h, count):
+    if sprite_type == 11:
+        return [tileset_page()]
+    if sprite_type == 9:
+        return [backdrop(w, h, 0)]
+    if sprite_type == 7:
+        return [border(w, h, f) for f in range(count)]
+    if sprite_type in (0, 4, 8):
+        return [figure(w, h, f) for f in range(count)]
+    return [blob(w, h, f) for f in range(count)]
+
+
+def frameset(w, h, ids, images):
+    return node("frameset", None, node("w", w), node("h", h), node("format", 0), node("bits", 8),
+                *[node("frame", None, node("id", i), node("image", bytes(img))) for i, img in zip(ids, images)])
+
+
+def walk_animations():
+    return node("animations", None,
+                node("anim", None, node("name", "walk"), node("variant", "left"),
+                     node("ops", None, node("frame", None), node("wait", None, node("arg1", 5)),
+                          node("frame", None, node("arg1", 1)), node("wait", None, node("arg1", 5)),
+                          node("repeat", None))))
+
+
+def rgfx_document(sprite_type):
+    name, caption, w, h, ids = TYPES[sprite_type]
+    children = [frameset(w, h, ids, frames_of(sprite_type, w, h, len(ids)))]
+    if sprite_type not in (9, 11):
+        children.append(node("defpal", 0))
+    if sprite_type == 1:
+        children.append(node("info", "%s %d" % (caption, 0)))
+    root = [node("version", 1), node("spritesets", None, node("spriteset", 0, *children))]
+    if sprite_type == 1:
+        root.append(node("backcompat_ids", None, node("key", 1 * 1000000 + 0, node("idx", 0))))
+    if sprite_type == 4:
+        root.append(walk_animations())
+    return document(node("rgfx", None, *root))
+
+
+def til_page():
+    """.til page: four planes of 16000 bytes; plane k holds the pixels whose
+    x mod 4 is k, 200 rows of 80."""
+    px = tileset_page()
+    return bytes(px[y * 320 + 4 * j + k] for k in range(4) for y in range(200) for j in range(80))
+
+
+def lumps(game):
+    out = [(TYPES[t][0], rgfx_document(t)) for t in sorted(TYPES)]
+    out.append((game.archinym + ".til", til_page()))
+    return out
+
+
+def dump_til(data, ctx):
+    out = ["length %d, pages %d" % (len(data), len(data) // 64000)]
+    for p in range(len(data) // 64000):
+        page = data[64000 * p:64000 * (p + 1)]
+        for ty in range(10):
+            out.append("page %d tile row %d: %s" % (p, ty, " ".join(
+                "%02X" % page[(ty * 20) * 80 + tx * 5] for tx in range(16))))
+    return out

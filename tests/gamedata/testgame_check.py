@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Checks the test-game builder against the lump layouts: the archive holds
+the folder's bytes, every lump dumps, lengths and counts agree with the
+general words, and each option changes what it says it changes.
+
+Run by ctest; standard library only, plus cmp."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BUILDER = os.path.join(HERE, "testgame.py")
+LUMPS = os.path.join(os.path.dirname(HERE), "storage", "lumps.py")
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "storage"))
+import reld  # noqa: E402
+
+CURRENT = [616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480]
+LEGACY = [0, 64, 0, 0, 40, 0, 0, 0, 400, 30, 636, 320, 200]
+
+
+def run(*args):
+    return subprocess.run([sys.executable] + list(args), capture_output=True, check=False)
+
+
+def unlump(path):
+    """name, 0, size as two 16-bit halves high half first, data."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, out = 0, []
+    while pos < len(data):
+        end = data.index(b"\0", pos)
+        name = data[pos:end].decode("latin-1")
+        high, low = struct.unpack_from("<HH", data, end + 1)
+        size = high << 16 | low
+        out.append((name, data[end + 5:end + 5 + size]))
+        pos = end + 5 + size
+        if pos > len(data):
+            raise ValueError("lump %s runs past the end" % name)
+    return out
+
+
+def gen_of(folder, arch="demo"):
+    with open(os.path.join(folder, arch + ".gen"), "rb") as f:
+        data = f.read()
+    assert data[:7] == bytes([0xFD, 0x99, 0x99, 0, 0, 0xE8, 0x03]), data[:7]
+    return list(struct.unpack("<500h", data[7:1007]))
+
+
+class Built(unittest.TestCase):
+    """A game built once with the given options, in a temporary folder."""
+    options = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.dir = os.path.join(cls.tmp.name, "game.rpgdir")
+        cls.rpg = os.path.join(cls.tmp.name, "game.rpg")
+        r = run(BUILDER, "build", cls.dir, cls.rpg, *cls.options)
+        if r.returncode != 0:
+            raise AssertionError(r.stderr.decode())
+        cls.names = sorted(os.listdir(cls.dir))
+        cls.gen = gen_of(cls.dir)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def size(self, name):
+        return os.path.getsize(os.path.join(self.dir, name))
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+
+class DefaultGame(Built):
+    def test_archive_unlumps_to_the_folder(self):
+        lumps = unlump(self.rpg)
+        self.assertEqual(sorted(n for n, _ in lumps), self.names)
+        out = os.path.join(self.tmp.name, "unlumped")
+        os.mkdir(out)
+        for name, data in lumps:
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(data)
+            r = subprocess.run(["cmp", os.path.join(out, name), os.path.join(self.dir, name)], capture_output=True)
+            self.assertEqual(r.returncode, 0, r.stdout.decode())
+        again = os.path.join(self.tmp.name, "again.rpg")
+        args = [again]
+        for name, _ in lumps:
+            args += [name, os.path.join(self.dir, name)]
+        self.assertEqual(run(LUMPS, *args).returncode, 0)
+        self.assertEqual(subprocess.run(["cmp", again, self.rpg]).returncode, 0)
+
+    def test_every_lump_dumps(self):
+        for name in self.names:
+            with self.subTest(name):
+                r = run(BUILDER, "dump", os.path.join(self.dir, name))
+                self.assertEqual(r.returncode, 0, r.stderr.decode())
+                self.assertTrue(r.stdout.strip())
+
+    def test_the_lumps_a_game_needs_are_there(self):
+        needed = ["archinym.lmp", "demo.gen", "binsize.bin", "fixbits.bin", "palettes.bin", "demo.pal",
+                  "demo.fnt", "demo.map", "demo.t00", "demo.p00", "demo.e00", "demo.l00", "demo.n00",
+                  "demo.d00", "demo.z00", "tilesets.rgfx", "walkabouts.rgfx", "heroes.reld", "demo.say",
+                  "attack.bin", "songdata.bin", "menus.bin", "menuitem.bin", "demo.stf", "demo.veh",
+                  "uicolors.bin", "demo.dt1", "demo.for", "demo.itm", "demo.tmn", "demo.dt6", "demo.sho",
+                  "demo.dox", "demo.mn", "general.reld", "heroes.rgfx", "enemies.rgfx"]
+        self.assertEqual([n for n in needed if n not in self.names], [])
+
+    def test_bookkeeping_lumps(self):
+        self.assertEqual(self.read("archinym.lmp").split(b"\n")[0], b"demo")
+        self.assertEqual(list(struct.unpack("<13h", self.read("binsize.bin"))), CURRENT)
+        bits = self.read("fixbits.bin")
+        set_bits = [n for n in range(8 * len(bits)) if bits[n // 8] >> (n % 8) & 1]
+        self.assertEqual(set_bits, list(range(0, 12)) + list(range(13, 23)) + list(range(24, 29)))
+        g = self.gen
+        for word, value in [(0, 0), (5, 257), (87, 99), (89, 16), (95, 21), (100, 1), (186, 7), (187, 14),
+                            (188, 20), (189, 20), (191, 99), (193, 99), (194, 320), (195, 200), (198, 55),
+                            (206, 0), (207, 0), (208, 8), (209, 5), (211, 50), (212, 75), (226, 1)]:
+            self.assertEqual(g[word], value, "gen word %d" % word)
+
+    def test_counts_agree_with_lump_lengths(self):
+        # (gen word of the last record, lump, record size, header bytes)
+        for word, name, size, header in [
+                (34, "demo.dt6", 80, 0), (34, "attack.bin", 616, 0),
+                (36, "demo.dt1", 744, 0), (37, "demo.for", 80, 0), (38, "demo.pal", 16, 16),
+                (39, "demo.say", 422, 0), (55, "demo.veh", 80, 0), (56, "demo.tmn", 42, 0),
+                (79, "palettes.bin", 768, 4), (79, "uicolors.bin", 126, 0), (80, "menus.bin", 56, 0),
+                (81, "menuitem.bin", 68, 0), (82, "demo.itm", 480, 0), (97, "demo.sho", 40, 0),
+                (97, "demo.stf", 84 * 50, 0), (172, "songdata.bin", 32, 0), (0, "demo.map", 760, 0),
+                (0, "demo.mn", 80, 0), (0, "demo.dox", 600, 0)]:
+            with self.subTest(name):
+                body = self.size(name) - header
+                self.assertEqual(body % size, 0)
+                self.assertEqual(body // size - 1, self.gen[word])
+        heroes = reld.read_document(self.read("heroes.reld"))
+        self.assertEqual(heroes.name, b"heroes")
+        self.assertEqual([h.value for h in heroes.children if h.name == b"hero"], list(range(self.gen[35] + 1)))
+
+    def test_map_lumps(self):
+        for name, layers in [("demo.t00", 2), ("demo.p00", 1), ("demo.e00", 1)]:
+            with self.subTest(name):
+                data = self.read(name)
+                self.assertEqual(struct.unpack_from("<hh", data, 7), (20, 15))
+                self.assertEqual(len(data), 11 + layers * 300)
+        self.assertEqual(self.size("demo.n00"), 7 + 36 * 38)
+        self.assertEqual(self.size("demo.l00"), 3607)
+        links = self.read("demo.d00")
+        self.assertEqual(links[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]))
+        self.assertEqual(len(links), 2007)
+        l00 = struct.unpack("<1800h", self.read("demo.l00")[7:])
+        npc = [i for i in range(300) if l00[600 + i]]
+        self.assertEqual(len(npc), 1)
+        defs = (self.size("demo.n00") - 7) // 38
+        self.assertLessEqual(l00[600 + npc[0]], defs)
+        dox = struct.unpack("<300h", self.read("demo.dox"))
+        used = [d for d in range(100) if dox[200 + d] & 1]
+        froms = struct.unpack("<200h", links[7:407])
+        self.assertTrue(used and all(f in used for f in froms if f != -1))
+        zones = reld.read_document(self.read("demo.z00"))
+        self.assertEqual([c.name for c in zones.children], [b"w", b"h", b"zones", b"rows"])
+        for row in zones.children[3].children:
+            for zone in row.children:
+                runs = zone.children[0].value
+                self.assertLessEqual(sum(runs), 20, "row %d" % row.value)
+
+    def test_palettes_and_font(self):
+        data = self.read("palettes.bin")
+        self.assertEqual(struct.unpack_from("<hh", data, 0), (4, 768))
+        pal = self.read("demo.pal")
+        self.assertEqual(struct.unpack_from("<hh", pal, 0), (4444, self.gen[38]))
+        font = self.read("demo.fnt")
+        self.assertEqual(font[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0x00, 0x08]))
+        self.assertEqual(len(font), 2055)
+        glyph_a = font[7 + 8 * ord("A"):7 + 8 * ord("A") + 8]
+        self.assertTrue(any(glyph_a) and glyph_a != font[7 + 8 * ord("B"):7 + 8 * ord("B") + 8])
+        self.assertEqual(font[7 + 8 * 32:7 + 8 * 33], bytes(8))
+
+    def test_rgfx_sprite_sets(self):
+        # file, type's frame width, height and frame count
+        for name, w, h, frames in [("heroes.rgfx", 32, 40, 8), ("walkabouts.rgfx", 20, 20, 8),
+                                   ("enemies.rgfx", 34, 34, 1), ("weapons.rgfx", 24, 24, 2),
+                                   ("attacks.rgfx", 50, 50, 3), ("boxborders.rgfx", 16, 16, 16),
+                                   ("portraits.rgfx", 50, 50, 1), ("backdrops.rgfx", 320, 200, 1),
+                                   ("tilesets.rgfx", 320, 200, 1)]:
+            with self.subTest(name):
+                root = reld.read_document(self.read(name))
+                self.assertEqual(root.name, b"rgfx")
+                kids = {c.name: c for c in root.children}
+                self.assertLessEqual(kids[b"version"].value, 1)
+                sets = kids[b"spritesets"].children
+                self.assertEqual(len(sets), 1)
+                fs = {c.name: c for c in sets[0].children}[b"frameset"]
+                fields = {c.name: c.value for c in fs.children if c.name != b"frame"}
+                self.assertEqual((fields[b"w"], fields[b"h"], fields[b"format"], fields[b"bits"]), (w, h, 0, 8))
+                images = [f for f in fs.children if f.name == b"frame"]
+                self.assertEqual(len(images), frames)
+                ids = [f.children[0].value for f in images]
+                self.assertEqual(ids, sorted(set(ids)))
+                for f in images:
+                    self.assertEqual(len(f.children[1].value), w * h)
+                    self.assertTrue(any(f.children[1].value))
+
+    def test_text_box_layout(self):
+        data = self.read("demo.say")
+        box = data[422:844]
+        self.assertTrue(box[:38].rstrip(b"\0"))
+        self.assertEqual((box[304], box[347], box[366], box[348] >> 7), (0, 0, 0, 0))
+        self.assertEqual(struct.unpack_from("<h", box, 2 * 202)[0], -1)
+
+
+class Options(unittest.TestCase):
+    def build(self, *options):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        folder = os.path.join(tmp.name, "g.rpgdir")
+        r = run(BUILDER, "build", folder, *options)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        return folder
+
+    def test_omit_leaves_only_that_lump_out(self):
+        whole = set(os.listdir(self.build()))
+        for omit, gone in [("binsize.bin", "binsize.bin"), (".say", "demo.say"), ("demo.fnt", "demo.fnt")]:
+            with self.subTest(omit):
+                self.assertEqual(whole - set(os.listdir(self.build("--omit", omit))), {gone})
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        r = run(BUILDER, "build", os.path.join(tmp.name, "g"), "--omit", "demo.sya")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(b"demo.sya", r.stderr)
+        self.assertFalse(os.path.exists(os.path.join(tmp.name, "g")))
+
+    def test_binsize_modes(self):
+        for mode, sizes in [("legacy", LEGACY), ("none", LEGACY)]:
+            with self.subTest(mode):
+                folder = self.build("--binsize", mode)
+                names = os.listdir(folder)
+                self.assertEqual("binsize.bin" in names, mode == "legacy")
+                if mode == "legacy":
+                    with open(os.path.join(folder, "binsize.bin"), "rb") as f:
+                        self.assertEqual(list(struct.unpack("<13h", f.read())), LEGACY)
+                for kind, name in [(4, "demo.map"), (8, "demo.say"), (11, "demo.dt1"), (12, "demo.itm"),
+                                   (1, "demo.stf")]:
+                    self.assertEqual(os.path.getsize(os.path.join(folder, name)) % sizes[kind], 0, name)
+                self.assertEqual(os.path.getsize(os.path.join(folder, "demo.say")), 2 * sizes[8])
+                self.assertEqual(os.path.getsize(os.path.join(folder, "demo.n00")), 7 + 36 * sizes[9])
+                for absent in ["attack.bin", "songdata.bin", "menus.bin", "menuitem.bin", "uicolors.bin"]:
+                    self.assertNotIn(absent, names)
+
+    def test_records_and_version(self):
+        folder = self.build("--records", "5", "--version", "5")
+        g = gen_of(folder)
+        self.assertEqual(g[95], 5)
+        for word, name, size in [(39, "demo.say", 422), (36, "demo.dt1", 744), (82, "demo.itm", 480),
+                                 (34, "attack.bin", 616), (79, "uicolors.bin", 126)]:
+            self.assertEqual(g[word], 4)
+            self.assertEqual(os.path.getsize(os.path.join(folder, name)), 5 * size)
+        self.assertEqual(os.path.getsize(os.path.join(folder, "palettes.bin")), 4 + 5 * 768)
+
+    def test_maps_name_their_lumps(self):
+        folder = self.build("--maps", "101")
+        names = set(os.listdir(folder))
+        self.assertEqual(gen_of(folder)[0], 100)
+        for lump in ["demo.t00", "demo.z05", "demo.d99", "100.t", "100.n", "100.z"]:
+            self.assertIn(lump, names)
+        self.assertNotIn("demo.t100", names)
+        self.assertEqual(os.path.getsize(os.path.join(folder, "demo.map")), 101 * 760)
+        with open(os.path.join(folder, "100.d"), "rb") as f:
+            links = struct.unpack("<1000h", f.read()[7:])
+        self.assertIn(0, links[400:600])
+
+    def test_fixbits_option(self):
+        folder = self.build("--fixbits", "3,31")
+        with open(os.path.join(folder, "fixbits.bin"), "rb") as f:
+            bits = f.read()
+        self.assertEqual([n for n in range(8 * len(bits)) if bits[n // 8] >> (n % 8) & 1], [3, 31])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)
