@@ -3,9 +3,6 @@
 // the same lumps to /dev/null in the same run. Prints
 // "ratio gamedata_load/cat <x>" (best of the iterations of each, wall-clock).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +22,7 @@
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "graphics/uicolors.h"
-
-extern char** environ;
+#include "spawn_util.h"
 
 namespace {
 
@@ -37,21 +33,6 @@ const char* const kLumps[] = {"demo.gen", "binsize.bin", "fixbits.bin", "palette
 double g_best_ours = std::numeric_limits<double>::infinity();
 double g_best_peer = std::numeric_limits<double>::infinity();
 
-bool run(std::vector<std::string> args, bool quiet) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool make_game() {
   const char* base = std::getenv("TMPDIR");
@@ -61,7 +42,7 @@ bool make_game() {
   if (!mkdtemp(name.data())) return false;
   g_root = name.data();
   g_game = g_root + "/demo.rpgdir";
-  return run({"python3", MVL_SOURCE_DIR "/tests/gamedata/testgame.py", "build", g_game, "--records", "256"}, true);
+  return run_quietly({"python3", MVL_SOURCE_DIR "/tests/gamedata/testgame.py", "build", g_game, "--records", "256"});
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -93,7 +74,7 @@ void BM_cat(benchmark::State& state) {
   for (const char* lump : kLumps) args.push_back(g_game + "/" + lump);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!run(args, true)) {
+    if (!run_quietly(args)) {
       state.SkipWithError("cat did not run");
       break;
     }
