@@ -48,10 +48,10 @@ inline testkit::Bytes words(const std::vector<int>& values) {
   return b;
 }
 
-// Messages whose text contains the piece.
-inline int count_containing(const testkit::MessageSinkScope& sink, const std::string& piece) {
+// Messages whose text contains needle.
+inline int count_containing(const testkit::MessageSinkScope& sink, const std::string& needle) {
   int n = 0;
-  for (const auto& m : sink.messages()) n += m.text.find(piece) != std::string::npos;
+  for (const auto& m : sink.messages()) n += m.text.find(needle) != std::string::npos;
   return n;
 }
 
