@@ -6,8 +6,8 @@
 // the format version and the highest master palette. The sizes and bits
 // read must be the files' own, the checks must leave at most 64 elements,
 // the trigger table must hold one entry per whole record with names of at
-// most 38 characters, and every box style stays within what the files can
-// say.
+// most 38 characters, and the UI colours of every palette number around the
+// game's must load.
 #include <algorithm>
 #include <array>
 #include <cstdint>
