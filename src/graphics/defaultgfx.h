@@ -20,7 +20,8 @@ void init_default_graphics();
 // graphics library. A null entry means the default given with it.
 struct DefaultGraphicsHooks {
   // Fills the UI colour and box-style tables with their built-in defaults
-  // matched to the palette (default_uicolors). Default: nothing.
+  // matched to the palette. Default: default_uicolors into the current
+  // tables.
   void (*default_uicolors)(const RGBcolor* palette) = nullptr;
   // Copies the built-in 8x8 font into the current font array and builds the
   // font layers from it (get_default_font, rebuild_fonts,

@@ -2,6 +2,7 @@
 
 #include "core/hooks.h"
 #include "graphics/gfxhooks.h"
+#include "graphics/uicolors.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ constexpr std::uint32_t kDefaultPalette[256] = {
     0x258BFF, 0x43A9FF, 0x61C7FF, 0x85D6FF, 0xA8E2FF, 0xC5EBFF, 0xDAF2FF, 0xEEF9FF,
 };
 
-void nothing_for_palette(const RGBcolor*) {}
+void builtin_uicolors(const RGBcolor* palette) { default_uicolors(palette, uilook(), boxlook()); }
 void nothing() {}
 void no_textcolor(std::int32_t, std::int32_t) {}
 
 constexpr DefaultGraphicsHooks kDefaultHooks{
-    .default_uicolors = nothing_for_palette,
+    .default_uicolors = builtin_uicolors,
     .default_font = nothing,
     .textcolor = no_textcolor,
 };

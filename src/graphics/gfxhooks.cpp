@@ -6,13 +6,13 @@
 #include "graphics/frame.h"
 #include "graphics/pages.h"
 #include "graphics/timing.h"
+#include "graphics/uicolors.h"
 
 namespace {
 
 Frame* video_page(std::int32_t n) { return page_frame(n); }
 std::int32_t current_vpage() { return vpage; }
 std::int32_t zero() { return 0; }
-std::int32_t colour_zero(std::int32_t) { return 0; }
 void no_sprite(Frame** sprite, std::int32_t, std::int32_t, Palette16** pal, std::int32_t) {
   *sprite = nullptr;
   *pal = nullptr;
@@ -28,7 +28,7 @@ constexpr GraphicsHooks kDefaultHooks{
     .page_frame = video_page,
     .current_page = current_vpage,
     .tick_counter = ui_flash_counter,
-    .uilook = colour_zero,
+    .uilook = uilook_at,
     .highest_box_border = zero,
     .highest_sprite_palette = zero,
     .load_sprite_and_pal = no_sprite,

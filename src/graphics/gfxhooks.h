@@ -20,7 +20,8 @@ struct GraphicsHooks {
   // The tick counter, one more at every wait for the next tick. Default:
   // the UI flash counter of the tick timing.
   std::int32_t (*tick_counter)() = nullptr;
-  // Entry n of the current UI colour table (a master index). Default: 0.
+  // Entry n of the current UI colour table (a master index). Default: the
+  // table of graphics/uicolors.h.
   std::int32_t (*uilook)(std::int32_t index) = nullptr;
   // The game's highest box-border sprite number (general data 83).
   // Default: 0, as with no game loaded.

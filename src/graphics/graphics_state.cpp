@@ -21,6 +21,7 @@
 #include "graphics/tile_animation.h"
 #include "graphics/tilemap.h"
 #include "graphics/timing.h"
+#include "graphics/uicolors.h"
 #include "graphics/window.h"
 
 void reset_graphics_state() {
@@ -51,4 +52,5 @@ void reset_graphics_state() {
   reset_timing();
   reset_blend_algorithm();
   reset_progress_text_area();
+  reset_uicolors();
 }

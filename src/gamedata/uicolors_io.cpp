@@ -1,0 +1,138 @@
+#include "gamedata/uicolors_io.h"
+
+#include <vector>
+
+#include "core/filelayer.h"
+#include "core/messages.h"
+#include "core/records.h"
+#include "gamedata/general.h"
+#include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
+#include "storage/reload.h"
+
+using namespace RELOAD;
+
+namespace {
+
+// Words of a uicolors.bin record: colours 0-17, then (bgcol, edgecol) of
+// each style, then the fifteen borders.
+constexpr int kOldColours = 18;
+constexpr int kRecordWords = kOldColours + 3 * kBoxStyleCount;
+
+bool palette_exists(std::int32_t palette) { return palette >= 0 && palette <= gen()[79]; }
+
+void write_forpalette(ReloadNode* node, UiLook ui, BoxLook box) {
+  FREECHILDREN(node);
+  for (std::int32_t n = 0; n < kUiColourCount; n++) {
+    SetChildInteger(AppendChildInteger(node, "uilook", n), "col", ui[n]);
+  }
+  for (std::int32_t n = 0; n < kBoxStyleCount; n++) {
+    ReloadNode* style = AppendChildInteger(node, "boxlook", n);
+    SetChildInteger(style, "bgcol", box[n].bgcol);
+    SetChildInteger(style, "edgecol", box[n].edgecol);
+    SetChildInteger(style, "border", box[n].border);
+  }
+}
+
+}  // namespace
+
+void LoadUIColorsNode(ReloadNode* node, UiLook ui, BoxLook box, const RGBcolor* master) {
+  bool found[kUiColourCount] = {};
+  if (node) {
+    LoadNodeChildren(node, false);
+    for (ReloadNode* child = FirstChildNode(node); child; child = NextSiblingNode(child)) {
+      std::string name = NodeName(child);
+      std::int64_t n = NodeInteger(child);
+      if (name == "uilook") {
+        if (n < 0 || n >= kUiColourCount) {
+          debug_at_errlvl(ErrorLevel::DebugLine, "uilook out of range (" + std::to_string(n) + ")");
+          continue;
+        }
+        ui[std::size_t(n)] = std::int32_t(ChildInteger(child, "col"));
+        found[n] = true;
+      } else if (name == "boxlook") {
+        if (n < 0 || n >= kBoxStyleCount) {
+          debug_at_errlvl(ErrorLevel::DebugLine, "boxlook out of range (" + std::to_string(n) + ")");
+          continue;
+        }
+        BoxStyle& style = box[std::size_t(n)];
+        style.bgcol = std::int32_t(ChildInteger(child, "bgcol"));
+        style.edgecol = std::int32_t(ChildInteger(child, "edgecol"));
+        style.border = std::int32_t(ChildInteger(child, "border"));
+      } else {
+        debug_at_errlvl(ErrorLevel::DebugLine, "loading:2649, in LoadUIColorsNode: unexpected node node:/" + name);
+      }
+    }
+  }
+  for (std::int32_t n = 0; n < kUiColourCount; n++) {
+    if (!found[n]) ui[n] = FillMissingUIColor(n, ui, master);
+  }
+}
+
+void LoadUIColors(UiLook ui, BoxLook box, std::int32_t palette, const RGBcolor* master) {
+  if (ReloadNode* colours = ChildByName(get_general_reld(), "uicolors")) {
+    LoadNodeChildren(colours, false);
+    for (ReloadNode* child = FirstChildNode(colours); child; child = NextSiblingNode(child)) {
+      if (NodeName(child) != "forpalette") {
+        debug_at_errlvl(ErrorLevel::DebugLine,
+                        "loading:2589, in LoadUIColors: unexpected node uic:/" + NodeName(child));
+      } else if (NodeInteger(child) == palette) {
+        LoadUIColorsNode(child, ui, box, master);
+        return;
+      }
+    }
+  }
+  std::string path = workingdir_file("uicolors.bin");
+  std::vector<int> record(kRecordWords, 0);
+  std::int32_t size = GETBINSIZE(binUICOLORS);
+  int fnum = 0;
+  if (!palette_exists(palette) || OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) {
+    default_uicolors(master, ui, box);
+    return;
+  }
+  {
+    OpenedFile file(fnum);
+    for (int w = 0; w < kRecordWords; w++) {
+      record[std::size_t(w)] = read_short_at(fnum, std::int64_t(size) * palette + 2 * w + 1);
+    }
+  }
+  for (int n = 0; n < kOldColours; n++) ui[n] = record[std::size_t(n)];
+  for (int n = 0; n < kBoxStyleCount; n++) {
+    box[n].bgcol = record[std::size_t(kOldColours + 2 * n)];
+    box[n].edgecol = record[std::size_t(kOldColours + 2 * n + 1)];
+    box[n].border = record[std::size_t(kOldColours + 2 * kBoxStyleCount + n)];
+  }
+  for (std::int32_t n = kOldColours; n < kUiColourCount; n++) ui[n] = FillMissingUIColor(n, ui, master);
+}
+
+void SaveUIColors(UiLook ui, BoxLook box, std::int32_t palette) {
+  if (!palette_exists(palette)) {
+    debug_at_errlvl(ErrorLevel::BugScreen,
+                    "SAVEUICOLORS: attempt to save UIcols for nonexistent palette " + std::to_string(palette));
+    return;
+  }
+  ReloadNode* colours = GetOrCreateChild(get_general_reld(), "uicolors");
+  bool rewritten = false;
+  for (ReloadNode* child = FirstChildNode(colours); child; child = NextSiblingNode(child)) {
+    if (NodeName(child) != "forpalette") {
+      debug_at_errlvl(ErrorLevel::DebugLine, "loading:2674, in SaveUIColors: unexpected node uic:/" + NodeName(child));
+    } else if (NodeInteger(child) == palette) {
+      write_forpalette(child, ui, box);
+      rewritten = true;
+    }
+  }
+  if (!rewritten) write_forpalette(AppendChildInteger(colours, "forpalette", palette), ui, box);
+  save_general_reld();
+
+  int fnum = 0;
+  if (OPENFILE(workingdir_file("uicolors.bin"), FOR_BINARY | ACCESS_READ_WRITE | OR_ERROR, fnum) != 0) return;
+  std::int64_t at = std::int64_t(GETBINSIZE(binUICOLORS)) * palette + 1;
+  write_short_at(fnum, at, ui[0]);
+  for (int n = 1; n < kOldColours; n++) write_short_at(fnum, -1, ui[n]);
+  for (int n = 0; n < kBoxStyleCount; n++) {
+    write_short_at(fnum, -1, box[n].bgcol);
+    write_short_at(fnum, -1, box[n].edgecol);
+  }
+  for (int n = 0; n < kBoxStyleCount; n++) write_short_at(fnum, -1, box[n].border);
+  file_close(fnum);
+}

@@ -1,0 +1,58 @@
+// The fixture of the game-data tests: every floor through the game data at
+// its start, a fresh working folder holding a game whose archinym is "t",
+// and a message sink (header only: every test file is its own program).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/filesys.h"
+#include "gamedata/session.h"
+#include "graphics/gfx_test_util.h"
+#include "kit/fixtures.h"
+#include "kit/message_sink.h"
+#include "kit/temp_dir.h"
+#include "storage/storage_state.h"
+
+namespace gdtest {
+
+inline void reset_through_gamedata() {
+  reset_gamedata_state();
+  gfxtest::reset_through_graphics();
+  reset_storage_state();
+}
+
+struct GameScope {
+  GameScope() {
+    reset_through_gamedata();
+    game_session().working_folder = dir.path();
+    game_session().archinym = "t";
+    game_session().game_source_path = dir.file("t.rpgdir");
+    tmp.reset(new testkit::TempDir);
+    set_tmpdir_path(tmp->path() + "/");
+  }
+  ~GameScope() { reset_through_gamedata(); }
+  std::string file(const std::string& name) const { return dir.file(name); }
+  testkit::TempDir dir;
+  // The run's temporary folder.
+  std::unique_ptr<testkit::TempDir> tmp;
+  testkit::MessageSinkScope sink;
+};
+
+// Little-endian 16-bit words.
+inline testkit::Bytes words(const std::vector<int>& values) {
+  testkit::Bytes b;
+  for (int v : values) testkit::put_le16(b, std::uint16_t(v));
+  return b;
+}
+
+// Messages whose text contains needle.
+inline int count_containing(const testkit::MessageSinkScope& sink, const std::string& needle) {
+  int n = 0;
+  for (const auto& m : sink.messages()) n += m.text.find(needle) != std::string::npos;
+  return n;
+}
+
+}  // namespace gdtest
