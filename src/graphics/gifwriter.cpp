@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/fileio.h"
+#include "core/filelayer.h"
+#include "core/filesys.h"
 #include "graphics/palette_tree.h"
 
 namespace {
@@ -88,6 +90,10 @@ class LzwCoder {
       cur = index;
     }
     if (cur >= 0) code(cur, size_);
+    // A decoder adds an entry for that last code too (unless it followed a
+    // clear) and may widen its codes for it: the closing clear must come at
+    // the width it will read.
+    if (cur >= 0 && next_ > clear_ + 2 && next_ >= (1 << size_) && size_ < 12) size_++;
     code(clear_, size_);
     code(clear_ + 1, min_ + 1);
     if (nbits_ > 0) byte(std::uint8_t(bits_));
@@ -269,6 +275,15 @@ bool GifBegin(GifWriter& w, int file, std::int32_t width, std::int32_t height, s
   return true;
 }
 
+bool GifBeginFile(GifWriter& writer, const std::string& filename, std::int32_t width, std::int32_t height,
+                  std::int32_t delay, bool transparent, const GifPalette* globalpal) {
+  int fnum = 0;
+  if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return false;
+  if (GifBegin(writer, fnum, width, height, delay, transparent, globalpal)) return true;
+  delete_file_if_present(filename);
+  return false;
+}
+
 bool GifWriteFrame(GifWriter& w, const RGBcolor* pixels, std::int32_t width, std::int32_t height,
                    std::int32_t delay, std::int32_t bitdepth, bool dither) {
   if (!w.f || w.write_failed || bitdepth < 1 || bitdepth > 8 || !pixels || width < 0 || height < 0) return false;
@@ -324,7 +339,7 @@ bool GifWriteFrame8(GifWriter& w, const std::uint8_t* pixels, std::int32_t width
   const GifPalette* local = pal;
   if (w.globalpal) {
     bool equal = !pal || pal->bitdepth == w.globalpal->bitdepth;
-    for (int i = 0; equal && i < (1 << w.globalpal->bitdepth); i++)
+    for (int i = 0; pal && equal && i < (1 << w.globalpal->bitdepth); i++)
       equal = same_colour(pal->colors[i], w.globalpal->colors[i]);
     if (equal) {
       use = w.globalpal.get();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/palette.h"
@@ -43,6 +44,10 @@ struct GifWriter {
 // A header that cannot be written closes the file and gives false.
 bool GifBegin(GifWriter& writer, int file, std::int32_t width, std::int32_t height, std::int32_t delay,
               bool transparent, const GifPalette* globalpal);
+// GifBegin on a file created through the file layer; a file that was
+// created but could not be begun is removed.
+bool GifBeginFile(GifWriter& writer, const std::string& filename, std::int32_t width, std::int32_t height,
+                  std::int32_t delay, bool transparent, const GifPalette* globalpal);
 // Pixels are packed rows of RGBcolor; alpha is not used.
 bool GifWriteFrame(GifWriter& writer, const RGBcolor* pixels, std::int32_t width, std::int32_t height,
                    std::int32_t delay, std::int32_t bitdepth, bool dither);

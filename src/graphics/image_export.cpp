@@ -80,14 +80,6 @@ void png_error_line(const std::string& context, unsigned error) {
   log_message(context + ": error " + std::to_string(error) + " " + lodepng_error_text(error));
 }
 
-// The GIF writer's file, created through the file layer; 0 when it cannot
-// be.
-int create_for_writing(const std::string& filename) {
-  int fnum = 0;
-  if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return 0;
-  return fnum;
-}
-
 // Ends a one-frame GIF; a failed frame or end leaves no partial file.
 void end_gif(GifWriter& writer, const std::string& filename, bool frame_ok, const char* frame_failed) {
   if (!frame_ok) debug(frame_failed);
@@ -102,7 +94,7 @@ void frame_export_gif8(Frame* frame, const std::string& filename, const RGBcolor
                        bool transparent) {
   GifPalette gpal = gif_palette_from_palette16(masterpal, pal);
   GifWriter writer;
-  if (!GifBegin(writer, create_for_writing(filename), frame->w, frame->h, 0, transparent, &gpal)) {
+  if (!GifBeginFile(writer, filename, frame->w, frame->h, 0, transparent, &gpal)) {
     debug("GifWriter(" + filename + ") failed");
     return;
   }
@@ -266,7 +258,7 @@ void SURFACE_EXPORT_GIF(Surface* surf, const std::string& filename, bool dither)
     return;
   }
   GifWriter writer;
-  if (!GifBegin(writer, create_for_writing(filename), surf->width, surf->height, 0, false, nullptr)) {
+  if (!GifBeginFile(writer, filename, surf->width, surf->height, 0, false, nullptr)) {
     debug("GifWriter(" + filename + ") failed");
     return;
   }

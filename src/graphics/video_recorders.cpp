@@ -37,14 +37,11 @@ class GIFRECORDER : public VIDEORECORDER {
     GifPalette pal = gif_palette_from_master(library_master_palette());
     Frame* page = page_frame(vpage);
     std::int32_t w = page ? page->w : 0, h = page ? page->h : 0;
-    int fnum = 0;
-    if (OPENFILE(filename_, FOR_BINARY | ACCESS_WRITE, fnum) != 0) fnum = 0;
-    if (GifBegin(writer_, fnum, w, h, 6, false, &pal)) {
+    if (GifBeginFile(writer_, filename_, w, h, 6, false, &pal)) {
       overlay("Shft/Ctrl-F12 to stop recording", 1.0);
       last_frame_time_ = gfx_timer();
       log_message("Starting to record to " + filename_);
     } else {
-      if (fnum) delete_file_if_present(filename_);
       overlay("Can't record, GifBegin failed", 3.0);
       debug("GifBegin failed");
     }
@@ -119,7 +116,10 @@ class GIFRECORDER : public VIDEORECORDER {
     double now = next_tick_time();
     double elapsed = now - last_frame_time_;
     double giffps = gfx_options().giffps;
-    if (giffps > 0 && elapsed < 1.0 / giffps) return 0;
+    // last_frame_time_ advances by whole hundredths, so it runs up to half
+    // a hundredth off the real time; a strict limit would then drop every
+    // other frame that is due and sink the rate below giffps.
+    if (giffps > 0 && elapsed < 1.0 / giffps - 0.0051) return 0;
     auto delay = std::int32_t(std::lround(elapsed * 100.0));
     if (delay <= 0) return 0;
     last_frame_time_ += delay * 0.01;
