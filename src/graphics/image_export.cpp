@@ -106,13 +106,13 @@ void frame_export_gif8(Frame* frame, const std::string& filename, const RGBcolor
 
 void frame_export_image(Frame* frame, const std::string& filename, const RGBcolor* masterpal, const Palette16* pal) {
   std::string ext = ascii_lowercase(file_extension(filename));
-  if (ext == ".bmp")
+  if (ext == "bmp")
     FRAME_EXPORT_BMP4(filename, frame, masterpal, pal);
-  else if (ext == ".gif")
+  else if (ext == "gif")
     FRAME_EXPORT_GIF(frame, filename, masterpal, pal, false);
-  else if (ext == ".png")
+  else if (ext == "png")
     FRAME_EXPORT_PNG(frame, filename, masterpal, pal, 1);
-  else if (ext == ".jpg" || ext == ".jpeg")
+  else if (ext == "jpg" || ext == "jpeg")
     FRAME_EXPORT_JPEG(frame, filename, masterpal, pal, 95);
   else
     debug("Can't write image: unknown or unsupported file extension: " + filename);
@@ -297,18 +297,18 @@ bool SURFACE_EXPORT_PNG(Surface* surf, const std::string& filename, const RGBcol
       }
     }
     state.encoder.auto_convert = 0;
-    // Packed rows at the PNG's own bit depth.
-    std::size_t row_bytes = (std::size_t(surf->width) * depth + 7) / 8;
-    raw.assign(row_bytes * std::size_t(surf->height), 0);
+    // The codec takes pixels below 8 bits as one bit stream, rows unpadded.
+    std::size_t n = std::size_t(surf->width) * std::size_t(surf->height);
+    raw.assign(depth == 8 ? n : (n + 1) / 2, 0);
     for (std::int32_t y = 0; y < surf->height; y++) {
       const std::uint8_t* src = surf->pixels + std::size_t(y) * std::size_t(surf->width);
-      std::uint8_t* dst = raw.data() + std::size_t(y) * row_bytes;
       for (std::int32_t x = 0; x < surf->width; x++) {
+        std::size_t at = std::size_t(y) * std::size_t(surf->width) + std::size_t(x);
         std::uint8_t v = std::uint8_t(src[x] < entries ? src[x] : 0);
         if (depth == 8)
-          dst[x] = v;
+          raw[at] = v;
         else
-          dst[x / 2] |= std::uint8_t(x % 2 ? v & 0x0F : v << 4);
+          raw[at / 2] |= std::uint8_t(at % 2 ? v & 0x0F : v << 4);
       }
     }
   }

@@ -72,7 +72,7 @@ void save_temporaries() {
       delete_file_if_present(temp);
       continue;
     }
-    name += file_extension(temp);
+    name += "." + file_extension(temp);
     if (!rename_file_replacing(temp, name)) continue;
     if (g_state.saved++ == 0) g_state.first_saved = filename_of_path(name);
   }
