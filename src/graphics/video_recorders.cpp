@@ -148,7 +148,7 @@ class GIFRECORDER : public VIDEORECORDER {
 
 class SCREENFORWARDER : public VIDEORECORDER {
  public:
-  explicit SCREENFORWARDER(const std::string& outfile) : outfile_(outfile), existed_(is_file(outfile)) {}
+  explicit SCREENFORWARDER(const std::string& outfile) : outfile_(outfile) {}
   ~SCREENFORWARDER() override { stop(); }
 
   bool is_active() override { return !outfile_.empty(); }
@@ -156,21 +156,18 @@ class SCREENFORWARDER : public VIDEORECORDER {
   void record_frame(Frame*, const RGBcolor* pal) override {
     if (!is_active()) return;
     Frame* shown = page_frame(last_shown_page());
-    if (!shown) return;
-    frame_export_image(shown, outfile_, pal, nullptr);
-    if (!existed_ && is_file(outfile_)) created_ = true;
+    if (shown) frame_export_image(shown, outfile_, pal, nullptr);
   }
 
+  // The file was not there when the forwarder started, so it is its own.
   void stop() override {
     if (outfile_.empty()) return;
-    if (created_) delete_file_if_present(outfile_);
+    delete_file_if_present(outfile_);
     outfile_.clear();
   }
 
  private:
   std::string outfile_;
-  bool existed_;
-  bool created_ = false;
 };
 
 std::unique_ptr<VIDEORECORDER> g_active;
@@ -207,7 +204,9 @@ void start_gif_recording(const std::string& secondscreen) {
 }
 
 bool start_screen_forwarding(const std::string& name) {
-  if (!is_plain_filename(name) || tmpdir_path().empty()) {
+  // "", "." and ".." hold no slash but name no file of that folder.
+  bool plain = is_plain_filename(name) && name != "" && name != "." && name != "..";
+  if (!plain || tmpdir_path().empty() || is_file(tmpdir_path() + name)) {
     debug("Screen forwarding refused: " + name);
     return false;
   }

@@ -26,8 +26,9 @@ void stop_video_recorder();
 void toggle_gif_recording();
 // secondscreen: an image file stacked below every frame, "" for none.
 void start_gif_recording(const std::string& secondscreen);
-// The editor's screen request: name must be a plain file name; the file is
-// kept in the run's temporary folder. False (nothing started) otherwise.
+// The editor's screen request: name must be a plain file name of a file not
+// yet in the run's temporary folder, where it is kept. False (nothing
+// started, nothing stopped) otherwise.
 bool start_screen_forwarding(const std::string& name);
 
 void reset_video_recorders();
