@@ -97,10 +97,10 @@ class Output {
     while (nacc_ >= 8) {
       nacc_ -= 8;
       std::uint8_t b = std::uint8_t((acc_ >> nacc_) & 0xFF);
-      byte(b);
-      if (b == 0xFF) byte(0);
+      buf_.push_back(b);
+      if (b == 0xFF) buf_.push_back(0);
     }
-    acc_ &= (1u << nacc_) - 1;
+    if (buf_.size() >= kChunk) flush();
   }
   void pad_with_ones() {
     if (nacc_ > 0) bits((1u << (8 - nacc_)) - 1, 8 - nacc_);
@@ -117,7 +117,7 @@ class Output {
   JpegWriteFn fn_;
   void* context_;
   std::vector<std::uint8_t> buf_;
-  std::uint32_t acc_ = 0;
+  std::uint64_t acc_ = 0;
   int nacc_ = 0;
   bool ok_ = true;
 };
@@ -151,7 +151,7 @@ void fdct8(float* d, int stride) {
 
 struct Encoder {
   std::uint8_t quant[2][64];  // row order
-  float divisor[2][64];
+  float reciprocal[2][64];  // of the divisors
   HuffTable dc[2] = {{kDcLumaBits, kDcValues}, {kDcChromaBits, kDcValues}};
   HuffTable ac[2] = {{kAcLumaBits, kAcLumaValues}, {kAcChromaBits, kAcChromaValues}};
   int last_dc[3] = {0, 0, 0};
@@ -167,7 +167,7 @@ struct Encoder {
     for (int t = 0; t < 2; t++)
       for (int i = 0; i < 64; i++) {
         quant[t][i] = std::uint8_t(std::clamp((base[t][i] * scale + 50) / 100, 1, 255));
-        divisor[t][i] = float(quant[t][i] * 8.0 * aan[i / 8] * aan[i % 8]);
+        reciprocal[t][i] = float(1.0 / (quant[t][i] * 8.0 * aan[i / 8] * aan[i % 8]));
       }
     for (HuffTable& h : dc) build_codes(h);
     for (HuffTable& h : ac) build_codes(h);
@@ -207,24 +207,23 @@ struct Encoder {
   }
 
   static int magnitude_bits(int v) {
-    int a = v < 0 ? -v : v, n = 0;
-    while (a) {
-      n++;
-      a >>= 1;
-    }
-    return n;
+    unsigned a = unsigned(v < 0 ? -v : v);
+    return a ? 32 - __builtin_clz(a) : 0;
   }
 
   void block(Output& out, float* data, int comp) {
     int t = comp ? 1 : 0;
     for (int r = 0; r < 8; r++) fdct8(data + 8 * r, 1);
     for (int c = 0; c < 8; c++) fdct8(data + c, 8);
-    int q[64];
-    for (int k = 0; k < 64; k++) {
-      int i = kZigzag[k];
-      float v = data[i] / divisor[t][i];
-      q[k] = int(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f));
+    // In row order without branches (the compiler makes it vector code),
+    // then into zig-zag order. Truncating after adding a signed half
+    // rounds half away from zero.
+    int natural[64], q[64];
+    for (int i = 0; i < 64; i++) {
+      float v = data[i] * reciprocal[t][i];
+      natural[i] = int(v + std::copysign(0.5f, v));
     }
+    for (int k = 0; k < 64; k++) q[k] = natural[kZigzag[k]];
     int diff = q[0] - last_dc[comp];
     last_dc[comp] = q[0];
     int n = magnitude_bits(diff);
