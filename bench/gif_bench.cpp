@@ -60,15 +60,6 @@ long peak_kib() {
   return u.ru_maxrss;
 }
 
-long file_size(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fclose(f);
-  return n;
-}
-
 void ours_gif300(benchmark::State& state) {
   for (auto _ : state)
     if (!record(tmp("ours.gif"), kFrames)) state.SkipWithError("recording failed");

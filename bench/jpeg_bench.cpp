@@ -36,15 +36,6 @@ void make_picture() {
     }
 }
 
-long file_size(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fclose(f);
-  return n;
-}
-
 void ours_jpeg4096(benchmark::State& state) {
   for (auto _ : state)
     if (!jpeg_write_file(tmp("ours.jpg"), g_rgb.data(), kSide, kSide, 3, 95)) state.SkipWithError("encoding failed");

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "peer_tool.h"
 #include "storage/reload.h"
 #include "storage/reload_internal.h"
 
@@ -91,23 +92,6 @@ std::int64_t count_nodes(ReloadNode* node) {
   return n;
 }
 
-// Runs argv with standard output to /dev/null; true when it exited with 0.
-bool run(std::vector<std::string> args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void BM_reload_load(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -127,7 +111,7 @@ void BM_reload_load(benchmark::State& state) {
 void BM_cat(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!run({"cat", g_file})) {
+    if (!run_peer_tool({"cat", g_file})) {
       state.SkipWithError("cat did not run");
       break;
     }
@@ -156,7 +140,7 @@ void BM_cp_sync(benchmark::State& state) {
   std::string out = g_dir + "/copied.reld";
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!run({"cp", g_file, out}) || !run({"sync"})) {
+    if (!run_peer_tool({"cp", g_file, out}) || !run_peer_tool({"sync"})) {
       state.SkipWithError("cp or sync did not run");
       break;
     }
@@ -203,7 +187,7 @@ int child_main(int argc, char** argv) {
 
 std::int64_t child_peak(const std::string& exe, const char* mode) {
   std::string report = g_dir + "/peak";
-  if (!run({exe, mode, g_file, report})) return -1;
+  if (!run_peer_tool({exe, mode, g_file, report})) return -1;
   long long bytes = -1;
   if (FILE* f = std::fopen(report.c_str(), "r")) {
     if (std::fscanf(f, "%lld", &bytes) != 1) bytes = -1;
