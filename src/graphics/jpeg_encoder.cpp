@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "core/fileio.h"
@@ -163,7 +164,7 @@ struct Encoder {
     const std::uint8_t* base[2] = {kLumaQuant, kChromaQuant};
     double aan[8];
     aan[0] = 1.0;
-    for (int k = 1; k < 8; k++) aan[k] = std::sqrt(2.0) * std::cos(k * M_PI / 16.0);
+    for (int k = 1; k < 8; k++) aan[k] = std::sqrt(2.0) * std::cos(k * std::numbers::pi / 16.0);
     for (int t = 0; t < 2; t++)
       for (int i = 0; i < 64; i++) {
         quant[t][i] = std::uint8_t(std::clamp((base[t][i] * scale + 50) / 100, 1, 255));
