@@ -131,6 +131,27 @@ TEST_F(RecorderTest, AFullDiskEndsTheRecordingWithoutAFile) {
   EXPECT_EQ(shots::overlays, (std::vector<std::string>{"Recording failed (GifWriteFrame 8)", "Recording failed"}));
 }
 
+// A page whose rows are not packed stops the recording (which still ends
+// as a normal one) and is reported.
+TEST_F(RecorderTest, APageWithExtraPitchStopsTheRecording) {
+  start_gif_recording("");
+  std::string path = absolute_path("maverlin0000.gif");
+  FramePtr view(frame_new_view(page_frame(page), 2, 2, 8, 5));
+  ASSERT_NE(view->pitch, view->w);
+  g_now = 501.0;
+  schedule_tick(1000.0 / 60, 0);
+  shots::overlays.clear();
+  gfxlib_hooks().record_frame(view.get(), screen_palette());
+  EXPECT_FALSE(video_recorder_active());
+  EXPECT_TRUE(sink.has(ErrorLevel::BugScreen, "Can't record gif from Frame with extra pitch"))
+      << testing::PrintToString(sink.texts());
+  ASSERT_EQ(shots::overlays.size(), 2u);
+  EXPECT_EQ(shots::overlays[0].rfind("Recorded maverlin0000.gif", 0), 0u);
+  EXPECT_EQ(shots::overlays[1], "Recording failed (GifWriteFrame 8)");
+  EXPECT_TRUE(is_file(path));
+  if (testkit::have_tool("gifsicle")) wait_for_optimiser(path);
+}
+
 TEST_F(RecorderTest, AFileThatCannotBeCreatedIsReported) {
   ASSERT_EQ(::chdir("/proc"), 0);  // no one may create files there
   start_gif_recording("");
