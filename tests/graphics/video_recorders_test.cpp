@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -44,11 +45,17 @@ class RecorderTest : public shots::ShotTest {
       }
     return out;
   }
-  // gifsicle may still be rewriting the file in the background.
+  // gifsicle may still be rewriting the file in the background: wait until
+  // no process names it on its command line.
   static void wait_for_optimiser(const std::string& path) {
-    for (int i = 0; i < 100; i++) {
-      if (testkit::run_tool({"gifsicle", "--info", path}).status == 0) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 200; i++) {
+      bool running = false;
+      for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string cmdline = testkit::read_text(entry.path().string() + "/cmdline");
+        if (cmdline.find(path) != std::string::npos) running = true;
+      }
+      if (!running) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
 };
