@@ -204,7 +204,7 @@ TEST_F(GifWriterTest, LongNoiseSurvivesDictionaryResets) {
   EXPECT_EQ(testkit::read_file(dump + "0"), noise);
 }
 
-TEST_F(GifWriterTest, BitDepthOutsideOneToEightWritesNothing) {
+TEST_F(GifWriterTest, RefusedFramesWriteNothing) {
   std::string path = file("d.gif");
   GifWriter gw;
   ASSERT_TRUE(GifBeginFile(gw, path, 2, 2, 0, false, nullptr));
@@ -214,6 +214,10 @@ TEST_F(GifWriterTest, BitDepthOutsideOneToEightWritesNothing) {
     EXPECT_FALSE(GifWriteFrame(gw, px.data(), 2, 2, 0, depth, false)) << depth;
     EXPECT_EQ(file_length(gw.f), before) << depth;
   }
+  // No palette at all for indices.
+  const std::uint8_t idx[4] = {1, 1, 1, 1};
+  EXPECT_FALSE(GifWriteFrame8(gw, idx, 2, 2, 0, nullptr));
+  EXPECT_EQ(file_length(gw.f), before);
   EXPECT_TRUE(GifWriteFrame(gw, px.data(), 2, 2, 0, 1, false));
   EXPECT_TRUE(GifEnd(gw));
 }
