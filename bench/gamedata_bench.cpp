@@ -22,7 +22,7 @@
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "graphics/uicolors.h"
-#include "spawn_util.h"
+#include "peer_tool.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool make_game() {
   if (!mkdtemp(name.data())) return false;
   g_root = name.data();
   g_game = g_root + "/demo.rpgdir";
-  return run_quietly({"python3", MVL_SOURCE_DIR "/tests/gamedata/testgame.py", "build", g_game, "--records", "256"});
+  return run_peer_tool({"python3", MVL_SOURCE_DIR "/tests/gamedata/testgame.py", "build", g_game, "--records", "256"});
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -74,7 +74,7 @@ void BM_cat(benchmark::State& state) {
   for (const char* lump : kLumps) args.push_back(g_game + "/" + lump);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!run_quietly(args)) {
+    if (!run_peer_tool(args)) {
       state.SkipWithError("cat did not run");
       break;
     }

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "spawn_util.h"
+#include "peer_tool.h"
 #include "storage/reload.h"
 #include "storage/reload_internal.h"
 
@@ -92,8 +92,6 @@ std::int64_t count_nodes(ReloadNode* node) {
   return n;
 }
 
-// Runs argv with standard output to /dev/null; true when it exited with 0.
-
 void BM_reload_load(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -113,7 +111,7 @@ void BM_reload_load(benchmark::State& state) {
 void BM_cat(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!run_quietly({"cat", g_file})) {
+    if (!run_peer_tool({"cat", g_file})) {
       state.SkipWithError("cat did not run");
       break;
     }
@@ -142,7 +140,7 @@ void BM_cp_sync(benchmark::State& state) {
   std::string out = g_dir + "/copied.reld";
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!run_quietly({"cp", g_file, out}) || !run_quietly({"sync"})) {
+    if (!run_peer_tool({"cp", g_file, out}) || !run_peer_tool({"sync"})) {
       state.SkipWithError("cp or sync did not run");
       break;
     }
@@ -189,7 +187,7 @@ int child_main(int argc, char** argv) {
 
 std::int64_t child_peak(const std::string& exe, const char* mode) {
   std::string report = g_dir + "/peak";
-  if (!run_quietly({exe, mode, g_file, report})) return -1;
+  if (!run_peer_tool({exe, mode, g_file, report})) return -1;
   long long bytes = -1;
   if (FILE* f = std::fopen(report.c_str(), "r")) {
     if (std::fscanf(f, "%lld", &bytes) != 1) bytes = -1;

@@ -53,6 +53,10 @@ bool gated_windowtitle(const std::string& title) {
   });
 }
 
+bool backend_screenshot(const std::string& basename) {
+  return procs().gfx_screenshot && procs().gfx_screenshot(basename.c_str()) != 0;
+}
+
 bool backend_supports_variable_resolution() {
   return procs().gfx_supports_variable_resolution && procs().gfx_supports_variable_resolution() != 0;
 }

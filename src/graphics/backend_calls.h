@@ -34,6 +34,9 @@ bool gated_setpal(const RGBcolor* colours);
 bool gated_windowtitle(const std::string& title);
 
 // Without the gate.
+// True when the backend wrote its own screenshot of the window to basename
+// with an extension of its choice.
+bool backend_screenshot(const std::string& basename);
 bool backend_supports_variable_resolution();
 // True when the user resized the window; then size holds the new size.
 bool backend_get_resize(XYPair& size);

@@ -6,6 +6,8 @@
 #include "core/helpers.h"
 #include "core/hooks.h"
 #include "core/messages.h"
+#include "graphics/screenshots.h"
+#include "graphics/video_recorders.h"
 
 namespace {
 
@@ -31,7 +33,8 @@ std::int32_t no_box(const std::string&, std::int32_t, std::int32_t, std::int32_t
   return y;
 }
 void no_page(std::int32_t) {}
-void no_record(Frame*, const RGBcolor*) {}
+std::string no_game() { return ""; }
+Surface* no_image(const std::string&) { return nullptr; }
 XYPair* no_slice() { return nullptr; }
 void unknown_size(std::int32_t& w, std::int32_t& h) { w = h = 0; }
 
@@ -81,12 +84,15 @@ constexpr GfxLibHooks kDefaultHooks{
     .sound_close = nothing,
     .sprite_cache_init = nothing,
     .sprite_cache_free = nothing,
-    .screenshot_key_check = no_page,
-    .forget_screenshot_settings = nothing,
-    .video_recorder_active = no,
-    .record_frame = no_record,
-    .stop_video_recorder = nothing,
-    .toggle_gif_recording = nothing,
+    .screenshot_key_check = screenshot_key_check,
+    .forget_screenshot_settings = forget_screenshot_settings,
+    .video_recorder_active = video_recorder_active,
+    .record_frame = record_frame,
+    .stop_video_recorder = stop_video_recorder,
+    .toggle_gif_recording = toggle_gif_recording,
+    .clear_key_press_bits = no_page,
+    .game_source_path = no_game,
+    .image_import_as_surface = no_image,
     .os_desktop_size = unknown_size,
     .root_slice_size = no_slice,
     .print_message_and_exit = print_and_exit,
@@ -118,7 +124,9 @@ void set_gfxlib_hooks(const GfxLibHooks& hooks) {
                        &GfxLibHooks::sprite_cache_free, &GfxLibHooks::screenshot_key_check,
                        &GfxLibHooks::forget_screenshot_settings, &GfxLibHooks::video_recorder_active,
                        &GfxLibHooks::record_frame, &GfxLibHooks::stop_video_recorder,
-                       &GfxLibHooks::toggle_gif_recording, &GfxLibHooks::os_desktop_size,
+                       &GfxLibHooks::toggle_gif_recording, &GfxLibHooks::clear_key_press_bits,
+                       &GfxLibHooks::game_source_path, &GfxLibHooks::image_import_as_surface,
+                       &GfxLibHooks::os_desktop_size,
                        &GfxLibHooks::root_slice_size, &GfxLibHooks::print_message_and_exit,
                        &GfxLibHooks::exit_program);
   g_hooks = h;

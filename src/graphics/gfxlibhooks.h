@@ -13,6 +13,7 @@
 #include "graphics/palette.h"
 
 struct Frame;
+struct Surface;
 
 // The replay fields the position overlay shows.
 struct ReplayPosition {
@@ -109,6 +110,14 @@ struct GfxLibHooks {
   void (*record_frame)(Frame* page, const RGBcolor* palette) = nullptr;
   void (*stop_video_recorder)() = nullptr;
   void (*toggle_gif_recording)() = nullptr;
+  // Clears every state bit of a real key but its held bit, so a press the
+  // screenshot key used is not seen again. Default: nothing.
+  void (*clear_key_press_bits)(std::int32_t scancode) = nullptr;
+  // The loaded game's file or folder, which names the screenshots.
+  // Default: "" (no game loaded).
+  std::string (*game_source_path)() = nullptr;
+  // An image file as a new 32-bit Surface, or null. Default: null.
+  Surface* (*image_import_as_surface)(const std::string& filename) = nullptr;
 
   // The desktop size the operating system reports. Default: 0 by 0, not
   // known.

@@ -13,6 +13,7 @@
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
+#include "graphics/screenshots.h"
 #include "graphics/spritecache.h"
 #include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
@@ -22,11 +23,14 @@
 #include "graphics/tilemap.h"
 #include "graphics/timing.h"
 #include "graphics/uicolors.h"
+#include "graphics/video_recorders.h"
 #include "graphics/window.h"
 
 void reset_graphics_state() {
   // The polling thread calls through the table and the hooks; it ends first.
   reset_gfxlib();
+  reset_video_recorders();
+  reset_screenshot_state();
   // Pages and cached palettes go while the slots that made them are in place.
   reset_pages();
   reset_fonts();

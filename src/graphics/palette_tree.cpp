@@ -202,12 +202,44 @@ GifPaletteTree* new_palette_tree(const RGBcolor* colours, std::int32_t bitdepth,
 }
 
 std::int32_t palette_tree_nearest(const GifPaletteTree* tree, RGBcolor colour) {
-  if (!tree || tree->nodes.empty()) return 0;
+  return palette_tree_nearest_from(tree, colour, 0);
+}
+
+std::int32_t palette_tree_nearest_from(const GifPaletteTree* tree, RGBcolor colour, std::int32_t first_best) {
+  if (!tree || tree->nodes.empty()) return first_best;
   const int c[3] = {colour.b, colour.g, colour.r};
-  std::int32_t best = 0;
+  std::int32_t best = first_best;
   std::int64_t bestdist = 1000000;
   search(*tree, 0, c, best, bestdist);
   return best;
 }
 
 void free_palette_tree(GifPaletteTree* tree) { delete tree; }
+
+GifPaletteTree* median_cut_palette_tree(const RGBcolor* colours, std::size_t count, std::int32_t bitdepth) {
+  if ((!colours && count) || bitdepth < 1 || bitdepth > 8) return nullptr;
+  auto* t = new (std::nothrow) GifPaletteTree;
+  if (!t) return nullptr;
+  t->colours.resize(count);
+  for (std::size_t i = 0; i < count; i++) t->colours[i] = TaggedColour{{colours[i].b, colours[i].g, colours[i].r}, 0};
+  for (RGBcolor& c : t->palette) c = RGBcolor{};
+  median_cut(*t, (1 << bitdepth) - 1);
+  // Entries follow the leaves' order in the queue.
+  for (std::size_t i = 0; i < t->heap.size(); i++) {
+    Node& leaf = t->nodes[t->heap[i]];
+    leaf.index = std::int32_t(i + 1);
+    std::int64_t sum[3] = {0, 0, 0};
+    for (int k = leaf.start; k < leaf.start + leaf.count; k++)
+      for (int ch = 0; ch < 3; ch++) sum[ch] += t->colours[k].ch[ch];
+    RGBcolor& out = t->palette[i + 1];
+    if (leaf.count > 0) {
+      std::int64_t n = leaf.count;
+      out.b = std::uint8_t((sum[kBlue] + n / 2) / n);
+      out.g = std::uint8_t((sum[kGreen] + n / 2) / n);
+      out.r = std::uint8_t((sum[kRed] + n / 2) / n);
+    }
+  }
+  return t;
+}
+
+const RGBcolor* palette_tree_palette(const GifPaletteTree* tree) { return tree ? tree->palette : nullptr; }

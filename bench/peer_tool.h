@@ -1,9 +1,10 @@
-// Runs a peer tool of a benchmark: the program found on PATH, its standard
-// output sent to /dev/null. True when it ran and exited 0.
+// Running a peer tool from a benchmark (an argument vector, no shell, its
+// standard output sent to the null device) and measuring what it wrote.
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -11,7 +12,8 @@
 
 extern char** environ;
 
-inline bool run_quietly(std::vector<std::string> args) {
+// True when it exited with 0.
+inline bool run_peer_tool(std::vector<std::string> args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -25,4 +27,10 @@ inline bool run_quietly(std::vector<std::string> args) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Bytes in the file, -1 when there is none.
+inline long file_size(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
