@@ -10,6 +10,7 @@
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/keyarrays.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
@@ -35,6 +36,7 @@ void reset_graphics_state() {
   reset_backend_calls();
   set_backend_selection({});
   reset_polled_input();
+  reset_key_arrays();
   reset_gfxlib_hooks();
   reset_graphics_hooks();
   reset_default_graphics_hooks();
