@@ -26,6 +26,7 @@ struct Devices {
   std::u16string typed;
   std::vector<std::string> calls;  // the input calls, in order
   std::vector<std::vector<std::int32_t>> mouserects;
+  std::vector<std::int32_t> exits;  // exit_program codes
 };
 inline Devices dev;
 
@@ -70,6 +71,9 @@ class InputTest : public fakegfx::GfxTest {
     GfxTest::SetUp();
     dev = Devices{};
     fill_input_slots();
+    GfxLibHooks h = gfxlib_hooks();
+    h.exit_program = [](std::int32_t code) { dev.exits.push_back(code); };
+    set_gfxlib_hooks(h);
     install_input_hooks();
     fakegfx::backend.ws.mouse_over = -1;
   }
