@@ -73,14 +73,14 @@ void SETKEYS(bool enable_text_input) {
     backend_enable_textinput(enable_text_input);
   }
   InputState& real = real_input();
-  double now = gfx_timer();
-  std::int32_t ms = round_ms(now - g_sampling.previous_time);
+  std::int32_t ms = round_ms(start - g_sampling.previous_time);
   real.elapsed_ms = ms < 0 ? 0 : ms > 255 ? 255 : ms;
-  g_sampling.previous_time = now;
+  g_sampling.previous_time = start;
 
+  double clock = start;
   for (std::int32_t j = 0; j < 4; j++) {
     JOYSTICKSTATE& joy = real.joysticks[std::size_t(j)];
-    if (!gfx_options().joysticks_disabled) joy.UPDATE_KEYBITS(j);
+    if (!gfx_options().joysticks_disabled) joy.UPDATE_KEYBITS(j, clock);
     joy.update_key_timers(real);
   }
   update_keyboard_bits(real.keyboard);
@@ -149,7 +149,7 @@ void update_keyboard_bits(KEYBOARDSTATE& keyboard) {
 }
 
 void UPDATE_MOUSE_STATE() {
-  double start = gfx_timer();
+  double start = log_slow_calls() ? gfx_timer() : 0;
   MouseState& m = g_mouse;
   m.previous_position = m.position;
   m.previous_held = m.held;
