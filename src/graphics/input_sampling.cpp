@@ -34,15 +34,14 @@ struct Sampling {
 Sampling g_sampling;
 MouseState g_mouse;
 
-std::int32_t ms_since(double start) { return std::int32_t((gfx_timer() - start) * 1000); }
+std::int32_t round_ms(double seconds) { return std::int32_t(std::nearbyint(seconds * 1000)); }
+std::int32_t ms_since(double start) { return round_ms(gfx_timer() - start); }
 
 void log_slow(const char* what, std::int32_t value, double start) {
   if (!log_slow_calls() || gfx_timer() - start <= 0.005) return;
   debug_at_errlvl(ErrorLevel::LogOnly, std::string(what) + "(" + std::to_string(value) + ") took " +
                                            std::to_string(ms_since(start)) + "ms");
 }
-
-std::int32_t round_ms(double seconds) { return std::int32_t(std::nearbyint(seconds * 1000)); }
 
 // The slots the lower parts of the library read the input through.
 std::int32_t real_key(std::int32_t key) { return real_input().keyboard.key_state(key, 0, 0, real_input()); }

@@ -156,7 +156,7 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
   double took = clock - start;
   if (took > 0.01)
     debug_at_errlvl(ErrorLevel::LogOnly, "JOYSTICKSTATE.UPDATE_KEYBITS(" + std::to_string(joynum) + ") took " +
-                                             std::to_string(std::int32_t(took * 1000)) + "ms");
+                                             std::to_string(std::int32_t(std::nearbyint(took * 1000))) + "ms");
 
   for (std::int32_t& v : keybits) v &= 1;
   auto k = [this](std::int32_t i) -> std::int32_t& { return keybits[std::size_t(i)]; };
