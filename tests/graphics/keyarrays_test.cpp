@@ -127,6 +127,18 @@ TEST_F(KeyArrays, JoystickButtonsEdgesAndShortPresses) {
   tick();
   EXPECT_EQ(JOYKEYVAL(19, 0, 0, 0, true) & 1, 1);
   EXPECT_EQ(JOYKEYVAL(18, 0, 0, 0, true) & 1, 1);
+  // A standard gamepad: triggers past the threshold are L2 and R2; its hat
+  // is reported as buttons instead.
+  static JoystickInfo pad;
+  pad = JoystickInfo{};
+  pad.have_bindings = -1;
+  dev.joystick[0].info = &pad;
+  dev.joystick[0].axes[4] = 501;
+  dev.joystick[0].axes[5] = 500;
+  tick();
+  EXPECT_EQ(JOYKEYVAL(12, 0, 0, 0, true), 7);
+  EXPECT_EQ(JOYKEYVAL(13, 0, 0, 0, true), 0);
+  EXPECT_EQ(JOYKEYVAL(19, 0, 0, 0, true), 0);
 }
 
 TEST_F(KeyArrays, LegacyJoystickQueryAndSlowReadings) {
