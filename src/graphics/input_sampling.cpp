@@ -199,19 +199,24 @@ void UPDATE_MOUSE_STATE() {
 }
 
 void POLLINGTHREAD() {
+  // The clock is read only for the slow-step lines: tests replace it from
+  // the main thread.
+  auto now = [] { return log_slow_calls() ? gfx_timer() : 0.0; };
+  auto log_step = [](const char* step, double start) {
+    if (log_slow_calls() && gfx_timer() - start > 0.005)
+      debug_at_errlvl(ErrorLevel::LogOnly,
+                      std::string("POLLINGTHREAD(") + step + ") took " + std::to_string(ms_since(start)) + "ms");
+  };
   while (!polling_thread_should_stop()) {
-    double start = gfx_timer();
+    double start = now();
     {
       std::lock_guard<std::mutex> lock(gfx_mutex());
       poll_backend_keys_once();
-      if (log_slow_calls() && gfx_timer() - start > 0.005)
-        debug_at_errlvl(ErrorLevel::LogOnly,
-                        "POLLINGTHREAD(io_updatekeys) took " + std::to_string(ms_since(start)) + "ms");
-      start = gfx_timer();
+      log_step("io_updatekeys", start);
+      start = now();
       poll_backend_mouse_once();
     }
-    if (log_slow_calls() && gfx_timer() - start > 0.005)
-      debug_at_errlvl(ErrorLevel::LogOnly, "POLLINGTHREAD(io_getmouse) took " + std::to_string(ms_since(start)) + "ms");
+    log_step("io_getmouse", start);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
 }
