@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -45,14 +46,24 @@ class RecorderTest : public shots::ShotTest {
       }
     return out;
   }
+  // A process may end while it is read: what could not be read is "".
+  static std::string command_line_of(const std::string& proc_entry) {
+    std::string text;
+    if (FILE* f = std::fopen((proc_entry + "/cmdline").c_str(), "rb")) {
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+      std::fclose(f);
+    }
+    return text;
+  }
   // gifsicle may still be rewriting the file in the background: wait until
   // no process names it on its command line.
   static void wait_for_optimiser(const std::string& path) {
     for (int i = 0; i < 200; i++) {
       bool running = false;
       for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string cmdline = testkit::read_text(entry.path().string() + "/cmdline");
-        if (cmdline.find(path) != std::string::npos) running = true;
+        if (command_line_of(entry.path().string()).find(path) != std::string::npos) running = true;
       }
       if (!running) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
