@@ -238,10 +238,10 @@ TEST_F(MusicFormatsTest, MidoReadsWhatTheCommandsMean) {
 
 TEST_F(MusicFormatsTest, ConvertedOnceNamedByLengthAndDeletedAtTheEnd) {
   Bytes song = bam({0x10, 0x3C});
-  song.resize(0x1003, 0x00);  // the name keeps length AND 0xFFF
+  song.resize(0x1ABC, 0x00);  // the name keeps length AND 0xFFF
   const std::string in = put("Theme.bam", song);
   const std::string out = converted_song_for(in);
-  EXPECT_EQ(out, dir_.path() + "/Theme.bam-3.bmd");
+  EXPECT_EQ(out, dir_.path() + "/Theme.bam-abc.bmd");
   ASSERT_TRUE(testkit::file_exists(out));
   testkit::write_file(out, std::string("MThd marked"));
   EXPECT_EQ(converted_song_for(in), out);
