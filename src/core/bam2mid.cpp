@@ -27,8 +27,8 @@ const BamPatchTables* g_tables = &kBuiltInTables;
 
 // A song whose counted jumps keep resetting each other's counter would
 // repeat for ever; past these the track is ended.
-constexpr std::int64_t kMaxCommands = 1 << 24;
-constexpr std::size_t kMaxTrackBytes = 4u << 20;
+constexpr std::int64_t kMaxCommands = 1 << 20;
+constexpr std::size_t kMaxTrackBytes = 1u << 20;
 
 constexpr std::size_t kLengthField = 18;  // offset of the track length
 

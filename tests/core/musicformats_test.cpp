@@ -39,6 +39,8 @@ struct FormatCase {
   std::int32_t id;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class FormatOfFileTest : public MusicFormatsTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(FormatOfFileTest, ByExtension) {
@@ -75,6 +77,8 @@ struct HeaderCase {
   const char* bytes;
   bool ok;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class HeaderTest : public MusicFormatsTest, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -134,6 +138,8 @@ struct BamCase {
   Bytes commands;
   Bytes events;  // after the tempo event
 };
+
+void PrintTo(const BamCase& c, std::ostream* os) { *os << c.what; }
 
 class Bam2MidTest : public MusicFormatsTest, public ::testing::WithParamInterface<BamCase> {};
 
@@ -204,7 +210,7 @@ TEST_F(MusicFormatsTest, CountedJumpsThatResetEachOtherEndTheTrack) {
   EXPECT_EQ(sink.texts()[0].rfind("bam2mid: the jumps of " + in + " repeat without end", 0), 0u);
   const Bytes out = testkit::read_file(in + ".mid");
   ASSERT_GT(out.size(), 3u);
-  EXPECT_LT(out.size(), 5u << 20);
+  EXPECT_LT(out.size(), 2u << 20);
   EXPECT_EQ(testkit::hex(Bytes(out.end() - 3, out.end())), "ff 2f 00");
 }
 

@@ -133,6 +133,8 @@ struct OpenFailure {
   std::string message;
 };
 
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.what; }
+
 class MusicOpenFailureTest : public MusicTest, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(MusicOpenFailureTest, StaysFailedAndPlaysNothing) {
@@ -210,6 +212,8 @@ struct TrackerCase {
   int volume;
 };
 
+void PrintTo(const TrackerCase& c, std::ostream* os) { *os << c.decoder << " " << c.version << " " << c.song; }
+
 class TrackerVolumeTest : public MusicTest, public ::testing::WithParamInterface<TrackerCase> {};
 
 TEST_P(TrackerVolumeTest, HalvedOnlyForTrackersThroughAnOldModplug) {
@@ -251,6 +255,10 @@ struct DecoderCase {
   std::int32_t music_mask;
   std::int32_t sound_mask;
 };
+
+void PrintTo(const DecoderCase& c, std::ostream* os) {
+  for (const std::string& n : c.names) *os << n << " ";
+}
 
 class DecoderMaskTest : public MusicTest, public ::testing::WithParamInterface<DecoderCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -53,10 +54,11 @@ class PlayingTest : public ::testing::Test {
   }
 
   // Opens audio into a new output file, runs start, waits until the output
-  // holds seconds + 0.5 more and closes audio; gives the output from skip
-  // seconds after the start on, seconds long (what was mixed before the
+  // holds 3 seconds more and closes audio; gives 2 seconds of the output
+  // from half a second after the start on (what was mixed before the
   // start, and what the output's buffering held back, left out).
-  std::vector<std::int16_t> session(const std::function<void()>& start, double skip = 0.5, double seconds = 2) {
+  std::vector<std::int16_t> session(const std::function<void()>& start) {
+    constexpr double skip = 0.5, seconds = 2;
     const std::string out = dir_.file("out" + std::to_string(sessions_++) + ".raw");
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     music_init();
@@ -93,17 +95,33 @@ class PlayingTest : public ::testing::Test {
     return at == std::string::npos ? 0.0 : std::atof(r.out.c_str() + at + 18);
   }
 
-  // The quietest tenth of a second: a song that stopped instead of looping
-  // leaves silence.
-  static double quietest_window(const std::vector<std::int16_t>& samples) {
+  struct Window {
+    double rms;
+  };
+  // The RMS of each tenth of a second, full scale 1.
+  static std::vector<Window> windows(const std::vector<std::int16_t>& samples) {
     const std::size_t window = 22050 / 10 * 2;
-    double quietest = 1e9;
+    std::vector<Window> result;
     for (std::size_t w = 0; w + window <= samples.size(); w += window) {
       double sum = 0;
       for (std::size_t i = w; i < w + window; ++i) sum += double(samples[i]) * samples[i];
-      quietest = std::min(quietest, std::sqrt(sum / window) / 32768.0);
+      result.push_back({std::sqrt(sum / window) / 32768.0});
     }
+    return result;
+  }
+  // The quietest tenth of a second: a song that stopped instead of looping
+  // leaves silence.
+  static double quietest_window(const std::vector<std::int16_t>& samples) {
+    double quietest = 1e9;
+    for (const Window& w : windows(samples)) quietest = std::min(quietest, w.rms);
     return quietest;
+  }
+
+  // The loudest tenth of a second.
+  static double loudest_window(const std::vector<std::int16_t>& samples) {
+    double loudest = 0;
+    for (const Window& w : windows(samples)) loudest = std::max(loudest, w.rms);
+    return loudest;
   }
 
   testkit::TempDir dir_;
@@ -150,13 +168,29 @@ TEST_F(PlayingTest, AConvertedBamSongPlays) {
   // One long note: middle C held for about 27 seconds.
   const std::string song = dir_.file("theme.bam");
   testkit::write_file(song, std::string("CBMF\x10\x3C\xFF\xFF\xFF\xFF\x20", 11));
-  testkit::MessageSinkScope sink;
   // The synthesiser keeps time by the clock: the output is written as fast
-  // as it is played.
+  // as it is played, and the note sounds once its player thread has run.
   unsetenv("SDL_DISKAUDIODELAY");
-  const std::vector<std::int16_t> out = session([&] { music_play(song, music_format_of_file(song)); }, 0, 1);
+  const std::string out = dir_.file("midi.raw");
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  music_init();
+  ASSERT_EQ(music_audio_state(), 1);
+  const std::size_t at = file_size(out);
+  testkit::MessageSinkScope sink;
+  music_play(song, music_format_of_file(song));
   EXPECT_TRUE(sink.empty()) << sink.texts()[0];
-  EXPECT_GT(rms(out), 0.01);
+  double loudest = 0;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (loudest <= 0.01 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const testkit::Bytes bytes = testkit::read_file(out);
+    std::vector<std::int16_t> samples;
+    for (std::size_t i = at; i + 1 < bytes.size(); i += 2)
+      samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    loudest = std::max(loudest, loudest_window(samples));
+  }
+  music_close();
+  EXPECT_GT(loudest, 0.01);
   EXPECT_FALSE(testkit::file_exists(dir_.file("theme.bam-b.bmd")));
 }
 
