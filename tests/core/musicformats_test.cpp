@@ -141,6 +141,15 @@ struct BamCase {
 
 void PrintTo(const BamCase& c, std::ostream* os) { *os << c.what; }
 
+// python3-mido's reading of a converted song against bam_midi.py's own
+// reading of its commands: "ok\n" when they agree.
+std::string mido_verdict(const std::string& bam_path, const std::string& midi_path) {
+  const std::string python = "/usr/bin/python3";
+  if (testkit::run_tool({python, "-c", "import mido"}).status != 0)
+    return python + " lacks mido (Debian's python3-mido)";
+  return testkit::run_tool({python, testkit::test_source_dir() + "/core/bam_midi.py", bam_path, midi_path}).out;
+}
+
 class Bam2MidTest : public MusicFormatsTest, public ::testing::WithParamInterface<BamCase> {};
 
 TEST_P(Bam2MidTest, WritesTheEvents) {
@@ -149,6 +158,7 @@ TEST_P(Bam2MidTest, WritesTheEvents) {
   ASSERT_TRUE(bam2mid(in, dir_.file("song.bmd")));
   EXPECT_EQ(testkit::hex(testkit::read_file(dir_.file("song.bmd"))), testkit::hex(midi_with_track(c.events)));
   EXPECT_FALSE(testkit::file_exists(dir_.file("song.bmd.tmp")));
+  EXPECT_EQ(mido_verdict(in, dir_.file("song.bmd")), "ok\n");
 }
 
 const Bytes kAltPatch4 = {0x32, 0x01, 0x92, 0x8B, 0xFF, 0xFF, 0x11, 0x13, 0x00, 0x00, 0x0A};
@@ -212,6 +222,9 @@ TEST_F(MusicFormatsTest, CountedJumpsThatResetEachOtherEndTheTrack) {
   ASSERT_GT(out.size(), 3u);
   EXPECT_LT(out.size(), 2u << 20);
   EXPECT_EQ(testkit::hex(Bytes(out.end() - 3, out.end())), "ff 2f 00");
+  const testkit::ToolResult read = testkit::run_tool(
+      {"/usr/bin/python3", "-c", "import mido, sys; print(len(mido.MidiFile(sys.argv[1]).tracks))", in + ".mid"});
+  EXPECT_EQ(read.out, "1\n");
 }
 
 // Songs whose events and times python3-mido reads back and compares with
@@ -229,14 +242,10 @@ const std::vector<Bytes> kMidoSongs = {
 };
 
 TEST_F(MusicFormatsTest, MidoReadsWhatTheCommandsMean) {
-  const std::string python = "/usr/bin/python3";
-  ASSERT_TRUE(testkit::run_tool({python, "-c", "import mido"}).status == 0)
-      << python << " lacks mido (Debian's python3-mido)";
-  const std::string script = testkit::test_source_dir() + "/core/bam_midi.py";
   for (std::size_t i = 0; i < kMidoSongs.size(); ++i) {
     const std::string in = put("song" + std::to_string(i) + ".bam", bam(kMidoSongs[i]));
     ASSERT_TRUE(bam2mid(in, ""));
-    EXPECT_EQ(testkit::run_tool({python, script, in, in + ".mid"}).out, "ok\n") << "song " << i;
+    EXPECT_EQ(mido_verdict(in, in + ".mid"), "ok\n") << "song " << i;
   }
 }
 
