@@ -1,9 +1,11 @@
 // Real playing through SDL's disk audio driver, which writes the mixed
-// output (22050 Hz, 16-bit stereo) to a file as fast as it can: songs made
+// output (22050 Hz, 16-bit stereo) to a file at the pace it is played (with
+// no delay it would write gigabytes while a slow build waits): songs made
 // by sox loop, and sox measures the output's level.
 #include "platform/music/music.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,14 +28,17 @@ namespace {
 
 constexpr std::size_t kBytesPerSecond = 22050 * 4;
 
-std::size_t file_size(const std::string& path) { return testkit::read_file(path).size(); }
+std::size_t file_size(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
 
 class PlayingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(testkit::have_tool("sox"));
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    unsetenv("SDL_DISKAUDIODELAY");
     setenv("SDL_SOUNDFONTS", "/usr/share/sounds/sf2/TimGM6mb.sf2", 1);
     backend_test::reset_through_platform();
     set_tmpdir_path(dir_.path() + "/");
@@ -54,11 +59,11 @@ class PlayingTest : public ::testing::Test {
   }
 
   // Opens audio into a new output file, runs start, waits until the output
-  // holds 3 seconds more and closes audio; gives 2 seconds of the output
-  // from half a second after the start on (what was mixed before the
-  // start, and what the output's buffering held back, left out).
+  // holds 1.5 seconds more and closes audio; gives one second of the output
+  // from 0.2 seconds after the start on (what was mixed before the start,
+  // and what the output's buffering held back, left out).
   std::vector<std::int16_t> session(const std::function<void()>& start) {
-    constexpr double skip = 0.5, seconds = 2;
+    constexpr double skip = 0.2, seconds = 1;
     const std::string out = dir_.file("out" + std::to_string(sessions_++) + ".raw");
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     music_init();
@@ -67,7 +72,7 @@ class PlayingTest : public ::testing::Test {
     const std::size_t at = file_size(out);
     start();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const std::size_t want = at + static_cast<std::size_t>((skip + seconds + 0.5) * kBytesPerSecond) / 4 * 4;
+    const std::size_t want = at + static_cast<std::size_t>((skip + seconds + 0.3) * kBytesPerSecond) / 4 * 4;
     while (file_size(out) < want && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     music_close();
@@ -168,9 +173,8 @@ TEST_F(PlayingTest, AConvertedBamSongPlays) {
   // One long note: middle C held for about 27 seconds.
   const std::string song = dir_.file("theme.bam");
   testkit::write_file(song, std::string("CBMF\x10\x3C\xFF\xFF\xFF\xFF\x20", 11));
-  // The synthesiser keeps time by the clock: the output is written as fast
-  // as it is played, and the note sounds once its player thread has run.
-  unsetenv("SDL_DISKAUDIODELAY");
+  // The synthesiser keeps time by the clock: the note sounds once its
+  // player thread has run.
   const std::string out = dir_.file("midi.raw");
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   music_init();
