@@ -23,6 +23,7 @@
 #include "platform/music/mixer.h"
 #include "platform/music/sound.h"
 #include "platform/os/files.h"
+#include "platform/sdl/gfx_sdl.h"
 
 namespace {
 
@@ -125,6 +126,19 @@ TEST_F(MusicTest, TheGraphicsLibrarysCloseReachesMusicAndSound) {
   close_music();
   EXPECT_EQ(music_audio_state(), 0);
   EXPECT_FALSE(sound_initialised());
+}
+
+TEST_F(MusicTest, AudioComesAndGoesBesideTheSdlVideoBackend) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  backend_test::install_backend(gfx_sdl_setprocptrs);
+  char info[512] = {};
+  ASSERT_NE(backend_test::table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
+  music_init();
+  ASSERT_EQ(music_audio_state(), 1);
+  music_close();
+  EXPECT_EQ(real_mixer_procs().was_init(MIXER_SDL_INIT_AUDIO), 0u);
+  EXPECT_NE(real_mixer_procs().was_init(0x20), 0u) << "closing audio stopped the video";
+  backend_test::table().gfx_close();
 }
 
 struct OpenFailure {
