@@ -58,32 +58,36 @@ class PlayingTest : public ::testing::Test {
     return path;
   }
 
-  // Opens audio into a new output file, runs start, waits until the output
-  // holds 1.5 seconds more and closes audio; gives one second of the output
-  // from 0.2 seconds after the start on (what was mixed before the start,
-  // and what the output's buffering held back, left out).
+  // Opens audio into a new output file, runs start and gives one second of
+  // the output from 0.1 seconds after its first sound on, then closes audio.
+  // The sound is looked for from the start on, so silence mixed while the
+  // test waited for the processor is never measured.
   std::vector<std::int16_t> session(const std::function<void()>& start) {
-    constexpr double skip = 0.2, seconds = 1;
+    constexpr std::size_t skip = kBytesPerSecond / 10, length = kBytesPerSecond;
     const std::string out = dir_.file("out" + std::to_string(sessions_++) + ".raw");
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     music_init();
     sound_init();
     EXPECT_EQ(music_audio_state(), 1);
-    const std::size_t at = file_size(out);
+    const std::size_t at = file_size(out) / 4 * 4;
     start();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const std::size_t want = at + static_cast<std::size_t>((skip + seconds + 0.3) * kBytesPerSecond) / 4 * 4;
-    while (file_size(out) < want && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testkit::Bytes bytes;
+    std::size_t first = 0;  // the first sample that is not silence
+    while (std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      bytes = testkit::read_file(out);
+      for (first = at; first + 1 < bytes.size() && bytes[first] == 0 && bytes[first + 1] == 0; first += 2) {
+      }
+      first = first / 4 * 4;
+      if (first + skip + length <= bytes.size()) break;
+    }
     music_close();
     sound_close();
-    testkit::Bytes bytes = testkit::read_file(out);
-    const std::size_t from = at + static_cast<std::size_t>(skip * kBytesPerSecond) / 4 * 4;
-    const std::size_t to = from + static_cast<std::size_t>(seconds * kBytesPerSecond) / 4 * 4;
-    EXPECT_GE(bytes.size(), to);
     std::vector<std::int16_t> samples;
-    for (std::size_t i = from; i + 1 < to && i + 1 < bytes.size(); i += 2)
+    for (std::size_t i = first + skip; i + 1 < first + skip + length && i + 1 < bytes.size(); i += 2)
       samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    EXPECT_EQ(samples.size(), length / 2);
     return samples;
   }
 
