@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets of .pal files, record files,
+"""Writes the seed inputs of the fuzz targets of BAM songs, .pal files, record files,
 ini files, gzip streams, base64, UTF-8 and the frame sets of graphics
 documents into fuzz/corpus/<target>/: a few valid inputs and a few damaged
 ones each, laid out as the targets read them (see the head of each
@@ -138,7 +138,20 @@ def frameset_seeds():
         write("frameset", name + ".rgfx", reld.write_document(root, False, [-1, 0]))
 
 
+def bam_seeds():
+    # What follows "CBMF": notes and waits, labels and counted, endless and
+    # end jumps, a patch, a return, and two jumps that reset each other.
+    write("bam", "notes", bytes([0x80, 0x10, 0x3C, 0x84, 0x20, 0x00]))
+    write("bam", "counted", bytes([0x51, 0x13, 0x30, 0x88, 0x23, 0x61, 0x02, 0x60, 0x01]))
+    write("bam", "endless", bytes([0x52, 0x10, 0x40, 0x62, 0xFF, 0x20, 0x72, 0x60, 0xFE]))
+    write("bam", "patch", bytes([0x35, 0x32, 0x01, 0x92, 0x8B, 0xFF, 0xFF, 0x11, 0x13, 0x00, 0x00, 0x0A, 0x15, 0x50]))
+    write("bam", "loop", bytes([0x10, 0x3C, 0x80, 0x20, 0x60, 0x01, 0x60, 0x02]))
+    # An MPEG-1 layer III frame header (44100 Hz, 128 kbit/s) and its padding.
+    write("bam", "mp3_frame", bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413) + bytes([0xFF, 0xFB, 0x90, 0x64]))
+
+
 if __name__ == "__main__":
+    bam_seeds()
     pal_seeds()
     records_seeds()
     ini_seeds()

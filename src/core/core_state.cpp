@@ -7,6 +7,7 @@
 #include "core/filesys.h"
 #include "core/intstack.h"
 #include "core/messages.h"
+#include "core/musicformats.h"
 #include "core/numeric.h"
 #include "core/paths.h"
 #include "core/random.h"
@@ -29,6 +30,8 @@ void reset_core_state() {
   reset_util_startup();
   reset_core_module_hooks();
   reset_multipart_boundary();
+  reset_converted_songs();
+  set_bam_patch_tables(nullptr);
   reset_debug_log();
   reset_messages();
 }

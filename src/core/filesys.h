@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bounded_array.h"
@@ -66,6 +67,11 @@ std::string read_whole_text_file(const std::string& path);
 // A file that can't be opened is skipped silently; a failed write is
 // reported. True when the whole text was written.
 bool write_string_to_file(const std::string& path, const std::string& text);
+// A whole file is written to path + ".tmp", synced, and only then renamed
+// over the target, so a full disk or a failed write never costs the old
+// contents (a failed ".tmp" is deleted). Reports nothing.
+enum class WholeFileWrite { Written, OpenFailed, WriteFailed };
+WholeFileWrite replace_whole_file(const std::string& path, std::string_view text);
 // Stores a short text as record `record` of 40 16-bit values: byte 0 holds
 // its length clamped to 0..15, the text follows from byte 1 (two bytes an
 // element, low byte first). buffer is the caller's record buffer.

@@ -29,14 +29,7 @@ bool lines_from_file(std::vector<std::string>& lines, const std::string& path, b
   return true;
 }
 
-namespace {
-
-enum class WholeFileWrite { Written, OpenFailed, WriteFailed };
-
-// A whole file is written to path + ".tmp", synced, and only then renamed
-// over the target, so a full disk or a failed write never costs the old
-// contents.
-WholeFileWrite replace_whole_file(const std::string& path, const std::string& text) {
+WholeFileWrite replace_whole_file(const std::string& path, std::string_view text) {
   std::string tmp = path + ".tmp";
   int fnum;
   if (OPENFILE(tmp, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return WholeFileWrite::OpenFailed;
@@ -47,8 +40,6 @@ WholeFileWrite replace_whole_file(const std::string& path, const std::string& te
   ::unlink(tmp.c_str());
   return WholeFileWrite::WriteFailed;
 }
-
-}  // namespace
 
 bool lines_to_file(const std::vector<std::string>& lines, const std::string& path, const std::string& newline) {
   std::string text;

@@ -1,5 +1,6 @@
 #include "graphics/graphics_state.h"
 
+#include "graphics/audiofiles.h"
 #include "graphics/backend_calls.h"
 #include "graphics/backendprocs.h"
 #include "graphics/blit.h"
@@ -53,6 +54,7 @@ void reset_graphics_state() {
   reset_tile_animation_hooks();
   reset_tilemap_state();
   reset_game_file_hooks();
+  reset_audio_file_hooks();
   reset_sprite_data_hooks();
   free_sprite_type_table();
   reset_master_palette();

@@ -4,9 +4,11 @@
 #include "platform/fb/fbmem.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/hosthooks.h"
+#include "platform/music/music.h"
 #include "platform/sdl/gfx_sdl.h"
 
 void reset_platform_library() {
+  reset_music_state();
   reset_gfx_backends();
   gfx_sdl_reset_state();
   // Closes its screen through the framebuffer library it opened it with.
