@@ -10,6 +10,7 @@
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/image_import.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
@@ -51,4 +52,5 @@ void reset_graphics_state() {
   reset_timing();
   reset_blend_algorithm();
   reset_progress_text_area();
+  reset_image_import();
 }
