@@ -27,6 +27,12 @@ struct Huffman {
   std::int32_t maxcode[18] = {};  // largest code of each length, -1 when none
   std::int32_t valoffset[17] = {};
   std::uint8_t symbols[256] = {};
+  // For AC tables: a whole coefficient (code and extra bits) of at most
+  // kFastBits bits by those bits; len 0 when it does not fit.
+  struct Coefficient {
+    std::int16_t value;
+    std::uint8_t run, len;
+  } fast_ac[1 << kFastBits] = {};
 };
 
 struct Component {
@@ -97,22 +103,12 @@ void fill_bits(UjContext* uj) {
   }
 }
 
-inline std::uint32_t get_bits(UjContext* uj, int n) {
-  if (n == 0) return 0;
-  if (uj->nbits < n) fill_bits(uj);
-  auto v = std::uint32_t(uj->bits >> (64 - n));
-  uj->bits <<= n;
-  uj->nbits -= n;
-  return v;
-}
-
 inline int extend(std::uint32_t v, int s) {
   return s && v < (1u << (s - 1)) ? int(v) - (1 << s) + 1 : int(v);
 }
 
-// -1 for a code no table holds.
+// -1 for a code no table holds. The caller has at least 16 bits buffered.
 inline int decode_symbol(UjContext* uj, const Huffman& h) {
-  if (uj->nbits < 16) fill_bits(uj);
   unsigned peek = unsigned(uj->bits >> (64 - kFastBits));
   if (unsigned e = h.fast[peek]) {
     int len = int(e >> 8);
@@ -132,6 +128,25 @@ inline int decode_symbol(UjContext* uj, const Huffman& h) {
   return -1;
 }
 
+// n from 1 to 16 bits, with at least n buffered.
+inline std::uint32_t take_bits(UjContext* uj, int n) {
+  auto v = std::uint32_t(uj->bits >> (64 - n));
+  uj->bits <<= n;
+  uj->nbits -= n;
+  return v;
+}
+
+void build_fast_ac(Huffman& h) {
+  for (unsigned peek = 0; peek < (1u << kFastBits); peek++) {
+    unsigned e = h.fast[peek];
+    if (!e) continue;
+    int len = int(e >> 8), rs = int(e & 0xFF), size = rs & 15;
+    if (size == 0 || len + size > kFastBits) continue;
+    unsigned extra = (peek >> (kFastBits - len - size)) & ((1u << size) - 1);
+    h.fast_ac[peek] = {std::int16_t(extend(extra, size)), std::uint8_t(rs >> 4), std::uint8_t(len + size)};
+  }
+}
+
 bool read_dht(UjContext* uj, const std::uint8_t* p, std::size_t len) {
   while (len > 0) {
     if (len < 17) return fail(UJ_SYNTAX_ERROR);
@@ -149,17 +164,18 @@ bool read_dht(UjContext* uj, const std::uint8_t* p, std::size_t len) {
       int n = p[l];
       h.valoffset[l] = k - code;
       for (int i = 0; i < n; i++, k++, code++) {
+        if (code >= (1 << l)) return fail(UJ_SYNTAX_ERROR);  // more codes than the length has
         if (l <= kFastBits) {
           int shift = kFastBits - l;
           for (int j = 0; j < 1 << shift; j++) h.fast[(code << shift) | j] = std::uint16_t(l << 8 | h.symbols[k]);
         }
       }
       h.maxcode[l] = n ? code - 1 : -1;
-      if (code > (1 << l)) return fail(UJ_SYNTAX_ERROR);
       code <<= 1;
     }
     h.maxcode[17] = 0x7FFFFFFF;
     h.defined = true;
+    if (tc == 1) build_fast_ac(h);
     p += 17 + total;
     len -= std::size_t(17 + total);
   }
@@ -234,38 +250,59 @@ void read_exif(UjContext* uj, const std::uint8_t* p, std::size_t len) {
   }
 }
 
-void idct_store(const float* in, std::uint8_t* out, int stride) {
-  float v[64];
-  std::memcpy(v, in, sizeof v);
-  auto pass = [](float* d, int s) {
-    float t0 = d[0], t1 = d[2 * s], t2 = d[4 * s], t3 = d[6 * s];
+// The separable AAN inverse DCT; the factors of its first stage are in the
+// dequantisation tables. Columns are done eight at a time so that the
+// compiler can keep them in vector registers.
+void idct_store(float* v, std::uint8_t* out, int stride) {
+  float t[8][8];
+  for (int i = 0; i < 8; i++) {
+    float t0 = v[i], t1 = v[16 + i], t2 = v[32 + i], t3 = v[48 + i];
+    float t10 = t0 + t2, t11 = t0 - t2, t13 = t1 + t3, t12 = (t1 - t3) * 1.414213562f - t13;
+    t[0][i] = t10 + t13;
+    t[3][i] = t10 - t13;
+    t[1][i] = t11 + t12;
+    t[2][i] = t11 - t12;
+    float z13 = v[40 + i] + v[24 + i], z10 = v[40 + i] - v[24 + i];
+    float z11 = v[8 + i] + v[56 + i], z12 = v[8 + i] - v[56 + i];
+    t[7][i] = z11 + z13;
+    t[4][i] = (z11 - z13) * 1.414213562f;
+    float z5 = (z10 + z12) * 1.847759065f;
+    t[5][i] = z5 - z12 * 1.082392200f;
+    t[6][i] = z5 - z10 * 2.613125930f;
+  }
+  for (int i = 0; i < 8; i++) {
+    float u6 = t[6][i] - t[7][i], u5 = t[4][i] - u6, u4 = t[5][i] - u5;
+    float a0 = t[0][i], a1 = t[1][i], a2 = t[2][i], a3 = t[3][i], a7 = t[7][i];
+    v[i] = a0 + a7;
+    v[56 + i] = a0 - a7;
+    v[8 + i] = a1 + u6;
+    v[48 + i] = a1 - u6;
+    v[16 + i] = a2 + u5;
+    v[40 + i] = a2 - u5;
+    v[24 + i] = a3 + u4;
+    v[32 + i] = a3 - u4;
+  }
+  for (int y = 0; y < 8; y++) {
+    float* d = v + 8 * y;
+    float t0 = d[0], t1 = d[2], t2 = d[4], t3 = d[6];
     float t10 = t0 + t2, t11 = t0 - t2, t13 = t1 + t3, t12 = (t1 - t3) * 1.414213562f - t13;
     t0 = t10 + t13;
     t3 = t10 - t13;
     t1 = t11 + t12;
     t2 = t11 - t12;
-    float z13 = d[5 * s] + d[3 * s], z10 = d[5 * s] - d[3 * s], z11 = d[s] + d[7 * s], z12 = d[s] - d[7 * s];
+    float z13 = d[5] + d[3], z10 = d[5] - d[3], z11 = d[1] + d[7], z12 = d[1] - d[7];
     float t7 = z11 + z13;
     float u11 = (z11 - z13) * 1.414213562f;
     float z5 = (z10 + z12) * 1.847759065f;
     float u10 = z5 - z12 * 1.082392200f;
     float u12 = z5 - z10 * 2.613125930f;
     float u6 = u12 - t7, u5 = u11 - u6, u4 = u10 - u5;
-    d[0] = t0 + t7;
-    d[7 * s] = t0 - t7;
-    d[s] = t1 + u6;
-    d[6 * s] = t1 - u6;
-    d[2 * s] = t2 + u5;
-    d[5 * s] = t2 - u5;
-    d[3 * s] = t3 + u4;
-    d[4 * s] = t3 - u4;
-  };
-  for (int i = 0; i < 8; i++) pass(v + i, 8);
-  for (int y = 0; y < 8; y++) {
-    pass(v + 8 * y, 1);
+    float r[8] = {t0 + t7, t1 + u6, t2 + u5, t3 + u4, t3 - u4, t2 - u5, t1 - u6, t0 - t7};
+    std::uint8_t* o = out + y * stride;
     for (int x = 0; x < 8; x++) {
-      int s = int(std::lround(v[8 * y + x])) + 128;
-      out[y * stride + x] = std::uint8_t(std::clamp(s, 0, 255));
+      // Truncation rounds here: below 0 the sample is clamped anyway.
+      int sample = int(r[x] + 128.5f);
+      o[x] = std::uint8_t(std::clamp(sample, 0, 255));
     }
   }
 }
@@ -273,12 +310,25 @@ void idct_store(const float* in, std::uint8_t* out, int stride) {
 bool decode_block(UjContext* uj, Component& c, std::uint8_t* out) {
   const float* q = uj->qt[c.tq];
   float coef[64] = {};
+  // A symbol and its extra bits take at most 16 + 16 bits.
+  if (uj->nbits < 32) fill_bits(uj);
   int s = decode_symbol(uj, uj->dc[c.td]);
   if (s < 0 || s > 11) return fail(UJ_INTERNAL_ERR);
-  c.dcpred += extend(get_bits(uj, s), s);
+  c.dcpred += s ? extend(take_bits(uj, s), s) : 0;
   coef[0] = float(c.dcpred) * q[0];
   const Huffman& ac = uj->ac[c.ta];
   for (int k = 1; k < 64;) {
+    if (uj->nbits < 32) fill_bits(uj);
+    const Huffman::Coefficient& fc = ac.fast_ac[uj->bits >> (64 - kFastBits)];
+    if (fc.len) {
+      uj->bits <<= fc.len;
+      uj->nbits -= fc.len;
+      k += fc.run;
+      if (k > 63) return fail(UJ_INTERNAL_ERR);
+      int n = kZigzag[k++];
+      coef[n] = float(fc.value) * q[n];
+      continue;
+    }
     int rs = decode_symbol(uj, ac);
     if (rs < 0) return fail(UJ_INTERNAL_ERR);
     int r = rs >> 4, sz = rs & 15;
@@ -290,7 +340,7 @@ bool decode_block(UjContext* uj, Component& c, std::uint8_t* out) {
     k += r;
     if (k > 63) return fail(UJ_INTERNAL_ERR);
     int n = kZigzag[k++];
-    coef[n] = float(extend(get_bits(uj, sz), sz)) * q[n];
+    coef[n] = float(extend(take_bits(uj, sz), sz)) * q[n];
   }
   idct_store(coef, out, c.stride);
   return true;
