@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "graphics/frame.h"
 #include "graphics/image_import.h"
+#include "graphics/image_import_private.h"
 #include "graphics/primitives.h"
 #include "graphics/surface.h"
 
@@ -14,16 +15,6 @@ namespace {
 std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 std::uint32_t le32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::string hex(std::uint32_t v) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), digits[v & 15]);
-    v >>= 4;
-  } while (v);
-  return s;
 }
 
 // The shift that makes the mask 255, or -1.
@@ -143,6 +134,16 @@ void loadbmp_truecolour(Surface* s, const std::vector<std::uint8_t>& data, const
 
 }  // namespace
 
+std::string upper_hex(std::uint32_t v) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), digits[v & 15]);
+    v >>= 4;
+  } while (v);
+  return s;
+}
+
 int open_bmp_and_read_header(const std::string& filename, BitmapFileHeader& fh, BitmapInfoHeader& ih,
                              std::string& errmsg) {
   int fnum = 0;
@@ -201,8 +202,8 @@ int open_bmp_and_read_header(const std::string& filename, BitmapFileHeader& fh, 
     if (mask_shift(ih.biRedMask) < 0 || mask_shift(ih.biGreenMask) < 0 || mask_shift(ih.biBlueMask) < 0 ||
         (ih.biAlphaMask && mask_shift(ih.biAlphaMask) < 0))
       return refuse(fnum, filename, errmsg,
-                    "Unsupported BMP RGBA bitmasks " + hex(ih.biRedMask) + " " + hex(ih.biGreenMask) + " " +
-                        hex(ih.biBlueMask) + " " + hex(ih.biAlphaMask),
+                    "Unsupported BMP RGBA bitmasks " + upper_hex(ih.biRedMask) + " " + upper_hex(ih.biGreenMask) + " " +
+                        upper_hex(ih.biBlueMask) + " " + upper_hex(ih.biAlphaMask),
                     -2);
   } else if (ih.biCompression > 2) {
     return refuse(fnum, filename, errmsg,

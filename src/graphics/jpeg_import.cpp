@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/support_exe.h"
 #include "graphics/image_import.h"
+#include "graphics/image_import_private.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/surface.h"
 #include "platform/os/process.h"
@@ -23,24 +24,13 @@ struct Destroy {
 };
 using UjPtr = std::unique_ptr<UjContext, Destroy>;
 
-std::string hex(std::int32_t v) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string s;
-  auto u = std::uint32_t(v);
-  do {
-    s.insert(s.begin(), digits[u & 15]);
-    u >>= 4;
-  } while (u);
-  return s;
-}
-
 }  // namespace
 
 void jpeg_file_info(const std::string& filename, ImageFileInfo& info) {
   info.imagetype = imJPEG;
   UjPtr uj(ujCreate());
   if (!uj) {
-    info.error = "Error code " + hex(ujError());
+    info.error = "Error code " + upper_hex(std::uint32_t(ujError()));
     return;
   }
   ujSetHeaderOnly(uj.get());
@@ -69,7 +59,7 @@ void jpeg_file_info(const std::string& filename, ImageFileInfo& info) {
   } else if (code == UJ_IO_ERROR) {
     info.error = "Could not read file, IO error";
   } else {
-    info.error = "Error code " + hex(code);
+    info.error = "Error code " + upper_hex(std::uint32_t(code));
     if (code == UJ_SYNTAX_ERROR || code > 65279) info.valid = true;
   }
 }

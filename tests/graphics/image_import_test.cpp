@@ -13,6 +13,7 @@
 
 #include "core/filelayer.h"
 #include "gfx_test_util.h"
+#include "image_files.h"
 #include "graphics/fonts.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
@@ -23,10 +24,10 @@ namespace {
 using testkit::run_tool;
 
 // The hand-built files of bmpfix.py and the ImageMagick ones, made once.
-class ImageFiles : public ::testing::Test {
+class ImageFiles : public gfxtest::ImageFileSuite {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new testkit::TempDir;
+    ImageFileSuite::SetUpTestSuite();
     ASSERT_EQ(run_tool({"python3", testkit::test_source_dir() + "/graphics/bmpfix.py", dir_->path()}).status, 0);
     // A 13 by 7 source of many colours for ImageMagick.
     std::string ppm = "P6 13 7 255\n";
@@ -38,17 +39,7 @@ class ImageFiles : public ::testing::Test {
       }
     ASSERT_TRUE(testkit::write_file(file("src.ppm"), ppm));
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override { gfxtest::reset_through_graphics(); }
-  void TearDown() override { gfxtest::reset_through_graphics(); }
-  static std::string file(const std::string& name) { return dir_->file(name); }
-
-  static testkit::TempDir* dir_;
 };
-testkit::TempDir* ImageFiles::dir_ = nullptr;
 
 // Every pixel of `convert file txt:-` as 0xAARRGGBB.
 std::vector<std::uint32_t> magick_pixels(const std::string& path, int& w, int& h) {
@@ -351,6 +342,28 @@ TEST_F(ImageFiles, DamagedPngLogsTheCodecsErrorLine) {
     EXPECT_TRUE(sink.has(ErrorLevel::LogOnly,
                          context + ": error " + std::to_string(code) + " " + lodepng_error_text(code)))
         << ::testing::PrintToString(sink.texts());
+  }
+}
+
+TEST_F(ImageFiles, ScaledSquareCopies) {
+  gfxtest::set_grey_master();
+  FramePtr src(frame_new(4, 2, 1, true));
+  ASSERT_TRUE(src);
+  for (int x = 0; x < 4; x++) src->image[x] = src->image[src->pitch + x] = std::uint8_t(x < 2 ? 0 : 200);
+  for (bool quantize : {true, false}) {
+    SCOPED_TRACE(quantize);
+    FramePtr f(frame_scaled_square(src.get(), 2, quantize));
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->w, 2);
+    ASSERT_EQ(f->h, 2);
+    if (quantize) {
+      // Black (master colour 0) is transparent, the grey its own level.
+      EXPECT_EQ(gfxtest::rows(f.get()), (std::vector<std::string>{".#", ".#"}));
+      EXPECT_EQ(gfxtest::pix(f.get(), 1, 1), 200);
+    } else {
+      ASSERT_TRUE(f->surf);
+      EXPECT_EQ(rgb_value(gfxtest::pix32(f.get(), 1, 0)) & 0xFFFFFF, 0xC8C8C8u);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/filesys.h"
 #include "gfx_test_util.h"
+#include "image_files.h"
 #include "graphics/image_import.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
@@ -47,19 +48,12 @@ std::string source_ppm() {
   return ppm;
 }
 
-class JpegFiles : public ::testing::Test {
+class JpegFiles : public gfxtest::ImageFileSuite {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new testkit::TempDir;
+    ImageFileSuite::SetUpTestSuite();
     ASSERT_TRUE(testkit::write_file(file("src.ppm"), source_ppm()));
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override { gfxtest::reset_through_graphics(); }
-  void TearDown() override { gfxtest::reset_through_graphics(); }
-  static std::string file(const std::string& name) { return dir_->file(name); }
   // cjpeg with the options, from the source, into name.
   static std::string cjpeg(const std::string& name, std::vector<std::string> options) {
     options.insert(options.begin(), "cjpeg");
@@ -67,9 +61,7 @@ class JpegFiles : public ::testing::Test {
     EXPECT_EQ(run_tool(options).status, 0);
     return file(name);
   }
-  static testkit::TempDir* dir_;
 };
-testkit::TempDir* JpegFiles::dir_ = nullptr;
 
 struct UjOwner {
   UjContext* uj = ujCreate();
@@ -210,6 +202,23 @@ TEST_F(JpegFiles, HeaderOnlyModeAndErrorCodes) {
   EXPECT_EQ(ujError(), UJ_NO_CONTEXT);
   ujDecode(o.uj, no_scan.data(), no_scan.size());
   EXPECT_NE(ujError(), UJ_OK);
+
+  // Comments of 320 KiB before the frame: header-only mode reads no
+  // further than 256 KiB, so it never meets the frame; a full decode does.
+  Bytes commented(bytes.begin(), bytes.begin() + 2);
+  for (int i = 0; i < 5; i++) {
+    commented.insert(commented.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+    commented.insert(commented.end(), 65533, 'c');
+  }
+  commented.insert(commented.end(), bytes.begin() + 2, bytes.end());
+  ASSERT_TRUE(testkit::write_file(file("commented.jpg"), commented));
+  UjOwner head, full;
+  ujSetHeaderOnly(head.uj);
+  ujDecodeFile(head.uj, file("commented.jpg"));
+  EXPECT_FALSE(ujIsValid(head.uj));
+  ujDecodeFile(full.uj, file("commented.jpg"));
+  EXPECT_EQ(ujError(), UJ_OK);
+  EXPECT_NE(ujGetImage(full.uj, nullptr), nullptr);
 }
 
 TEST_F(JpegFiles, FileDescriptions) {
@@ -217,6 +226,16 @@ TEST_F(JpegFiles, FileDescriptions) {
   cjpeg("g.jpg", {"-grayscale"});
   cjpeg("p.jpg", {"-progressive"});
   ASSERT_TRUE(testkit::write_file(file("text.jpg"), std::string("hello")));
+  Bytes lossless = testkit::read_file(file("b.jpg"));
+  for (std::size_t i = 0; i + 1 < lossless.size(); i++)
+    if (lossless[i] == 0xFF && lossless[i + 1] == 0xC0) {
+      lossless[i + 1] = 0xC3;
+      break;
+    }
+  ASSERT_TRUE(testkit::write_file(file("lossless.jpg"), lossless));
+  Bytes cut = testkit::read_file(file("b.jpg"));
+  cut.resize(cut.size() / 2);
+  ASSERT_TRUE(testkit::write_file(file("cut.jpg"), cut));
   struct Case {
     const char* name;
     const char* jpegtran;  // program looked for
@@ -230,6 +249,10 @@ TEST_F(JpegFiles, FileDescriptions) {
       {"p.jpg", "no-such-jpegtran", true, false, "Progressive, jpegtran not installed",
        "Unsupported JPEG, 61*37 pixels, 24-bit color"},
       {"text.jpg", "jpegtran", false, false, "Not a JPEG file", "Invalid JPEG"},
+      // An unknown frame kind is a JPEG that cannot be read.
+      {"lossless.jpg", "jpegtran", true, false, "Error code FFC3", "Unsupported JPEG"},
+      // Header-only reading stops at the scan: a cut scan is not seen.
+      {"cut.jpg", "jpegtran", true, true, "", "JPEG, 61*37 pixels, 24-bit color"},
       {"none.jpg", "jpegtran", false, false, "Could not read file, IO error", "Invalid JPEG"},
   };
   for (const Case& c : cases) {
