@@ -268,6 +268,7 @@ TEST_F(JpegFiles, FileDescriptions) {
 }
 
 TEST_F(JpegFiles, ProgressiveImportConvertsThroughJpegtranUntouchedByTheName) {
+  testkit::MessageSinkScope sink;
   std::string baseline = cjpeg("b.jpg", {"-sample", "1x1"});
   // A name that a shell would take apart.
   std::string odd = file("a \"b\" $(touch pwned); c.jpg");
@@ -281,11 +282,11 @@ TEST_F(JpegFiles, ProgressiveImportConvertsThroughJpegtranUntouchedByTheName) {
   // jpegtran is lossless: the same coefficients, the same pixels.
   for (int i = 0; i < got->width * got->height; i++)
     ASSERT_EQ(rgb_value(got->pixels32()[i]), rgb_value(want->pixels32()[i])) << i;
+  EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "jpeg_convert_to_baseline"));
   EXPECT_FALSE(is_file(file("pwned")));
   EXPECT_FALSE(is_file(dir_->path() + "/jpegtran_" + std::string("a \"b\" $(touch pwned); c.jpg")));
 
   // Without the program the import is refused.
-  testkit::MessageSinkScope sink;
   set_jpegtran_program_name("no-such-jpegtran");
   EXPECT_EQ(image_import_as_surface(odd, true), nullptr);
   EXPECT_TRUE(sink.has(ErrorLevel::DebugAndPopup,
