@@ -37,10 +37,11 @@ std::int64_t row_bytes(std::int32_t w, std::int32_t bits) { return (std::int64_t
 // anything larger must be backed by the data the file holds (for RLE at
 // the best ratio a run code gives).
 bool size_justified(const std::string& filename, const BitmapInfoHeader& ih, std::int64_t data_bytes) {
-  std::int64_t pixels = std::int64_t(ih.biWidth) * ih.biHeight;
-  std::int64_t need = row_bytes(ih.biWidth, ih.biBitCount) * ih.biHeight;
+  // In doubles: the product of two 31-bit sizes and a row length overflows.
+  double pixels = double(ih.biWidth) * double(ih.biHeight);
+  double need = double(row_bytes(ih.biWidth, ih.biBitCount)) * double(ih.biHeight);
   if (ih.biCompression == 1 || ih.biCompression == 2) need /= 128;
-  if (pixels <= 4096 * 4096 || data_bytes >= need) return true;
+  if (pixels <= 4096.0 * 4096.0 || double(data_bytes) >= need) return true;
   debug_at_errlvl(ErrorLevel::DebugLine, filename + ": the file is too short for a " +
                                              xypair_size_str({ih.biWidth, ih.biHeight}) + " bitmap");
   return false;

@@ -83,6 +83,8 @@ def main(folder):
     # A header that claims 60000 by 60000 pixels with no data behind it.
     files['huge.bmp'] = bmp(8, 60000, 60000, b'\0' * 4, GREYS)
     files['hugerle.bmp'] = bmp(8, 60000, 60000, bytes([0, 1]), GREYS, compression=1)
+    # Row length times height beyond 64 bits.
+    files['overflow.bmp'] = bmp(24, 0x7FFFFFFF, 0x7FFFFFFF, bytes(8))
 
     # Paletted PNG, 3 by 1: indices 0, 1, 2 of a palette whose entry 0 is
     # a dark colour that is not black.

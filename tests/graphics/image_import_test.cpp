@@ -233,7 +233,7 @@ TEST_F(ImageFiles, DamagedBitmapsGiveWhatTheyHoldOrNothing) {
   EXPECT_EQ(rgb_value(s->pixels32()[s->pitch + 1]), 0xFF0C0B0Au);
   EXPECT_EQ(rgb_value(s->pixels32()[0]), 0xFF030201u);
   // A header promising far more than the file holds allocates nothing.
-  for (const char* name : {"huge.bmp", "hugerle.bmp"}) {
+  for (const char* name : {"huge.bmp", "hugerle.bmp", "overflow.bmp"}) {
     EXPECT_EQ(frame_import_bmp_raw(file(name)), nullptr) << name;
     EXPECT_EQ(SURFACE_IMPORT_BMP(file(name), true), nullptr) << name;
   }
