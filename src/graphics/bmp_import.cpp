@@ -1,4 +1,5 @@
 // Windows bitmaps: 1, 4, 8, 24 and 32 bits, RLE8 and RLE4, 32-bit bit fields.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -78,8 +79,13 @@ void load_packed(Frame* f, const std::vector<std::uint8_t>& data, std::int32_t b
 void loadbmprle(Frame* f, const std::vector<std::uint8_t>& data, bool four_bits) {
   std::size_t i = 0, n = data.size();
   std::int32_t x = 0, y = f->h - 1;
-  auto put = [&](std::uint8_t v) { PUTPIXEL(f, x++, y, v); };
-  while (i + 1 < n) {
+  // x only grows within a line and y only falls, so both stop at the edge
+  // they pass (where nothing is drawn) instead of counting on unbounded.
+  auto put = [&](std::uint8_t v) {
+    PUTPIXEL(f, x, y, v);
+    x = std::min(x + 1, f->w);
+  };
+  while (i + 1 < n && y >= 0) {
     std::uint8_t count = data[i], value = data[i + 1];
     i += 2;
     if (count > 0) {
@@ -93,7 +99,7 @@ void loadbmprle(Frame* f, const std::vector<std::uint8_t>& data, bool four_bits)
       return;
     } else if (value == 2) {
       if (i + 1 >= n) return;
-      x += data[i];
+      x = std::min(x + data[i], f->w);
       y -= data[i + 1];
       i += 2;
     } else {
