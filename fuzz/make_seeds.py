@@ -6,6 +6,11 @@ ones each, laid out as the targets read them (see the head of each
 fuzz/<target>_fuzz.cpp).
 
     python3 fuzz/make_seeds.py
+
+The seeds of the bitmap and JPEG targets (fuzz/corpus/bmp, fuzz/corpus/jpeg)
+are kept as files: the bitmaps of tests/graphics/bmpfix.py and ImageMagick's
+BMP2, BMP3 and bit-field writers, and cjpeg files of a small picture (see
+the heads of fuzz/bmp_fuzz.cpp and fuzz/jpeg_fuzz.cpp).
 """
 import gzip
 import os

@@ -12,6 +12,7 @@
 #include "graphics/defaultgfx.h"
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/image_import.h"
 #include "graphics/palette.h"
 
 namespace {
@@ -22,11 +23,10 @@ Font* g_fonts[kFontSlots] = {};
 std::int32_t g_bitmap[FONT_BITMAP_WORDS] = {};
 
 std::string no_data_file(const std::string&) { return ""; }
-Frame* no_picture(const std::string&) { return nullptr; }
 
 constexpr FontFileHooks kDefaultFileHooks{
     .finddatafile = no_data_file,
-    .import_frame_8bit = no_picture,
+    .import_frame_8bit = image_import_as_frame_8bit,
 };
 constinit FontFileHooks g_file_hooks = kDefaultFileHooks;
 

@@ -86,7 +86,7 @@ struct FontFileHooks {
   // Default: "".
   std::string (*finddatafile)(const std::string& name) = nullptr;
   // The picture at path as an 8-bit Frame of its own palette indices, or
-  // null (image_import_as_frame_8bit). Default: null.
+  // null. Default: image_import_as_frame_8bit.
   Frame* (*import_frame_8bit)(const std::string& path) = nullptr;
 };
 void set_font_file_hooks(const FontFileHooks& hooks);

@@ -34,7 +34,6 @@ std::int32_t no_box(const std::string&, std::int32_t, std::int32_t, std::int32_t
 }
 void no_page(std::int32_t) {}
 std::string no_game() { return ""; }
-Surface* no_image(const std::string&) { return nullptr; }
 XYPair* no_slice() { return nullptr; }
 void unknown_size(std::int32_t& w, std::int32_t& h) { w = h = 0; }
 
@@ -92,7 +91,6 @@ constexpr GfxLibHooks kDefaultHooks{
     .toggle_gif_recording = toggle_gif_recording,
     .clear_key_press_bits = no_page,
     .game_source_path = no_game,
-    .image_import_as_surface = no_image,
     .os_desktop_size = unknown_size,
     .root_slice_size = no_slice,
     .print_message_and_exit = print_and_exit,
@@ -125,7 +123,7 @@ void set_gfxlib_hooks(const GfxLibHooks& hooks) {
                        &GfxLibHooks::forget_screenshot_settings, &GfxLibHooks::video_recorder_active,
                        &GfxLibHooks::record_frame, &GfxLibHooks::stop_video_recorder,
                        &GfxLibHooks::toggle_gif_recording, &GfxLibHooks::clear_key_press_bits,
-                       &GfxLibHooks::game_source_path, &GfxLibHooks::image_import_as_surface,
+                       &GfxLibHooks::game_source_path,
                        &GfxLibHooks::os_desktop_size,
                        &GfxLibHooks::root_slice_size, &GfxLibHooks::print_message_and_exit,
                        &GfxLibHooks::exit_program);

@@ -116,8 +116,6 @@ struct GfxLibHooks {
   // The loaded game's file or folder, which names the screenshots.
   // Default: "" (no game loaded).
   std::string (*game_source_path)() = nullptr;
-  // An image file as a new 32-bit Surface, or null. Default: null.
-  Surface* (*image_import_as_surface)(const std::string& filename) = nullptr;
 
   // The desktop size the operating system reports. Default: 0 by 0, not
   // known.

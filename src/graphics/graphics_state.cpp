@@ -13,6 +13,7 @@
 #include "graphics/gfxlibhooks.h"
 #include "graphics/input_sampling.h"
 #include "graphics/keyarrays.h"
+#include "graphics/image_import.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
@@ -65,4 +66,5 @@ void reset_graphics_state() {
   reset_blend_algorithm();
   reset_progress_text_area();
   reset_uicolors();
+  reset_image_import();
 }

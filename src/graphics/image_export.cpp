@@ -1,5 +1,7 @@
 #include "graphics/image_export.h"
 
+#include "graphics/image_import.h"
+
 #include <lodepng.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "core/paths.h"
 #include "core/strings.h"
 #include "graphics/frame.h"
+#include "graphics/image_import.h"
 #include "graphics/jpeg_encoder.h"
 #include "graphics/surface.h"
 
@@ -61,24 +64,7 @@ std::int32_t bits_of(std::int32_t n) {
   return bits;
 }
 
-// Red, green, blue bytes of a 32-bit Surface's rows.
-std::vector<std::uint8_t> packed_rgb(const Surface* surf) {
-  std::vector<std::uint8_t> rgb(std::size_t(surf->width) * std::size_t(surf->height) * 3);
-  std::size_t at = 0;
-  for (std::int32_t y = 0; y < surf->height; y++) {
-    const RGBcolor* row = surf->pixels32() + std::size_t(y) * std::size_t(surf->pitch);
-    for (std::int32_t x = 0; x < surf->width; x++) {
-      rgb[at++] = row[x].r;
-      rgb[at++] = row[x].g;
-      rgb[at++] = row[x].b;
-    }
-  }
-  return rgb;
-}
 
-void png_error_line(const std::string& context, unsigned error) {
-  log_message(context + ": error " + std::to_string(error) + " " + lodepng_error_text(error));
-}
 
 // Ends a one-frame GIF; a failed frame or end leaves no partial file.
 void end_gif(GifWriter& writer, const std::string& filename, bool frame_ok, const char* frame_failed) {
@@ -284,7 +270,7 @@ bool SURFACE_EXPORT_PNG(Surface* surf, const std::string& filename, const RGBcol
     state.info_raw.colortype = LCT_RGB;
     state.info_png.color.colortype = LCT_RGB;
     state.encoder.auto_convert = 0;
-    raw = packed_rgb(surf);
+    raw = surface32_rgb_bytes(surf, false);
   } else {
     std::int32_t entries = pal ? (pal->numcolors < 1 ? 1 : pal->numcolors > 256 ? 256 : pal->numcolors) : 256;
     unsigned depth = entries <= 16 ? 4 : 8;
@@ -315,18 +301,18 @@ bool SURFACE_EXPORT_PNG(Surface* surf, const std::string& filename, const RGBcol
   std::vector<std::uint8_t> png;
   unsigned error = lodepng::encode(png, raw, unsigned(surf->width), unsigned(surf->height), state);
   if (error) {
-    png_error_line("SURFACE_EXPORT_PNG", error);
+    log_png_error("SURFACE_EXPORT_PNG", error);
     return false;
   }
   int fnum = 0;
   if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fnum) != 0) {
-    png_error_line("SURFACE_EXPORT_PNG", 79);  // the codec's "failed to open file for writing"
+    log_png_error("SURFACE_EXPORT_PNG", 79);  // the codec's "failed to open file for writing"
     return false;
   }
   bool ok = file_write(fnum, png.data(), png.size()) == 0;
   if (file_close(fnum) != 0) ok = false;
   if (!ok) {
-    png_error_line("SURFACE_EXPORT_PNG", 79);
+    log_png_error("SURFACE_EXPORT_PNG", 79);
     delete_file_if_present(filename);
   }
   return ok;
@@ -350,7 +336,7 @@ bool SURFACE_EXPORT_JPEG(Surface* surf, const std::string& filename, std::int32_
     debug_at_errlvl(ErrorLevel::BugScreen, "SURFACE_EXPORT_JPEG: Unsupported image pitch");
     return false;
   }
-  std::vector<std::uint8_t> rgb = packed_rgb(surf);
+  std::vector<std::uint8_t> rgb = surface32_rgb_bytes(surf, false);
   if (!jpeg_write_file(filename, rgb.data(), surf->width, surf->height, 3, quality)) {
     debug("Couldn't write to " + filename);
     return false;

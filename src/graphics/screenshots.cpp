@@ -14,6 +14,7 @@
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/image_export.h"
+#include "graphics/image_import.h"
 #include "graphics/pages.h"
 #include "graphics/surface.h"
 #include "platform/os/files.h"
@@ -161,7 +162,7 @@ void export_screen_bmp(const std::string& basename) {
 Frame* combined_screen(std::int32_t page, const RGBcolor* pal, const std::string& filename) {
   Frame* shown = page_frame(page);
   SurfacePtr image;
-  if (shown && real_isfile(filename)) image.reset(gfxlib_hooks().image_import_as_surface(filename));
+  if (shown && real_isfile(filename)) image.reset(image_import_as_surface(filename, true));
   if (!image) {
     log_message("combined_screen: couldn't read file");
     return nullptr;

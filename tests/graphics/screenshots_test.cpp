@@ -4,6 +4,8 @@
 
 #include "core/config.h"
 #include "core/filesys.h"
+#include "graphics/image_export.h"
+#include "graphics/surface.h"
 #include "screenshot_fixture.h"
 
 namespace {
@@ -108,17 +110,13 @@ TEST_F(ShotTest, ExportScreenBmpWritesTheShownPage) {
 }
 
 TEST_F(ShotTest, CombinedScreenStacksTheImageBelowThePage) {
-  GfxLibHooks h = gfxlib_hooks();
-  h.image_import_as_surface = [](const std::string&) {
-    Surface* s = nullptr;
-    gfx_surfaceCreate(20, 3, SF_32bit, 2, &s);
-    for (int i = 0; i < 60; i++) s->pixels32()[i] = RGBcolor{1, 2, 3, 255};
-    return s;
-  };
-  set_gfxlib_hooks(h);
+  Surface* picture = nullptr;
+  gfx_surfaceCreate(20, 3, SF_32bit, 2, &picture);
+  SurfacePtr below_picture(picture);
+  for (int i = 0; i < 60; i++) picture->pixels32()[i] = RGBcolor{1, 2, 3, 255};
   EXPECT_EQ(combined_screen(page, screen_palette(), "missing.png"), nullptr);
   EXPECT_EQ(sink.texts(), std::vector<std::string>{"combined_screen: couldn't read file"});
-  touchfile("below.png");
+  ASSERT_TRUE(SURFACE_EXPORT_PNG(picture, "below.png", screen_palette(), nullptr, 1));
   FramePtr out(combined_screen(page, screen_palette(), "below.png"));
   ASSERT_TRUE(out && out->surf);
   EXPECT_EQ(out->w, 20);
