@@ -9,7 +9,8 @@
 PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip coreutils locales \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libx11-dev \
-            xvfb xauth xdotool imagemagick
+            xvfb xauth xdotool imagemagick \
+            xclip
 JOBS     := $(shell nproc 2>/dev/null || echo 4)
 BUILD    := build
 ASAN     := build-asan
