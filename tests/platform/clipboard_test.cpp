@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/backend_calls.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "platform/backend_test_util.h"
@@ -68,7 +69,7 @@ class Clipboard : public ::testing::Test {
     ASSERT_EQ(wait_or_kill_process(p, 5000), 0);
   }
   std::string get() {
-    char* text = table().io_get_clipboard_text();
+    char* text = backend_get_clipboard_text();
     std::string out = text ? text : "(null)";
     std::free(text);
     return out;
@@ -90,7 +91,7 @@ class ClipboardText : public Clipboard, public ::testing::WithParamInterface<Tex
 // Lines end in a line feed alone on X11, both ways.
 TEST_P(ClipboardText, XclipReadsWhatWeSetAndWeReadWhatItHolds) {
   const std::string& text = GetParam().text;
-  table().io_set_clipboard_text(text.c_str());
+  backend_set_clipboard_text(text.c_str());
   EXPECT_EQ(xclip_out("UTF8_STRING"), text);
   EXPECT_EQ(xclip_out("STRING"), text);
   EXPECT_EQ(get(), text) << "our own selection";
@@ -142,8 +143,8 @@ TEST(ClipboardUnavailable, TheBackendWithoutAWindowSaysSo) {
   char info[512] = {};
   ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
   testkit::MessageSinkScope sink;
-  EXPECT_EQ(table().io_get_clipboard_text(), nullptr);
-  table().io_set_clipboard_text("x");
+  EXPECT_EQ(backend_get_clipboard_text(), nullptr);
+  backend_set_clipboard_text(nullptr);
   EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "io_get_clipboard_text: no window, so no clipboard"));
   EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "io_set_clipboard_text: no window, so no clipboard"));
   backend_test::reset_through_platform();
