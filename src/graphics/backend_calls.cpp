@@ -133,6 +133,85 @@ void backend_getmouse(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std
   if (procs().io_getmouse) procs().io_getmouse(&x, &y, &wheel, &buttons);
 }
 
+bool gated_keybits(std::int32_t* keys, WindowFocus& window) {
+  if (!gfx_enter()) return false;
+  window = backend_window_focus();
+  backend_keybits(keys);
+  gfx_leave();
+  return true;
+}
+bool gated_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons,
+                     std::int32_t& clicks, WindowFocus& window) {
+  if (!gfx_enter()) return false;
+  backend_mousebits(x, y, wheel, buttons, clicks);
+  window = backend_window_focus();
+  gfx_leave();
+  return true;
+}
+bool gated_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
+  if (!gfx_enter()) return false;
+  if (procs().io_mouserect) procs().io_mouserect(xmin, xmax, ymin, ymax);
+  gfx_leave();
+  return true;
+}
+bool gated_setmouse(std::int32_t x, std::int32_t y) {
+  if (!gfx_enter()) return false;
+  if (procs().io_setmouse) procs().io_setmouse(x, y);
+  gfx_leave();
+  return true;
+}
+void backend_keybits(std::int32_t* keys) {
+  if (procs().io_keybits) procs().io_keybits(keys);
+}
+void backend_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons,
+                       std::int32_t& clicks) {
+  if (procs().io_mousebits) procs().io_mousebits(&x, &y, &wheel, &buttons, &clicks);
+}
+void backend_enable_textinput(bool enable) {
+  if (procs().io_enable_textinput) procs().io_enable_textinput(enable ? -1 : 0);
+}
+bool backend_has_textinput() { return procs().io_textinput != nullptr; }
+void backend_textinput(char16_t* buf, std::int32_t chars) {
+  buf[0] = 0;
+  if (procs().io_textinput && chars > 0) procs().io_textinput(buf, chars * 2);
+  buf[chars - 1] = 0;
+}
+bool backend_has_get_joystick_state() { return procs().io_get_joystick_state != nullptr; }
+std::int32_t backend_get_joystick_state(std::int32_t joynum, JoystickReading& reading) {
+  return procs().io_get_joystick_state ? procs().io_get_joystick_state(joynum, &reading) : 1;
+}
+bool backend_has_readjoysane() { return procs().io_readjoysane != nullptr; }
+bool backend_readjoysane(std::int32_t joynum, std::int32_t& buttons, std::int32_t& x, std::int32_t& y) {
+  return procs().io_readjoysane && procs().io_readjoysane(joynum, &buttons, &x, &y) != 0;
+}
+void backend_show_virtual_keyboard() {
+  if (procs().io_show_virtual_keyboard) procs().io_show_virtual_keyboard();
+}
+void backend_hide_virtual_keyboard() {
+  if (procs().io_hide_virtual_keyboard) procs().io_hide_virtual_keyboard();
+}
+void backend_show_virtual_gamepad() {
+  if (procs().io_show_virtual_gamepad) procs().io_show_virtual_gamepad();
+}
+void backend_hide_virtual_gamepad() {
+  if (procs().io_hide_virtual_gamepad) procs().io_hide_virtual_gamepad();
+}
+void backend_remap_android_gamepad(std::int32_t player, std::int32_t gp) {
+  if (procs().io_remap_android_gamepad) procs().io_remap_android_gamepad(player, gp);
+}
+void backend_remap_touchscreen_button(std::int32_t button_id, std::int32_t ohr) {
+  if (procs().io_remap_touchscreen_button) procs().io_remap_touchscreen_button(button_id, ohr);
+}
+WindowFocus backend_window_focus() {
+  WindowFocus focus;
+  const WindowState* ws = procs().gfx_getwindowstate ? procs().gfx_getwindowstate() : nullptr;
+  if (!ws) return focus;
+  focus.known = ws->structsize > 1;
+  focus.focused = focus.known && ws->focused != 0;
+  focus.mouse_over = ws->structsize > 4 && ws->mouse_over != 0;
+  return focus;
+}
+
 void backend_setdebugfunc(DebugMsgCallback debug_func) {
   if (procs().gfx_setdebugfunc) procs().gfx_setdebugfunc(debug_func);
 }

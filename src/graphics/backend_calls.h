@@ -68,6 +68,46 @@ void backend_set_clipboard_text(const char* text);
 void backend_updatekeys(std::int32_t* keys);
 void backend_getmouse(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons);
 
+// The window's focus and pointer-inside flags; not known when the backend
+// gives no record (or one too short for the flag).
+struct WindowFocus {
+  bool known = false;
+  bool focused = false;
+  bool mouse_over = false;
+};
+WindowFocus backend_window_focus();
+// The input calls of the sampling and the pointer code. The gated ones run
+// inside the gate without building a call object, so a tick's sampling
+// allocates nothing; false when the gate was held and the call skipped. The
+// sampling reads the window state inside the same gate, since a backend may
+// update it from the polling thread.
+bool gated_keybits(std::int32_t* keys, WindowFocus& window);
+bool gated_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons,
+                     std::int32_t& clicks, WindowFocus& window);
+bool gated_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax);
+bool gated_setmouse(std::int32_t x, std::int32_t y);
+// Without the gate: io_keybits, io_mousebits as above; io_enable_textinput.
+void backend_keybits(std::int32_t* keys);
+void backend_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons,
+                       std::int32_t& clicks);
+void backend_enable_textinput(bool enable);
+// io_textinput: false when the backend has none. Fills at most
+// chars - 1 UTF-16 characters and a terminating zero.
+bool backend_has_textinput();
+void backend_textinput(char16_t* buf, std::int32_t chars);
+// The joystick slots: has_* tells whether the slot is set; the reading's
+// answer (0 read) and the legacy query's (true when read).
+bool backend_has_get_joystick_state();
+std::int32_t backend_get_joystick_state(std::int32_t joynum, JoystickReading& reading);
+bool backend_has_readjoysane();
+bool backend_readjoysane(std::int32_t joynum, std::int32_t& buttons, std::int32_t& x, std::int32_t& y);
+// The virtual keyboard and gamepad of touch devices.
+void backend_show_virtual_keyboard();
+void backend_hide_virtual_keyboard();
+void backend_show_virtual_gamepad();
+void backend_hide_virtual_gamepad();
+void backend_remap_android_gamepad(std::int32_t player, std::int32_t gp);
+void backend_remap_touchscreen_button(std::int32_t button_id, std::int32_t ohr);
 // The calls the backend selection makes while it makes a backend current:
 // gfx_setdebugfunc when set; gfx_Initialize (false when null or it failed);
 // gfx_init (false when it failed), of which has_init tells whether the slot

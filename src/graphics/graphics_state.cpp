@@ -10,6 +10,8 @@
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/input_sampling.h"
+#include "graphics/keyarrays.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
@@ -17,6 +19,7 @@
 #include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
 #include "graphics/spritetypes.h"
+#include "graphics/text_input.h"
 #include "graphics/text_render.h"
 #include "graphics/tile_animation.h"
 #include "graphics/tilemap.h"
@@ -35,6 +38,9 @@ void reset_graphics_state() {
   reset_backend_calls();
   set_backend_selection({});
   reset_polled_input();
+  reset_key_arrays();
+  reset_input_sampling();
+  reset_text_input();
   reset_gfxlib_hooks();
   reset_graphics_hooks();
   reset_default_graphics_hooks();
