@@ -12,6 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "graphics/backend_calls.h"
+#include "graphics/gfxlib.h"
+#include "graphics/gfxlibhooks.h"
+#include "graphics/input_sampling.h"
+#include "graphics/keyqueries.h"
+#include "graphics/text_input.h"
 #include "kit/fixtures.h"
 #include "platform/backend_test_util.h"
 #include "platform/platform.h"
@@ -163,6 +169,61 @@ TEST_F(SdlPointer, FocusChangesHandTheCapturedPointerBackAndTakeItAgain) {
 
   focus(window_);
   EXPECT_EQ(reported(), (Point{170, 110})) << "gaining focus takes the real pointer's place";
+}
+
+void no_exit(std::int32_t) {}
+
+// The graphics library's input on top: SETKEYS samples the backend once a
+// tick, after the backend has taken its events as the wait between ticks
+// lets it.
+class SdlThroughTheLibrary : public SdlPointer {
+ protected:
+  void SetUp() override {
+    SdlPointer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GfxLibHooks h = gfxlib_hooks();
+    h.exit_program = no_exit;
+    set_gfxlib_hooks(h);
+    install_input_hooks();
+    note_current_backend("sdl", false);
+    allmodex_init_io();
+  }
+  void tick() {
+    settle();
+    SETKEYS(false);
+  }
+};
+
+TEST_F(SdlThroughTheLibrary, KeyPressesReadByKeyvalAndAConfinedPointer) {
+  tick();
+  xdotool({"key", "a"});
+  tick();
+  EXPECT_EQ(keyval(30), 6) << "a tap: pressed and released within the tick";
+  tick();
+  EXPECT_EQ(keyval(30), 0);
+  xdotool({"keydown", "Right"});
+  tick();
+  EXPECT_EQ(keyval(77) & 3, 3) << "newly pressed, held";
+  tick();
+  EXPECT_EQ(keyval(77) & 3, 1) << "held, not newly pressed";
+  xdotool({"keyup", "Right"});
+  tick();
+  EXPECT_EQ(keyval(77) & 1, 0);
+
+  move_pointer({100, 100});
+  tick();
+  set_mouse_capture(10, 200, 20, 150);
+  EXPECT_NE(xdotool({"getwindowname", window_}).find(" (ScrlLock to free mouse)"), std::string::npos);
+  for (int i = 0; i < 4; ++i) move_pointer_by(-150, -120);
+  tick();
+  EXPECT_EQ(get_mouse_state().position.x, 10);
+  EXPECT_EQ(get_mouse_state().position.y, 20);
+  for (int i = 0; i < 6; ++i) move_pointer_by(150, 120);
+  tick();
+  EXPECT_EQ(get_mouse_state().position.x, 200);
+  EXPECT_EQ(get_mouse_state().position.y, 150);
+  set_mouse_capture(-1, -1, -1, -1);
+  EXPECT_EQ(xdotool({"getwindowname", window_}).find("ScrlLock"), std::string::npos);
 }
 
 }  // namespace
