@@ -241,7 +241,7 @@ std::int32_t clipboard_set_text(void* display, unsigned long window, const char*
 
 void clipboard_serve_requests() {
   std::unique_lock<std::mutex> guard(g.lock, std::try_to_lock);
-  if (!guard.owns_lock() || !g.conn || g.open) return;
+  if (!guard.owns_lock() || !g.conn) return;
   serve_pending();
 }
 

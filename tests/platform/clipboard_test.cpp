@@ -32,20 +32,13 @@ class Clipboard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no X server could start (Xvfb and xclip needed)";
-    unsetenv("SDL_VIDEODRIVER");
-    backend_test::reset_through_platform();
-    backend_test::install_backend(gfx_sdl_setprocptrs);
-    char info[512] = {};
-    ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
+    ASSERT_EQ(xvfb_test::start_sdl_window(), "");
     display_ = gfx_sdl_x11_display();
     window_ = gfx_sdl_x11_window();
     ASSERT_NE(display_, nullptr);
     ASSERT_NE(window_, 0u);
   }
-  void TearDown() override {
-    backend_test::reset_through_platform();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
+  void TearDown() override { xvfb_test::stop_sdl_window(); }
 
   // xclip's standard output while the backend pumps its events, which is
   // where our answers to xclip's requests come from.

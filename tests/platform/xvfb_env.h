@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "kit/fixtures.h"
+#include "platform/backend_test_util.h"
+#include "platform/sdl/gfx_sdl.h"
 
 extern char** environ;
 
@@ -75,5 +77,21 @@ class XvfbEnvironment : public ::testing::Environment {
   pid_t pid_ = 0;
   static inline std::string display_;
 };
+
+// The sdl backend started in a window on that server at the zoom; the
+// start-up's description, "" on success.
+inline std::string start_sdl_window(std::int32_t zoom = 2) {
+  unsetenv("SDL_VIDEODRIVER");
+  backend_test::reset_through_platform();
+  backend_test::install_backend(gfx_sdl_setprocptrs);
+  backend_test::table().gfx_setoption("zoom", std::to_string(zoom).c_str());
+  char info[512] = {};
+  return backend_test::table().gfx_init(backend_terminate_callback, "icon", info, 511) ? "" : info;
+}
+// Closes it; the other tests of the program keep SDL's dummy video driver.
+inline void stop_sdl_window() {
+  backend_test::reset_through_platform();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
 
 }  // namespace xvfb_test

@@ -53,12 +53,7 @@ class SdlPointer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no X server could start (Xvfb and xdotool needed)";
-    unsetenv("SDL_VIDEODRIVER");
-    backend_test::reset_through_platform();
-    backend_test::install_backend(gfx_sdl_setprocptrs);
-    table().gfx_setoption("zoom", std::to_string(kZoom).c_str());
-    char info[512] = {};
-    ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
+    ASSERT_EQ(xvfb_test::start_sdl_window(kZoom), "");
     window_ = std::to_string(gfx_sdl_x11_window());
     ASSERT_NE(window_, "0");
     root_ = xdotool({"search", "--maxdepth", "0", ""});
@@ -66,10 +61,7 @@ class SdlPointer : public ::testing::Test {
     const std::string geometry = xdotool({"getwindowgeometry", window_});
     origin_ = Point{field(geometry, "Position: "), field(geometry.substr(geometry.find("Position: ") + 10), ",")};
   }
-  void TearDown() override {
-    backend_test::reset_through_platform();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
+  void TearDown() override { xvfb_test::stop_sdl_window(); }
   void focus(const std::string& window) {
     xdotool({"windowfocus", "--sync", window});
     settle();
