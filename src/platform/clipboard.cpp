@@ -239,6 +239,22 @@ std::int32_t clipboard_set_text(void* display, unsigned long window, const char*
   return result;
 }
 
+char* window_clipboard_get_text(void* display, unsigned long window) {
+  if (!display || !window) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "io_get_clipboard_text: no window, so no clipboard");
+    return nullptr;
+  }
+  return backend_host_hooks().clipboard_get_text(display, window);
+}
+
+void window_clipboard_set_text(void* display, unsigned long window, const char* text) {
+  if (!display || !window) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "io_set_clipboard_text: no window, so no clipboard");
+    return;
+  }
+  backend_host_hooks().clipboard_set_text(display, window, text ? text : "");
+}
+
 void clipboard_serve_requests() {
   std::unique_lock<std::mutex> guard(g.lock, std::try_to_lock);
   if (!guard.owns_lock() || !g.conn) return;

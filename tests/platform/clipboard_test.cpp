@@ -1,6 +1,6 @@
-// The clipboard of the sdl backend's window on an X server of the test's
-// own, checked against xclip: what we put on the CLIPBOARD selection xclip
-// reads byte for byte, and what xclip holds we read.
+// The clipboard of the sdl and fb backends' windows on an X server of the
+// test's own, checked against xclip: what we put on the CLIPBOARD selection
+// xclip reads byte for byte, and what xclip holds we read.
 #include "platform/clipboard.h"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "platform/backend_test_util.h"
+#include "platform/fb/gfx_fb.h"
 #include "platform/os/process.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/xvfb_env.h"
@@ -32,13 +33,15 @@ class Clipboard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no X server could start (Xvfb and xclip needed)";
-    ASSERT_EQ(xvfb_test::start_sdl_window(), "");
+    ASSERT_EQ(xvfb_test::start_window(sdl() ? gfx_sdl_setprocptrs : gfx_fb_setprocptrs), "");
+    if (!sdl()) return;
     display_ = gfx_sdl_x11_display();
     window_ = gfx_sdl_x11_window();
     ASSERT_NE(display_, nullptr);
     ASSERT_NE(window_, 0u);
   }
-  void TearDown() override { xvfb_test::stop_sdl_window(); }
+  virtual bool sdl() const { return true; }
+  void TearDown() override { xvfb_test::stop_window(); }
 
   // xclip's standard output while the backend pumps its events, which is
   // where our answers to xclip's requests come from.
@@ -47,7 +50,11 @@ class Clipboard : public ::testing::Test {
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ProcessHandle* p = open_process_redirected("xclip", {"-selection", "clipboard", "-o", "-t", target}, fd, -1);
     close(fd);
-    for (int i = 0; i < 300 && process_still_running(p, 10); ++i) table().io_waitprocessing();
+    // The sdl backend answers in both, the fb one in io_pollkeyevents.
+    for (int i = 0; i < 300 && process_still_running(p, 10); ++i) {
+      table().io_waitprocessing();
+      table().io_pollkeyevents();
+    }
     wait_or_kill_process(p, 0);
     std::ifstream in(out, std::ios::binary);
     std::stringstream s;
@@ -79,16 +86,22 @@ struct TextCase {
 };
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
-class ClipboardText : public Clipboard, public ::testing::WithParamInterface<TextCase> {};
+class ClipboardText : public Clipboard,
+                      public ::testing::WithParamInterface<std::tuple<const char*, TextCase>> {
+ protected:
+  bool sdl() const override { return std::string(std::get<0>(GetParam())) == "sdl"; }
+};
 
 // Lines end in a line feed alone on X11, both ways.
 TEST_P(ClipboardText, XclipReadsWhatWeSetAndWeReadWhatItHolds) {
-  const std::string& text = GetParam().text;
+  const std::string& text = std::get<1>(GetParam()).text;
   backend_set_clipboard_text(text.c_str());
   EXPECT_EQ(xclip_out("UTF8_STRING"), text);
   EXPECT_EQ(xclip_out("STRING"), text);
   EXPECT_EQ(get(), text) << "our own selection";
-  EXPECT_EQ(clipboard_has_text(display_, window_), !text.empty());
+  if (display_) {
+    EXPECT_EQ(clipboard_has_text(display_, window_), !text.empty());
+  }
 
   xclip_in(text + "!");
   // xclip's background process takes the selection a moment after the
@@ -96,17 +109,21 @@ TEST_P(ClipboardText, XclipReadsWhatWeSetAndWeReadWhatItHolds) {
   std::string got;
   for (int i = 0; i < 100 && (got = get()) != text + "!"; ++i) usleep(20000);
   EXPECT_EQ(got, text + "!");
-  EXPECT_TRUE(clipboard_has_text(display_, window_));
+  if (display_) {
+    EXPECT_TRUE(clipboard_has_text(display_, window_));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ClipboardText,
-    ::testing::Values(TextCase{"ascii", "Hello, clipboard 123 ~"}, TextCase{"lone_line_feed", "\n"},
-                      TextCase{"lines", "one\ntwo\n\nthree\r\nfour"},
-                      // 3 bytes a character in UTF-8, one 16-bit unit in UTF-16.
-                      TextCase{"longer_in_utf8", "日本語のテキスト、€∑"},
-                      TextCase{"beyond_16_bits", "smile \xF0\x9F\x98\x80"}, TextCase{"empty", ""}),
-    [](const auto& c) { return std::string(c.param.name); });
+    ::testing::Combine(::testing::Values("sdl", "fb"),
+                       ::testing::Values(TextCase{"ascii", "Hello, clipboard 123 ~"}, TextCase{"lone_line_feed", "\n"},
+                                         TextCase{"lines", "one\ntwo\n\nthree\r\nfour"},
+                                         // 3 bytes a character in UTF-8, one 16-bit unit in UTF-16.
+                                         TextCase{"longer_in_utf8", "日本語のテキスト、€∑"},
+                                         TextCase{"beyond_16_bits", "smile \xF0\x9F\x98\x80"},
+                                         TextCase{"empty", ""})),
+    [](const auto& c) { return std::string(std::get<0>(c.param)) + "_" + std::get<1>(c.param).name; });
 
 TEST_F(Clipboard, OffersItsTargets) {
   table().io_set_clipboard_text("x");

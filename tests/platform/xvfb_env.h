@@ -18,7 +18,6 @@
 
 #include "kit/fixtures.h"
 #include "platform/backend_test_util.h"
-#include "platform/sdl/gfx_sdl.h"
 
 extern char** environ;
 
@@ -78,18 +77,18 @@ class XvfbEnvironment : public ::testing::Environment {
   static inline std::string display_;
 };
 
-// The sdl backend started in a window on that server at the zoom; the
-// start-up's description, "" on success.
-inline std::string start_sdl_window(std::int32_t zoom = 2) {
+// A backend (gfx_sdl_setprocptrs, gfx_fb_setprocptrs) started in a window
+// on that server at the zoom; the start-up's description, "" on success.
+inline std::string start_window(std::int32_t (*fill)(BackendProcs&), std::int32_t zoom = 2) {
   unsetenv("SDL_VIDEODRIVER");
   backend_test::reset_through_platform();
-  backend_test::install_backend(gfx_sdl_setprocptrs);
+  backend_test::install_backend(fill);
   backend_test::table().gfx_setoption("zoom", std::to_string(zoom).c_str());
   char info[512] = {};
   return backend_test::table().gfx_init(backend_terminate_callback, "icon", info, 511) ? "" : info;
 }
 // Closes it; the other tests of the program keep SDL's dummy video driver.
-inline void stop_sdl_window() {
+inline void stop_window() {
   backend_test::reset_through_platform();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
 }

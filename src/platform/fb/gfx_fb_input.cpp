@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/strings.h"
 #include "graphics/gfxlib.h"
+#include "platform/clipboard.h"
 #include "platform/fb/fb_internal.h"
 #include "platform/fb/gfx_fb.h"
 
@@ -41,9 +42,34 @@ void record_key_event(const FbEvent& ev, std::int32_t value) {
 
 void fb_io_do_nothing() {}
 
-void fb_pollkeyevents() { fb_process_events(); }
+void fb_pollkeyevents() {
+  clipboard_serve_requests();
+  fb_process_events();
+}
+
+void window_handle(void*& display, unsigned long& window) {
+  display = nullptr;
+  window = 0;
+  if (!fbl().window_handle(&display, &window)) display = nullptr;
+}
+
+char* fb_get_clipboard_text() {
+  void* display;
+  unsigned long window;
+  window_handle(display, window);
+  return window_clipboard_get_text(display, window);
+}
+
+void fb_set_clipboard_text(const char* text) {
+  void* display;
+  unsigned long window;
+  window_handle(display, window);
+  window_clipboard_set_text(display, window, text);
+}
 
 void fb_updatekeys(std::int32_t* keys) {
+  // The polling thread: requests for our selection are answered within a poll.
+  clipboard_serve_requests();
   fb_process_events();
   const FbLibrary& lib = fbl();
   for (std::int32_t sc = 1; sc < KEYBITS_SIZE; ++sc) {
@@ -214,6 +240,8 @@ void fb_fill_input_procs(BackendProcs& p) {
   p.io_pollkeyevents = fb_pollkeyevents;
   p.io_updatekeys = fb_updatekeys;
   p.io_textinput = fb_textinput;
+  p.io_get_clipboard_text = fb_get_clipboard_text;
+  p.io_set_clipboard_text = fb_set_clipboard_text;
   p.io_getmouse = fb_getmouse;
   p.io_setmouse = fb_setmouse;
   p.io_mouserect = fb_mouserect;

@@ -12,7 +12,6 @@
 #include "core/strings.h"
 #include "graphics/gfxlib.h"
 #include "platform/clipboard.h"
-#include "platform/hosthooks.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -163,36 +162,31 @@ void sdl_textinput(char16_t* buf, std::int32_t bufsize) {
   sdl.input_buffer.erase(0, n);
 }
 
-// The X display and window of the screen; false without them (no screen,
+// The X display and window of the screen; null without them (no screen,
 // or a video driver other than X11's).
-bool x11_window(void*& display, unsigned long& window) {
-  if (!sdl.screen) return false;
+void x11_window(void*& display, unsigned long& window) {
+  display = nullptr;
+  window = 0;
+  if (!sdl.screen) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
+  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
   display = info.info.x11.display;
   window = info.info.x11.window;
-  return display && window;
 }
 
 char* sdl_get_clipboard_text() {
-  void* display = nullptr;
-  unsigned long window = 0;
-  if (!x11_window(display, window)) {
-    debug("io_get_clipboard_text: no window, so no clipboard");
-    return nullptr;
-  }
-  return backend_host_hooks().clipboard_get_text(display, window);
+  void* display;
+  unsigned long window;
+  x11_window(display, window);
+  return window_clipboard_get_text(display, window);
 }
 
 void sdl_set_clipboard_text(const char* text) {
-  void* display = nullptr;
-  unsigned long window = 0;
-  if (!x11_window(display, window)) {
-    debug("io_set_clipboard_text: no window, so no clipboard");
-    return;
-  }
-  backend_host_hooks().clipboard_set_text(display, window, text ? text : "");
+  void* display;
+  unsigned long window;
+  x11_window(display, window);
+  window_clipboard_set_text(display, window, text);
 }
 
 void do_nothing() {}

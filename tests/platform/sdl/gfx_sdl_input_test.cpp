@@ -53,7 +53,7 @@ class SdlPointer : public ::testing::Test {
  protected:
   void SetUp() override {
     if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no X server could start (Xvfb and xdotool needed)";
-    ASSERT_EQ(xvfb_test::start_sdl_window(kZoom), "");
+    ASSERT_EQ(xvfb_test::start_window(gfx_sdl_setprocptrs, kZoom), "");
     window_ = std::to_string(gfx_sdl_x11_window());
     ASSERT_NE(window_, "0");
     root_ = xdotool({"search", "--maxdepth", "0", ""});
@@ -61,7 +61,7 @@ class SdlPointer : public ::testing::Test {
     const std::string geometry = xdotool({"getwindowgeometry", window_});
     origin_ = Point{field(geometry, "Position: "), field(geometry.substr(geometry.find("Position: ") + 10), ",")};
   }
-  void TearDown() override { xvfb_test::stop_sdl_window(); }
+  void TearDown() override { xvfb_test::stop_window(); }
   void focus(const std::string& window) {
     xdotool({"windowfocus", "--sync", window});
     settle();
