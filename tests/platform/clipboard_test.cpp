@@ -18,6 +18,7 @@
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "platform/backend_test_util.h"
+#include "platform/fb/fbmem.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/os/process.h"
 #include "platform/sdl/gfx_sdl.h"
@@ -146,18 +147,23 @@ TEST_F(Clipboard, WithoutAWindowThereIsNone) {
   EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "Couldn't open clipboard: no window"));
 }
 
+// SDL's dummy video driver and the in-memory framebuffer have no window.
 TEST(ClipboardUnavailable, TheBackendWithoutAWindowSaysSo) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  backend_test::reset_through_platform();
-  backend_test::install_backend(gfx_sdl_setprocptrs);
-  char info[512] = {};
-  ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
-  testkit::MessageSinkScope sink;
-  EXPECT_EQ(backend_get_clipboard_text(), nullptr);
-  backend_set_clipboard_text(nullptr);
-  EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "io_get_clipboard_text: no window, so no clipboard"));
-  EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "io_set_clipboard_text: no window, so no clipboard"));
-  backend_test::reset_through_platform();
+  for (const bool sdl : {true, false}) {
+    SCOPED_TRACE(sdl ? "sdl" : "fb");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    backend_test::reset_through_platform();
+    if (!sdl) fb_set_library(&fb_memory_library());
+    backend_test::install_backend(sdl ? gfx_sdl_setprocptrs : gfx_fb_setprocptrs);
+    char info[512] = {};
+    ASSERT_NE(table().gfx_init(backend_terminate_callback, "icon", info, 511), 0) << info;
+    testkit::MessageSinkScope sink;
+    EXPECT_EQ(backend_get_clipboard_text(), nullptr);
+    backend_set_clipboard_text(nullptr);
+    EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "io_get_clipboard_text: no window, so no clipboard"));
+    EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "io_set_clipboard_text: no window, so no clipboard"));
+    backend_test::reset_through_platform();
+  }
 }
 
 }  // namespace
