@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -48,6 +49,28 @@ TEST_F(Channel, LinesThatArriveTogetherNeedOnePeek) {
   EXPECT_EQ(line, "");
   EXPECT_EQ(channel->bytes_consumed, channel->bytes_available);
   EXPECT_TRUE(sink.empty());
+}
+
+// The editor's socket is reachable by its user alone.
+TEST_F(Channel, ThePeerListensPrivately) {
+  struct stat folder {}, socket_file {};
+  ASSERT_EQ(stat(peer.folder().c_str(), &folder), 0);
+  ASSERT_EQ(stat(peer.path().c_str(), &socket_file), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  EXPECT_TRUE(S_ISSOCK(socket_file.st_mode));
+  EXPECT_EQ(socket_file.st_mode & 0777, 0600u);
+}
+
+// A carriage return before the line feed is the line's own byte; the
+// counts still match the bytes taken.
+TEST_F(Channel, ACarriageReturnStaysInTheLine) {
+  ASSERT_TRUE(peer.send("dos\r\n\r\n"));
+  ASSERT_EQ(read(), 1);
+  EXPECT_EQ(line, "dos\r");
+  ASSERT_EQ(read(), 1);
+  EXPECT_EQ(line, "\r");
+  EXPECT_EQ(channel->bytes_consumed, 7);
+  EXPECT_EQ(channel->bytes_available, 7);
 }
 
 struct PieceCase {
