@@ -239,16 +239,20 @@ std::int32_t clipboard_set_text(void* display, unsigned long window, const char*
   return result;
 }
 
-char* window_clipboard_get_text(void* display, unsigned long window) {
-  if (!display || !window) {
+char* window_clipboard_get_text(WindowHandleFn handle) {
+  void* display = nullptr;
+  unsigned long window = 0;
+  if (!handle(&display, &window) || !display || !window) {
     debug_at_errlvl(ErrorLevel::DebugLine, "io_get_clipboard_text: no window, so no clipboard");
     return nullptr;
   }
   return backend_host_hooks().clipboard_get_text(display, window);
 }
 
-void window_clipboard_set_text(void* display, unsigned long window, const char* text) {
-  if (!display || !window) {
+void window_clipboard_set_text(WindowHandleFn handle, const char* text) {
+  void* display = nullptr;
+  unsigned long window = 0;
+  if (!handle(&display, &window) || !display || !window) {
     debug_at_errlvl(ErrorLevel::DebugLine, "io_set_clipboard_text: no window, so no clipboard");
     return;
   }

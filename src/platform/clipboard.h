@@ -17,11 +17,12 @@ char* clipboard_get_text(void* display, unsigned long window);
 bool clipboard_has_text(void* display, unsigned long window);
 // Puts UTF-8 text on the clipboard: 0 on success, -1 on failure.
 std::int32_t clipboard_set_text(void* display, unsigned long window, const char* text);
-// The backends' io_get_clipboard_text and io_set_clipboard_text for their
-// window, through BackendHostHooks; a null display (no window) is logged,
-// gives null and sets nothing.
-char* window_clipboard_get_text(void* display, unsigned long window);
-void window_clipboard_set_text(void* display, unsigned long window, const char* text);
+// The backends' io_get_clipboard_text and io_set_clipboard_text, through
+// BackendHostHooks, for the window a backend's handle routine gives (false
+// or a null display: no window, which is logged, gives null and sets nothing).
+using WindowHandleFn = bool (*)(void** display, unsigned long* window);
+char* window_clipboard_get_text(WindowHandleFn handle);
+void window_clipboard_set_text(WindowHandleFn handle, const char* text);
 // Answers pending requests for the selection we hold; never waits.
 void clipboard_serve_requests();
 // Gives up the selection and closes the connection.

@@ -47,25 +47,10 @@ void fb_pollkeyevents() {
   fb_process_events();
 }
 
-void window_handle(void*& display, unsigned long& window) {
-  display = nullptr;
-  window = 0;
-  if (!fbl().window_handle(&display, &window)) display = nullptr;
-}
-
-char* fb_get_clipboard_text() {
-  void* display;
-  unsigned long window;
-  window_handle(display, window);
-  return window_clipboard_get_text(display, window);
-}
-
-void fb_set_clipboard_text(const char* text) {
-  void* display;
-  unsigned long window;
-  window_handle(display, window);
-  window_clipboard_set_text(display, window, text);
-}
+// The library in use when the call comes.
+bool window_handle(void** display, unsigned long* window) { return fbl().window_handle(display, window); }
+char* fb_get_clipboard_text() { return window_clipboard_get_text(window_handle); }
+void fb_set_clipboard_text(const char* text) { window_clipboard_set_text(window_handle, text); }
 
 void fb_updatekeys(std::int32_t* keys) {
   // The polling thread: requests for our selection are answered within a poll.

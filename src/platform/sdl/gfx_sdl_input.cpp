@@ -162,32 +162,20 @@ void sdl_textinput(char16_t* buf, std::int32_t bufsize) {
   sdl.input_buffer.erase(0, n);
 }
 
-// The X display and window of the screen; null without them (no screen,
+// The X display and window of the screen; false without them (no screen,
 // or a video driver other than X11's).
-void x11_window(void*& display, unsigned long& window) {
-  display = nullptr;
-  window = 0;
-  if (!sdl.screen) return;
+bool x11_window(void** display, unsigned long* window) {
+  if (!sdl.screen) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
-  display = info.info.x11.display;
-  window = info.info.x11.window;
+  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
+  *display = info.info.x11.display;
+  *window = info.info.x11.window;
+  return true;
 }
 
-char* sdl_get_clipboard_text() {
-  void* display;
-  unsigned long window;
-  x11_window(display, window);
-  return window_clipboard_get_text(display, window);
-}
-
-void sdl_set_clipboard_text(const char* text) {
-  void* display;
-  unsigned long window;
-  x11_window(display, window);
-  window_clipboard_set_text(display, window, text);
-}
+char* sdl_get_clipboard_text() { return window_clipboard_get_text(x11_window); }
+void sdl_set_clipboard_text(const char* text) { window_clipboard_set_text(x11_window, text); }
 
 void do_nothing() {}
 void remap_nothing(std::int32_t, std::int32_t) {}
