@@ -12,7 +12,7 @@ PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip c
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libx11-dev \
             xvfb xauth xdotool imagemagick \
-            timgm6mb-soundfont sox libsox-fmt-base python3-mido
+            timgm6mb-soundfont sox libsox-fmt-base python3-mido xclip
 PACKAGES += giflib-tools gifsicle libjpeg-turbo-progs pngcheck
 PACKAGES += libtsan2
 JOBS     := $(shell nproc 2>/dev/null || echo 4)

@@ -114,6 +114,12 @@ void backend_pollkeyevents() {
 void backend_waitprocessing() {
   if (procs().io_waitprocessing) procs().io_waitprocessing();
 }
+char* backend_get_clipboard_text() {
+  return procs().io_get_clipboard_text ? procs().io_get_clipboard_text() : nullptr;
+}
+void backend_set_clipboard_text(const char* text) {
+  if (procs().io_set_clipboard_text) procs().io_set_clipboard_text(text ? text : "");
+}
 void backend_io_init() {
   if (procs().io_init) procs().io_init();
 }

@@ -63,6 +63,10 @@ void backend_waitprocessing();
 void backend_io_init();
 void backend_setmousevisibility(std::int32_t visibility);
 void backend_close();
+// The backend's clipboard: a malloc'd UTF-8 text the caller frees, or null
+// when the backend has no clipboard; setting null sets "".
+char* backend_get_clipboard_text();
+void backend_set_clipboard_text(const char* text);
 // The polling thread's reads (graphics mutex held).
 void backend_updatekeys(std::int32_t* keys);
 void backend_getmouse(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons);

@@ -1,6 +1,7 @@
 #include "platform/hosthooks.h"
 
 #include "core/hooks.h"
+#include "platform/clipboard.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ std::int32_t default_multiple_choice_menu(const std::string&, const std::vector<
   return escval;
 }
 
-constexpr BackendHostHooks kDefaultHooks{default_running_under_editor, default_multiple_choice_menu};
+constexpr BackendHostHooks kDefaultHooks{default_running_under_editor, default_multiple_choice_menu, clipboard_get_text,
+                                         clipboard_set_text};
 BackendHostHooks g_hooks = kDefaultHooks;
 
 }  // namespace
@@ -19,7 +21,8 @@ BackendHostHooks g_hooks = kDefaultHooks;
 void set_backend_host_hooks(const BackendHostHooks& hooks) {
   BackendHostHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &BackendHostHooks::running_under_editor,
-                       &BackendHostHooks::multiple_choice_menu);
+                       &BackendHostHooks::multiple_choice_menu, &BackendHostHooks::clipboard_get_text,
+                       &BackendHostHooks::clipboard_set_text);
   g_hooks = h;
 }
 

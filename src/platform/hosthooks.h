@@ -16,6 +16,11 @@ struct BackendHostHooks {
   // escape value. Default: the escape value.
   std::int32_t (*multiple_choice_menu)(const std::string& caption, const std::vector<std::string>& choices,
                                        std::int32_t defaultval, std::int32_t escval) = nullptr;
+  // The system clipboard of a window (its X Display and window id), for the
+  // backends' clipboard calls. Defaults: the X11 CLIPBOARD selection
+  // (platform/clipboard.h).
+  char* (*clipboard_get_text)(void* display, unsigned long window) = nullptr;
+  std::int32_t (*clipboard_set_text)(void* display, unsigned long window, const char* text) = nullptr;
 };
 // Replaces all hooks; empty ones take their defaults. Fill one with:
 // h = backend_host_hooks(); h.x = ...; set.

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/backends.h"
+#include "platform/clipboard.h"
 #include "platform/fb/fbmem.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/hosthooks.h"
@@ -16,4 +17,5 @@ void reset_platform_library() {
   fb_set_library(nullptr);
   fbmem_reset();
   reset_backend_host_hooks();
+  reset_clipboard_state();
 }

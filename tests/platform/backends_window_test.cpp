@@ -22,68 +22,15 @@
 #include "platform/fb/gfx_fb.h"
 #include "platform/platform.h"
 #include "platform/sdl/gfx_sdl.h"
-
-extern char** environ;
+#include "platform/xvfb_env.h"
 
 namespace {
 
 using backend_test::TestPage;
 using backend_test::table;
 
-// One X server for the test program, started before the first test.
-class XvfbEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!testkit::have_tool("Xvfb") || !testkit::have_tool("xdotool") || !testkit::have_tool("import")) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                     "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      pid_ = 0;
-      close(fds[0]);
-      return;
-    }
-    // Xvfb writes its display number once it takes connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    unsetenv("DISPLAY");
-  }
-  static const std::string& display() { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  static std::string display_;
-};
-std::string XvfbEnvironment::display_;
-
-const auto* const xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+const auto* const xvfb =
+    ::testing::AddGlobalTestEnvironment(new xvfb_test::XvfbEnvironment({"Xvfb", "xdotool", "import"}));
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -122,7 +69,7 @@ void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.backend << " x" <
 class WindowTest : public ::testing::TestWithParam<WindowCase> {
  protected:
   void SetUp() override {
-    if (XvfbEnvironment::display().empty()) GTEST_SKIP() << "no Xvfb, xdotool or import";
+    if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no Xvfb, xdotool or import";
     unsetenv("SDL_VIDEODRIVER");
     backend_test::reset_through_platform();
     sdl_ = std::string(GetParam().backend) == "sdl";

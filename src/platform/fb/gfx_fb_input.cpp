@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/strings.h"
 #include "graphics/gfxlib.h"
+#include "platform/clipboard.h"
 #include "platform/fb/fb_internal.h"
 #include "platform/fb/gfx_fb.h"
 
@@ -41,9 +42,19 @@ void record_key_event(const FbEvent& ev, std::int32_t value) {
 
 void fb_io_do_nothing() {}
 
-void fb_pollkeyevents() { fb_process_events(); }
+void fb_pollkeyevents() {
+  clipboard_serve_requests();
+  fb_process_events();
+}
+
+// The library in use when the call comes.
+bool window_handle(void** display, unsigned long* window) { return fbl().window_handle(display, window); }
+char* fb_get_clipboard_text() { return window_clipboard_get_text(window_handle); }
+void fb_set_clipboard_text(const char* text) { window_clipboard_set_text(window_handle, text); }
 
 void fb_updatekeys(std::int32_t* keys) {
+  // The polling thread: requests for our selection are answered within a poll.
+  clipboard_serve_requests();
   fb_process_events();
   const FbLibrary& lib = fbl();
   for (std::int32_t sc = 1; sc < KEYBITS_SIZE; ++sc) {
@@ -214,6 +225,8 @@ void fb_fill_input_procs(BackendProcs& p) {
   p.io_pollkeyevents = fb_pollkeyevents;
   p.io_updatekeys = fb_updatekeys;
   p.io_textinput = fb_textinput;
+  p.io_get_clipboard_text = fb_get_clipboard_text;
+  p.io_set_clipboard_text = fb_set_clipboard_text;
   p.io_getmouse = fb_getmouse;
   p.io_setmouse = fb_setmouse;
   p.io_mouserect = fb_mouserect;

@@ -26,6 +26,8 @@ void gfx_sdl_reset_state();
 bool gfx_sdl_read_screen(std::vector<std::uint32_t>& pixels, XYPair& size);
 // The X11 window of the screen, 0 when there is none (another video driver).
 unsigned long gfx_sdl_x11_window();
+// The X Display of that window (an Xlib Display*), null without one.
+void* gfx_sdl_x11_display();
 // Bits per pixel of the screen surface, 0 without one.
 std::int32_t gfx_sdl_screen_bpp();
 // Puts an event into SDL's queue as the window system would: a key

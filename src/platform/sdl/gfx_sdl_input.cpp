@@ -2,6 +2,7 @@
 // mouse (a captured pointer moves a virtual position by relative motion),
 // joysticks read on demand.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "core/messages.h"
 #include "core/strings.h"
 #include "graphics/gfxlib.h"
+#include "platform/clipboard.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -109,12 +111,14 @@ void sdl_io_init() {}
 
 void sdl_pollkeyevents() {
   if (sdl.screen && SDL_Flip(sdl.screen) != 0) debug(std::string("pollkeyevents: SDL_Flip failed: ") + SDL_GetError());
+  clipboard_serve_requests();
   SDL_PumpEvents();
   sdl_update_mouse();
   sdl_process_events();
 }
 
 void sdl_waitprocessing() {
+  clipboard_serve_requests();
   SDL_PumpEvents();
   sdl_update_mouse();
   sdl_process_events();
@@ -157,6 +161,21 @@ void sdl_textinput(char16_t* buf, std::int32_t bufsize) {
   }
   sdl.input_buffer.erase(0, n);
 }
+
+// The X display and window of the screen; false without them (no screen,
+// or a video driver other than X11's).
+bool x11_window(void** display, unsigned long* window) {
+  if (!sdl.screen) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
+  *display = info.info.x11.display;
+  *window = info.info.x11.window;
+  return true;
+}
+
+char* sdl_get_clipboard_text() { return window_clipboard_get_text(x11_window); }
+void sdl_set_clipboard_text(const char* text) { window_clipboard_set_text(x11_window, text); }
 
 void do_nothing() {}
 void remap_nothing(std::int32_t, std::int32_t) {}
@@ -360,6 +379,8 @@ void sdl_fill_input_procs(BackendProcs& p) {
   p.io_updatekeys = sdl_updatekeys;
   p.io_enable_textinput = sdl_enable_textinput;
   p.io_textinput = sdl_textinput;
+  p.io_get_clipboard_text = sdl_get_clipboard_text;
+  p.io_set_clipboard_text = sdl_set_clipboard_text;
   p.io_show_virtual_keyboard = do_nothing;
   p.io_hide_virtual_keyboard = do_nothing;
   p.io_show_virtual_gamepad = do_nothing;

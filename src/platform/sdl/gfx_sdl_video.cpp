@@ -515,6 +515,14 @@ unsigned long gfx_sdl_x11_window() {
   return info.info.x11.window;
 }
 
+void* gfx_sdl_x11_display() {
+  if (!sdl.screen) return nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWMInfo(&info) != 1) return nullptr;
+  return info.info.x11.display;
+}
+
 std::int32_t gfx_sdl_screen_bpp() { return sdl.screen ? sdl.screen->format->BitsPerPixel : 0; }
 
 bool gfx_sdl_push_key(bool pressed, std::int32_t sym, std::int32_t unicode, bool alt) {
