@@ -22,7 +22,7 @@ bool g_guard = false;
 enum Choice : std::int32_t { kCancel, kLoad, kRecord, kPlay, kPlayTimes, kSave };
 
 void dim_over(std::int32_t saved) {
-  copy_page(saved, vpage);
+  if (saved >= 0) copy_page(saved, vpage);
   Frame* f = page_frame(vpage);
   if (f) fuzzyrect_page(0, 0, f->w, f->h, graphics_hooks().uilook(0), vpage, 40, false, 1, 0);
 }
@@ -65,8 +65,8 @@ void macro_menu() {
   if (suspended_replay) suspend_input_replay();
   if (suspended_recording) suspend_input_recording();
   tools.push_modal_palette();
-  std::int32_t saved = allocatepage();
-  copy_page(vpage, saved);
+  // -1 when there was no memory: the menu then leaves the page as it is.
+  std::int32_t saved = duplicate_page(vpage);
 
   std::int32_t remembered = kPlay;
   for (;;) {
@@ -110,8 +110,10 @@ void macro_menu() {
     break;
   }
 
-  copy_page(saved, vpage);
-  freepage(saved);
+  if (saved >= 0) {
+    copy_page(saved, vpage);
+    freepage(saved);
+  }
   tools.pop_modal_palette();
   if (suspended_replay && replay_paused()) continue_input_replay();
   if (suspended_recording && recording_paused()) continue_input_recording();
