@@ -5,6 +5,7 @@
 #include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/keyarrays.h"
 
 namespace {
 
@@ -102,13 +103,16 @@ void backend_debug_callback(std::int32_t errlvl, const char* message) {
 }
 
 void poll_backend_input_once() {
+  poll_backend_keys_once();
+  poll_backend_mouse_once();
+}
+
+void poll_backend_keys_once() {
   backend_updatekeys(g_polled.keys);
-  for (std::int32_t& key : g_polled.keys) {
-    std::int32_t v = key;
-    if ((v & 8) && !(v & 1)) v |= 2;
-    v = (v & ~1) | ((v >> 3) & 1);
-    key = v & ~8;
-  }
+  edge_detect_keys(g_polled.keys);
+}
+
+void poll_backend_mouse_once() {
   std::int32_t x = 0, y = 0, wheel = 0, buttons = 0;
   backend_getmouse(x, y, wheel, buttons);
   g_polled.latched_clicks |= buttons & ~g_polled.last_buttons;

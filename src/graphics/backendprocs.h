@@ -222,6 +222,9 @@ void backend_debug_callback(std::int32_t errlvl, const char* message);
 // already held: io_updatekeys into the polled keys, each entry turned into
 // the reported form, then io_getmouse for the buttons.
 void poll_backend_input_once();
+// Its two halves: the keys, then the buttons.
+void poll_backend_keys_once();
+void poll_backend_mouse_once();
 // The previous buttons and the latched clicks back to none.
 void reset_polled_buttons();
 // Keys, previous buttons and clicks back to none.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kFontSlots = 5;
+constexpr int kFontSlots = FONT_SLOTS;
 
 Font* g_fonts[kFontSlots] = {};
 std::int32_t g_bitmap[FONT_BITMAP_WORDS] = {};

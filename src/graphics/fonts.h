@@ -54,6 +54,8 @@ void FONT_UNLOAD(Font** font);
 Frame font_glyph(const FontLayer* layer, std::int32_t c);
 void FONTLAYER_UNLOAD(FontLayer** layer);
 
+constexpr std::int32_t FONT_SLOTS = 5;
+
 // Slots 0 to 2 (plain, edged, shadowed 1 right and 2 down), and 3 and 4
 // (plain, edged), from a bitmap.
 void rebuild_fonts(const std::int32_t* bitmap);

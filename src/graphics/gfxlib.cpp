@@ -13,6 +13,7 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/input_sampling.h"
 #include "graphics/macros.h"
 #include "graphics/pages.h"
 #include "graphics/replay.h"
@@ -27,11 +28,12 @@ namespace {
 
 struct LibraryState {
   bool initialised = false;
-  bool quit_request = false;
   bool window_mode_changed = false;
   std::int32_t mouse_visibility = -2;
 };
 LibraryState g_lib;
+// The backend's close callback may come from the polling thread.
+std::atomic<bool> g_quit_request{false};
 GfxOptions g_options;
 
 std::thread g_polling_thread;
@@ -59,6 +61,7 @@ void prepare_graphics_library() {
   install_sprite_cache_hooks();
   hooks.sprite_cache_init();
   install_tilemap_hooks();
+  install_input_hooks();
   install_replay_hooks();
   install_macro_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
@@ -145,7 +148,7 @@ bool gfx_library_initialised() { return g_lib.initialised; }
 std::int32_t post_event(std::int32_t event, std::int32_t value1, std::int32_t value2) {
   switch (event) {
     case 0:
-      g_lib.quit_request = true;
+      g_quit_request = true;
       return 0;
     case 1:
       g_lib.window_mode_changed = true;
@@ -164,8 +167,8 @@ void email_files(const std::string& address, const std::string& subject, const s
   debug_at_errlvl(ErrorLevel::DebugLine, "email_files only supported on Android");
 }
 
-bool get_quit_request() { return g_lib.quit_request; }
-void set_quit_request(bool on) { g_lib.quit_request = on; }
+bool get_quit_request() { return g_quit_request; }
+void set_quit_request(bool on) { g_quit_request = on; }
 bool window_mode_changed_by_user() { return g_lib.window_mode_changed; }
 void set_stored_mouse_visibility(std::int32_t visibility) { g_lib.mouse_visibility = visibility; }
 std::int32_t stored_mouse_visibility() { return g_lib.mouse_visibility; }
@@ -177,5 +180,6 @@ void reset_gfxlib() {
   }
   g_polling_stop = false;
   g_lib = LibraryState{};
+  g_quit_request = false;
   g_options = GfxOptions{};
 }

@@ -11,6 +11,7 @@
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/hosttools.h"
+#include "graphics/input_sampling.h"
 #include "graphics/keyarrays.h"
 #include "graphics/macros.h"
 #include "graphics/pages.h"
@@ -21,6 +22,7 @@
 #include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
 #include "graphics/spritetypes.h"
+#include "graphics/text_input.h"
 #include "graphics/text_render.h"
 #include "graphics/tile_animation.h"
 #include "graphics/tilemap.h"
@@ -40,6 +42,8 @@ void reset_graphics_state() {
   set_backend_selection({});
   reset_polled_input();
   reset_key_arrays();
+  reset_input_sampling();
+  reset_text_input();
   reset_gfxlib_hooks();
   reset_host_tool_hooks();
   reset_graphics_hooks();

@@ -7,7 +7,7 @@
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/hosttools.h"
-#include "graphics/keyarrays.h"
+#include "graphics/keyqueries.h"
 #include "graphics/pages.h"
 #include "graphics/replay.h"
 #include "graphics/replay_private.h"
@@ -25,12 +25,7 @@ bool g_controls_running = false;
 // sampled input alone.
 std::array<std::int32_t, 128> g_interrupt_keys{};
 
-// Triggered on the real input (a key or a control code).
-bool real_triggered(std::int32_t code) {
-  const InputState& real = real_input();
-  std::int32_t v = code < 0 ? real.controls[code] : real.keyboard.key_state(code, 0, 0, real);
-  return v & 2;
-}
+bool real_triggered(std::int32_t code) { return keyval_full(code, 0, 0, true) & 2; }
 
 void replay_help() {
   suspend_input_replay();

@@ -30,14 +30,9 @@ void put_command(std::string& out, LineCommand cmd, std::int32_t value) {
 
 std::int32_t wrap_width(std::int32_t right_margin) { return right_margin == INT_MAX ? 999999 : right_margin; }
 
-struct Tag {
-  std::string name;  // upper case
-  std::int32_t value = 0;
-  std::size_t end = 0;  // the index after its "}"
-};
+}  // namespace
 
-// "${", one to four letters, a number without leading zeros, "}".
-bool parse_tag(const std::string& text, std::size_t at, Tag& tag) {
+bool parse_markup_tag(const std::string& text, std::size_t at, MarkupTag& tag) {
   if (text.compare(at, 2, "${") != 0) return false;
   std::size_t close = at + 4 <= text.size() ? text.find('}', at + 4) : std::string::npos;
   if (close == std::string::npos) return false;
@@ -61,6 +56,8 @@ bool parse_tag(const std::string& text, std::size_t at, Tag& tag) {
   return true;
 }
 
+namespace {
+
 // The pen and settings of one line as the tags change them.
 struct LineCursor {
   Font* font;
@@ -72,7 +69,7 @@ struct LineCursor {
 
 // Applies a valid tag to the cursor, writing its commands; false for a tag
 // the markup does not know or a value out of its range.
-bool apply_tag(const Tag& tag, const PrintState& state, std::int32_t wide, LineCursor& cur, std::string& out) {
+bool apply_tag(const MarkupTag& tag, const PrintState& state, std::int32_t wide, LineCursor& cur, std::string& out) {
   std::int32_t n = tag.value;
   if (tag.name == "F") {
     if (n != -1 && !font_loaded(n)) return false;
@@ -194,8 +191,8 @@ std::string lay_out_line(const std::string& text, std::int32_t endchar, const Pr
       mark_position(i);
       continue;
     }
-    Tag tag;
-    if (withtags && c == '$' && parse_tag(text, std::size_t(i), tag) && apply_tag(tag, state, wide, cur, out)) {
+    MarkupTag tag;
+    if (withtags && c == '$' && parse_markup_tag(text, std::size_t(i), tag) && apply_tag(tag, state, wide, cur, out)) {
       i = std::int32_t(tag.end);
       mark_position(i);
       continue;

@@ -39,6 +39,16 @@ struct PrintState {
 // Clears every field, releasing the print palette.
 void init_print_state(PrintState& state);
 
+// One markup tag: "${", one to four letters, a number without leading
+// zeros, "}"; the letters are taken in upper case.
+struct MarkupTag {
+  std::string name;
+  std::int32_t value = 0;
+  std::size_t end = 0;  // the index after its "}"
+};
+// Whether a tag that parses starts at index at; its range is the caller's.
+bool parse_markup_tag(const std::string& text, std::size_t at, MarkupTag& tag);
+
 struct TextLayoutSize {
   std::int32_t w = 0;  // the widest line
   std::int32_t h = 0;  // the font's offset y plus every line's height
