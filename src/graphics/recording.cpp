@@ -23,7 +23,10 @@ struct RecordingState {
   bool write_failed = false;
   std::int32_t tick = -1;
   std::string filename;
-  KEYBOARDSTATE last_keyboard;
+  KEYBOARDSTATE last_keyboard;  // the key states last written
+  // The real keyboard as the pause found it. Kept apart from last_keyboard:
+  // the tick's own changes before the pause are still to be written.
+  KEYBOARDSTATE paused_keyboard;
 };
 RecordingState g_recording;
 
@@ -150,7 +153,7 @@ void suspend_input_recording() {
   if (!r.active) return;
   r.active = false;
   r.paused = true;
-  copy_keyboard_state(r.last_keyboard, real_input().keyboard);
+  copy_keyboard_state(r.paused_keyboard, real_input().keyboard);
 }
 
 void continue_input_recording() {
@@ -158,7 +161,7 @@ void continue_input_recording() {
   if (!r.paused) return;
   r.active = true;
   r.paused = false;
-  copy_keyboard_state(real_input().keyboard, r.last_keyboard);
+  copy_keyboard_state(real_input().keyboard, r.paused_keyboard);
 }
 
 bool recording_input() { return g_recording.active; }
