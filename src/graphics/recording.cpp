@@ -34,7 +34,6 @@ RecordingState g_recording;
 bool g_suspended_replay = false;
 bool g_suspended_recording = false;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 std::string temporary_name() { return g_recording.filename + ".tmp"; }
 
 // One tick record at most: header, 128 pairs, text length, 255 text bytes.

@@ -39,7 +39,6 @@ ReplayState g_replay;
 double g_speed = 1.0;
 bool g_position_overlay = false;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 bool read_bytes(void* out, std::size_t n) { return file_read(g_replay.file, out, n) == n; }
 

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// Which of the two the last suspend_input(true) suspended.
+// The Pause key's pair: the second resumes what the first suspended.
 void suspend_running_input();
 void continue_suspended_input();
 
@@ -12,3 +13,5 @@ void reset_replay_play_state();
 
 // The keyboard's highest scancode: recordings hold keys 0 .. 127.
 constexpr std::int32_t kMaxScancode = 127;
+
+inline std::string quoted(const std::string& s) { return "\"" + s + "\""; }
