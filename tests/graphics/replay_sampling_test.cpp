@@ -210,4 +210,16 @@ TEST_F(Sampled, MacroRecordedAndPlayedWithTheHotkeys) {
   EXPECT_EQ(seen, (Lines{"menu Macro Recording & Replay", "menu Macro Recording & Replay"}));
 }
 
+TEST_F(Sampled, TheCommandLineOptionsStartThem) {
+  EXPECT_EQ(allmodex_setoption("recordinput", file), 2);
+  EXPECT_TRUE(recording_input());
+  press(scA);
+  tick();
+  end_input_recording("", ErrorLevel::LogOnly);
+  EXPECT_EQ(allmodex_setoption("replayinput", file), 2);
+  EXPECT_TRUE(replaying_input());
+  tick();
+  EXPECT_EQ(keyval(scA), 7);
+}
+
 }  // namespace
