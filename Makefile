@@ -3,6 +3,7 @@
 # make shuffle  every test program once more with its tests shuffled
 # make sanitize  the same tests under AddressSanitizer and UBSan
 # make sanitize-shuffle  the sanitizer build's programs shuffled
+# make tsan   the polling-thread tests under ThreadSanitizer, in build-tsan/
 # make fuzz   builds the libFuzzer targets (and only them) with clang into build-fuzz/fuzz/
 # make fuzz-run  runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds
 
@@ -10,13 +11,16 @@ PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip c
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libx11-dev \
             xvfb xauth xdotool imagemagick
+PACKAGES += libtsan2
 JOBS     := $(shell nproc 2>/dev/null || echo 4)
 BUILD    := build
 ASAN     := build-asan
+TSAN     := build-tsan
+TSAN_TESTS := platform_polling_thread_test
 FUZZ     := build-fuzz
 FUZZ_SECONDS := 30
 
-.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle bench fuzz fuzz-run clean
+.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle tsan bench fuzz fuzz-run clean
 
 all: build
 
@@ -64,6 +68,13 @@ sanitize: deps $(ASAN)/build.ninja
 sanitize-shuffle: sanitize
 	$(SANITIZER_ENV) scripts/run_shuffled.sh $(ASAN) plain_only
 
+$(TSAN)/build.ninja:
+	cmake -S . -B $(TSAN) -G Ninja -DMVL_TSAN=ON -DMVL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+tsan: deps $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)
+	for t in $(TSAN_TESTS); do TSAN_OPTIONS=halt_on_error=1 $(TSAN)/tests/$$t || exit 1; done
+
 bench: build
 	scripts/run_benchmarks.sh $(BUILD)
 
@@ -80,4 +91,4 @@ fuzz-run: fuzz
 	scripts/run_fuzzers.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ)

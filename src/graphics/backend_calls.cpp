@@ -127,16 +127,18 @@ void backend_getmouse(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std
   if (procs().io_getmouse) procs().io_getmouse(&x, &y, &wheel, &buttons);
 }
 
-bool gated_keybits(std::int32_t* keys) {
+bool gated_keybits(std::int32_t* keys, WindowFocus& window) {
   if (!gfx_enter()) return false;
+  window = backend_window_focus();
   backend_keybits(keys);
   gfx_leave();
   return true;
 }
 bool gated_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons,
-                     std::int32_t& clicks) {
+                     std::int32_t& clicks, WindowFocus& window) {
   if (!gfx_enter()) return false;
   backend_mousebits(x, y, wheel, buttons, clicks);
+  window = backend_window_focus();
   gfx_leave();
   return true;
 }

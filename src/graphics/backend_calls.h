@@ -64,12 +64,22 @@ void backend_close();
 void backend_updatekeys(std::int32_t* keys);
 void backend_getmouse(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons);
 
+// The window's focus and pointer-inside flags; not known when the backend
+// gives no record (or one too short for the flag).
+struct WindowFocus {
+  bool known = false;
+  bool focused = false;
+  bool mouse_over = false;
+};
+WindowFocus backend_window_focus();
 // The input calls of the sampling and the pointer code. The gated ones run
 // inside the gate without building a call object, so a tick's sampling
-// allocates nothing; false when the gate was held and the call skipped.
-bool gated_keybits(std::int32_t* keys);
+// allocates nothing; false when the gate was held and the call skipped. The
+// sampling reads the window state inside the same gate, since a backend may
+// update it from the polling thread.
+bool gated_keybits(std::int32_t* keys, WindowFocus& window);
 bool gated_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons,
-                     std::int32_t& clicks);
+                     std::int32_t& clicks, WindowFocus& window);
 bool gated_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax);
 bool gated_setmouse(std::int32_t x, std::int32_t y);
 // Without the gate: io_keybits, io_mousebits as above; io_enable_textinput.
@@ -94,15 +104,6 @@ void backend_show_virtual_gamepad();
 void backend_hide_virtual_gamepad();
 void backend_remap_android_gamepad(std::int32_t player, std::int32_t gp);
 void backend_remap_touchscreen_button(std::int32_t button_id, std::int32_t ohr);
-// The window's focus and pointer-inside flags; known false when the
-// backend gives no record (or one too short for the flag).
-struct WindowFocus {
-  bool known = false;
-  bool focused = false;
-  bool mouse_over = false;
-};
-WindowFocus backend_window_focus();
-
 // The calls the backend selection makes while it makes a backend current:
 // gfx_setdebugfunc when set; gfx_Initialize (false when null or it failed);
 // gfx_init (false when it failed), of which has_init tells whether the slot

@@ -89,10 +89,16 @@ inline void blocks_of_row(std::int32_t w, Block block) {
   if (i < w) block(w - n);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void copy_rows(const std::uint8_t* s,
-                                                                             std::ptrdiff_t spitch, std::uint8_t* d,
-                                                                             std::ptrdiff_t dpitch, std::int32_t w,
-                                                                             std::int32_t rows) {
+// ThreadSanitizer's runtime is not up yet when the loader runs the clones'
+// resolvers, so its builds take the default code path alone.
+#ifdef MVL_NO_TARGET_CLONES
+#define MVL_ROW_CLONES
+#else
+#define MVL_ROW_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+
+MVL_ROW_CLONES void copy_rows(const std::uint8_t* s, std::ptrdiff_t spitch, std::uint8_t* d, std::ptrdiff_t dpitch,
+                              std::int32_t w, std::int32_t rows) {
   for (std::int32_t row = 0; row < rows; row++, s += spitch, d += dpitch) {
     if (w >= 64)
       blocks_of_row<v64u8>(w, [&](std::int32_t i) { copy_block<v64u8>(s + i, d + i); });
@@ -103,11 +109,8 @@ __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void copy_ro
   }
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void masked_rows(const std::uint8_t* s,
-                                                                               const std::uint8_t* m,
-                                                                               std::ptrdiff_t spitch, std::uint8_t* d,
-                                                                               std::ptrdiff_t dpitch, std::int32_t w,
-                                                                               std::int32_t rows) {
+MVL_ROW_CLONES void masked_rows(const std::uint8_t* s, const std::uint8_t* m, std::ptrdiff_t spitch, std::uint8_t* d,
+                                std::ptrdiff_t dpitch, std::int32_t w, std::int32_t rows) {
   for (std::int32_t row = 0; row < rows; row++, s += spitch, m += spitch, d += dpitch) {
     if (w >= 64) {
       blocks_of_row<v64u8>(w, [&](std::int32_t i) { masked_block<v64u8>(s + i, m + i, d + i); });

@@ -108,9 +108,9 @@ void SETKEYS(bool enable_text_input) {
 }
 
 void update_keyboard_bits(KEYBOARDSTATE& keyboard) {
-  WindowFocus window = backend_window_focus();
+  WindowFocus window;
   std::int32_t* k = keyboard.keybits.data();
-  gated_keybits(k);
+  gated_keybits(k, window);
 
   std::int32_t shift = k[scLeftShift] | k[scRightShift];
   if ((k[scShift] & 3) != (shift & 3)) k[scShift] = shift;
@@ -153,9 +153,8 @@ void UPDATE_MOUSE_STATE() {
   MouseState& m = g_mouse;
   m.previous_position = m.position;
   m.previous_held = m.held;
-  gated_mousebits(m.position.x, m.position.y, m.wheel, m.held, m.new_clicks);
-
-  WindowFocus window = backend_window_focus();
+  WindowFocus window;
+  gated_mousebits(m.position.x, m.position.y, m.wheel, m.held, m.new_clicks, window);
   bool focused = !window.known || window.focused;
   if (m.held) {
     // The click that focuses the window is no game input.

@@ -4,6 +4,7 @@
 
 #include "core/filelayer.h"
 #include "core/filesys.h"
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "core/strings.h"
 #include "graphics/frame.h"
@@ -121,10 +122,12 @@ void macro_menu() {
 
 void install_macro_hooks() {
   GfxLibHooks g = gfxlib_hooks();
-  g.set_macro_file = set_macro_file;
-  g.delete_macro_file = delete_macro_file;
-  g.macro_hotkey_guard = macro_hotkey_guard;
-  g.macro_hotkey = macro_hotkey;
+  reset_gfxlib_hooks();
+  const GfxLibHooks defaults = gfxlib_hooks();
+  hooks::fill_if_default(g, defaults, &GfxLibHooks::set_macro_file, set_macro_file);
+  hooks::fill_if_default(g, defaults, &GfxLibHooks::delete_macro_file, delete_macro_file);
+  hooks::fill_if_default(g, defaults, &GfxLibHooks::macro_hotkey_guard, macro_hotkey_guard);
+  hooks::fill_if_default(g, defaults, &GfxLibHooks::macro_hotkey, macro_hotkey);
   set_gfxlib_hooks(g);
 }
 

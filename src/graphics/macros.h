@@ -16,6 +16,6 @@ void macro_hotkey();
 bool macro_hotkey_guard();
 void macro_menu();
 
-// Fills the library's macro slots.
+// Fills the library's macro slots that still hold their defaults.
 void install_macro_hooks();
 void reset_macro_state();

@@ -50,7 +50,8 @@ bool position_overlay_shown();
 void set_position_overlay(bool on);
 ReplayPosition replay_position();
 
-// Fills the library's recording and replay slots.
+// Fills the library's recording and replay slots that still hold their
+// defaults.
 void install_replay_hooks();
 // Closes any file and puts both states back to idle (for tests).
 void reset_replay_state();

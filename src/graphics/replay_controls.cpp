@@ -2,6 +2,7 @@
 // in the library's hook tables.
 #include <array>
 
+#include "core/hooks.h"
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
@@ -93,8 +94,11 @@ bool INTERRUPTING_KEYPRESS() {
   double start = gfx_timer();
   backend_pollkeyevents();
   std::int32_t x = 0, y = 0, wheel = 0, buttons = 0, clicks = 0;
-  gated_keybits(g_interrupt_keys.data());
-  gated_mousebits(x, y, wheel, buttons, clicks);
+  if (gfx_enter()) {
+    backend_keybits(g_interrupt_keys.data());
+    backend_mousebits(x, y, wheel, buttons, clicks);
+    gfx_leave();
+  }
   double took_ms = (gfx_timer() - start) * 1000.0;
   if (took_ms > 5.0)
     debug_at_errlvl(ErrorLevel::LogOnly, "INTERRUPTING_KEYPRESS() took " + std::to_string(std::int32_t(took_ms)) + "ms");
@@ -115,21 +119,25 @@ bool INTERRUPTING_KEYPRESS() {
 
 void install_replay_hooks() {
   GfxLibHooks g = gfxlib_hooks();
-  g.replaying_input = replaying_input;
-  g.recording_input = recording_input;
-  g.REPLAY_CONTROLS = REPLAY_CONTROLS;
-  g.replay_speed = replay_speed;
-  g.begin_input_recording = begin_input_recording;
-  g.begin_input_replay = begin_input_replay;
-  g.end_input_recording = end_recording_quietly;
-  g.suspend_input = suspend_input;
-  g.show_overlay_message = show_overlay_message;
-  g.position_overlay_shown = position_overlay_shown;
-  g.replay_position = replay_position;
+  reset_gfxlib_hooks();
+  const GfxLibHooks gd = gfxlib_hooks();
+  hooks::fill_if_default(g, gd, &GfxLibHooks::replaying_input, replaying_input);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::recording_input, recording_input);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::REPLAY_CONTROLS, REPLAY_CONTROLS);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::replay_speed, replay_speed);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::begin_input_recording, begin_input_recording);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::begin_input_replay, begin_input_replay);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::end_input_recording, end_recording_quietly);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::suspend_input, suspend_input);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::show_overlay_message, show_overlay_message);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::position_overlay_shown, position_overlay_shown);
+  hooks::fill_if_default(g, gd, &GfxLibHooks::replay_position, replay_position);
   set_gfxlib_hooks(g);
   InputHooks h = input_hooks();
-  h.apply_replayed_tick = apply_replayed_tick;
-  h.write_recorded_tick = write_recorded_tick;
+  set_input_hooks(InputHooks{});
+  const InputHooks hd = input_hooks();
+  hooks::fill_if_default(h, hd, &InputHooks::apply_replayed_tick, apply_replayed_tick);
+  hooks::fill_if_default(h, hd, &InputHooks::write_recorded_tick, write_recorded_tick);
   set_input_hooks(h);
 }
 
