@@ -34,15 +34,14 @@ struct Sampling {
 Sampling g_sampling;
 MouseState g_mouse;
 
-std::int32_t ms_since(double start) { return std::int32_t((gfx_timer() - start) * 1000); }
+std::int32_t round_ms(double seconds) { return std::int32_t(std::nearbyint(seconds * 1000)); }
+std::int32_t ms_since(double start) { return round_ms(gfx_timer() - start); }
 
 void log_slow(const char* what, std::int32_t value, double start) {
   if (!log_slow_calls() || gfx_timer() - start <= 0.005) return;
   debug_at_errlvl(ErrorLevel::LogOnly, std::string(what) + "(" + std::to_string(value) + ") took " +
                                            std::to_string(ms_since(start)) + "ms");
 }
-
-std::int32_t round_ms(double seconds) { return std::int32_t(std::nearbyint(seconds * 1000)); }
 
 // The slots the lower parts of the library read the input through.
 std::int32_t real_key(std::int32_t key) { return real_input().keyboard.key_state(key, 0, 0, real_input()); }
@@ -73,14 +72,14 @@ void SETKEYS(bool enable_text_input) {
     backend_enable_textinput(enable_text_input);
   }
   InputState& real = real_input();
-  double now = gfx_timer();
-  std::int32_t ms = round_ms(now - g_sampling.previous_time);
+  std::int32_t ms = round_ms(start - g_sampling.previous_time);
   real.elapsed_ms = ms < 0 ? 0 : ms > 255 ? 255 : ms;
-  g_sampling.previous_time = now;
+  g_sampling.previous_time = start;
 
+  double clock = start;
   for (std::int32_t j = 0; j < 4; j++) {
     JOYSTICKSTATE& joy = real.joysticks[std::size_t(j)];
-    if (!gfx_options().joysticks_disabled) joy.UPDATE_KEYBITS(j);
+    if (!gfx_options().joysticks_disabled) joy.UPDATE_KEYBITS(j, clock);
     joy.update_key_timers(real);
   }
   update_keyboard_bits(real.keyboard);
@@ -149,7 +148,7 @@ void update_keyboard_bits(KEYBOARDSTATE& keyboard) {
 }
 
 void UPDATE_MOUSE_STATE() {
-  double start = gfx_timer();
+  double start = log_slow_calls() ? gfx_timer() : 0;
   MouseState& m = g_mouse;
   m.previous_position = m.position;
   m.previous_held = m.held;
@@ -200,19 +199,24 @@ void UPDATE_MOUSE_STATE() {
 }
 
 void POLLINGTHREAD() {
+  // The clock is read only for the slow-step lines: tests replace it from
+  // the main thread.
+  auto now = [] { return log_slow_calls() ? gfx_timer() : 0.0; };
+  auto log_step = [](const char* step, double start) {
+    if (log_slow_calls() && gfx_timer() - start > 0.005)
+      debug_at_errlvl(ErrorLevel::LogOnly,
+                      std::string("POLLINGTHREAD(") + step + ") took " + std::to_string(ms_since(start)) + "ms");
+  };
   while (!polling_thread_should_stop()) {
-    double start = gfx_timer();
+    double start = now();
     {
       std::lock_guard<std::mutex> lock(gfx_mutex());
       poll_backend_keys_once();
-      if (log_slow_calls() && gfx_timer() - start > 0.005)
-        debug_at_errlvl(ErrorLevel::LogOnly,
-                        "POLLINGTHREAD(io_updatekeys) took " + std::to_string(ms_since(start)) + "ms");
-      start = gfx_timer();
+      log_step("io_updatekeys", start);
+      start = now();
       poll_backend_mouse_once();
     }
-    if (log_slow_calls() && gfx_timer() - start > 0.005)
-      debug_at_errlvl(ErrorLevel::LogOnly, "POLLINGTHREAD(io_getmouse) took " + std::to_string(ms_since(start)) + "ms");
+    log_step("io_getmouse", start);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
 }

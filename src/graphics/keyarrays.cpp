@@ -1,5 +1,6 @@
 #include "graphics/keyarrays.h"
 
+#include <bit>
 #include <cmath>
 
 #include "core/hooks.h"
@@ -54,13 +55,18 @@ void KEYARRAY::keyarray_init(std::int32_t maxkey) {
 }
 
 void KEYARRAY::update_key_timers(const InputState& settings) {
-  arrow_down_ms = 0;
-  for (std::size_t k = 0; k < keybits.size(); k++) {
-    std::int32_t v = keybits[k];
-    if (!(v & 1) || (v & 4)) down_ms[k] = 0;
-    if (v & 1) down_ms[k] += settings.elapsed_ms;
-    if (is_arrow_key(std::int32_t(k)) && down_ms[k] > arrow_down_ms) arrow_down_ms = down_ms[k];
+  // Branch-free over every key; only the few held keys ask whether they are
+  // arrows.
+  const std::size_t n = keybits.size();
+  const std::int32_t* bits = keybits.data();
+  std::int32_t* ms = down_ms.data();
+  for (std::size_t k = 0; k < n; k++) {
+    std::int32_t held = bits[k] & 1, fresh = (bits[k] >> 2) & 1;
+    ms[k] = (ms[k] & -(held & (fresh ^ 1))) + (settings.elapsed_ms & -held);
   }
+  arrow_down_ms = 0;
+  for (std::size_t k = 0; k < n; k++)
+    if (ms[k] > arrow_down_ms && is_arrow_key(std::int32_t(k))) arrow_down_ms = ms[k];
 }
 
 void KEYARRAY::map_controls(ControlBits& dest, const InputState& settings, std::int32_t repeat_wait,
@@ -128,9 +134,14 @@ std::int32_t JOYSTICKSTATE::any_key_state(const InputState&) const {
 }
 
 void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum) {
+  double clock = gfx_timer();
+  UPDATE_KEYBITS(joynum, clock);
+}
+
+void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
   reading = JoystickReading{};
   reading.structsize = 6;
-  double start = gfx_timer();
+  double start = clock;
   if (backend_has_get_joystick_state()) {
     backend_get_joystick_state(joynum, reading);
   } else if (backend_has_readjoysane()) {
@@ -141,10 +152,11 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum) {
       reading.axes[1] = std::int32_t(std::nearbyint(y * 1000.0 / 100.0));
     }
   }
-  double took = gfx_timer() - start;
+  clock = gfx_timer();
+  double took = clock - start;
   if (took > 0.01)
     debug_at_errlvl(ErrorLevel::LogOnly, "JOYSTICKSTATE.UPDATE_KEYBITS(" + std::to_string(joynum) + ") took " +
-                                             std::to_string(std::int32_t(took * 1000)) + "ms");
+                                             std::to_string(std::int32_t(std::nearbyint(took * 1000))) + "ms");
 
   for (std::int32_t& v : keybits) v &= 1;
   auto k = [this](std::int32_t i) -> std::int32_t& { return keybits[std::size_t(i)]; };
@@ -161,12 +173,12 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum) {
     if (reading.hats[0] & 4) k(19) |= 8;
     if (reading.hats[0] & 8) k(20) |= 8;
   }
-  for (std::int32_t i = 0; i < 32; i++)
-    if (reading.buttons_down & (1 << i)) k(i + 1) |= 8;
+  for (std::uint32_t bits = std::uint32_t(reading.buttons_down); bits; bits &= bits - 1)
+    k(std::countr_zero(bits) + 1) |= 8;
   edge_detect_keys(keybits);
   for (std::int32_t& v : keybits) v |= (v & 2) << 1;
-  for (std::int32_t i = 0; i < 32; i++)
-    if (reading.buttons_new & (1 << i)) k(i + 1) |= 6;
+  for (std::uint32_t bits = std::uint32_t(reading.buttons_new); bits; bits &= bits - 1)
+    k(std::countr_zero(bits) + 1) |= 6;
 }
 
 InputState& real_input() { return g_real; }

@@ -112,6 +112,9 @@ class JOYSTICKSTATE : public KEYARRAY {
 
   // Refreshes the key bits from the backend's reading of joystick joynum.
   void UPDATE_KEYBITS(std::int32_t joynum);
+  // The same, timed from clock (gfx_timer seconds), which it leaves at the
+  // time it ended: the sampling times its four joysticks as one chain.
+  void UPDATE_KEYBITS(std::int32_t joynum, double& clock);
 };
 
 struct InputState {

@@ -164,11 +164,13 @@ void clearkeys() {
 void update_combined_controls(InputState& input) {
   input.keyboard.control_bits.clear();
   input.keyboard.map_controls(input.keyboard.control_bits, input, 0, 0);
+  input.controls = input.keyboard.control_bits;
   for (JOYSTICKSTATE& j : input.joysticks) {
     j.control_bits.clear();
     j.map_controls(j.control_bits, input, 0, 0);
+    // With the default repeat, the combination is the OR of the devices'.
+    for (std::size_t c = 0; c < 8; c++) input.controls.bits[c] |= j.control_bits.bits[c];
   }
-  combine_controls(input, input.controls, 0, 0);
 }
 
 void combine_controls(const InputState& input, ControlBits& dest, std::int32_t repeat_wait,

@@ -169,6 +169,39 @@ TEST_F(Sampling, WheelAndMovement) {
   EXPECT_EQ(m.moved, 0);
 }
 
+TEST_F(Sampling, SlowStepsAreLoggedWithLogslow) {
+  gfx_options().log_slow = true;
+  static double keys_take, mouse_takes;
+  keys_take = 0.0072;
+  mouse_takes = 0;
+  BackendProcs p = installed_backend_procs();
+  BackendProcs fake = p;
+  static BackendProcs inner;
+  inner = p;
+  fake.io_keybits = [](std::int32_t* k) {
+    inner.io_keybits(k);
+    fakegfx::now += keys_take;
+  };
+  fake.io_mousebits = [](std::int32_t* x, std::int32_t* y, std::int32_t* w, std::int32_t* b, std::int32_t* c) {
+    inner.io_mousebits(x, y, w, b, c);
+    fakegfx::now += mouse_takes;
+  };
+  install_backend_procs(fake);
+  tick();
+  EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "SETKEYS(0) took 7ms"));
+  EXPECT_EQ(sink.messages().size(), 1u);
+  sink.clear();
+  keys_take = 0;
+  mouse_takes = 0.0062;
+  dev.clicks = 2;
+  tick();
+  EXPECT_EQ(sink.texts(), std::vector<std::string>{"UPDATE_MOUSE_STATE(2) took 6ms"});
+  gfx_options().log_slow = false;
+  sink.clear();
+  tick();
+  EXPECT_TRUE(sink.empty());
+}
+
 TEST_F(Sampling, ElapsedMsIsClampedAfterAStall) {
   tick();
   tick(16);

@@ -127,6 +127,42 @@ TEST_F(KeyArrays, JoystickButtonsEdgesAndShortPresses) {
   tick();
   EXPECT_EQ(JOYKEYVAL(19, 0, 0, 0, true) & 1, 1);
   EXPECT_EQ(JOYKEYVAL(18, 0, 0, 0, true) & 1, 1);
+  // A standard gamepad: triggers past the threshold are L2 and R2; its hat
+  // is reported as buttons instead.
+  static JoystickInfo pad;
+  pad = JoystickInfo{};
+  pad.have_bindings = -1;
+  dev.joystick[0].info = &pad;
+  dev.joystick[0].axes[4] = 501;
+  dev.joystick[0].axes[5] = 500;
+  tick();
+  EXPECT_EQ(JOYKEYVAL(12, 0, 0, 0, true), 7);
+  EXPECT_EQ(JOYKEYVAL(13, 0, 0, 0, true), 0);
+  EXPECT_EQ(JOYKEYVAL(19, 0, 0, 0, true), 0);
+}
+
+TEST_F(KeyArrays, LegacyJoystickQueryAndSlowReadings) {
+  BackendProcs p = installed_backend_procs();
+  p.io_get_joystick_state = nullptr;
+  p.io_readjoysane = [](std::int32_t joy, std::int32_t* buttons, std::int32_t* x, std::int32_t* y) -> std::int32_t {
+    if (joy != 1) return 0;
+    *buttons = 1;
+    *x = 33;  // the legacy scale is -100 .. 100
+    *y = -100;
+    fakegfx::now += 0.012;
+    return -1;
+  };
+  install_backend_procs(p);
+  tick();
+  const JoystickReading& r = real_input().joysticks[1].reading;
+  EXPECT_EQ(r.structsize, 6);
+  EXPECT_EQ(r.axes[0], 330);
+  EXPECT_EQ(r.axes[1], -1000);
+  EXPECT_EQ(JOYKEYVAL(1, 1, 0, 0, true), 7);
+  EXPECT_EQ(JOYKEYVAL(19, 1, 0, 0, true), 7) << "up";
+  EXPECT_EQ(real_input().joysticks[0].reading.axes[1], 0);
+  EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "JOYSTICKSTATE.UPDATE_KEYBITS(1) took 12ms"));
+  EXPECT_FALSE(sink.has(ErrorLevel::LogOnly, "JOYSTICKSTATE.UPDATE_KEYBITS(0) took 0ms"));
 }
 
 TEST_F(KeyArrays, EdgeDetectionTable) {
