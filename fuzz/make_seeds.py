@@ -152,6 +152,8 @@ def mvlkeys_seeds():
     write("mvlkeys", "idle", header)
     write("mvlkeys", "gaps_and_late", header + mvlkeys_record(0, 16, [(30, 7)]) +
           mvlkeys_record(5, 16, [(30, 1)]) + mvlkeys_record(2, 20, [(31, 7)]) + mvlkeys_record(9, 16, [(30, 0)]))
+    write("mvlkeys", "late_far_behind", header + mvlkeys_record(300, 16, [(30, 7)]) +
+          mvlkeys_record(-2147483643, 16, [(30, 0)]))
     write("mvlkeys", "too_many", header + mvlkeys_record(0, 16, [], count=200))
     write("mvlkeys", "cut_off", header + held[:-3])
     write("mvlkeys", "version_3", b"MAVERLINkeys" + struct.pack("<id", 3, 0.0) + held)

@@ -224,7 +224,7 @@ void apply_replayed_tick() {
     std::int32_t applied = r.next_tick;
     if (r.tick > applied) {
       debug_at_errlvl(ErrorLevel::DebugLine, "input replay late for tick " + std::to_string(applied) + " (" +
-                                                 std::to_string(applied - r.tick) + ")");
+                                                 std::to_string(std::int64_t(applied) - r.tick) + ")");
     } else if (r.tick < applied) {
       for (std::int32_t key = 0; key <= kMaxScancode; key++) {
         if (keyboard.keybits[std::size_t(key)] != 0) {

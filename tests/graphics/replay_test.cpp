@@ -223,6 +223,16 @@ TEST_F(ReplayTest, LateRecordsAndMissingTicks) {
   EXPECT_EQ(replay_position().position_ms, 16 * 7);
 }
 
+// A record for a tick far in the past is applied late; the difference is
+// told whatever its size.
+TEST_F(ReplayTest, ARecordFarInThePastIsLate) {
+  write_mvlkeys(file, {"300 16 30=7", "-2147483643 16 30=0"});
+  begin_input_replay(file, 1);
+  for (int i = 0; i <= 301; i++) apply_replayed_tick();
+  EXPECT_TRUE(sink.has(ErrorLevel::DebugLine, "input replay late for tick -2147483643 (-2147483944)"));
+  EXPECT_EQ(replayed_input().keyboard.keybits[30], 0);
+}
+
 TEST_F(ReplayTest, DamagedRecordsEndTheReplay) {
   // Too many presses in a record; a scancode beyond the keyboard is no key.
   write_mvlkeys(file, {"0 16 200=7 30=7", "1 16 n=129"});
