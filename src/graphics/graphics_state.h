@@ -5,9 +5,10 @@
 // Stops the input polling thread; unloads the pages; empties the palette
 // cache, the sprite cache (sets still held stay with their holders), the
 // sprite-type table and the font table; puts back the text colours, the
-// backend operation table, the surface slots, the polled input and every
-// hook table (backend host, library, graphics, default graphics, frame
-// drawing, game files, font files, sprite data, palettes); and resets the
+// backend operation table, the surface slots, the polled input, the key
+// arrays, the mouse state, the pointer confinement and every hook table
+// (backend host, library, graphics, default graphics, frame drawing, game
+// files, font files, sprite data, palettes, input); and resets the
 // master, screen and game palettes, the calling thread's clip state, the
 // window size, tick timing, presenting, overlays, blending and the progress
 // area. Frames and surfaces still held by their callers stay. The core has a

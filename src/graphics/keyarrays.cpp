@@ -1,5 +1,6 @@
 #include "graphics/keyarrays.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -17,6 +18,7 @@ enum : std::int32_t {
 };
 enum : std::int32_t { ccCancel = -9, ccFlee = -8, ccMenu = -7, ccUse = -6, ccRight = -5, ccLeft = -4, ccDown = -3, ccUp = -2 };
 
+bool is_zero(std::int32_t v) { return v == 0; }
 bool lock_key(std::int32_t key) { return key == scCapsLock || key == scNumLock || key == scScrollLock; }
 
 void no_step() {}
@@ -51,22 +53,25 @@ void KEYARRAY::keyarray_init(std::int32_t maxkey) {
   down_ms.assign(std::size_t(maxkey + 1), 0);
   arrow_down_ms = 0;
   control_bits.clear();
+  arrow_keys.clear();
+  for (std::int32_t k = 0; k <= maxkey; k++)
+    if (is_arrow_key(k)) arrow_keys.push_back(k);
   init_controls();
 }
 
 void KEYARRAY::update_key_timers(const InputState& settings) {
-  // Branch-free over every key; only the few held keys ask whether they are
-  // arrows.
   const std::size_t n = keybits.size();
   const std::int32_t* bits = keybits.data();
   std::int32_t* ms = down_ms.data();
+  const std::int32_t elapsed = settings.elapsed_ms;
+  // Branch-free: a key not held, or newly pressed, starts from 0; a held
+  // one gains the tick.
   for (std::size_t k = 0; k < n; k++) {
     std::int32_t held = bits[k] & 1, fresh = (bits[k] >> 2) & 1;
-    ms[k] = (ms[k] & -(held & (fresh ^ 1))) + (settings.elapsed_ms & -held);
+    ms[k] = (ms[k] & -(held & (fresh ^ 1))) + (elapsed & -held);
   }
   arrow_down_ms = 0;
-  for (std::size_t k = 0; k < n; k++)
-    if (ms[k] > arrow_down_ms && is_arrow_key(std::int32_t(k))) arrow_down_ms = ms[k];
+  for (std::int32_t k : arrow_keys) arrow_down_ms = std::max(arrow_down_ms, ms[k]);
 }
 
 void KEYARRAY::map_controls(ControlBits& dest, const InputState& settings, std::int32_t repeat_wait,
@@ -158,6 +163,13 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
     debug_at_errlvl(ErrorLevel::LogOnly, "JOYSTICKSTATE.UPDATE_KEYBITS(" + std::to_string(joynum) + ") took " +
                                              std::to_string(std::int32_t(std::nearbyint(took * 1000))) + "ms");
 
+  // Nothing down in the reading leaves nothing down, whatever was before:
+  // the common case of an absent joystick, taken without the steps below.
+  if (!reading.buttons_down && !reading.buttons_new && std::ranges::all_of(reading.axes, is_zero) &&
+      std::ranges::all_of(reading.hats, is_zero)) {
+    std::ranges::fill(keybits, 0);
+    return;
+  }
   for (std::int32_t& v : keybits) v &= 1;
   auto k = [this](std::int32_t i) -> std::int32_t& { return keybits[std::size_t(i)]; };
   // Set means do not map: the bit's caption is "!Map joystick (left) stick to dpad".

@@ -50,6 +50,8 @@ class KEYARRAY {
   std::int32_t arrow_down_ms = 0;
   std::vector<KeyControl> mappings;
   ControlBits control_bits;  // this device's own controls, each tick
+  // The indices is_arrow_key answers true for, listed by keyarray_init.
+  std::vector<std::int32_t> arrow_keys;
 
   // Rebuilds mappings with the class's defaults.
   virtual void init_controls() = 0;

@@ -16,12 +16,16 @@
 #include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
+#include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/input_sampling.h"
+#include "graphics/keyarrays.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/spritefiles.h"
+#include "graphics/text_input.h"
 #include "graphics/text_render.h"
 #include "graphics/timing.h"
 #include "gfx_test_util.h"
@@ -61,6 +65,7 @@ TEST(HookTables, EveryEmptySlotTakesItsDefault) {
       table("FrameDrawHooks", set_frame_draw_hooks, frame_draw_hooks),
       table("GameFileHooks", set_game_file_hooks, game_file_hooks),
       table("FontFileHooks", set_font_file_hooks, font_file_hooks),
+      table("InputHooks", set_input_hooks, input_hooks),
   };
   for (const HookTable& t : tables) {
     SCOPED_TRACE(t.name);
@@ -161,6 +166,25 @@ TEST(ResetGraphicsState, PutsBackWhatATestLeft) {
          for (int i = 0; i < f->w * f->h; i++) coloured |= f->image[i] == 5;
          return !coloured;
        }},
+      {"key arrays",
+       [] {
+         real_input().keyboard.keybits[30] = 7;
+         replayed_input().joysticks[2].mappings.clear();
+       },
+       [] { return real_input().keyboard.keybits[30] == 0 && replayed_input().joysticks[2].mappings.size() == 9; }},
+      {"input hooks",
+       [] {
+         InputHooks h;
+         h.read_general_bitset = [](std::int32_t) { return true; };
+         set_input_hooks(h);
+       },
+       [] { return !input_hooks().read_general_bitset(53); }},
+      {"mouse state and pointer", [] {
+         get_mouse_state().held = 1;
+         note_current_backend("sdl", false);
+         set_mouse_capture(0, 9, 0, 9);
+       },
+       [] { return get_mouse_state().held == 0 && !mouse_confinement_wanted(); }},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
