@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets of BAM songs, .pal files, record files,
-ini files, gzip streams, base64, UTF-8 and the frame sets of graphics
-documents into fuzz/corpus/<target>/: a few valid inputs and a few damaged
+ini files, gzip streams, base64, UTF-8, the frame sets of graphics
+documents and input recordings into fuzz/corpus/<target>/: a few valid inputs and a few damaged
 ones each, laid out as the targets read them (see the head of each
 fuzz/<target>_fuzz.cpp).
 
@@ -155,6 +155,27 @@ def bam_seeds():
     write("bam", "mp3_frame", bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413) + bytes([0xFF, 0xFB, 0x90, 0x64]))
 
 
+def mvlkeys_record(tick, ms, pairs, text=b"", count=None):
+    n = len(pairs) if count is None else count
+    body = b"".join(bytes(p) for p in pairs)
+    return struct.pack("<iBB", tick, ms, n) + body + bytes([len(text)]) + text
+
+
+def mvlkeys_seeds():
+    header = b"MAVERLINkeys" + struct.pack("<id", 4, 1e12)
+    held = (mvlkeys_record(0, 16, [(30, 7)], b"a") + mvlkeys_record(1, 16, [(30, 1)]) +
+            mvlkeys_record(2, 16, []) + mvlkeys_record(3, 16, [(30, 0)]))
+    write("mvlkeys", "held", header + held)
+    write("mvlkeys", "idle", header)
+    write("mvlkeys", "gaps_and_late", header + mvlkeys_record(0, 16, [(30, 7)]) +
+          mvlkeys_record(5, 16, [(30, 1)]) + mvlkeys_record(2, 20, [(31, 7)]) + mvlkeys_record(9, 16, [(30, 0)]))
+    write("mvlkeys", "late_far_behind", header + mvlkeys_record(300, 16, [(30, 7)]) +
+          mvlkeys_record(-2147483643, 16, [(30, 0)]))
+    write("mvlkeys", "too_many", header + mvlkeys_record(0, 16, [], count=200))
+    write("mvlkeys", "cut_off", header + held[:-3])
+    write("mvlkeys", "version_3", b"MAVERLINkeys" + struct.pack("<id", 3, 0.0) + held)
+
+
 if __name__ == "__main__":
     bam_seeds()
     pal_seeds()
@@ -164,3 +185,4 @@ if __name__ == "__main__":
     base64_seeds()
     utf8_seeds()
     frameset_seeds()
+    mvlkeys_seeds()

@@ -4,6 +4,8 @@
 // caller fills only the slots it cares about.
 #pragma once
 
+#include <type_traits>
+
 namespace hooks {
 
 // Puts the default's routine into every empty slot named: one call per
@@ -13,6 +15,13 @@ namespace hooks {
 template <class Table, class... Slot>
 void fill_defaults(Table& table, const Table& defaults, Slot Table::*... slots) {
   ((table.*slots == nullptr ? void(table.*slots = defaults.*slots) : void()), ...);
+}
+
+// Puts the routine into the slot only while the slot holds the default's: a
+// slot that a test or a later part has filled stays theirs.
+template <class Table, class F>
+void fill_if_default(Table& table, const Table& defaults, F Table::*slot, std::type_identity_t<F> routine) {
+  if (table.*slot == defaults.*slot) table.*slot = routine;
 }
 
 }  // namespace hooks

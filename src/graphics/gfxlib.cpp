@@ -14,7 +14,9 @@
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/input_sampling.h"
+#include "graphics/macros.h"
 #include "graphics/pages.h"
+#include "graphics/replay.h"
 #include "graphics/spritecache.h"
 #include "graphics/text_render.h"
 #include "graphics/tilemap.h"
@@ -60,6 +62,8 @@ void prepare_graphics_library() {
   hooks.sprite_cache_init();
   install_tilemap_hooks();
   install_input_hooks();
+  install_replay_hooks();
+  install_macro_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }
 

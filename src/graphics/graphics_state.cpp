@@ -11,12 +11,15 @@
 #include "graphics/gfxhooks.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/hosttools.h"
+#include "graphics/image_import.h"
 #include "graphics/input_sampling.h"
 #include "graphics/keyarrays.h"
-#include "graphics/image_import.h"
+#include "graphics/macros.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
+#include "graphics/replay.h"
 #include "graphics/screenshots.h"
 #include "graphics/spritecache.h"
 #include "graphics/spritedata.h"
@@ -49,6 +52,7 @@ void reset_graphics_state() {
   reset_input_sampling();
   reset_text_input();
   reset_gfxlib_hooks();
+  reset_host_tool_hooks();
   reset_graphics_hooks();
   reset_default_graphics_hooks();
   reset_frame_draw_hooks();
@@ -63,6 +67,8 @@ void reset_graphics_state() {
   reset_cliprect();
   reset_window_state();
   reset_timing();
+  reset_replay_state();
+  reset_macro_state();
   reset_blend_algorithm();
   reset_progress_text_area();
   reset_uicolors();

@@ -6,9 +6,10 @@
 // cache, the sprite cache (sets still held stay with their holders), the
 // sprite-type table and the font table; puts back the text colours, the
 // backend operation table, the surface slots, the polled input, the key
-// arrays, the mouse state, the pointer confinement and every hook table
-// (backend host, library, graphics, default graphics, frame drawing, game
-// files, font files, sprite data, palettes, input); and resets the
+// arrays, the mouse state, the pointer confinement, the recording, the
+// replay and the macro file, and every hook table (backend host, library,
+// graphics, default graphics, frame drawing, game files, font files, sprite
+// data, palettes, input, host tools); and resets the
 // master, screen and game palettes, the calling thread's clip state, the
 // window size, tick timing, presenting, overlays, blending and the progress
 // area. Frames and surfaces still held by their callers stay. The core has a

@@ -11,6 +11,7 @@
 #include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/hosttools.h"
 #include "platform/fb/gfx_fb.h"
 #include "platform/hosthooks.h"
 #include "platform/sdl/gfx_sdl.h"
@@ -111,7 +112,7 @@ void gfx_backend_menu() {
       "Switch to which graphics backend?\n(Experimental, does not work for non-320x200 games)\n"
       "Your selection will be remembered for " +
       exe_base_name + ".exe";
-  const std::int32_t choice = backend_host_hooks().multiple_choice_menu(caption, items, 0, -1);
+  const std::int32_t choice = host_tool_hooks().multiple_choice_menu(caption, items, 0, -1, "", "");
   if (choice < 0 || choice >= static_cast<std::int32_t>(entries.size())) return;
   const std::string name = entries[choice]->name;
   switch_gfx(name);

@@ -7,12 +7,7 @@ namespace {
 
 bool default_running_under_editor() { return false; }
 
-std::int32_t default_multiple_choice_menu(const std::string&, const std::vector<std::string>&, std::int32_t,
-                                          std::int32_t escval) {
-  return escval;
-}
-
-constexpr BackendHostHooks kDefaultHooks{default_running_under_editor, default_multiple_choice_menu, clipboard_get_text,
+constexpr BackendHostHooks kDefaultHooks{default_running_under_editor, clipboard_get_text,
                                          clipboard_set_text};
 BackendHostHooks g_hooks = kDefaultHooks;
 
@@ -21,7 +16,7 @@ BackendHostHooks g_hooks = kDefaultHooks;
 void set_backend_host_hooks(const BackendHostHooks& hooks) {
   BackendHostHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &BackendHostHooks::running_under_editor,
-                       &BackendHostHooks::multiple_choice_menu, &BackendHostHooks::clipboard_get_text,
+                       &BackendHostHooks::clipboard_get_text,
                        &BackendHostHooks::clipboard_set_text);
   g_hooks = h;
 }

@@ -1,21 +1,17 @@
 // What the backends and their selection call in the floors above the
 // platform library (the game loop and the built-in tools), which fill these
 // when they land. Everything of the graphics library below is called
-// directly, its print_message_and_exit hook among it.
+// directly, its print_message_and_exit hook and the tools' menu
+// (graphics/hosttools.h) among it.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 struct BackendHostHooks {
   // Whether the player runs under the editor (running_under_editor).
   // Default: false.
   bool (*running_under_editor)() = nullptr;
-  // (caption, choices, default choice, escape value) -> the choice or the
-  // escape value. Default: the escape value.
-  std::int32_t (*multiple_choice_menu)(const std::string& caption, const std::vector<std::string>& choices,
-                                       std::int32_t defaultval, std::int32_t escval) = nullptr;
   // The system clipboard of a window (its X Display and window id), for the
   // backends' clipboard calls. Defaults: the X11 CLIPBOARD selection
   // (platform/clipboard.h).

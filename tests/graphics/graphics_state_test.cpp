@@ -19,11 +19,14 @@
 #include "graphics/backend_calls.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/hosttools.h"
 #include "graphics/input_sampling.h"
 #include "graphics/keyarrays.h"
+#include "graphics/macros.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
+#include "graphics/replay.h"
 #include "graphics/spritefiles.h"
 #include "graphics/text_input.h"
 #include "graphics/text_render.h"
@@ -60,6 +63,7 @@ TEST(HookTables, EveryEmptySlotTakesItsDefault) {
       table("MessageHooks", set_message_hooks, message_hooks),
       table("GraphicsHooks", set_graphics_hooks, graphics_hooks),
       table("GfxLibHooks", set_gfxlib_hooks, gfxlib_hooks),
+      table("HostToolHooks", set_host_tool_hooks, host_tool_hooks),
       table("PaletteHooks", set_palette_hooks, palette_hooks),
       table("DefaultGraphicsHooks", set_default_graphics_hooks, default_graphics_hooks),
       table("FrameDrawHooks", set_frame_draw_hooks, frame_draw_hooks),
@@ -137,6 +141,22 @@ TEST(ResetGraphicsState, PutsBackWhatATestLeft) {
        [] { return flat_colour_state().shows_palette && flat_colour_state().colour == RGBcolor{}; }},
       {"clip Frame", [clipped] { setclip(1, 1, 2, 2, clipped); }, [] { return get_cliprect().frame == nullptr; }},
       {"blending", [] { blend_algorithm = 2; }, [] { return blend_algorithm == 0; }},
+      {"replay speed and position overlay",
+       [] {
+         set_replay_speed(8.0);
+         set_position_overlay(true);
+       },
+       [] { return replay_speed() == 1.0 && !position_overlay_shown(); }},
+      {"macro file", [] { set_macro_file("macro1.mvlkeys"); }, [] { return macro_file().empty(); }},
+      {"tool hooks",
+       [] {
+         HostToolHooks h;
+         h.browse = [](std::int32_t, const std::string&, const std::string&, const std::string&) {
+           return std::string("x.mvlkeys");
+         };
+         set_host_tool_hooks(h);
+       },
+       [] { return host_tool_hooks().browse(0, "", "", "").empty(); }},
       {"tick clock", [] { set_tick_clock({five_seconds, nullptr}); }, [] { return gfx_timer() != 5.0; }},
       {"speed control", [] { set_speed_control(false); }, [] { return speed_control(); }},
       {"quit request", [] { set_quit_request(true); }, [] { return !get_quit_request(); }},

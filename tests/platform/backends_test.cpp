@@ -16,6 +16,7 @@
 
 #include "core/config.h"
 #include "core/paths.h"
+#include "graphics/hosttools.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
 #include "kit/fixtures.h"
@@ -49,14 +50,14 @@ class BackendsTest : public ::testing::Test {
     GfxLibHooks ends = gfxlib_hooks();
     ends.print_message_and_exit = [](const std::string& text, std::int32_t) { ended_with.push_back(text); };
     set_gfxlib_hooks(ends);
-    BackendHostHooks h = backend_host_hooks();
+    HostToolHooks h = host_tool_hooks();
     h.multiple_choice_menu = [](const std::string& caption, const std::vector<std::string>& items, std::int32_t,
-                                std::int32_t) {
+                                std::int32_t, const std::string&, const std::string&) {
       menu_caption = caption;
       menu_items = items;
       return menu_answer;
     };
-    set_backend_host_hooks(h);
+    set_host_tool_hooks(h);
   }
   void TearDown() override {
     backend_test::reset_through_platform();
