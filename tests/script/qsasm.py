@@ -22,7 +22,8 @@ Source text, one statement a line ("#" starts a comment):
     bytes XX XX ...   the whole file as raw hexadecimal bytes
     trim N            drop N bytes from the end of the file
 
-    plotscr VERSION   library version in the "qs" lump (default 4.0)
+    plotscr VERSION   library version in the "qs" lump as written (default 4.0;
+                      quote it to keep blanks: "3U ")
     command ID NAME   a commands.bin record (also an alias usable in trees)
     commandsversion V version word of commands.bin (default 0)
     commandsfile      write commands.bin even with no command line
