@@ -106,7 +106,9 @@ int open_script_file(std::int32_t id, bool report) {
       tmpdir_path() + sid(id) + ".qsx",
       game_session().working_folder + "/" + sid(id) + ".qsx",
   };
+  // A negative id names a stale record in the cache, never a file.
   for (const std::string& name : candidates) {
+    if (id < 0) break;
     std::string path = find_path_anycase(name, fileTypeFile);
     if (!is_file(path)) continue;
     int fnum = 0;

@@ -195,6 +195,15 @@ TEST(ScriptFiles, LookupOrderAnyCase) {
       << scripttest::all_texts(scope.sink);
 }
 
+TEST(ScriptFiles, NegativeIdsNameNoFile) {
+  ScriptScope scope;
+  scope.assemble("script -5\ncode do()\n", scope.tmpdir());
+  ASSERT_TRUE(testkit::file_exists(scope.tmpdir() + "/-5.qsx"));
+  EXPECT_EQ(load_script(-5, true), nullptr);
+  EXPECT_EQ(gdtest::count_containing(scope.sink, "script -5 [id -5] does not exist."), 1);
+  EXPECT_EQ(cached_script_count(), 0);
+}
+
 TEST(ScriptArchive, ExtractedAndVersionFlagSet) {
   ScriptScope scope;
   scope.archive("plotscr \"3U \"\nscript 7 ext qsz\ncode do(1)\n");
