@@ -1,0 +1,30 @@
+#include "script/script_state.h"
+
+#include "core/messages.h"
+#include "script/commandnames.h"
+#include "script/engine_hooks.h"
+#include "script/scriptdata.h"
+#include "script/scripterr.h"
+
+namespace {
+
+bool hooked_inside_interpreter() { return script_engine_hooks().inside_interpreter(); }
+void hooked_scripterr(const std::string& text, ErrorLevel level) { scripterr(text, static_cast<std::int32_t>(level)); }
+
+}  // namespace
+
+void install_script_hooks() {
+  MessageHooks h = message_hooks();
+  h.inside_interpreter = hooked_inside_interpreter;
+  h.interpreter_context_name = interpreter_context_name;
+  h.scripterr = hooked_scripterr;
+  set_message_hooks(h);
+}
+
+void reset_script_state() {
+  reset_script_cache();
+  reset_scriptdata_files();
+  reset_command_names();
+  reset_scripterr_state();
+  reset_script_engine_hooks();
+}
