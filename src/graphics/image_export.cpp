@@ -32,16 +32,22 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 
 std::uint32_t bmp_row_bytes(std::int32_t w, std::int32_t bits) { return std::uint32_t((w * bits + 31) / 32) * 4; }
 
-// Writes the palette and the rows (bottom row first), then closes.
-void finish_bmp(int fnum, const std::vector<std::uint8_t>& palette, std::int32_t h, std::uint32_t row_bytes,
-                const auto& fill_row) {
-  file_write(fnum, palette.data(), palette.size());
+// Writes the palette and the rows (bottom row first), then closes. A file
+// that could not be finished is reported and deleted, so a full disk never
+// leaves a truncated picture behind.
+void finish_bmp(int fnum, const std::string& filename, const std::vector<std::uint8_t>& palette, std::int32_t h,
+                std::uint32_t row_bytes, const auto& fill_row) {
+  bool ok = file_write(fnum, palette.data(), palette.size()) == 0;
   std::vector<std::uint8_t> row(row_bytes, 0);
-  for (std::int32_t y = h - 1; y >= 0; y--) {
+  for (std::int32_t y = h - 1; ok && y >= 0; y--) {
     fill_row(y, row.data());
-    file_write(fnum, row.data(), row.size());
+    ok = file_write(fnum, row.data(), row.size()) == 0;
   }
-  file_close(fnum);
+  if (file_close(fnum) != 0) ok = false;
+  if (!ok) {
+    debug("Couldn't write to " + filename);
+    delete_file_if_present(filename);
+  }
 }
 
 std::vector<std::uint8_t> bmp_palette(const RGBcolor* colours, int n) {
@@ -128,7 +134,12 @@ int write_bmp_header(const std::string& filename, std::int32_t w, std::int32_t h
   put32(b, 2834);
   put32(b, bits <= 8 ? 1u << bits : 0);
   put32(b, bits <= 8 ? 1u << bits : 0);
-  file_write(fnum, b.data(), b.size());
+  if (file_write(fnum, b.data(), b.size()) != 0) {
+    file_close(fnum);
+    debug("Couldn't write to " + filename);
+    delete_file_if_present(filename);
+    return -1;
+  }
   return fnum;
 }
 
@@ -148,7 +159,7 @@ void FRAME_EXPORT_BMP4(const std::string& filename, Frame* frame, const RGBcolor
   if (fnum < 0) return;
   RGBcolor colours[16];
   for (int i = 0; i < 16; i++) colours[i] = masterpal[pal->col[i]];
-  finish_bmp(fnum, bmp_palette(colours, 16), frame->h, bmp_row_bytes(frame->w, 4),
+  finish_bmp(fnum, filename, bmp_palette(colours, 16), frame->h, bmp_row_bytes(frame->w, 4),
              [&](std::int32_t y, std::uint8_t* row) {
                const std::uint8_t* src = frame->image + std::size_t(y) * std::size_t(frame->pitch);
                for (std::int32_t x = 0; x < frame->w; x++) {
@@ -165,7 +176,7 @@ void FRAME_EXPORT_BMP8(const std::string& filename, Frame* frame, const RGBcolor
   }
   int fnum = write_bmp_header(filename, frame->w, frame->h, 8);
   if (fnum < 0) return;
-  finish_bmp(fnum, bmp_palette(masterpal, 256), frame->h, bmp_row_bytes(frame->w, 8),
+  finish_bmp(fnum, filename, bmp_palette(masterpal, 256), frame->h, bmp_row_bytes(frame->w, 8),
              [&](std::int32_t y, std::uint8_t* row) {
                std::memcpy(row, frame->image + std::size_t(y) * std::size_t(frame->pitch), std::size_t(frame->w));
              });
@@ -189,7 +200,7 @@ void surface_export_bmp24(const std::string& filename, Surface* surf) {
   }
   int fnum = write_bmp_header(filename, surf->width, surf->height, 24);
   if (fnum < 0) return;
-  finish_bmp(fnum, {}, surf->height, bmp_row_bytes(surf->width, 24), [&](std::int32_t y, std::uint8_t* row) {
+  finish_bmp(fnum, filename, {}, surf->height, bmp_row_bytes(surf->width, 24), [&](std::int32_t y, std::uint8_t* row) {
     const RGBcolor* src = surf->pixels32() + std::size_t(y) * std::size_t(surf->pitch);
     for (std::int32_t x = 0; x < surf->width; x++) {
       row[3 * x] = src[x].b;

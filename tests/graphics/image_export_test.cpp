@@ -153,6 +153,14 @@ TEST_F(ImageExportTest, JpegThroughTheExtension) {
 }
 
 std::size_t no_room(int, const std::string&, std::size_t) { return 0; }
+// The disk fills after the header and the palette of an 8-bit bitmap.
+std::size_t room_for_1078(int, const std::string&, std::size_t count) {
+  static std::size_t written = 0;
+  if (count == 0) return 0;
+  std::size_t take = written >= 1078 ? 0 : std::min(count, 1078 - written);
+  written = take == 0 ? 0 : written + take;  // a refusal starts the next case afresh
+  return take;
+}
 
 // Refusals and failures: what is said, and that no file is left.
 TEST_F(ImageExportTest, RefusalsAndFailures) {
@@ -182,6 +190,20 @@ TEST_F(ImageExportTest, RefusalsAndFailures) {
        [&](const std::string& p) {
          set_file_write_fault(no_room);
          EXPECT_FALSE(SURFACE_EXPORT_JPEG(f32->surf, p, 90));
+         set_file_write_fault(nullptr);
+       },
+       ErrorLevel::DebugLine, "Couldn't write to @"},
+      {"full.bmp",
+       [&](const std::string& p) {
+         set_file_write_fault(no_room);
+         FRAME_EXPORT_BMP8(p, f8.get(), library_master_palette());
+         set_file_write_fault(nullptr);
+       },
+       ErrorLevel::DebugLine, "Couldn't write to @"},
+      {"full_rows.bmp",
+       [&](const std::string& p) {
+         set_file_write_fault(room_for_1078);
+         FRAME_EXPORT_BMP8(p, f8.get(), library_master_palette());
          set_file_write_fault(nullptr);
        },
        ErrorLevel::DebugLine, "Couldn't write to @"},
