@@ -169,6 +169,27 @@ void load_non_elemental_elements(std::array<std::int32_t, 64>& flags) {
   }
 }
 
+void load_menu0_look(Menu0Look& menu) {
+  Menu0Look scratch;
+  const GameSession& game = game_session();
+  if (!game.working_folder.empty() && !game.archinym.empty() && g_name_hooks.load_menu_data) {
+    g_name_hooks.load_menu_data(workingdir_file("menus.bin"), workingdir_file("menuitem.bin"), scratch, 0);
+  }
+  for (std::int32_t subtype : {18, 19}) {
+    Menu0Look::Item item;
+    item.type = 1;
+    item.subtype = subtype;
+    item.hide_when_disabled = false;
+    menu.items.push_back(item);
+  }
+  menu.min_chars = 10;
+  menu.box_style = scratch.box_style;
+  menu.text_colour = scratch.text_colour;
+  menu.first_option_bit = scratch.first_option_bit;
+  menu.border = scratch.border;
+  menu.text_alignment = scratch.text_alignment;
+}
+
 std::array<std::int32_t, 64>& non_elemental_elements() { return g_non_elemental; }
 
 void set_name_hooks(const NameHooks& hooks) { g_name_hooks = hooks; }

@@ -35,12 +35,36 @@ void load_non_elemental_elements(std::array<std::int32_t, 64>& flags);
 // The game's flags as last loaded (all 0 at start).
 std::array<std::int32_t, 64>& non_elemental_elements();
 
-// Platform queries of the lower floors' later modules; a null entry answers
-// false.
+// The fields of the volume menu that take the look of menu 0, for the menus
+// to copy into their menu definition: the look copied from menu 0, the
+// minimum width and the two built-in items (Music, Sound).
+struct Menu0Look {
+  std::int32_t box_style = 0;
+  std::int32_t text_colour = 0;
+  bool first_option_bit = false;
+  std::int32_t border = 0;
+  std::int32_t text_alignment = 0;
+  std::int32_t min_chars = 0;
+  struct Item {
+    std::string caption;  // empty: the built-in caption
+    std::int32_t type = 0;
+    std::int32_t subtype = 0;
+    std::int32_t value3 = 0;
+    bool hide_when_disabled = true;
+  };
+  std::vector<Item> items;
+};
+void load_menu0_look(Menu0Look& menu);
+
+// What the names ask of modules built later. A null entry answers false
+// (the platform queries) or leaves the menu's look at its initial values.
 struct NameHooks {
   bool (*platform_is_console)() = nullptr;
   bool (*running_on_ouya)() = nullptr;
   bool (*running_on_mobile)() = nullptr;
+  // Fills look from menu definition `menu` of the two files.
+  void (*load_menu_data)(const std::string& menus_bin, const std::string& menuitem_bin, Menu0Look& look,
+                         std::int32_t menu) = nullptr;
 };
 void set_name_hooks(const NameHooks& hooks);
 

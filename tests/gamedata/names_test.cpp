@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/gamedata_test_util.h"
+#include "core/paths.h"
 #include "gamedata/general.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -202,6 +203,44 @@ TEST(GeneralNames, TitleTextAndNonElementalElements) {
   EXPECT_EQ(game.sink.texts(),
             std::vector<std::string>{"loading:5371, in load_non_elemental_elements: unexpected node elementals:/other"});
   EXPECT_NE(RELOAD::ChildByName(RELOAD::FindChildByInteger(elementals, 7, "element"), "non_elemental"), nullptr);
+}
+
+void menu0_from_files(const std::string& menus, const std::string& items, Menu0Look& look, std::int32_t menu) {
+  look.box_style = 3;
+  look.text_colour = 4;
+  look.first_option_bit = true;
+  look.border = 5;
+  look.text_alignment = 6;
+  look.min_chars = 99;  // not copied
+  look.items.resize(7);
+  look.box_style += menu;
+  EXPECT_EQ(filename_of_path(menus), "menus.bin");
+  EXPECT_EQ(filename_of_path(items), "menuitem.bin");
+}
+
+TEST(VolumeMenu, TakesMenuZerosLookAndTwoBuiltInItems) {
+  for (bool loaded : {false, true}) {
+    NameGame game;
+    if (!loaded) game_session().archinym = "";
+    set_name_hooks(NameHooks{nullptr, nullptr, nullptr, menu0_from_files});
+    Menu0Look look;
+    look.items.resize(1);
+    load_menu0_look(look);
+    ASSERT_EQ(look.items.size(), 3u);
+    for (int i = 1; i <= 2; i++) {
+      EXPECT_EQ(look.items[i].caption, "");
+      EXPECT_EQ(look.items[i].type, 1);
+      EXPECT_EQ(look.items[i].subtype, 17 + i);
+      EXPECT_EQ(look.items[i].value3, 0);
+      EXPECT_FALSE(look.items[i].hide_when_disabled);
+    }
+    EXPECT_EQ(look.min_chars, 10);
+    EXPECT_EQ(look.box_style, loaded ? 3 : 0) << loaded;
+    EXPECT_EQ(look.text_colour, loaded ? 4 : 0);
+    EXPECT_EQ(look.first_option_bit, loaded);
+    EXPECT_EQ(look.border, loaded ? 5 : 0);
+    EXPECT_EQ(look.text_alignment, loaded ? 6 : 0);
+  }
 }
 
 }  // namespace
