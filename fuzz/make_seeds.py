@@ -138,6 +138,29 @@ def frameset_seeds():
         write("frameset", name + ".rgfx", reld.write_document(root, False, [-1, 0]))
 
 
+def gamedata_records_seeds():
+    """Kind byte, record size, four fix-bit bytes, element count, gen words
+    39, 82, 37, 100, 85, 35, then the record file of two records."""
+    sizes = [422, 480, 616, 744, 80, 84]
+    for kind, size in enumerate(sizes):
+        for name, fixbits, elements, body in (
+                ("plain", b"\xff\xff\xff\x3f", 10, bytes(range(256)) * ((2 * size) // 256 + 1)),
+                ("old", b"\x00\x00\x00\x00", 64, b"\x01\x80" * size),
+                ("short", b"\xff\x00\xff\x00", 20, b"\x05\x00" * (size // 3))):
+            head = bytes([kind]) + struct.pack("<h", size) + fixbits + bytes([elements])
+            head += struct.pack("<6h", 5, 5, 5, 3, 10, 5)
+            write("gamedata_records", "%d_%s" % (kind, name), head + body)
+
+
+def global_strings_seeds():
+    def slot(text, length=None):
+        raw = text.encode("latin-1")[:10]
+        return bytes([len(raw) if length is None else length]) + raw.ljust(10, b"\0")
+    write("global_strings", "stats", bytes([20]) + b"".join(slot(t) for t in ["HP", "MP", "Atk", "Aim", "Hits"]))
+    write("global_strings", "runon", bytes([64]) + slot("abcdefghij", 14) + slot("KLMN", 255) + b"\x07")
+    write("global_strings", "twelve", bytes([9]) + slot("Vigor") + b"\x03")
+
+
 if __name__ == "__main__":
     pal_seeds()
     records_seeds()
@@ -146,3 +169,5 @@ if __name__ == "__main__":
     base64_seeds()
     utf8_seeds()
     frameset_seeds()
+    gamedata_records_seeds()
+    global_strings_seeds()
