@@ -5,15 +5,12 @@
 // wall-clock).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "built_game.h"
 #include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/messages.h"
@@ -23,32 +20,12 @@
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/textbox.h"
-#include "spawn_util.h"
 
 namespace {
 
 constexpr int kRecords = 1000;
-std::string g_root;
-std::string g_game;
-const char* const kLumps[] = {"demo.say", "demo.itm", "demo.dt6", "attack.bin", "demo.dt1", "demo.for"};
-double g_best_ours = std::numeric_limits<double>::infinity();
-double g_best_peer = std::numeric_limits<double>::infinity();
-
-bool make_game() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/gamedatarecords.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!mkdtemp(name.data())) return false;
-  g_root = name.data();
-  g_game = g_root + "/demo.rpgdir";
-  return run_quietly({"python3", MVL_SOURCE_DIR "/tests/gamedata/testgame.py", "build", g_game, "--records",
-                      std::to_string(kRecords), "--palettes", "1"});
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+builtgame::Game g_game;
+const std::vector<std::string> kLumps = {"demo.say", "demo.itm", "demo.dt6", "attack.bin", "demo.dt1", "demo.for"};
 
 void read_everything() {
   TextBox box;
@@ -76,22 +53,11 @@ void BM_records(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     read_everything();
-    g_best_ours = std::min(g_best_ours, seconds_since(start));
+    g_game.best_ours = std::min(g_game.best_ours, builtgame::seconds_since(start));
   }
 }
 
-void BM_cat(benchmark::State& state) {
-  std::vector<std::string> args = {"cat"};
-  for (const char* lump : kLumps) args.push_back(g_game + "/" + lump);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!run_quietly(args)) {
-      state.SkipWithError("cat did not run");
-      break;
-    }
-    g_best_peer = std::min(g_best_peer, seconds_since(start));
-  }
-}
+void BM_cat(benchmark::State& state) { builtgame::time_cat(state, g_game, kLumps); }
 
 BENCHMARK(BM_records)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_cat)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
@@ -100,11 +66,11 @@ BENCHMARK(BM_cat)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
 int main(int argc, char** argv) {
   set_message_sink([](void*, ErrorLevel, const std::string&) {}, nullptr);
-  if (!make_game()) {
+  if (!builtgame::build(g_game, "gamedatarecords", {"--records", std::to_string(kRecords), "--palettes", "1"})) {
     std::fprintf(stderr, "gamedata_records_bench: couldn't build the test game\n");
     return 1;
   }
-  game_session().working_folder = g_game;
+  game_session().working_folder = g_game.folder;
   game_session().archinym = "demo";
   bload_into_array(game_lump("gen"), gen().items(), "general data missing");
   if (gen()[39] < kRecords - 1 || gen()[82] < kRecords - 1) {
@@ -115,10 +81,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   close_lazyclosed_files();
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-  if (g_best_ours < std::numeric_limits<double>::infinity() && g_best_peer < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio gamedata_records/cat %.3f\n", g_best_ours / g_best_peer);
-  }
+  builtgame::finish(g_game, "gamedata_records/cat");
   return 0;
 }
