@@ -176,6 +176,29 @@ def mvlkeys_seeds():
     write("mvlkeys", "version_3", b"MAVERLINkeys" + struct.pack("<id", 3, 0.0) + held)
 
 
+def gamedata_records_seeds():
+    """Kind byte, record size, four fix-bit bytes, element count, gen words
+    39, 82, 37, 100, 85, 35, then the record file of two records."""
+    sizes = [422, 480, 616, 744, 80, 84]
+    for kind, size in enumerate(sizes):
+        for name, fixbits, elements, body in (
+                ("plain", b"\xff\xff\xff\x3f", 10, bytes(range(256)) * ((2 * size) // 256 + 1)),
+                ("old", b"\x00\x00\x00\x00", 64, b"\x01\x80" * size),
+                ("short", b"\xff\x00\xff\x00", 20, b"\x05\x00" * (size // 3))):
+            head = bytes([kind]) + struct.pack("<h", size) + fixbits + bytes([elements])
+            head += struct.pack("<6h", 5, 5, 5, 3, 10, 5)
+            write("gamedata_records", "%d_%s" % (kind, name), head + body)
+
+
+def global_strings_seeds():
+    def slot(text, length=None):
+        raw = text.encode("latin-1")[:10]
+        return bytes([len(raw) if length is None else length]) + raw.ljust(10, b"\0")
+    write("global_strings", "stats", bytes([20]) + b"".join(slot(t) for t in ["HP", "MP", "Atk", "Aim", "Hits"]))
+    write("global_strings", "runon", bytes([64]) + slot("abcdefghij", 14) + slot("KLMN", 255) + b"\x07")
+    write("global_strings", "twelve", bytes([9]) + slot("Vigor") + b"\x03")
+
+
 if __name__ == "__main__":
     bam_seeds()
     pal_seeds()
@@ -186,3 +209,5 @@ if __name__ == "__main__":
     utf8_seeds()
     frameset_seeds()
     mvlkeys_seeds()
+    gamedata_records_seeds()
+    global_strings_seeds()

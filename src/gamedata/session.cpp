@@ -10,6 +10,7 @@
 #include "gamedata/gamefolder.h"
 #include "gamedata/general.h"
 #include "gamedata/masterpal.h"
+#include "gamedata/names.h"
 #include "gamedata/recordfiles.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/palette.h"
@@ -108,4 +109,5 @@ void reset_gamedata_state() {
   reset_record_caches();
   close_general_reld();
   reset_compatibility_state();
+  reset_names_state();
 }
