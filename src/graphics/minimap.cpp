@@ -67,25 +67,39 @@ double lcg_fraction(std::uint32_t& seed) {
 }
 
 std::int32_t majority_colour(std::int32_t px, std::int32_t py, std::int32_t zoom, const Frame* scratch) {
-  std::int32_t x0 = px * kTileSize / zoom, x1 = (px * kTileSize + kTileSize) / zoom;
-  std::int32_t y0 = py * kTileSize / zoom, y1 = (py * kTileSize + kTileSize) / zoom;
+  const std::int32_t x0 = px * kTileSize / zoom, x1 = (px * kTileSize + kTileSize) / zoom;
+  const std::int32_t y0 = py * kTileSize / zoom, y1 = (py * kTileSize + kTileSize) / zoom;
+  const std::uint8_t* image = scratch->image;
+  const std::int32_t pitch = scratch->pitch;
+  // A block of one colour, the common case in drawn tiles, wins at once.
+  const std::uint8_t first = image[y0 * pitch + x0];
+  bool uniform = true;
+  for (std::int32_t y = y0; y < y1 && uniform; y++)
+    for (std::int32_t x = x0; x < x1; x++)
+      if (image[y * pitch + x] != first) {
+        uniform = false;
+        break;
+      }
+  if (uniform) return first;
   std::int32_t colour[3] = {0, 0, 0};
   std::int32_t count[3] = {0, 0, 0};
   std::int32_t r = 0;
   for (std::int32_t x = x0; x < x1; x++) {
     for (std::int32_t y = y0; y < y1; y++) {
-      std::int32_t v = scratch_pixel(scratch, x, y);
-      int k = 0;
-      while (k < 3 && colour[k] != v) k++;
-      if (k < 3) {
-        count[k]++;
-        continue;
+      const std::int32_t v = image[y * pitch + x];
+      if (v == colour[0]) {
+        count[0]++;
+      } else if (v == colour[1]) {
+        count[1]++;
+      } else if (v == colour[2]) {
+        count[2]++;
+      } else {
+        if (--count[r] < 1) {
+          colour[r] = v;
+          count[r] = 1;
+        }
+        r = r == 2 ? 0 : r + 1;
       }
-      if (--count[r] < 1) {
-        colour[r] = v;
-        count[r] = 1;
-      }
-      r = (r + 1) % 3;
     }
   }
   int best = 0;

@@ -107,6 +107,43 @@ TEST(MajorityColour, BlocksAreColumnsThenRowsOfTheCoveredSquare) {
   EXPECT_EQ(majority_colour(2, 2, 3, scratch.get()), 7);
 }
 
+// The vote as written out plainly, over the block's pixels in column order.
+std::int32_t plain_vote(const std::vector<std::uint8_t>& block) {
+  std::int32_t colour[3] = {0, 0, 0}, count[3] = {0, 0, 0}, r = 0;
+  for (std::uint8_t v : block) {
+    int k = 0;
+    while (k < 3 && colour[k] != v) k++;
+    if (k < 3) {
+      count[k]++;
+    } else {
+      if (--count[r] < 1) colour[r] = v, count[r] = 1;
+      r = (r + 1) % 3;
+    }
+  }
+  int best = 0;
+  for (int k = 1; k < 3; k++)
+    if (count[k] > count[best]) best = k;
+  return colour[best];
+}
+
+// Blocks of few colours, uniform ones among them, at every zoom.
+TEST(MajorityColour, AgreesWithThePlainVoteOnMixedBlocks) {
+  FramePtr scratch(frame_new(20, 20, 1, true));
+  std::uint32_t seed = 7;
+  for (int round = 0; round < 40; round++) {
+    int colours = 1 + round % 4;
+    for (int i = 0; i < 400; i++)
+      scratch->image[i] = static_cast<std::uint8_t>(round % 5 == 0 ? 3 : lcg_fraction(seed) * colours);
+    for (std::int32_t zoom = 1; zoom <= 20; zoom++)
+      for (std::int32_t p = 0; p < zoom; p++) {
+        std::vector<std::uint8_t> block;
+        for (int x = p * 20 / zoom; x < (p * 20 + 20) / zoom; x++)
+          for (int y = 0; y < 20 / zoom; y++) block.push_back(scratch->image[y * 20 + x]);
+        ASSERT_EQ(majority_colour(p, 0, zoom, scratch.get()), plain_vote(block)) << round << " " << zoom << " " << p;
+      }
+  }
+}
+
 class MinimapAllZero : public testing::TestWithParam<std::int32_t> {};
 
 TEST_P(MinimapAllZero, GivesZeroByEveryMethod) {
