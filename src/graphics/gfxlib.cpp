@@ -11,6 +11,7 @@
 #include "graphics/backend_calls.h"
 #include "graphics/boxes.h"
 #include "graphics/colormatch.h"
+#include "graphics/errorscreen.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
@@ -62,6 +63,7 @@ void prepare_graphics_library() {
   install_tilemap_hooks();
   install_input_hooks();
   install_box_hooks();
+  install_error_screen_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }
 

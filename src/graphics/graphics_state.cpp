@@ -6,6 +6,7 @@
 #include "graphics/blit.h"
 #include "graphics/colormatch.h"
 #include "graphics/defaultgfx.h"
+#include "graphics/errorscreen.h"
 #include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
@@ -67,4 +68,5 @@ void reset_graphics_state() {
   reset_progress_text_area();
   reset_uicolors();
   reset_image_import();
+  reset_error_screen();
 }

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr char kDefaultReportFile[] = "crash-report.txt";
-// A setting of the build; this build has no crash-report address of its own.
-constexpr char kCrashReportEmail[] = "crash-reports@maverlin.invalid";
 constexpr std::size_t kMaxPath = 4096;
 constexpr int kMaxFrames = 128;
 

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// Where users are asked to send crash reports and engine-bug reports. A
+// setting of the build; this build has no crash-report address of its own.
+inline constexpr char kCrashReportEmail[] = "crash-reports@maverlin.invalid";
+
 // Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT and
 // looks for the reporter libraries. True when crashes will be reported.
 // Call it once, on the main thread.
