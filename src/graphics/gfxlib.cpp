@@ -15,6 +15,7 @@
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/modal.h"
 #include "graphics/input_sampling.h"
 #include "graphics/pages.h"
 #include "graphics/spritecache.h"
@@ -64,6 +65,7 @@ void prepare_graphics_library() {
   install_input_hooks();
   install_box_hooks();
   install_error_screen_hooks();
+  install_modal_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }
 

@@ -14,6 +14,7 @@
 #include "graphics/gfxlibhooks.h"
 #include "graphics/input_sampling.h"
 #include "graphics/keyarrays.h"
+#include "graphics/modal.h"
 #include "graphics/image_import.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
@@ -69,4 +70,5 @@ void reset_graphics_state() {
   reset_uicolors();
   reset_image_import();
   reset_error_screen();
+  reset_modal_state();
 }
