@@ -7,35 +7,10 @@
 
 namespace {
 
-constexpr const char* kKindNames[18] = {
-    "",
-    "illegal function call",
-    "file not found",
-    "file I/O error",
-    "out of memory",
-    // The two control-flow faults the platform reports: a jump to an
-    // unknown label, a return with nothing to return to.
-    "bad label jump",
-    "out of bounds array access",
-    "null pointer access",
-    "no privileges",
-    "\"interrupted\" signal",
-    "\"illegal instruction\" signal",
-    "\"floating point error\" signal",
-    "\"segmentation violation\" signal",
-    "\"termination request\" signal",
-    "\"abnormal termination\" signal",
-    "\"quit request\" signal",
-    "return without call",
-    "end of file",
-};
-
 bool g_installed = false;
 ExitHook g_previous = nullptr;
 
 }  // namespace
-
-const char* runtime_fault_kind_name(int kind) { return kind >= 0 && kind <= 17 ? kKindNames[kind] : ""; }
 
 std::string runtime_fault_text(int kind, int line, const std::string& module, const std::string& routine) {
   char buf[1024];
@@ -45,7 +20,7 @@ std::string runtime_fault_text(int kind, int line, const std::string& module, co
     int n = std::snprintf(buf + used, sizeof buf - used, format, a, b, c);
     if (n > 0) used += n;
   };
-  if (kind >= 0 && kind <= 17) add(" (%s)", kKindNames[kind], "", "");
+  if (kind >= 0 && kind <= 17) add(" (%s)", runtime_fault_kind_name(kind), "", "");
   if (line > 0) {
     std::string at = " at line " + std::to_string(line);
     add("%s", at.c_str(), "", "");

@@ -9,6 +9,7 @@
 
 #include "core/debuglog.h"
 #include "core/hooks.h"
+#include "core/runtime_faults.h"
 #include "graphics/backend_calls.h"
 #include "graphics/boxes.h"
 #include "graphics/defaultgfx.h"
@@ -175,6 +176,11 @@ void showerror(CallSite site, const std::string& text, bool fatal, bool bug) {
   }
   restore_game_look(look);
   g_active = 0;
+}
+
+void take_signal_fault() {
+  int kind = take_pending_signal_fault();
+  if (kind >= 0) report_runtime_fault(runtime_fault_text(kind, 0, "", ""));
 }
 
 void set_error_screen_hooks(const ErrorScreenHooks& hooks) {

@@ -44,6 +44,10 @@ struct ErrorScreenHooks {
 void set_error_screen_hooks(const ErrorScreenHooks& hooks);
 ErrorScreenHooks error_screen_hooks();
 
+// A termination signal received since the last call becomes a fatal bug
+// here, on the main thread; input sampling calls it every tick.
+void take_signal_fault();
+
 // The four title lines, each centred for the box with leading blanks.
 const char* error_screen_title(bool fatal, bool bug);
 

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "graphics/defaultgfx.h"
 #include "graphics/errorscreen.h"
 #include "graphics/gfxlib.h"
+#include "graphics/input_sampling.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/uicolors.h"
@@ -358,6 +360,31 @@ TEST(ShowErrorDeathTest, ANestedFatalErrorEnds) {
         _exit(0);
       },
       testing::ExitedWithCode(1), "FATAL: nested fatal\nended 1");
+}
+
+// A termination request becomes the fatal bug screen at the next input
+// sampling.
+TEST(ShowErrorDeathTest, ATerminationRequestIsAFatalBugAtTheNextTick) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ScreenScope scope;
+        install_error_screen_hooks();
+        MessageHooks m = message_hooks();
+        m.cleanup_and_terminate = [](bool, int code) {
+          std::fprintf(stderr, "shown %zu, ended %d\n", g_boxes.size(), code);
+          _exit(code);
+        };
+        set_message_hooks(m);
+        init_crash_handler();
+        raise(SIGTERM);
+        std::fprintf(stderr, "still running\n");
+        SETKEYS(false);
+        _exit(0);
+      },
+      testing::ExitedWithCode(1),
+      "still running\n\\(BUG\\) FATAL: Aborting due to runtime error 13 \\(\"termination request\" signal\\)\n"
+      "shown 1, ended 1");
 }
 
 // Each title, drawn in the default palette and font 4. A fatal screen's end

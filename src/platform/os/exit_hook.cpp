@@ -9,7 +9,32 @@ bool g_registered = false;
 std::string g_pending;
 bool g_has_pending = false;
 
+constexpr const char* kKindNames[18] = {
+    "",
+    "illegal function call",
+    "file not found",
+    "file I/O error",
+    "out of memory",
+    // The two control-flow faults the platform reports: a jump to an
+    // unknown label, a return with nothing to return to.
+    "bad label jump",
+    "out of bounds array access",
+    "null pointer access",
+    "no privileges",
+    "\"interrupted\" signal",
+    "\"illegal instruction\" signal",
+    "\"floating point error\" signal",
+    "\"segmentation violation\" signal",
+    "\"termination request\" signal",
+    "\"abnormal termination\" signal",
+    "\"quit request\" signal",
+    "return without call",
+    "end of file",
+};
+
 }  // namespace
+
+const char* runtime_fault_kind_name(int kind) { return kind >= 0 && kind <= 17 ? kKindNames[kind] : ""; }
 
 ExitHook set_exit_hook(ExitHook hook) {
   if (!g_registered) {

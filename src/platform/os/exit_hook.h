@@ -20,5 +20,9 @@ bool fault_pending();
 // Returns the message and clears the pending state.
 std::string take_pending_fault();
 
+// The name of runtime fault kind n (0 to 17), "" outside; the handlers of
+// this floor and the fault messages above it share the table.
+const char* runtime_fault_kind_name(int kind);
+
 // No hook, nothing pending.
 void reset_exit_hook();
