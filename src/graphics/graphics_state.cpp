@@ -20,6 +20,7 @@
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/screenshots.h"
+#include "graphics/slice_popup.h"
 #include "graphics/spritecache.h"
 #include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
@@ -71,4 +72,5 @@ void reset_graphics_state() {
   reset_image_import();
   reset_error_screen();
   reset_modal_state();
+  reset_slice_seam();
 }
