@@ -223,6 +223,12 @@ TEST(ShowError, EscSilencesASiteButNeverSiteZero) {
   EXPECT_TRUE(sink.empty());  // returned at once, nothing logged
   showerror(0, "zero again", false, false);
   EXPECT_EQ(g_boxes.size(), 3u);
+  // Its fatal errors still show (the end is a test exception here).
+  MessageHooks m = message_hooks();
+  m.cleanup_and_terminate = [](bool, int) { throw 1; };
+  set_message_hooks(m);
+  EXPECT_ANY_THROW(showerror(0x10, "ten, fatal", true, false));
+  EXPECT_EQ(g_boxes.size(), 4u);
 }
 
 TEST(ShowError, AtMostTenSitesAreSilenced) {

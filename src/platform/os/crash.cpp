@@ -161,6 +161,10 @@ void crash_exception_filter(int sig, siginfo_t* info, void*) {
   }
   heading.add("\nBacktrace:\n");
   bool written = append_backtrace(heading.buf, heading.len);
+  // The log may be the one thing lost with the program: the trace goes to
+  // standard error too.
+  void* frames[kMaxFrames];
+  backtrace_symbols_fd(frames, backtrace(frames, kMaxFrames), STDERR_FILENO);
   show_crash_box(written);
   _exit(1);
 }

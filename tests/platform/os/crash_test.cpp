@@ -73,11 +73,12 @@ TEST_F(Crash, FatalSignalWritesNameAndBacktraceAndEndsWithOne) {
     // The fault message comes first, in the log and on standard error.
     std::string fault = std::string("\n") + c.fault + "\n";
     std::string start = "earlier log line\n" + fault + "\n" + c.heading;
-    EXPECT_NE(run.stderr_text.find(fault + "MAVERLIN Error\n"), std::string::npos) << run.stderr_text;
+    EXPECT_NE(run.stderr_text.find(fault), std::string::npos) << run.stderr_text;
     ASSERT_EQ(text.substr(0, start.size()), start);
     std::string trace = text.substr(start.size());
     EXPECT_GE(frame_lines(trace), 3) << trace;
     EXPECT_NE(trace.find("crash_helper("), std::string::npos) << trace;
+    EXPECT_GE(frame_lines(run.stderr_text), 3) << run.stderr_text;
     EXPECT_NE(run.stderr_text.find("MAVERLIN Error\nThe engine has crashed! Sorry :(\n\n"
                                    "A crash report has been written to\n" +
                                    report + "\n\nPlease email it and g_debug.txt or c_debug.txt\nto "),
