@@ -9,10 +9,13 @@
 #include "core/intstack.h"
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
+#include "graphics/boxes.h"
 #include "graphics/colormatch.h"
+#include "graphics/errorscreen.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
 #include "graphics/gfxlibhooks.h"
+#include "graphics/modal.h"
 #include "graphics/input_sampling.h"
 #include "graphics/macros.h"
 #include "graphics/pages.h"
@@ -64,6 +67,9 @@ void prepare_graphics_library() {
   install_input_hooks();
   install_replay_hooks();
   install_macro_hooks();
+  install_box_hooks();
+  install_error_screen_hooks();
+  install_modal_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/blit.h"
 #include "graphics/colormatch.h"
 #include "graphics/defaultgfx.h"
+#include "graphics/errorscreen.h"
 #include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfxhooks.h"
@@ -16,11 +17,13 @@
 #include "graphics/input_sampling.h"
 #include "graphics/keyarrays.h"
 #include "graphics/macros.h"
+#include "graphics/modal.h"
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/replay.h"
 #include "graphics/screenshots.h"
+#include "graphics/slice_popup.h"
 #include "graphics/spritecache.h"
 #include "graphics/spritedata.h"
 #include "graphics/spritefiles.h"
@@ -73,4 +76,7 @@ void reset_graphics_state() {
   reset_progress_text_area();
   reset_uicolors();
   reset_image_import();
+  reset_error_screen();
+  reset_modal_state();
+  reset_slice_seam();
 }

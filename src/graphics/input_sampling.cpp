@@ -8,6 +8,7 @@
 
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
+#include "graphics/errorscreen.h"
 #include "graphics/gfxlib.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/keyarrays.h"
@@ -65,6 +66,7 @@ MouseState& get_mouse_state() { return g_mouse; }
 bool text_input_enabled() { return g_sampling.text_input_sent; }
 
 void SETKEYS(bool enable_text_input) {
+  take_signal_fault();
   const GfxLibHooks& lib = gfxlib_hooks();
   double start = gfx_timer();
   bool replaying = lib.replaying_input();

@@ -81,7 +81,9 @@ TEST(UtilStartup, EarlyLinesWaitForTheLogAndACrashReportJoinsIt) {
   EXPECT_EQ(testkit::read_text(out), "no log file\n" + early);
   const std::string log = testkit::read_text(dir.file("g_debug.txt"));
   EXPECT_EQ(log.substr(0, early.size() + 2), early + "\r\n") << log;
-  const std::string started = "----Starting MAVERLIN Game----\r\n\nCrash: SIGSEGV (invalid memory access)\n";
+  const std::string started =
+      "----Starting MAVERLIN Game----\r\n\nAborting due to runtime error 12 (\"segmentation violation\" signal)\n"
+      "\nCrash: SIGSEGV (invalid memory access)\n";
   EXPECT_NE(log.find(started), std::string::npos) << log;
   EXPECT_NE(testkit::read_text(err).find("A crash report has been written to\n" + dir.file("g_debug.txt")),
             std::string::npos);

@@ -12,13 +12,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/os/exit_hook.h"
 #include "platform/os/oslog.h"
 
 namespace {
 
 constexpr char kDefaultReportFile[] = "crash-report.txt";
-// A setting of the build; this build has no crash-report address of its own.
-constexpr char kCrashReportEmail[] = "crash-reports@maverlin.invalid";
 constexpr std::size_t kMaxPath = 4096;
 constexpr int kMaxFrames = 128;
 
@@ -38,14 +37,24 @@ struct SignalName {
   int number;
   const char* name;
   const char* meaning;
+  int fault_kind;  // of the runtime fault messages
+  // A request to end, taken by the main thread at its next input sampling
+  // and shown as a fatal bug; the others end the program here, drawing
+  // nothing (drawing from a handler can deadlock on the graphics mutex).
+  bool deferred;
 };
 constexpr SignalName kSignals[] = {
-    {SIGSEGV, "SIGSEGV", "invalid memory access"},
-    {SIGBUS, "SIGBUS", "bus error"},
-    {SIGILL, "SIGILL", "illegal instruction"},
-    {SIGFPE, "SIGFPE", "arithmetic exception"},
-    {SIGABRT, "SIGABRT", "aborted"},
+    {SIGSEGV, "SIGSEGV", "invalid memory access", 12, false},
+    {SIGBUS, "SIGBUS", "bus error", 12, false},
+    {SIGILL, "SIGILL", "illegal instruction", 10, false},
+    {SIGFPE, "SIGFPE", "arithmetic exception", 11, false},
+    {SIGABRT, "SIGABRT", "aborted", 14, false},
+    {SIGINT, "SIGINT", "interrupted", 9, true},
+    {SIGTERM, "SIGTERM", "termination request", 13, true},
+    {SIGQUIT, "SIGQUIT", "quit request", 15, true},
 };
+
+volatile sig_atomic_t g_pending_fault_kind = -1;
 
 // A fixed buffer that async-signal-safe code can append to.
 struct FixedText {
@@ -62,6 +71,17 @@ struct FixedText {
       v >>= 4;
     } while (v);
     add("0x");
+    while (n > 0 && len < sizeof buf) buf[len++] = digits[--n];
+  }
+  void add_dec(int v) {
+    char digits[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u);
+    if (v < 0) add("-");
     while (n > 0 && len < sizeof buf) buf[len++] = digits[--n];
   }
 };
@@ -112,11 +132,24 @@ void show_crash_box(bool report_written) {
 }
 
 void crash_exception_filter(int sig, siginfo_t* info, void*) {
-  FixedText heading;
-  heading.add("\nCrash: ");
   const SignalName* known = nullptr;
   for (const SignalName& s : kSignals)
     if (s.number == sig) known = &s;
+  if (known && known->deferred) {
+    g_pending_fault_kind = known->fault_kind;
+    return;
+  }
+  // The fault message first, for the log and standard error alike.
+  FixedText heading;
+  if (known) {
+    heading.add("\nAborting due to runtime error ");
+    heading.add_dec(known->fault_kind);
+    heading.add(" (");
+    heading.add(runtime_fault_kind_name(known->fault_kind));
+    heading.add(")\n");
+    write_fully(STDERR_FILENO, heading.buf, heading.len);
+  }
+  heading.add("\nCrash: ");
   heading.add(known ? known->name : "signal");
   heading.add(" (");
   heading.add(known ? known->meaning : "unknown");
@@ -128,6 +161,10 @@ void crash_exception_filter(int sig, siginfo_t* info, void*) {
   }
   heading.add("\nBacktrace:\n");
   bool written = append_backtrace(heading.buf, heading.len);
+  // The log may be the one thing lost with the program: the trace goes to
+  // standard error too.
+  void* frames[kMaxFrames];
+  backtrace_symbols_fd(frames, backtrace(frames, kMaxFrames), STDERR_FILENO);
   show_crash_box(written);
   _exit(1);
 }
@@ -257,6 +294,12 @@ bool save_backtrace(bool) {
   }
   os_log(OS_DEBUG_LINE, "Done!");
   return true;
+}
+
+int take_pending_signal_fault() {
+  int kind = g_pending_fault_kind;
+  g_pending_fault_kind = -1;
+  return kind;
 }
 
 bool crash_reporter_loaded() { return false; }

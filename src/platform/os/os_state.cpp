@@ -2,10 +2,12 @@
 
 #include "platform/os/channel.h"
 #include "platform/os/crash.h"
+#include "platform/os/exit_hook.h"
 #include "platform/os/oslog.h"
 
 void reset_os_state() {
   set_os_log_hook(nullptr);
   set_default_crash_report_file();
   set_channel_peer_uid_reader(nullptr);
+  reset_exit_hook();
 }

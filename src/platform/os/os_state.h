@@ -3,7 +3,7 @@
 #pragma once
 
 // No log hook (messages go to standard error), the default crash report
-// file and the kernel's answer for a channel's peer. Signal handlers once
-// installed, a loaded crash library and TLS slots handed out stay: the
-// process keeps them until it ends.
+// file, the kernel's answer for a channel's peer, no exit hook and no
+// pending fault. Signal handlers once installed, a loaded crash library and
+// TLS slots handed out stay: the process keeps them until it ends.
 void reset_os_state();

@@ -5,6 +5,8 @@
 //                                of stdout and stderr for ever, so a handler
 //                                that used stdio would hang
 //   backtrace REPORT             saves a backtrace on request and ends with 0
+//   raise-deferred REPORT SIGNAL raises SIGNAL, then ends with the pending
+//                                fault kind it left (twice: the second -1)
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,5 +36,10 @@ int main(int argc, char** argv) {
     while (!held) usleep(1000);
   }
   raise(std::atoi(argv[3]));
+  if (mode == "raise-deferred") {
+    int first = take_pending_signal_fault();
+    int second = take_pending_signal_fault();
+    return second == -1 ? first : 104;
+  }
   return 103;
 }

@@ -50,13 +50,19 @@ class Crash : public ::testing::Test {
 TEST_F(Crash, FatalSignalWritesNameAndBacktraceAndEndsWithOne) {
   struct Case {
     int signal;
+    const char* fault;
     const char* heading;
   } cases[] = {
-      {SIGSEGV, "Crash: SIGSEGV (invalid memory access)\nBacktrace:\n"},
-      {SIGBUS, "Crash: SIGBUS (bus error)\nBacktrace:\n"},
-      {SIGILL, "Crash: SIGILL (illegal instruction)\nBacktrace:\n"},
-      {SIGFPE, "Crash: SIGFPE (arithmetic exception)\nBacktrace:\n"},
-      {SIGABRT, "Crash: SIGABRT (aborted)\nBacktrace:\n"},
+      {SIGSEGV, "Aborting due to runtime error 12 (\"segmentation violation\" signal)",
+       "Crash: SIGSEGV (invalid memory access)\nBacktrace:\n"},
+      {SIGBUS, "Aborting due to runtime error 12 (\"segmentation violation\" signal)",
+       "Crash: SIGBUS (bus error)\nBacktrace:\n"},
+      {SIGILL, "Aborting due to runtime error 10 (\"illegal instruction\" signal)",
+       "Crash: SIGILL (illegal instruction)\nBacktrace:\n"},
+      {SIGFPE, "Aborting due to runtime error 11 (\"floating point error\" signal)",
+       "Crash: SIGFPE (arithmetic exception)\nBacktrace:\n"},
+      {SIGABRT, "Aborting due to runtime error 14 (\"abnormal termination\" signal)",
+       "Crash: SIGABRT (aborted)\nBacktrace:\n"},
   };
   for (const Case& c : cases) {
     // The report goes to the end of the debug log, which keeps what it had.
@@ -64,16 +70,35 @@ TEST_F(Crash, FatalSignalWritesNameAndBacktraceAndEndsWithOne) {
     HelperRun run = run_helper({"raise", report, std::to_string(c.signal)});
     EXPECT_EQ(run.exit_code, 1) << c.heading;
     std::string text = testkit::read_text(report);
-    std::string start = std::string("earlier log line\n\n") + c.heading;
+    // The fault message comes first, in the log and on standard error.
+    std::string fault = std::string("\n") + c.fault + "\n";
+    std::string start = "earlier log line\n" + fault + "\n" + c.heading;
+    EXPECT_NE(run.stderr_text.find(fault), std::string::npos) << run.stderr_text;
     ASSERT_EQ(text.substr(0, start.size()), start);
     std::string trace = text.substr(start.size());
     EXPECT_GE(frame_lines(trace), 3) << trace;
     EXPECT_NE(trace.find("crash_helper("), std::string::npos) << trace;
+    EXPECT_GE(frame_lines(run.stderr_text), 3) << run.stderr_text;
     EXPECT_NE(run.stderr_text.find("MAVERLIN Error\nThe engine has crashed! Sorry :(\n\n"
                                    "A crash report has been written to\n" +
                                    report + "\n\nPlease email it and g_debug.txt or c_debug.txt\nto "),
               std::string::npos)
         << run.stderr_text;
+  }
+}
+
+// The termination requests end nothing in the handler: the kind waits for
+// the main thread.
+TEST_F(Crash, TerminationRequestsLeaveAPendingFault) {
+  struct Case {
+    int signal, kind;
+  };
+  for (Case c : {Case{SIGINT, 9}, Case{SIGTERM, 13}, Case{SIGQUIT, 15}}) {
+    ASSERT_TRUE(testkit::write_file(report, ""));
+    HelperRun run = run_helper({"raise-deferred", report, std::to_string(c.signal)});
+    EXPECT_EQ(run.exit_code, c.kind) << c.signal;
+    EXPECT_EQ(testkit::read_text(report), "");
+    EXPECT_EQ(run.stderr_text.find("Aborting"), std::string::npos) << run.stderr_text;
   }
 }
 
