@@ -17,11 +17,12 @@
 namespace interp {
 namespace {
 
-inline bool valid_node(const ScriptState& s, std::int32_t at) {
-  if (at < 0 || at > s.size - 3) return false;
-  const std::int32_t argc = s.code[at + 2];
-  return argc >= 0 && argc <= s.size - 3 - at;
+inline bool valid_node(const std::int32_t* code, std::int32_t size, std::int32_t at) {
+  if (at < 0 || at > size - 3) return false;
+  const std::int32_t argc = code[at + 2];
+  return argc >= 0 && argc <= size - 3 - at;
 }
+inline bool valid_node(const ScriptState& s, std::int32_t at) { return valid_node(s.code, s.size, at); }
 
 inline void set_current(ScriptState& s, std::int32_t at) {
   s.ptr = at;
@@ -107,15 +108,19 @@ inline void pop_args(std::int32_t argc) {
 
 void eval_args_fast(ScriptState& s) {
   s.state = stnextstep;
+  // Stores to the int stack may alias the state's fields; the script's code
+  // does not change within one call.
+  const std::int32_t* const code = s.code;
+  const std::int32_t size = s.size;
   for (;;) {
     const std::int32_t* n = g.current_node;
     if (s.curargn >= n[2]) return;
     const std::int32_t at = n[3 + s.curargn];
-    if (!valid_node(s, at)) {
+    if (!valid_node(code, size, at)) {
       corrupt("corrupt/unsupported script");
       return;
     }
-    const std::int32_t* a = s.code + at;
+    const std::int32_t* a = code + at;
     switch (a[0]) {
       case tynumber:
         push(a[1]);

@@ -38,7 +38,10 @@ extern State g;
 
 // Room for count more ints; false (reported, all scripts ending) when the
 // stack would pass its cap or cannot be allocated.
-bool ensure_stack_space(std::int32_t count);
+bool grow_stack(std::int32_t count);
+inline bool ensure_stack_space(std::int32_t count) {
+  return (count >= 0 && g.stack.top + count < g.stack.capacity) || grow_stack(count);
+}
 inline void push(std::int32_t v) { g.stack.data[g.stack.top++] = v; }
 // Reads below the top instance's base give 0 rather than another's values.
 inline std::int32_t pop() { return g.stack.top > 0 ? g.stack.data[--g.stack.top] : 0; }

@@ -25,7 +25,7 @@ void corrupt(const std::string& text, std::int32_t level) {
   if (before >= 0 && g.nowscript == before && top().state != stdone) top().state = sterror;
 }
 
-bool ensure_stack_space(std::int32_t count) {
+bool grow_stack(std::int32_t count) {
   IntStack& s = g.stack;
   if (count < 0 || static_cast<std::int64_t>(s.top) + count >= kStackCap) {
     corrupt("script stack overflow");
