@@ -81,7 +81,8 @@ void scripterr(const std::string& message, std::int32_t level) {
   const ScriptEngineHooks& h = script_engine_hooks();
   std::string chain = h.inside_interpreter() ? call_chain_text(false) : std::string();
   debug("Scripterr(" + std::to_string(level) + "): " + chain + ": " + message);
-  if (level <= 5 && gen()[kDebugModeWord] == 0) return;
+  bool debug_mode = gen().last() >= kDebugModeWord && gen()[kDebugModeWord] != 0;
+  if (level <= 5 && !debug_mode) return;
   if (h.nowscript() >= 0 && hidden(script_position_key())) return;
   if (hidden(static_cast<std::int32_t>(hash_string(message)))) return;
   h.script_error_dialog(message, level);

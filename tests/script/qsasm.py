@@ -261,6 +261,9 @@ def read_source(path):
                 elif parts[k] == "name":
                     cur.name = parts[k + 1]
             scripts.append(cur)
+        elif cur is None and word in ("header", "format", "variables", "arguments", "parent", "depth",
+                                      "nonlocals", "stringtable", "trim", "code", "words", "bytes"):
+            raise Error(word + " before any script")
         elif word in ("header", "format", "variables", "arguments", "parent", "depth", "nonlocals",
                       "stringtable", "trim"):
             attr = {"header": "h"}.get(word, word)
