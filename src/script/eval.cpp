@@ -408,8 +408,13 @@ void stnext() {
   g.inst[g.nowscript].started = true;
   const auto& hooks = script_run_hooks();
   const bool break_checks = script_breakpoint_hook_set();
+  // Nodes shared within the tree can multiply the work of a script with no
+  // loop in it, which the loops' stuck-script checks never see; so the
+  // check also runs every so many steps.
+  std::uint32_t steps = 0;
   for (;;) {
     if (g.nowscript < 0) return;
+    if ((++steps & 0xFFFFF) == 0 && interrupted()) continue;
     ScriptState& s = top();
     switch (s.state) {
       case stnextstep:
