@@ -6,6 +6,8 @@
 // would. Whatever the code, the int stack stays under its cap, and once the
 // scripts end no instance and no stacked int is left.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/filesys.h"
 #include "fuzz_files.h"
@@ -34,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzzfiles::Folder& dir = fuzzfiles::folder();
   static bool made = [&] {
     makedir(dir.file("tmp"));
+    // MVL_FUZZ_VERBOSE=1 prints every message, to see what an input does.
+    if (std::getenv("MVL_FUZZ_VERBOSE"))
+      set_message_sink([](void*, ErrorLevel, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); },
+                       nullptr);
     return true;
   }();
   (void)made;
@@ -51,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   trigger_script(1, 0, false, "fuzz", "", 0);
   trigger_script(2, 3, false, "fuzz", "", 0);
   for (std::int32_t i = 0; i < 3; ++i) TRIGGER_SCRIPT_ARG(i, 7 - i, "");
-  for (int tick = 0; tick < 8 && nowscript() >= 0; ++tick) {
+  for (int tick = 0; tick < 8 && (tick == 0 || nowscript() >= 0); ++tick) {
     run_queued_scripts();
     interpret_scripts();
     check(script_stack_depth() <= (1 << 22));

@@ -151,5 +151,6 @@ void reset_script_interpreter_state();
 // interpreter's state and its hooks back to the start.
 void reset_script_run_state();
 // Fills the engine hooks the interpreter answers (inside_interpreter,
-// nowscript, the frames, the current command, kill_all_scripts).
+// nowscript, the frames, the current command, kill_all_scripts); the
+// program's start-up calls it once, and reset_script_state again.
 void install_interpreter_hooks();

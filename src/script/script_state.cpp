@@ -20,7 +20,6 @@ void install_script_hooks() {
   h.interpreter_context_name = interpreter_context_name;
   h.scripterr = hooked_scripterr;
   set_message_hooks(h);
-  install_interpreter_hooks();
 }
 
 void reset_script_state() {
