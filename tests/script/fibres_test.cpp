@@ -193,3 +193,118 @@ TEST(Waits, StopWithoutAWaitAndWaitOutsideAHandlerAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+bool g_walking = false;
+bool g_box = false;
+bool hero_walks(std::int32_t) { return g_walking; }
+bool box_shows() { return g_box; }
+std::int32_t battle_won() { return 3; }
+std::int32_t npc_stands(std::int32_t) { return 0; }
+std::int32_t map_two() { return 2; }
+
+struct GameWaitCase {
+  const char* name;
+  int command, waitarg, waitarg2;
+  int camera_mode, suspend_bits;
+  bool walking, box;
+  bool ends;
+  int value;
+  const char* message;  // level 8, or ""
+};
+
+const GameWaitCase kGameWaits[] = {
+    {"all_stopped", 2, 0, 0, 0, 0, false, false, true, 0, ""},
+    {"all_camera_pans", 2, 0, 0, 2, 0, false, false, false, 0, ""},
+    {"all_hero_walks", 2, 0, 0, 0, 0, true, false, false, 0, ""},
+    {"hero_walks", 3, 1, 0, 0, 0, true, false, false, 0, ""},
+    {"hero_rank_5", 3, 5, 0, 0, 0, true, false, true, 0, "waiting for nonexistant hero 5"},
+    {"npc_on_another_map", 4, -1, 1, 0, 0, false, false, true, 0, ""},
+    {"camera_focus", 42, 0, 0, 3, 0, false, false, false, 0, ""},
+    {"textbox_up", 59, 0, 0, 0, 0, false, true, false, 0, ""},
+    {"textbox_advance_suspended", 59, 0, 0, 0, 1 << 7, false, true, true, 0, ""},
+    {"battle_won", 16, 0, 0, 0, 0, false, false, true, 1, ""},
+    {"door_next_check", 15, 0, 0, 0, 0, false, false, true, 0, ""},
+    {"gameover_never", 73, 0, 0, 0, 0, false, false, false, 0, ""},
+    {"loadfromslot_never", 174, 0, 0, 0, 0, false, false, false, 0, ""},
+    {"unknown", 5, 0, 0, 0, 0, false, false, true, 0, "illegal wait substate 5"},
+};
+
+class GameWaits : public ::testing::TestWithParam<GameWaitCase> {};
+
+TEST_P(GameWaits, EndWhenTheGameSaysSo) {
+  const GameWaitCase& c = GetParam();
+  RunScope scope;
+  ScriptRunHooks h;
+  h.hero_walking = hero_walks;
+  h.textbox_showing = box_shows;
+  h.last_battle_result = battle_won;
+  h.npc_walking = npc_stands;
+  h.current_map = map_two;
+  set_script_run_hooks(h);
+  g_walking = c.walking;
+  g_box = c.box;
+  gen()[45] = c.camera_mode;
+  gen()[44] = c.suspend_bits;
+  scope.scripts("script 1\ncode do(setvar(gref(0), wait(1)))\n");
+  scope.trigger(1);
+  scope.tick();
+  ASSERT_EQ(script_instance(0).curvalue, 1);
+  // The same wait, as the command of the case would have started it.
+  script_instance(0).curvalue = c.command;
+  script_instance(0).waitarg = c.waitarg;
+  script_instance(0).waitarg2 = c.waitarg2;
+  set_script_global(0, -7);
+  scope.tick();
+  EXPECT_EQ(nowscript() < 0, c.ends);
+  EXPECT_EQ(script_global(0), c.ends ? c.value : -7);
+  if (*c.message) {
+    EXPECT_EQ(scope.reported(8, c.message), 1) << scripttest::all_texts(scope.sink);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, GameWaits, ::testing::ValuesIn(kGameWaits),
+                         [](const ::testing::TestParamInfo<GameWaitCase>& p) { return std::string(p.param.name); });
+
+struct OnKeyCase {
+  const char* name;
+  bool key;
+  int map_script, default_script;
+  int queued;  // the script queued, 0 none
+};
+
+bool g_key = false;
+int g_map_script = 0;
+bool key_down() { return g_key; }
+std::int32_t map_script() { return g_map_script; }
+
+class OnKey : public ::testing::TestWithParam<OnKeyCase> {};
+
+TEST_P(OnKey, QueuesTheMapsOrTheGamesScript) {
+  const OnKeyCase& c = GetParam();
+  RunScope scope;
+  ScriptRunHooks h;
+  h.any_key_down = key_down;
+  h.map_onkey_script = map_script;
+  set_script_run_hooks(h);
+  g_key = c.key;
+  g_map_script = c.map_script;
+  gen()[215] = c.default_script;
+  trigger_onkey_script();
+  ASSERT_EQ(queued_fibre_count(), c.queued ? 1 : 0);
+  if (!c.queued) return;
+  const ScriptFibre& f = queued_fibre(0);
+  EXPECT_EQ(f.id, c.queued);
+  EXPECT_EQ(f.trigger_type, "on-key");
+  EXPECT_EQ(f.argument_count, 1);
+  EXPECT_TRUE(f.double_trigger_check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fibres, OnKey,
+                         ::testing::Values(OnKeyCase{"no_key", false, 4, 5, 0}, OnKeyCase{"map_script", true, 4, 5, 4},
+                                           OnKeyCase{"game_default", true, 0, 5, 5},
+                                           OnKeyCase{"map_says_none", true, -1, 5, 0}),
+                         [](const ::testing::TestParamInfo<OnKeyCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
