@@ -152,6 +152,12 @@ void eval_args_fast(ScriptState& s) {
           corrupt("Illegal statement type " + std::to_string(a[0]));
           return;
         }
+        // In a tree every level below the root is another node of at least
+        // three words; a deeper walk goes round a loop in damaged code.
+        if (s.depth >= size / 3) {
+          corrupt("corrupt/unsupported script");
+          return;
+        }
         if (!ensure_stack_space(a[2] + 7)) return;
         ++s.depth;
         push(s.ptr);

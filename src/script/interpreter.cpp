@@ -35,7 +35,10 @@ bool grow_stack(std::int32_t count) {
   std::int32_t capacity = s.capacity;
   // Grown in the usual steps until the room asked for fits, not by one step
   // only: a do() of 20000 statements asks for all of it at once.
-  while (s.top + count >= capacity) capacity += capacity + 512 <= 2048 ? 512 : 1024;
+  // Past 64K ints (only damaged code gets there) the steps double, so that
+  // growing to the cap costs a few copies rather than thousands.
+  while (s.top + count >= capacity)
+    capacity += capacity + 512 <= 2048 ? 512 : capacity < 65536 ? 1024 : capacity;
   auto* grown = static_cast<std::int32_t*>(std::realloc(s.data, sizeof(std::int32_t) * capacity));
   if (grown == nullptr) {
     corrupt("script stack overflow");

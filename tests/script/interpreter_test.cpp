@@ -110,6 +110,7 @@ const RunCase kRunCases[] = {
      "script 1\ncode do(setvar(gref(0), 1), cmd(554, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,"
      " 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33), setvar(gref(1), 1))\n",
      {{0, 1}, {1, 0}}, 7, "More command arguments than supported"},
+    {"node_its_own_argument", "script 1\nwords 2 0 1 0\n", {}, 7, "corrupt/unsupported script"},
     {"root_not_flow", "script 1\nwords 1 5 0\n", {}, 7, "does not start with do()"},
     {"continue_outside_do",
      "script 1\ncode do(setvar(gref(0), 1), continue(1), setvar(gref(1), 1))\n", {{0, 1}, {1, 0}}, 5,
