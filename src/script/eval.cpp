@@ -106,84 +106,119 @@ inline void pop_args(std::int32_t argc) {
   for (std::int32_t i = argc - 1; i >= 0; --i) g.args[i] = pop();
 }
 
+// The hot loop of the interpreter. The position (curargn, depth, ptr) and
+// the stack top live in locals while it runs, since stores to the int stack
+// may alias them, and are written back before anything else can look.
 void eval_args_fast(ScriptState& s) {
   s.state = stnextstep;
-  // Stores to the int stack may alias the state's fields; the script's code
-  // does not change within one call.
   const std::int32_t* const code = s.code;
   const std::int32_t size = s.size;
+  const std::int32_t frame0 = s.frames[0];
+  std::int32_t curargn = s.curargn;
+  std::int32_t depth = s.depth;
+  std::int32_t ptr = s.ptr;
+  const std::int32_t* n = code + ptr;
+  std::int32_t* data = g.stack.data;
+  std::int32_t top = g.stack.top;
+  auto sync = [&] {
+    s.curargn = curargn;
+    s.depth = depth;
+    s.ptr = ptr;
+    g.current_node = code + ptr;
+    g.stack.top = top;
+  };
   for (;;) {
-    const std::int32_t* n = g.current_node;
-    if (s.curargn >= n[2]) return;
-    const std::int32_t at = n[3 + s.curargn];
+    if (curargn >= n[2]) break;
+    const std::int32_t at = n[3 + curargn];
     if (!valid_node(code, size, at)) {
+      sync();
       corrupt("corrupt/unsupported script");
       return;
     }
     const std::int32_t* a = code + at;
+    std::int32_t value;
     switch (a[0]) {
       case tynumber:
-        push(a[1]);
+        value = a[1];
         break;
       case tyglobal:
         if (a[1] < 0 || a[1] > kMaxGlobal) {
+          sync();
           corrupt("Illegal global variable id " + std::to_string(a[1]), 5);
           return;
         }
-        push(g.globals[a[1]]);
+        value = g.globals[a[1]];
         break;
       case tylocal:
       case tynonlocal: {
         const std::int32_t id = a[1];
         const std::int32_t frame = a[0] == tylocal ? 0 : (id < 0 ? -1 : id / 256);
         const std::int32_t slot = a[0] == tylocal ? id : id % 256;
-        std::int32_t where;
-        if (frame == 0 && slot >= 0 && s.frames[0] + slot < kScriptHeapSize) {
-          where = s.frames[0] + slot;
+        if (frame == 0 && slot >= 0 && frame0 + slot < kScriptHeapSize) {
+          value = g.heap[frame0 + slot];
         } else {
-          where = read_heap_slot(frame, slot);
+          sync();
+          const std::int32_t where = read_heap_slot(frame, slot);
           if (where < 0) return;
+          value = g.heap[where];
         }
-        push(g.heap[where]);
         break;
       }
       default:
+        sync();
         if (a[0] <= tynoop) {
           corrupt("Illegal statement type " + std::to_string(a[0]));
           return;
         }
         // In a tree every level below the root is another node of at least
         // three words; a deeper walk goes round a loop in damaged code.
-        if (s.depth >= size / 3) {
+        if (depth >= size / 3) {
           corrupt("corrupt/unsupported script");
           return;
         }
         if (!ensure_stack_space(a[2] + 7)) return;
-        ++s.depth;
-        push(s.ptr);
-        push(s.curargn);
-        set_current(s, at);
-        s.curargn = 0;
+        data = g.stack.data;
+        ++depth;
+        data[top++] = ptr;
+        data[top++] = curargn;
+        ptr = at;
+        n = a;
+        curargn = 0;
         g.return_value = 0;
-        if (a[2] == 0) return;
+        if (a[2] == 0) {
+          sync();
+          return;
+        }
         continue;
     }
-    ++s.curargn;
+    data[top++] = value;
+    ++curargn;
     // Math nodes whose arguments are all done run here, without a trip
     // through the dispatcher, and hand their value to the parent.
-    while (g.current_node[0] == tymath && s.curargn >= g.current_node[2] && g.current_node[2] <= 2) {
-      const std::int32_t argc = g.current_node[2];
-      pop_args(argc);
-      script_math(g.current_node[1]);
-      if (s.state == sterror || s.depth < 1) return;
-      --s.depth;
-      if (!pop_parent(s)) return;
-      push(g.return_value);
-      ++s.curargn;
+    while (n[0] == tymath && curargn >= n[2] && n[2] <= 2) {
+      const std::int32_t argc = n[2];
+      if (top < argc + 2 || depth < 1) break;
+      if (argc == 2) g.args[1] = data[--top];
+      if (argc >= 1) g.args[0] = data[--top];
+      sync();
+      script_math(n[1]);
+      if (s.state == sterror) return;
+      --depth;
+      curargn = data[--top];
+      const std::int32_t parent = data[--top];
+      if (!valid_node(code, size, parent)) {
+        sync();
+        corrupt("corrupt/unsupported script");
+        return;
+      }
+      ptr = parent;
+      n = code + ptr;
+      data[top++] = g.return_value;
+      ++curargn;
     }
-    n = g.current_node;
-    if (s.curargn >= n[2] || decides_after_each_arg(n[0], n[1])) return;
+    if (curargn >= n[2] || decides_after_each_arg(n[0], n[1])) break;
   }
+  sync();
 }
 
 // unwind_to_loop: for break and continue.
