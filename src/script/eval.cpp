@@ -130,7 +130,9 @@ void eval_args_fast(ScriptState& s) {
   for (;;) {
     if (curargn >= n[2]) break;
     const std::int32_t at = n[3 + curargn];
-    if (!valid_node(code, size, at)) {
+    // A leaf needs its three words inside the code; a node with arguments
+    // its whole list too (checked before descending).
+    if (at < 0 || at > size - 3) {
       sync();
       corrupt("corrupt/unsupported script");
       return;
@@ -168,6 +170,10 @@ void eval_args_fast(ScriptState& s) {
         sync();
         if (a[0] <= tynoop) {
           corrupt("Illegal statement type " + std::to_string(a[0]));
+          return;
+        }
+        if (!valid_node(code, size, at)) {
+          corrupt("corrupt/unsupported script");
           return;
         }
         // In a tree every level below the root is another node of at least
