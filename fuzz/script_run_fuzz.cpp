@@ -1,10 +1,11 @@
 // Compiled scripts on arbitrary bytes, loaded and run. The input starts with
 // a 16-bit length n; the next n bytes become script 1's .qsz and the rest
 // script 2's. Script 1 starts as a fibre, script 2 as a second fibre on top
-// with three arguments; then up to eight ticks run, with a budget of loop
-// passes after which every script is killed, as the stuck-script check
-// would. Whatever the code, the int stack stays under its cap, and once the
+// with three arguments; then up to eight ticks run, with a budget of
+// stuck-script checks and of time after which every script is killed, as the
+// stuck-script check would. Whatever the code, the int stack stays under its cap, and once the
 // scripts end no instance and no stacked int is left.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +23,10 @@ namespace {
 using fuzzfiles::check;
 
 int g_passes = 0;
+std::chrono::steady_clock::time_point g_start;
 
 bool budget() {
-  if (++g_passes < 4000) return false;
+  if (++g_passes < 4000 && std::chrono::steady_clock::now() - g_start < std::chrono::milliseconds(500)) return false;
   kill_all_scripts();
   return true;
 }
@@ -48,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h.script_interrupt = budget;
   set_script_run_hooks(h);
   g_passes = 0;
+  g_start = std::chrono::steady_clock::now();
   game_session().working_folder = dir.file("game");
   set_tmpdir_path(dir.file("tmp/"));
   std::size_t first = std::size_t(data[0]) | std::size_t(data[1]) << 8;

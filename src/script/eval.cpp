@@ -461,7 +461,7 @@ void stnext() {
   std::uint32_t steps = 0;
   for (;;) {
     if (g.nowscript < 0) return;
-    if ((++steps & 0xFFFFF) == 0 && interrupted()) continue;
+    if ((++steps & 0xFFFF) == 0 && interrupted()) continue;
     ScriptState& s = top();
     switch (s.state) {
       case stnextstep:
