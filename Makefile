@@ -8,7 +8,7 @@
 # make fuzz-run  runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds
 # make demo  writes the test game as build/demo/demo.rpgdir and build/demo/demo.rpg
 
-PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip coreutils locales \
+PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip coreutils locales lua5.4 \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libx11-dev \
             xvfb xauth xdotool imagemagick \

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "script/commandnames.h"
 #include "script/engine_hooks.h"
+#include "script/interpreter.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 
@@ -22,9 +23,12 @@ void install_script_hooks() {
 }
 
 void reset_script_state() {
+  // Instances hold records of the cache: they go first.
+  reset_script_run_state();
   reset_script_cache();
   reset_scriptdata_files();
   reset_command_names();
   reset_scripterr_state();
   reset_script_engine_hooks();
+  install_interpreter_hooks();
 }

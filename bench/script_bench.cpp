@@ -1,0 +1,123 @@
+// The interpreter against lua5.4 on the same loop: the sum of 1 to
+// 10,000,000 in a while loop over two locals. Each side checks its sum: ours
+// wraps in 32 bits to -2004260032, lua's 64-bit integers give 50000005000000.
+// Also one script_command through the dispatch table against a direct call
+// of the same handler.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ratio_reporter.h"
+#include "peer_tool.h"
+#include "core/filesys.h"
+#include "script/commands.h"
+#include "script/fibres.h"
+#include "script/interpreter.h"
+#include "script/script_state.h"
+
+namespace {
+
+constexpr std::int32_t kWrappedSum = -2004260032;
+
+// A compiled script written word by word: header of 18 bytes, format 3.
+// Nodes: kind, id, argc, argument offsets.
+std::vector<std::int32_t> sum_loop_code() {
+  std::vector<std::int32_t> w;
+  auto node = [&w](std::int32_t kind, std::int32_t id, std::vector<std::int32_t> args) {
+    const auto at = static_cast<std::int32_t>(w.size());
+    w.push_back(kind);
+    w.push_back(id);
+    w.push_back(static_cast<std::int32_t>(args.size()));
+    for (std::int32_t a : args) w.push_back(a);
+    return at;
+  };
+  // The root do comes first; its argument offsets are patched at the end.
+  node(2, 0, {0, 0, 0});
+  const auto one = node(1, 1, {});
+  const auto ref_i = node(1, -1, {});
+  const auto ref_s = node(1, -2, {});
+  const auto i = node(4, 0, {});
+  const auto s = node(4, 1, {});
+  const auto limit = node(1, 10000000, {});
+  const auto init = node(5, 16, {ref_i, one});
+  const auto cond = node(5, 14, {i, limit});
+  const auto sum = node(5, 16, {ref_s, node(5, 6, {s, i})});
+  const auto step = node(5, 16, {ref_i, node(5, 6, {i, one})});
+  const auto loop = node(2, 10, {cond, node(2, 0, {sum, step})});
+  const auto out = node(5, 16, {node(1, 0, {}), s});
+  w[3] = init;
+  w[4] = loop;
+  w[5] = out;
+  return w;
+}
+
+std::string g_folder;
+
+void write_script() {
+  char pattern[] = "/tmp/script_bench.XXXXXX";
+  g_folder = mkdtemp(pattern);
+  set_tmpdir_path(g_folder + "/");
+  std::vector<std::int32_t> code = sum_loop_code();
+  std::vector<std::int16_t> header{18, 2, 0, 3, 0, 0, 0, 0, 0};
+  FILE* f = std::fopen((g_folder + "/1.qsx").c_str(), "wb");
+  std::fwrite(header.data(), 2, header.size(), f);
+  std::fwrite(code.data(), 4, code.size(), f);
+  std::fclose(f);
+}
+
+void ours_sum_loop(benchmark::State& state) {
+  for (auto _ : state) {
+    set_script_global(0, 0);
+    trigger_script(1, 0, false, "bench", "", 0);
+    run_queued_scripts();
+    interpret_scripts();
+    if (script_global(0) != kWrappedSum) state.SkipWithError("wrong sum");
+  }
+}
+
+void peer_sum_loop(benchmark::State& state) {
+  const std::string loop =
+      "local i, s = 1, 0 while i <= 10000000 do s = s + i i = i + 1 end os.exit(s == 50000005000000 and 0 or 1)";
+  for (auto _ : state)
+    if (!run_peer_tool({"lua5.4", "-e", loop})) state.SkipWithError("lua5.4 failed or gave another sum");
+}
+
+void ours_command(benchmark::State& state) {
+  command_args()[0] = 7;
+  command_args()[1] = 3;
+  command_args()[2] = 2;
+  for (auto _ : state) {
+    script_command(649);
+    benchmark::DoNotOptimize(script_return_value());
+  }
+}
+
+void peer_command(benchmark::State& state) {
+  CommandHandler handler = command_handler(649);
+  benchmark::DoNotOptimize(handler);
+  for (auto _ : state) {
+    handler();
+    benchmark::DoNotOptimize(script_return_value());
+  }
+}
+
+BENCHMARK(ours_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_command);
+BENCHMARK(peer_command);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  reset_script_state();
+  write_script();
+  int status = run_ratio_benchmarks(argc, argv);
+  reset_script_state();
+  std::remove((g_folder + "/1.qsx").c_str());
+  rmdir(g_folder.c_str());
+  return status;
+}

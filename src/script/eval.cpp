@@ -1,0 +1,515 @@
+// The walk of the node tree: no recursion, the whole position of a script is
+// its ScriptState and its part of the int stack, so a script can stop in the
+// middle of any expression and go on in a later tick.
+//
+// Every offset and count read from the code is checked against the script's
+// own size before it is followed: a node is only made current when its kind,
+// id, argc and all its argument offsets lie inside the code.
+#include <algorithm>
+#include <string>
+
+#include "script/commands.h"
+#include "script/scriptdata.h"
+#include "script/fibres.h"
+#include "script/hooks.h"
+#include "script/interp_private.h"
+
+namespace interp {
+namespace {
+
+inline bool valid_node(const std::int32_t* code, std::int32_t size, std::int32_t at) {
+  if (at < 0 || at > size - 3) return false;
+  const std::int32_t argc = code[at + 2];
+  return argc >= 0 && argc <= size - 3 - at;
+}
+inline bool valid_node(const ScriptState& s, std::int32_t at) { return valid_node(s.code, s.size, at); }
+
+inline void set_current(ScriptState& s, std::int32_t at) {
+  s.ptr = at;
+  g.current_node = s.code + at;
+}
+
+// The flow nodes that decide after each argument, and the short-circuit
+// operators (one rule for both places that ask).
+inline bool decides_after_each_arg(std::int32_t kind, std::int32_t id) {
+  if (kind == tyflow) return id > flowelse || id == flowif;
+  return kind == tymath && id >= 20 && id <= 22;
+}
+
+// The int at depth k below the top (1 the top); a dummy when the stack holds
+// fewer, which only damaged code can ask for.
+inline std::int32_t& at_top(std::int32_t k) {
+  static std::int32_t dummy;
+  if (g.stack.top < k) {
+    dummy = 0;
+    return dummy;
+  }
+  return g.stack.data[g.stack.top - k];
+}
+
+// Pops the current node's argument values, giving the first (0 without one).
+std::int32_t take_first_value(ScriptState& s) {
+  const std::int32_t v = s.curargn > 0 ? at_top(s.curargn) : 0;
+  drop(s.curargn);
+  return v;
+}
+
+// Back to the parent: false when the saved position is not a node of this
+// script (damaged code unbalanced the stack), which ends all scripts.
+inline bool pop_parent(ScriptState& s) {
+  s.curargn = pop();
+  const std::int32_t at = pop();
+  if (!valid_node(s, at)) {
+    corrupt("corrupt/unsupported script");
+    return false;
+  }
+  set_current(s, at);
+  return true;
+}
+
+void pop_to_parent_node(ScriptState& s) {
+  if (--s.depth < 0) {
+    s.state = stdone;
+    return;
+  }
+  if (!pop_parent(s)) return;
+  push(g.return_value);
+  ++s.curargn;
+  const std::int32_t* n = g.current_node;
+  s.state = s.curargn >= n[2] || decides_after_each_arg(n[0], n[1]) ? stnextstep : stdoarg;
+}
+
+inline void finish(ScriptState& s, std::int32_t values, std::int32_t value) {
+  drop(values);
+  g.return_value = value;
+  pop_to_parent_node(s);
+}
+
+void start_script_root(ScriptState& s) {
+  s.state = stnextstep;
+  g.return_value = 0;
+  set_current(s, 0);
+  s.stack_base = g.stack.top;
+  if (!valid_node(s, 0)) {
+    corrupt("corrupt/unsupported script");
+    return;
+  }
+  if (!ensure_stack_space(s.code[2] + 5)) return;
+  if (s.code[0] != tyflow) {
+    report("Root script command not flow, but " + std::to_string(s.code[0]), 7);
+    s.state = sterror;
+  }
+}
+
+// Pops argc values into command_args, the last argument on top.
+inline void pop_args(std::int32_t argc) {
+  for (std::int32_t i = argc - 1; i >= 0; --i) g.args[i] = pop();
+}
+
+// The hot loop of the interpreter. The position (curargn, depth, ptr) and
+// the stack top live in locals while it runs, since stores to the int stack
+// may alias them, and are written back before anything else can look.
+void eval_args_fast(ScriptState& s) {
+  s.state = stnextstep;
+  const std::int32_t* const code = s.code;
+  const std::int32_t size = s.size;
+  const std::int32_t frame0 = s.frames[0];
+  std::int32_t curargn = s.curargn;
+  std::int32_t depth = s.depth;
+  std::int32_t ptr = s.ptr;
+  const std::int32_t* n = code + ptr;
+  std::int32_t* data = g.stack.data;
+  std::int32_t top = g.stack.top;
+  auto sync = [&] {
+    s.curargn = curargn;
+    s.depth = depth;
+    s.ptr = ptr;
+    g.current_node = code + ptr;
+    g.stack.top = top;
+  };
+  for (;;) {
+    if (curargn >= n[2]) break;
+    const std::int32_t at = n[3 + curargn];
+    // A leaf needs its three words inside the code; a node with arguments
+    // its whole list too (checked before descending).
+    if (at < 0 || at > size - 3) {
+      sync();
+      corrupt("corrupt/unsupported script");
+      return;
+    }
+    const std::int32_t* a = code + at;
+    std::int32_t value;
+    switch (a[0]) {
+      case tynumber:
+        value = a[1];
+        break;
+      case tyglobal:
+        if (a[1] < 0 || a[1] > kMaxGlobal) {
+          sync();
+          corrupt("Illegal global variable id " + std::to_string(a[1]), 5);
+          return;
+        }
+        value = g.globals[a[1]];
+        break;
+      case tylocal:
+      case tynonlocal: {
+        const std::int32_t id = a[1];
+        const std::int32_t frame = a[0] == tylocal ? 0 : (id < 0 ? -1 : id / 256);
+        const std::int32_t slot = a[0] == tylocal ? id : id % 256;
+        if (frame == 0 && slot >= 0 && frame0 + slot < kScriptHeapSize) {
+          value = g.heap[frame0 + slot];
+        } else {
+          sync();
+          const std::int32_t where = read_heap_slot(frame, slot);
+          if (where < 0) return;
+          value = g.heap[where];
+        }
+        break;
+      }
+      default:
+        sync();
+        if (a[0] <= tynoop) {
+          corrupt("Illegal statement type " + std::to_string(a[0]));
+          return;
+        }
+        if (!valid_node(code, size, at)) {
+          corrupt("corrupt/unsupported script");
+          return;
+        }
+        // In a tree every level below the root is another node of at least
+        // three words; a deeper walk goes round a loop in damaged code.
+        if (depth >= size / 3) {
+          corrupt("corrupt/unsupported script");
+          return;
+        }
+        if (!ensure_stack_space(a[2] + 7)) return;
+        data = g.stack.data;
+        ++depth;
+        data[top++] = ptr;
+        data[top++] = curargn;
+        ptr = at;
+        n = a;
+        curargn = 0;
+        g.return_value = 0;
+        if (a[2] == 0) {
+          sync();
+          return;
+        }
+        continue;
+    }
+    data[top++] = value;
+    ++curargn;
+    // Math nodes whose arguments are all done run here, without a trip
+    // through the dispatcher, and hand their value to the parent.
+    while (n[0] == tymath && curargn >= n[2] && n[2] <= 2) {
+      const std::int32_t argc = n[2];
+      if (top < argc + 2 || depth < 1) break;
+      if (argc == 2) g.args[1] = data[--top];
+      if (argc >= 1) g.args[0] = data[--top];
+      sync();
+      script_math(n[1]);
+      if (s.state == sterror) return;
+      --depth;
+      curargn = data[--top];
+      const std::int32_t parent = data[--top];
+      if (!valid_node(code, size, parent)) {
+        sync();
+        corrupt("corrupt/unsupported script");
+        return;
+      }
+      ptr = parent;
+      n = code + ptr;
+      data[top++] = g.return_value;
+      ++curargn;
+    }
+    if (curargn >= n[2] || decides_after_each_arg(n[0], n[1])) break;
+  }
+  sync();
+}
+
+// unwind_to_loop: for break and continue.
+void unwind_to_loop(ScriptState& s, std::int32_t levels) {
+  if (levels < 1) {
+    finish(s, 0, 0);
+    return;
+  }
+  for (;;) {
+    if (--s.depth < 0) {
+      s.state = stdone;
+      return;
+    }
+    if (!pop_parent(s)) return;
+    const std::int32_t* n = g.current_node;
+    drop(n[0] == tyflow && n[1] == flowswitch ? 2 : s.curargn);
+    if (n[0] == tyflow && n[1] == flowdo && --levels == 0) {
+      finish(s, 0, 0);
+      return;
+    }
+  }
+}
+
+inline bool is_flow(const std::int32_t* n, std::int32_t id) { return n[0] == tyflow && n[1] == id; }
+
+bool interrupted() { return script_run_hooks().script_interrupt(); }
+
+// The decision step once some, not all, arguments are done.
+void decide_partial(ScriptState& s, const std::int32_t* n) {
+  s.state = stdoarg;
+  if (n[0] == tymath) {
+    if (n[1] == 20 && s.curargn == 1 && at_top(1) == 0) finish(s, 1, 0);
+    else if (n[1] == 21 && s.curargn == 1 && at_top(1) != 0) finish(s, 1, 1);
+    return;
+  }
+  if (n[0] != tyflow) return;
+  switch (n[1]) {
+    case flowif:
+      if (s.curargn == 1) {
+        if (at_top(1) == 0) {
+          s.curargn = 2;
+          push(0);
+        }
+      } else if (s.curargn == 2) {
+        finish(s, 2, 0);
+      } else {
+        corrupt("if statement overstepped bounds", 8);
+      }
+      return;
+    case flowwhile:
+      if (s.curargn == 1) {
+        if (at_top(1) == 0) finish(s, 1, 0);
+      } else {
+        corrupt("while statement has jumped the curb", 8);
+      }
+      return;
+    case flowfor:
+      if (s.curargn == 2) {
+        write_script_var(at_top(2), at_top(1));
+      } else if (s.curargn == 4) {
+        const std::int32_t step = at_top(1);
+        const std::int32_t end = at_top(2);
+        const std::int32_t counter = read_script_var(at_top(4));
+        if ((step >= 1 && counter > end) || (step < 0 && counter < end)) finish(s, 4, 0);
+      } else if (s.curargn != 1 && s.curargn != 3) {
+        corrupt("for statement is being difficult", 8);
+      }
+      return;
+    case flowswitch: {
+      if (s.curargn == 1) {
+        push(0);
+        return;
+      }
+      const std::int32_t last = pop();
+      const std::int32_t mode = pop();
+      if (mode == 1) {
+        finish(s, 1, 0);
+        return;
+      }
+      const bool matched = mode == 2 || last == at_top(1);
+      std::int32_t next = s.curargn;
+      for (; next < n[2]; ++next) {
+        const std::int32_t at = n[3 + next];
+        const bool is_do = valid_node(s, at) && is_flow(s.code + at, flowdo);
+        if (matched ? is_do : (!is_do || next == n[2] - 1)) break;
+      }
+      if (next >= n[2]) {
+        finish(s, 1, 0);
+        return;
+      }
+      push(matched ? 1 : 0);
+      s.curargn = next;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void run_script_call(ScriptState& caller, const std::int32_t* n) {
+  const std::int32_t argc = caller.curargn;
+  const std::int32_t caller_index = g.nowscript;
+  if (RUNSCRIPT(n[1], false, false, "called") != 1) {
+    if (g.nowscript == caller_index) finish(caller, argc, 0);
+    return;
+  }
+  ScriptState& callee = top();
+  const std::int32_t limit = std::min(callee.scr->arguments, callee.scr->variables);
+  for (std::int32_t i = argc - 1; i >= 0; --i) {
+    const std::int32_t v = pop();
+    if (i < limit) g.heap[callee.frames[0] + i] = v;
+  }
+}
+
+// The decision step once all arguments are done.
+void decide_done(ScriptState& s, const std::int32_t* n) {
+  switch (n[0]) {
+    case tynoop:
+      corrupt("stnext encountered noop " + std::to_string(n[1]) + " at " + std::to_string(s.ptr) +
+              " in " + std::to_string(g.nowscript));
+      return;
+    case tymath:
+    case tyfunct:
+      if (n[2] > kMaxCommandArgs) {
+        corrupt("More command arguments than supported");
+        return;
+      }
+      pop_args(s.curargn);
+      s.state = streturn;
+      if (n[0] == tymath) script_math(n[1]);
+      else script_command(n[1]);
+      return;
+    case tyscript:
+      run_script_call(s, n);
+      return;
+    case tyflow:
+      break;
+    default:
+      corrupt("illegal kind " + std::to_string(n[0]) + " " + std::to_string(n[1]) + " in stnext");
+      return;
+  }
+  switch (n[1]) {
+    case flowreturn:
+      s.ret = take_first_value(s);
+      pop_to_parent_node(s);
+      return;
+    case flowexit:
+      restore_script_stack_position();
+      return;
+    case flowexitreturn:
+      s.ret = take_first_value(s);
+      restore_script_stack_position();
+      return;
+    case flowwhile:
+      if (s.curargn != 2) {
+        corrupt("while fell out of bounds, landed on " + std::to_string(s.curargn), 8);
+        return;
+      }
+      if (interrupted()) return;
+      drop(2);
+      s.curargn = 0;
+      s.state = stdoarg;
+      return;
+    case flowfor:
+      if (s.curargn != 5) {
+        corrupt("for fell out of bounds, landed on " + std::to_string(s.curargn), 8);
+        return;
+      }
+      if (interrupted()) return;
+      drop(1);
+      {
+        const std::int32_t ref = at_top(4);
+        const std::int32_t sum = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(read_script_var(ref)) + static_cast<std::uint32_t>(at_top(1)));
+        write_script_var(ref, sum);
+      }
+      s.curargn = 4;
+      s.state = stnextstep;
+      return;
+    case flowswitch:
+      finish(s, s.curargn <= 1 ? s.curargn : 3, 0);
+      return;
+    case flowbreak: {
+      const std::int32_t levels = take_first_value(s);
+      unwind_to_loop(s, levels);
+      if (s.state == stdone || s.state == sterror || s.depth < 0) return;
+      const std::int32_t* c = g.current_node;
+      if (is_flow(c, flowfor) || is_flow(c, flowwhile)) finish(s, s.curargn, 0);
+      return;
+    }
+    case flowcontinue: {
+      if (interrupted()) return;
+      const std::int32_t levels = take_first_value(s);
+      unwind_to_loop(s, levels);
+      if (s.state == sterror) return;
+      if (s.state == stdone || s.depth < 0) {
+        report("continue used outside of a do(), script will be exited", 5);
+        return;
+      }
+      const std::int32_t* c = g.current_node;
+      if (is_flow(c, flowswitch)) {
+        at_top(2) = 2;
+        at_top(1) = 0;
+      } else if (!is_flow(c, flowfor) && !is_flow(c, flowwhile)) {
+        drop(1);
+        if (s.curargn > 0) --s.curargn;
+        s.state = stdoarg;
+      }
+      return;
+    }
+    default:
+      finish(s, s.curargn, 0);
+      return;
+  }
+}
+
+void decide(ScriptState& s) {
+  const std::int32_t* n = g.current_node;
+  if (s.curargn >= n[2]) decide_done(s, n);
+  else if (s.curargn == 0) s.state = stdoarg;
+  else decide_partial(s, n);
+}
+
+}  // namespace
+
+void stnext() {
+  if (g.nowscript < 0) return;
+  g.inst[g.nowscript].started = true;
+  const auto& hooks = script_run_hooks();
+  const bool break_checks = script_breakpoint_hook_set();
+  // Nodes shared within the tree can multiply the work of a script with no
+  // loop in it, which the loops' stuck-script checks never see; so the
+  // check also runs every so many steps.
+  std::uint32_t steps = 0;
+  for (;;) {
+    if (g.nowscript < 0) return;
+    if ((++steps & 0xFFFF) == 0 && interrupted()) continue;
+    ScriptState& s = top();
+    switch (s.state) {
+      case stnextstep:
+        if (break_checks) hooks.check_script_breakpoint();
+        decide(s);
+        break;
+      case streturn:
+        pop_to_parent_node(s);
+        break;
+      case stdoarg:
+        eval_args_fast(s);
+        break;
+      case ststart:
+        start_script_root(s);
+        break;
+      case stwait: {
+        ScriptInstance& in = g.inst[g.nowscript];
+        in.curkind = g.current_node[0];
+        in.curvalue = g.current_node[1];
+        in.curargc = g.current_node[2];
+        return;
+      }
+      case stdone: {
+        const std::int32_t r = script_finished();
+        if (r == 1) return;
+        if (r == 2) {
+          const bool waiting = g.inst[g.nowscript].waiting != 0;
+          g.continue_interpreting = waiting ? -1 : -2;
+          if (waiting) return;
+        }
+        break;
+      }
+      case sttriggered:
+        g.inst[g.nowscript].started = true;
+        s.state = ststart;
+        start_script_root(s);
+        break;
+      case sterror:
+        kill_all_scripts();
+        return;
+      case stexit:
+        return;
+      default:
+        report("script " + std::to_string(g.nowscript) + " became stateless", 8);
+        s.state = sterror;
+        break;
+    }
+  }
+}
+
+}  // namespace interp

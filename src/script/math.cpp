@@ -1,0 +1,108 @@
+// The math functions of math nodes. All values are signed 32-bit; the
+// wrapping ones are computed in unsigned arithmetic, and the quotient that
+// does not fit (INT_MIN / -1) is defined: INT_MIN, remainder 0.
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "core/random.h"
+#include "script/interp_private.h"
+
+namespace {
+
+using std::int32_t;
+using std::uint32_t;
+
+inline int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+
+// A floating-point result rounded halves to even; INT_MIN when it does not
+// fit in 32 bits.
+int32_t round_to_i32(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT_MIN;
+  return static_cast<int32_t>(r);
+}
+
+}  // namespace
+
+using namespace interp;
+
+void script_math(int32_t id) {
+  const int32_t a = g.args[0];
+  const int32_t b = g.args[1];
+  int32_t& r = g.return_value;
+  switch (id) {
+    case 0: {
+      const double v = std::floor(a + random_unit() * (static_cast<double>(b) - a + 1.0));
+      r = v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : a;
+      break;
+    }
+    case 1:
+      if (a == 0 && b < 0) {
+        report("Tried to take negative power of zero, 0^" + std::to_string(b), 5);
+        return;
+      }
+      r = round_to_i32(std::pow(static_cast<double>(a), static_cast<double>(b)));
+      break;
+    case 2:
+      if (b == 0) {
+        report("division by zero: " + std::to_string(a) + ",mod,0", 5);
+        return;
+      }
+      r = b == -1 ? 0 : a % b;
+      break;
+    case 3:
+      if (b == 0) {
+        report("division by zero: " + std::to_string(a) + "/0", 5);
+        return;
+      }
+      r = b == -1 ? wrap(0u - static_cast<uint32_t>(a)) : a / b;
+      break;
+    case 4:
+      r = wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+      break;
+    case 5:
+      r = wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+      break;
+    case 6:
+      r = wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+      break;
+    case 7: r = a ^ b; break;
+    case 8: r = a | b; break;
+    case 9: r = a & b; break;
+    case 10: r = a == b; break;
+    case 11: r = a != b; break;
+    case 12: r = a < b; break;
+    case 13: r = a > b; break;
+    case 14: r = a <= b; break;
+    case 15: r = a >= b; break;
+    case 16:
+      write_script_var(a, b);
+      r = b;
+      break;
+    case 17:
+    case 18: {
+      const uint32_t old = static_cast<uint32_t>(read_script_var(a));
+      const int32_t v = wrap(id == 17 ? old + static_cast<uint32_t>(b) : old - static_cast<uint32_t>(b));
+      write_script_var(a, v);
+      r = v;
+      break;
+    }
+    case 19: r = a == 0; break;
+    case 20:
+    case 21: r = b != 0; break;
+    case 22: r = (a != 0) != (b != 0); break;
+    case 23: r = a < 0 ? wrap(0u - static_cast<uint32_t>(a)) : a; break;
+    case 24: r = (a > 0) - (a < 0); break;
+    case 25:
+      if (a < 0) {
+        report("Tried to take squareroot of " + std::to_string(a), 5);
+        return;
+      }
+      r = round_to_i32(std::sqrt(static_cast<double>(a)));
+      break;
+    default:
+      report("unsupported math function id " + std::to_string(id), 7);
+      return;
+  }
+}
