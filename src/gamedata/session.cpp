@@ -9,6 +9,7 @@
 #include "gamedata/datapaths.h"
 #include "gamedata/gamefolder.h"
 #include "gamedata/general.h"
+#include "gamedata/maplumps.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/recordfiles.h"
 #include "graphics/gfxhooks.h"
@@ -108,4 +109,5 @@ void reset_gamedata_state() {
   reset_record_caches();
   close_general_reld();
   reset_compatibility_state();
+  reset_maplumps_state();
 }
