@@ -10,6 +10,7 @@
 #include "gamedata/gamefolder.h"
 #include "gamedata/general.h"
 #include "gamedata/maplumps.h"
+#include "gamedata/npcs.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/recordfiles.h"
 #include "graphics/gfxhooks.h"
@@ -110,4 +111,5 @@ void reset_gamedata_state() {
   close_general_reld();
   reset_compatibility_state();
   reset_maplumps_state();
+  reset_npc_hooks();
 }
