@@ -9,6 +9,7 @@
 #include "gamedata/datapaths.h"
 #include "gamedata/gamefolder.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/npcs.h"
 #include "gamedata/masterpal.h"
@@ -100,6 +101,7 @@ void install_gamedata_hooks() {
   set_core_startup_hook(CoreStartupStep::MasterPalette, zero_master);
   set_core_startup_hook(CoreStartupStep::UiColours, reset_uicolors);
   set_core_startup_hook(CoreStartupStep::GeneralData, zero_gen);
+  set_core_startup_hook(CoreStartupStep::GlobalReloadDocument, create_hero_holding_document);
 }
 
 void reset_gamedata_state() {
@@ -112,4 +114,5 @@ void reset_gamedata_state() {
   reset_compatibility_state();
   reset_maplumps_state();
   reset_npc_hooks();
+  reset_heroes_state();
 }
