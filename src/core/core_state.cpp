@@ -11,6 +11,7 @@
 #include "core/numeric.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "core/runtime_faults.h"
 #include "core/strings.h"
 #include "core/util_startup.h"
 
@@ -28,6 +29,7 @@ void reset_core_state() {
   set_zone_tile_hooks(nullptr, nullptr);
   set_current_time_hook(nullptr);
   reset_util_startup();
+  reset_runtime_faults();
   reset_core_module_hooks();
   reset_multipart_boundary();
   reset_converted_songs();

@@ -3,6 +3,7 @@
 #include "core/debuglog.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "core/runtime_faults.h"
 #include "platform/os/crash.h"
 #include "platform/os/files.h"
 
@@ -10,14 +11,11 @@ std::string exe_base_name;
 
 namespace {
 
-bool no_runtime_fault_hook() { return true; }
-
 const UtilStartupSteps kDefaultSteps = {
     debug_hook,
     set_user_locale,
     init_os_dynamic_procs,
-    // The error screens put their own hook here when they start.
-    no_runtime_fault_hook,
+    install_runtime_fault_hook,
     init_crash_handler,
     set_fpu_double_precision,
     seed_random,

@@ -21,8 +21,7 @@ void set_user_locale();
 void set_fpu_double_precision();
 
 // Every step util_startup takes, as hooks. The defaults are the real
-// routines; a test replaces them to watch the order, and the runtime-fault
-// hook of the error screens fills its slot when that module starts.
+// routines; a test replaces them to watch the order.
 struct UtilStartupSteps {
   void (*debug_hook)(const std::string& text);
   void (*set_user_locale)();

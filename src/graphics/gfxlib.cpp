@@ -9,6 +9,7 @@
 #include "core/intstack.h"
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
+#include "graphics/boxes.h"
 #include "graphics/colormatch.h"
 #include "graphics/fonts.h"
 #include "graphics/frame.h"
@@ -60,6 +61,7 @@ void prepare_graphics_library() {
   hooks.sprite_cache_init();
   install_tilemap_hooks();
   install_input_hooks();
+  install_box_hooks();
   hooks.set_macro_file(tmpdir_path() + "macro" + std::to_string(get_process_id()) + ".mvlkeys");
 }
 

@@ -2,7 +2,8 @@
 // at program start.
 #pragma once
 
-// No log hook (messages go to standard error) and the default crash report
-// file. Signal handlers once installed, a loaded crash library and TLS slots
-// handed out stay: the process keeps them until it ends.
+// No log hook (messages go to standard error), the default crash report
+// file, no exit hook and no pending fault. Signal handlers once installed,
+// a loaded crash library and TLS slots handed out stay: the process keeps
+// them until it ends.
 void reset_os_state();
