@@ -195,3 +195,19 @@ TEST(HeroDefinition, StatsNodesAndLeakedNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HeroDefinition, TheBuildersHeroesLoadQuietly) {
+  gdtest::GameScope scope;
+  ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir")), "");
+  for (int id : {0, 1}) {
+    HeroDefinition hero;
+    load_hero_definition(hero, id);
+    EXPECT_FALSE(hero.name.empty()) << id;
+    EXPECT_NE(ChildByName(hero.node, "battle_menus"), nullptr) << id;
+  }
+  EXPECT_TRUE(scope.sink.empty()) << testing::PrintToString(scope.sink.texts());
+}
+
+}  // namespace
