@@ -74,8 +74,10 @@ void zonemap_init(ZoneMap& z, std::int32_t width, std::int32_t height) {
 
 bool CheckZoneAtTile(const ZoneMap& z, std::int32_t id, std::int32_t x, std::int32_t y) {
   if (!inside(z, x, y)) return false;
-  const ZoneIdList& list = list_of(z, x, y);
   std::uint16_t word = z.tiles[tile_index(z, x, y)];
+  // A tile in no zone answers without looking at any list.
+  if ((word & 0x7FFF) == 0) return false;
+  const ZoneIdList& list = list_of(z, x, y);
   for (std::int32_t i = 0; i < kZoneSlots; ++i) {
     if (list[std::size_t(i)] == id) return (word >> i) & 1;
     if (list[std::size_t(i)] == 0) return false;
