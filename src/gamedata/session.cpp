@@ -12,6 +12,8 @@
 #include "gamedata/heroes.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/npcs.h"
+#include "gamedata/zonemaps.h"
+#include "core/numeric.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/recordfiles.h"
 #include "graphics/gfxhooks.h"
@@ -52,6 +54,9 @@ std::string game_base() {
 }
 std::string working_dir() { return g_session.working_folder; }
 bool show_by_release_mode(ErrorLevel level) { return static_cast<int>(level) >= 6 || gen_word(205) != 0; }
+
+bool set_zone_tile_at(ZoneMap& z, std::int32_t x, std::int32_t y, std::int32_t id) { return SetZoneTile(z, id, x, y); }
+void unset_zone_tile_at(ZoneMap& z, std::int32_t x, std::int32_t y, std::int32_t id) { UnsetZoneTile(z, id, x, y); }
 
 void zero_master() { std::fill(std::begin(g_master), std::end(g_master), RGBcolor{}); }
 void zero_gen() { g_gen.redim(0, kGenWords - 1); }
@@ -102,6 +107,7 @@ void install_gamedata_hooks() {
   set_core_startup_hook(CoreStartupStep::UiColours, reset_uicolors);
   set_core_startup_hook(CoreStartupStep::GeneralData, zero_gen);
   set_core_startup_hook(CoreStartupStep::GlobalReloadDocument, create_hero_holding_document);
+  set_zone_tile_hooks(set_zone_tile_at, unset_zone_tile_at);
 }
 
 void reset_gamedata_state() {

@@ -9,6 +9,7 @@
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/maplumps.h"
 #include "storage/reload.h"
+#include "core/numeric.h"
 
 namespace {
 
@@ -153,6 +154,22 @@ TEST(ZoneMap, BadDocuments) {
     EXPECT_EQ(z.width, 0) << c.what;
     EXPECT_EQ(scope.sink.texts(), std::vector<std::string>{"LoadZoneMap: " + scope.file("bad.z") + c.message}) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZoneMap, TheCoresZoneTileRoutineReachesThisMapOnceInstalled) {
+  gdtest::GameScope scope;
+  install_gamedata_hooks();
+  ZoneMap z;
+  zonemap_init(z, 16, 10);
+  EXPECT_TRUE(set_or_unset_zone_tile(z, 3, 2, 8, 1));
+  EXPECT_TRUE(CheckZoneAtTile(z, 8, 3, 2));
+  EXPECT_FALSE(CheckZoneAtTile(z, 3, 8, 2));
+  EXPECT_TRUE(set_or_unset_zone_tile(z, 3, 2, 8, 0));
+  EXPECT_FALSE(CheckZoneAtTile(z, 8, 3, 2));
 }
 
 }  // namespace
