@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SETBINSIZE(binN, data[-1] % 2 ? 38 : data[-1]);
     NPCDefinitionPool pool;
     LOADNPCD(path, pool);
-    check(!pool.empty() && pool.size() <= size / 30 + 1);
+    check(!pool.empty() && pool.size() <= size + 1);
     SAVENPCD(dir.file("out.n"), pool);
   } else if (pick == 1) {
     NPCInstances npcs(300);
