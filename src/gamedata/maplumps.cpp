@@ -16,16 +16,6 @@ constexpr std::int64_t kDumpHeaderBytes = 7;
 
 bool g_reported_door_bits = false;
 
-// count little-endian words from a byte offset; missing bytes give 0.
-std::vector<std::int16_t> read_words_at(int fnum, std::int64_t offset, std::size_t count) {
-  std::vector<std::uint8_t> bytes(count * 2, 0);
-  if (file_seek(fnum, offset)) file_read(fnum, bytes.data(), bytes.size());
-  std::vector<std::int16_t> words(count);
-  for (std::size_t i = 0; i < count; ++i)
-    words[i] = std::int16_t(std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-  return words;
-}
-
 }  // namespace
 
 std::string maplumpname(std::int32_t map, const std::string& letter) {
@@ -84,22 +74,12 @@ void DeserializeDoorLinks(const std::string& filename, MapDoorLinks& links) {
 void SerializeDoorLinks(const std::string& filename, const MapDoorLinks& links, bool with_header) {
   std::vector<std::uint8_t> out;
   if (with_header) out = {0xFD, 0x99, 0x99, 0x00, 0x00, 0xD0, 0x07};
-  auto put = [&out](std::int32_t v) {
-    out.push_back(std::uint8_t(v & 0xFF));
-    out.push_back(std::uint8_t((v >> 8) & 0xFF));
-  };
-  for (const DoorLink& l : links) put(l.from_door);
-  for (const DoorLink& l : links) put(l.to_door);
-  for (const DoorLink& l : links) put(l.to_map);
-  for (const DoorLink& l : links) put(l.tag_a);
-  for (const DoorLink& l : links) put(l.tag_b);
-  int fnum = 0;
-  if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fnum) != 0) {
-    debug_at_errlvl(ErrorLevel::ErrorScreen, "Couldn't save " + filename);
-    return;
-  }
-  bool written = file_write(fnum, out.data(), out.size()) == 0;
-  if (file_close(fnum) != 0 || !written) debug_at_errlvl(ErrorLevel::ErrorScreen, "Couldn't save " + filename);
+  for (const DoorLink& l : links) append_word(out, l.from_door);
+  for (const DoorLink& l : links) append_word(out, l.to_door);
+  for (const DoorLink& l : links) append_word(out, l.to_map);
+  for (const DoorLink& l : links) append_word(out, l.tag_a);
+  for (const DoorLink& l : links) append_word(out, l.tag_b);
+  if (!write_file_bytes(filename, out)) debug_at_errlvl(ErrorLevel::ErrorScreen, "Couldn't save " + filename);
 }
 
 XYPair load_map_gmap_pair(std::int32_t map) {

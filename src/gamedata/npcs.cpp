@@ -34,19 +34,6 @@ std::int16_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t offset)
   return std::int16_t(std::uint16_t(bytes[offset] | (bytes[offset + 1] << 8)));
 }
 
-void put_word(std::vector<std::uint8_t>& out, std::int32_t v) {
-  out.push_back(std::uint8_t(v & 0xFF));
-  out.push_back(std::uint8_t((v >> 8) & 0xFF));
-}
-
-// Creates or replaces the file; false when it could not be written.
-bool write_bytes(const std::string& filename, const std::vector<std::uint8_t>& bytes) {
-  int fnum = 0;
-  if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return false;
-  bool written = file_write(fnum, bytes.data(), bytes.size()) == 0;
-  return file_close(fnum) == 0 && written;
-}
-
 std::string file_part(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -113,10 +100,10 @@ void SAVENPCD(const std::string& filename, const NPCDefinitionPool& pool) {
   for (const NPCDefinition& def : pool) {
     for (std::int32_t j = 0; j < kNPCDataFields; ++j) {
       std::int32_t v = def.fields[std::size_t(j)];
-      put_word(out, j == npcdSpeed && v == 10 ? kStoredSpeedTen : v);
+      append_word(out, j == npcdSpeed && v == 10 ? kStoredSpeedTen : v);
     }
   }
-  write_bytes(filename, out);
+  write_file_bytes(filename, out);
 }
 
 std::string globalnpcs_filename(std::int32_t set) {
@@ -156,13 +143,13 @@ void save_npc_locations(const std::string& filename, const NPCInstances& instanc
   auto at = [&instances](std::int32_t i) {
     return std::size_t(i) < instances.size() ? instances[std::size_t(i)] : NPCInstance{};
   };
-  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) put_word(out, std::int32_t(std::nearbyint(at(i).x / 20.0)));
-  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) put_word(out, std::int32_t(std::nearbyint(at(i).y / 20.0)) + 1);
-  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) put_word(out, at(i).id);
-  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) put_word(out, at(i).d);
-  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) put_word(out, at(i).fr);
-  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) put_word(out, at(i).pool);
-  write_bytes(filename, out);
+  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) append_word(out, std::int32_t(std::nearbyint(at(i).x / 20.0)));
+  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) append_word(out, std::int32_t(std::nearbyint(at(i).y / 20.0)) + 1);
+  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) append_word(out, at(i).id);
+  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) append_word(out, at(i).d);
+  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) append_word(out, at(i).fr);
+  for (std::int32_t i = 0; i < kMapNPCInstances; ++i) append_word(out, at(i).pool);
+  write_file_bytes(filename, out);
 }
 
 void load_npc_instance(ReloadNode* node, NPCInstance& npc, XYPair offset) {

@@ -5,6 +5,7 @@
 #include "core/filelayer.h"
 #include "core/messages.h"
 #include "core/records.h"
+#include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 
 namespace {
@@ -18,11 +19,7 @@ struct OpenedMap {
   std::int64_t length = 0;
 };
 
-std::int32_t header_word(int fnum, std::int64_t offset) {
-  std::uint8_t b[2] = {0, 0};
-  if (file_seek(fnum, offset)) file_read(fnum, b, 2);
-  return std::int16_t(std::uint16_t(b[0] | (b[1] << 8)));
-}
+std::int32_t header_word(int fnum, std::int64_t offset) { return read_words_at(fnum, offset, 1)[0]; }
 
 // The clamped size of an open file, its height cut down when the file
 // holds far fewer tiles than the header claims.
@@ -122,18 +119,13 @@ void UnloadTilemaps(std::vector<TileMap>& layers) {
 }
 
 void SaveTilemap(const TileMap& layer, const std::string& filename) {
-  std::vector<std::uint8_t> out(std::size_t(kTilemapHeaderBytes), 0);
-  out[7] = std::uint8_t(layer.width & 0xFF);
-  out[8] = std::uint8_t((layer.width >> 8) & 0xFF);
-  out[9] = std::uint8_t(layer.height & 0xFF);
-  out[10] = std::uint8_t((layer.height >> 8) & 0xFF);
+  std::vector<std::uint8_t> out(7, 0);
+  append_word(out, layer.width);
+  append_word(out, layer.height);
   std::size_t tiles = std::min(layer.data.size(), std::size_t(std::max(layer.width, 0)) * std::max(layer.height, 0));
   out.insert(out.end(), layer.data.begin(), layer.data.begin() + std::ptrdiff_t(tiles));
   out.resize(std::size_t(kTilemapHeaderBytes) + std::size_t(std::max(layer.width, 0)) * std::max(layer.height, 0), 0);
-  int fnum = 0;
-  if (OPENFILE(filename, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return;
-  file_write(fnum, out.data(), out.size());
-  file_close(fnum);
+  write_file_bytes(filename, out);
 }
 
 void MergeTilemap(TileMap& layer, const std::string& changed_file, const std::string& base_file) {
