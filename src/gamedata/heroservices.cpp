@@ -1,10 +1,13 @@
 #include "gamedata/heroservices.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "gamedata/heroes.h"
+#include "gamedata/maplumps.h"
+#include "gamedata/npcs.h"
 #include "gamedata/session.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -89,4 +92,28 @@ XYPair hero_definition_pair(std::int32_t hero_id, std::int32_t k) {
   HeroDefinition hero;
   load_hero_definition(hero, hero_id);
   return k == 0 ? hero.hand_a : hero.hand_b;
+}
+
+void guessdefaultpals(std::int32_t sprite_type, BoundedArray<std::int32_t>& table) {
+  std::fill(table.items().begin(), table.items().end(), 0);
+  auto pair = [&table](std::int32_t picture, std::int32_t palette) {
+    if (picture >= 0 && picture <= table.last() && table.holds(picture)) table[picture] = palette;
+  };
+  if (sprite_type == 0 || sprite_type == 4) {
+    for (std::int32_t id = 0; id <= gen()[35]; ++id) {
+      HeroDefinition hero;
+      load_hero_definition(hero, id);
+      if (sprite_type == 0)
+        pair(hero.battle_pic, hero.battle_pal);
+      else
+        pair(hero.walkabout_pic, hero.walkabout_pal);
+    }
+  }
+  if (sprite_type == 4) {
+    for (std::int32_t map = 0; map <= gen()[0]; ++map) {
+      NPCDefinitionPool pool;
+      LOADNPCD(maplumpname(map, "n"), pool);
+      for (const NPCDefinition& d : pool) pair(GetNPCD(d, npcdPicture), GetNPCD(d, npcdPalette));
+    }
+  }
 }

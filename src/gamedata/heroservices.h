@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/bounded_array.h"
 #include "core/xypair.h"
 
 struct HeroFormationSlot {
@@ -23,3 +24,9 @@ std::int32_t stat_at_level(std::int32_t level, std::int32_t low, std::int32_t hi
 std::string get_hero_name(std::int32_t hero_id, bool numbered);
 // Hand point k (0 or 1) of the hero's battle picture.
 XYPair hero_definition_pair(std::int32_t hero_id, std::int32_t k);
+
+// The palette the game's data pairs with each sprite set of a type
+// (0 hero battle sprites, 4 walkabouts: heroes, then every map's NPCs),
+// into table entries 0 to its last; other entries and types stay 0. The
+// enemy, weapon and attack rows read no records yet.
+void guessdefaultpals(std::int32_t sprite_type, BoundedArray<std::int32_t>& table);

@@ -5,6 +5,8 @@
 
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/heroes.h"
+#include "gamedata/maplumps.h"
+#include "gamedata/npcs.h"
 #include "storage/reload.h"
 
 using namespace RELOAD;
@@ -63,6 +65,37 @@ TEST(HeroServices, StatCurveAndNames) {
   save_hero_definition(hero, 3);
   EXPECT_EQ(get_hero_name(3, true), "Dee");
   EXPECT_EQ(hero_definition_pair(3, 1).y, 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuessDefaultPals, HeroesThenNPCsForWalkaboutsAndNothingForOtherTypes) {
+  gdtest::GameScope scope;
+  gen()[35] = 0;
+  gen()[0] = 0;
+  SETBINSIZE(binN, 38);
+  HeroDefinition hero;
+  hero.name = "Eve";
+  hero.battle_pic = 3, hero.battle_pal = 9;
+  hero.walkabout_pic = 2, hero.walkabout_pal = 5;
+  save_hero_definition(hero, 0);
+  NPCDefinitionPool pool(2);
+  SetNPCD(pool[0], npcdPicture, 2);
+  SetNPCD(pool[0], npcdPalette, 7);
+  SetNPCD(pool[1], npcdPicture, 40);  // past the table: passed over
+  SAVENPCD(maplumpname(0, "n"), pool);
+  install_gamedata_hooks();
+  BoundedArray<std::int32_t> table(0, 10);
+  gamedata_hooks().guessdefaultpals(0, table);
+  EXPECT_EQ(table[3], 9);
+  gamedata_hooks().guessdefaultpals(4, table);
+  EXPECT_EQ(table[2], 7);  // the NPC's pair comes after the hero's
+  EXPECT_EQ(table[3], 0);
+  table[1] = 4;
+  gamedata_hooks().guessdefaultpals(7, table);
+  for (std::int32_t v : table.items()) EXPECT_EQ(v, 0);
 }
 
 }  // namespace
