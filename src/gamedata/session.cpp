@@ -10,6 +10,7 @@
 #include "gamedata/gamefolder.h"
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
+#include "gamedata/heroes_old.h"
 #include "gamedata/heroservices.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/npcs.h"
@@ -109,6 +110,7 @@ void install_gamedata_hooks() {
   set_core_startup_hook(CoreStartupStep::GeneralData, zero_gen);
   set_core_startup_hook(CoreStartupStep::GlobalReloadDocument, create_hero_holding_document);
   set_zone_tile_hooks(set_zone_tile_at, unset_zone_tile_at);
+  install_old_hero_records();
   GameDataHooks d = gamedata_hooks();
   d.guessdefaultpals = guessdefaultpals;
   set_gamedata_hooks(d);
