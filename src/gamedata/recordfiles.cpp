@@ -169,6 +169,27 @@ bool bsave_array(const std::string& file, std::span<const std::int32_t> array, s
   return file_close(fnum) == 0 && written;
 }
 
+bool write_file_bytes(const std::string& file, std::span<const std::uint8_t> bytes) {
+  int fnum = 0;
+  if (OPENFILE(file, FOR_BINARY | ACCESS_WRITE, fnum) != 0) return false;
+  bool written = file_write(fnum, bytes.data(), bytes.size()) == 0;
+  return file_close(fnum) == 0 && written;
+}
+
+std::vector<std::int16_t> read_words_at(int fnum, std::int64_t offset, std::size_t count) {
+  std::vector<std::uint8_t> bytes(count * 2, 0);
+  if (file_seek(fnum, offset)) file_read(fnum, bytes.data(), bytes.size());
+  std::vector<std::int16_t> words(count);
+  for (std::size_t i = 0; i < count; ++i)
+    words[i] = std::int16_t(std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+  return words;
+}
+
+void append_word(std::vector<std::uint8_t>& bytes, std::int32_t value) {
+  bytes.push_back(std::uint8_t(value & 0xFF));
+  bytes.push_back(std::uint8_t((value >> 8) & 0xFF));
+}
+
 void reset_record_caches() {
   g_binsize_loaded = false;
   g_fixbits_loaded = false;

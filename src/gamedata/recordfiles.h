@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // Lump kinds, the index into binsize.bin.
 enum BinsizeKind : std::int32_t {
@@ -52,6 +53,14 @@ void extend_file_to(int fnum, std::int64_t length);
 // the elements' low words; elements past the array's end give 0. False when
 // the file could not be written.
 bool bsave_array(const std::string& file, std::span<const std::int32_t> array, std::int32_t byte_count);
+
+// Creates or replaces a file with the bytes; false when not all written.
+bool write_file_bytes(const std::string& file, std::span<const std::uint8_t> bytes);
+// count little-endian 16-bit words from a byte offset (from 0) of an open
+// file; words past its end read 0.
+std::vector<std::int16_t> read_words_at(int fnum, std::int64_t offset, std::size_t count);
+// The low 16 bits of value, little-endian.
+void append_word(std::vector<std::uint8_t>& bytes, std::int32_t value);
 
 // One character a word: the length at index, skip words, then the
 // characters (values 0-255 only).

@@ -9,6 +9,13 @@
 #include "gamedata/datapaths.h"
 #include "gamedata/gamefolder.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
+#include "gamedata/heroes_old.h"
+#include "gamedata/heroservices.h"
+#include "gamedata/maplumps.h"
+#include "gamedata/npcs.h"
+#include "gamedata/zonemaps.h"
+#include "core/numeric.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/names.h"
 #include "gamedata/recordfiles.h"
@@ -50,6 +57,9 @@ std::string game_base() {
 }
 std::string working_dir() { return g_session.working_folder; }
 bool show_by_release_mode(ErrorLevel level) { return static_cast<int>(level) >= 6 || gen_word(205) != 0; }
+
+bool set_zone_tile_at(ZoneMap& z, std::int32_t x, std::int32_t y, std::int32_t id) { return SetZoneTile(z, id, x, y); }
+void unset_zone_tile_at(ZoneMap& z, std::int32_t x, std::int32_t y, std::int32_t id) { UnsetZoneTile(z, id, x, y); }
 
 void zero_master() { std::fill(std::begin(g_master), std::end(g_master), RGBcolor{}); }
 void zero_gen() { g_gen.redim(0, kGenWords - 1); }
@@ -99,6 +109,12 @@ void install_gamedata_hooks() {
   set_core_startup_hook(CoreStartupStep::MasterPalette, zero_master);
   set_core_startup_hook(CoreStartupStep::UiColours, reset_uicolors);
   set_core_startup_hook(CoreStartupStep::GeneralData, zero_gen);
+  set_core_startup_hook(CoreStartupStep::GlobalReloadDocument, create_hero_holding_document);
+  set_zone_tile_hooks(set_zone_tile_at, unset_zone_tile_at);
+  install_old_hero_records();
+  GameDataHooks d = gamedata_hooks();
+  d.guessdefaultpals = guessdefaultpals;
+  set_gamedata_hooks(d);
 }
 
 void reset_gamedata_state() {
@@ -110,4 +126,7 @@ void reset_gamedata_state() {
   close_general_reld();
   reset_compatibility_state();
   reset_names_state();
+  reset_maplumps_state();
+  reset_npc_hooks();
+  reset_heroes_state();
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/filesys.h"
+#include "gamedata/gamefolder.h"
+#include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "graphics/gfx_test_util.h"
 #include "kit/fixtures.h"
@@ -53,6 +55,22 @@ inline int count_containing(const testkit::MessageSinkScope& sink, const std::st
   int n = 0;
   for (const auto& m : sink.messages()) n += m.text.find(needle) != std::string::npos;
   return n;
+}
+
+// Builds the test game with testgame.py into folder and points the session
+// at it (gen loaded, caches cleared). The builder's output on failure.
+inline std::string build_and_open_game(const std::string& folder, std::vector<std::string> options = {}) {
+  std::vector<std::string> argv = {"python3", testkit::test_source_dir() + "/gamedata/testgame.py", "build",
+                                   folder, folder + ".rpg"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  testkit::ToolResult r = testkit::run_tool(argv);
+  if (r.status != 0) return r.out.empty() ? "builder failed" : r.out;
+  game_session().working_folder = folder;
+  game_session().archinym = read_archinym(folder);
+  clear_binsize_cache();
+  clear_fixbits_cache();
+  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+  return "";
 }
 
 }  // namespace gdtest
