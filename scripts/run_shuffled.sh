@@ -9,10 +9,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seed=${MVL_SHUFFLE_SEED:-7}
 failed=0
 cd "$build/tests" || exit 1
+# The programs read nothing: standard input stays the list being walked, so
+# each gets /dev/null instead of a share of it.
 while read -r program labels; do
   [ -n "$program" ] || continue
   if [ -n "$skip" ] && [[ " $labels " == *" $skip "* ]]; then continue; fi
-  if ! MVL_TEST_DIR="$top/tests" "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$program.shuffled.log" 2>&1; then
+  if ! MVL_TEST_DIR="$top/tests" "$program" --gtest_shuffle --gtest_random_seed="$seed" </dev/null >"$program.shuffled.log" 2>&1; then
     echo "FAILED shuffled (seed $seed): $program (see $program.shuffled.log)"
     tail -20 "$program.shuffled.log"
     failed=1
