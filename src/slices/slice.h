@@ -148,9 +148,8 @@ Slice* ScreenSlice();
 // again by the next init_slices().
 void reset_slices_state();
 
-// The no-op operations of a plain slice. A new slice's ChildRefresh and
-// ChildDraw stay null until the geometry and drawing modules exist to give
-// their defaults.
+// The no-op operations of a plain slice. A new slice's ChildDraw stays null
+// until the drawing module gives its default.
 void NullSliceDispose(Slice* sl);
 void NullSliceClone(Slice* source, Slice* copy);
 void NullSliceSave(Slice* sl, ReloadNode* node);

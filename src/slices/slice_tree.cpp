@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/window.h"
+#include "slices/slice_geometry.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ Slice* NewSlice(Slice* parent) {
   sl->Clone = NullSliceClone;
   sl->Save = NullSliceSave;
   sl->Load = NullSliceLoad;
+  sl->ChildRefresh = DefaultChildRefresh;
   return sl;
 }
 
