@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/array_types.h"
 #include "core/xypair.h"
 
 struct Slice;
@@ -120,6 +121,11 @@ struct Slice {
   void* SliceData;
   std::int32_t Protect;
 };
+
+// Element types of vectors of slices and of contexts: the pointers are
+// copied and compared, nothing is owned through the vector.
+extern const TypeTable type_table_Slice_ptr;
+extern const TypeTable type_table_SliceContext_ptr;
 
 // What the tree asks of the script handle table and of the lookup codes.
 struct SliceHooks {

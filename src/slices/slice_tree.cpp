@@ -44,6 +44,9 @@ void append_child(Slice* parent, Slice* sl) {
 
 }  // namespace
 
+constinit const TypeTable type_table_Slice_ptr = pointer_type_table("Slice ptr");
+constinit const TypeTable type_table_SliceContext_ptr = pointer_type_table("SliceContext ptr");
+
 void set_slice_hooks(const SliceHooks& hooks) {
   SliceHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &SliceHooks::plotslices_size, &SliceHooks::plotslice_at,
