@@ -15,6 +15,8 @@ void SetSliceTarg(Slice* sl, std::int32_t x, std::int32_t y, std::int32_t ticks)
 
 void AutoSortChildren(Slice* sl);
 void SortChildSlicesByKey(Slice* sl, bool resetkeys = false);
+// The name the script commands use for the same sort.
+inline void CustomSortChildSlices(Slice* sl, bool wipe) { SortChildSlicesByKey(sl, wipe); }
 void YSortChildSlices(Slice* sl);
 void EdgeYSortChildSlices(Slice* sl, std::int32_t edge);
 
