@@ -11,12 +11,14 @@
 namespace {
 
 void velocity_axis(std::int32_t& pos, std::int32_t& vel, std::int32_t& ticks) {
-  if (ticks != 0) pos += vel;
+  // Script-set velocities may be anything; positions wrap like every other
+  // 32-bit coordinate sum.
+  if (ticks != 0) pos = xypair_detail::add(pos, vel);
   if (ticks > 0 && --ticks == 0) vel = 0;
 }
 
 void target_axis(std::int32_t& pos, std::int32_t targ, double& residue, std::int32_t ticks) {
-  const double step = static_cast<double>(targ - pos) / ticks + residue;
+  const double step = (static_cast<double>(targ) - pos) / ticks + residue;
   // The default rounding mode rounds ties to even.
   const double move = std::nearbyint(step);
   pos += static_cast<std::int32_t>(move);

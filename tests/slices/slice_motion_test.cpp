@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "graphics/gfx_test_util.h"
@@ -61,6 +62,16 @@ TEST_F(SliceMotion, VelocityTicksAndPausing) {
     EXPECT_EQ(sl->VelX, c.vel_after);
     DeleteSlice(par);
   }
+}
+
+TEST_F(SliceMotion, HugeVelocityWraps) {
+  Slice* sl = NewSlice(nullptr);
+  sl->Pos.x = 1;
+  sl->VelX = INT32_MAX;
+  sl->VelTicksX = -1;
+  AdvanceSlice(sl);
+  EXPECT_EQ(sl->Pos.x, INT32_MIN);
+  DeleteSlice(sl);
 }
 
 TEST_F(SliceMotion, SortsAreStable) {
