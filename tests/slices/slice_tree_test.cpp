@@ -91,12 +91,11 @@ TEST_F(SliceTree, RandomLinkOperationsKeepInvariants) {
     for (Slice* w = s; w; w = NextSliceInTree(w, s)) ++seen;
   }
   EXPECT_EQ(seen, all.size());
+  std::vector<Slice*> roots;
   for (Slice* s : all) {
-    if (!s->Parent) {
-      Slice* r = s;
-      DeleteSlice(r);
-    }
+    if (!s->Parent) roots.push_back(s);
   }
+  for (Slice* r : roots) DeleteSlice(r);
 }
 
 TEST_F(SliceTree, RefusedLinksChangeNothing) {
