@@ -181,6 +181,9 @@ std::int32_t SliceIndexInParent(Slice* sl);
 bool IsAncestor(Slice* sl, Slice* ancestor);
 Slice* NextSliceInTree(Slice* sl, Slice* root);
 bool SliceIsInvisible(Slice* sl);
+// Also true when an ancestor that clips does not overlap the slice; screen
+// positions are taken as they are.
+bool SliceIsInvisibleOrClipped(Slice* sl);
 bool CheckTableSlot(Slice* sl);
 
 // Type names: "Root" also reads as Special.

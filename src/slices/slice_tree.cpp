@@ -9,6 +9,7 @@
 #include "graphics/gfxlibhooks.h"
 #include "graphics/window.h"
 #include "slices/slice_geometry.h"
+#include "slices/slice_motion.h"
 
 namespace {
 
@@ -367,6 +368,14 @@ bool SliceIsInvisible(Slice* sl) {
   }
   for (Slice* s = sl; s; s = s->Parent) {
     if (!s->Visible) return true;
+  }
+  return false;
+}
+
+bool SliceIsInvisibleOrClipped(Slice* sl) {
+  if (SliceIsInvisible(sl)) return true;
+  for (Slice* p = sl->Parent; p; p = p->Parent) {
+    if (p->Clip && !SliceCollide(p, sl)) return true;
   }
   return false;
 }

@@ -123,6 +123,27 @@ TEST_F(SliceMotion, CollisionsNeedOverlapNotTouch) {
   }
 }
 
+TEST_F(SliceMotion, HiddenOrClippedAway) {
+  Slice* root = NewSlice(nullptr);
+  root->Size = {100, 100};
+  Slice* clip = NewSlice(root);
+  clip->Size = {10, 10};
+  Slice* sl = NewSlice(clip);
+  sl->Size = {5, 5};
+  struct Case {
+    std::int32_t clip, x, root_visible;
+    bool gone;
+  };
+  for (const Case& c : {Case{0, 50, -1, false}, Case{-1, 5, -1, false}, Case{-1, 10, -1, true},
+                        Case{-1, 5, 0, true}}) {
+    clip->Clip = c.clip;
+    sl->ScreenPos.x = c.x;
+    root->Visible = c.root_visible;
+    EXPECT_EQ(SliceIsInvisibleOrClipped(sl), c.gone) << c.clip << " " << c.x;
+  }
+  DeleteSlice(root);
+}
+
 TEST_F(SliceMotion, NthHitInPreOrderPassesThroughSpecial) {
   init_slices();
   Slice* root = NewSliceByType(slContainer, nullptr, 0);
