@@ -4,7 +4,7 @@
 # Usage: scripts/check_floors.sh <build dir>
 set -euo pipefail
 build=${1:?build folder}
-floors=(mvl_os mvl_core mvl_storage mvl_graphics mvl_platform mvl_gamedata mvl_script)
+floors=(mvl_os mvl_core mvl_storage mvl_graphics mvl_platform mvl_gamedata mvl_slices mvl_script)
 declare -A lib_of
 for lib in "${floors[@]}"; do
   a=$(find "$build" -name "lib$lib.a" | head -n 1)

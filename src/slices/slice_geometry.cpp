@@ -1,0 +1,168 @@
+#include "slices/slice_geometry.h"
+
+#include <algorithm>
+
+#include "core/debuglog.h"
+#include "core/messages.h"
+
+namespace {
+
+// Offset of point 0, 1 or 2 along a length; other values act as 0.
+std::int32_t point_along(std::int32_t which, std::int32_t length) {
+  if (which == 1) return length / 2;
+  if (which == 2) return length;
+  return 0;
+}
+
+std::int32_t clamp_axis(std::int32_t mode, std::int32_t pos, std::int32_t start, std::int32_t length,
+                        std::int32_t size) {
+  if (mode == 0) return std::max(pos, start);
+  if (mode == 2) return std::min(pos, start + length - size);
+  return pos;
+}
+
+void refresh_children(Slice* sl) {
+  if (sl->ChildrenRefresh) sl->ChildrenRefresh(sl);
+  std::int32_t i = 0;
+  for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling, ++i) {
+    Slice* a = GetSliceRefreshAttachParent(ch);
+    if (a && a->ChildRefresh) a->ChildRefresh(a, ch, i, false);
+    refresh_children(ch);
+  }
+}
+
+}  // namespace
+
+std::int32_t SliceXAlign(Slice* sl, std::int32_t wide) {
+  if (!sl) return debug("SliceXAlign null ptr"), 0;
+  return point_along(sl->AlignHoriz, wide);
+}
+std::int32_t SliceYAlign(Slice* sl, std::int32_t high) {
+  if (!sl) return debug("SliceYAlign null ptr"), 0;
+  return point_along(sl->AlignVert, high);
+}
+std::int32_t SliceXAnchor(Slice* sl) {
+  if (!sl) return debug("SliceXAnchor null ptr"), 0;
+  return point_along(sl->AnchorHoriz, sl->Size.x);
+}
+std::int32_t SliceYAnchor(Slice* sl) {
+  if (!sl) return debug("SliceYAnchor null ptr"), 0;
+  return point_along(sl->AnchorVert, sl->Size.y);
+}
+std::int32_t SliceEdgeX(Slice* sl, std::int32_t edge) {
+  if (!sl) return debug("SliceEdgeX null ptr"), 0;
+  return point_along(edge, sl->Size.x);
+}
+std::int32_t SliceEdgeY(Slice* sl, std::int32_t edge) {
+  if (!sl) return debug("SliceEdgeY null ptr"), 0;
+  return point_along(edge, sl->Size.y);
+}
+
+XYWHRect SliceContentBox(Slice* sl) {
+  return {sl->ScreenPos.x + sl->PaddingLeft, sl->ScreenPos.y + sl->PaddingTop,
+          sl->Size.x - sl->PaddingLeft - sl->PaddingRight, sl->Size.y - sl->PaddingTop - sl->PaddingBottom};
+}
+
+void PlaceSliceInRect(Slice* sl, const XYWHRect& rect) {
+  sl->ScreenPos.x = rect.x + sl->Pos.x + SliceXAlign(sl, rect.wide) - SliceXAnchor(sl);
+  sl->ScreenPos.y = rect.y + sl->Pos.y + SliceYAlign(sl, rect.high) - SliceYAnchor(sl);
+  sl->ScreenPos.x = clamp_axis(sl->ClampHoriz, sl->ScreenPos.x, rect.x, rect.wide, sl->Size.x);
+  sl->ScreenPos.y = clamp_axis(sl->ClampVert, sl->ScreenPos.y, rect.y, rect.high, sl->Size.y);
+  if (!sl->Fill) return;
+  if (sl->FillMode == 0 || sl->FillMode == 1) {
+    sl->ScreenPos.x = rect.x;
+    sl->Size.x = rect.wide;
+  }
+  if (sl->FillMode == 0 || sl->FillMode == 2) {
+    sl->ScreenPos.y = rect.y;
+    sl->Size.y = rect.high;
+  }
+}
+
+void DefaultChildRefresh(Slice* par, Slice* ch, std::int32_t, bool visibleonly) {
+  if (!ch) return debug("DefaultChildRefresh null ptr");
+  if (visibleonly && !ch->Visible) return;
+  PlaceSliceInRect(ch, SliceContentBox(par));
+}
+
+Slice* GetSliceRefreshAttachParent(Slice* sl) {
+  if (!sl) {
+    debug("GetSliceRefreshAttachParent null ptr");
+    return nullptr;
+  }
+  if (sl->AttachToScreen) return ScreenSlice();
+  if (sl->Attach) return sl->Attach;
+  if (sl->Parent) return sl->Parent;
+  return ScreenSlice();
+}
+
+void RefreshSliceScreenPos(Slice* sl) {
+  if (!sl) return;
+  Slice* a = GetSliceRefreshAttachParent(sl);
+  if (!a || a == sl) return;
+  if (a != ScreenSlice()) RefreshSliceScreenPos(a);
+  if (sl->Parent && sl->Parent->ChildrenRefresh) sl->Parent->ChildrenRefresh(sl->Parent);
+  if (a->ChildRefresh) a->ChildRefresh(a, sl, -1, false);
+}
+
+void RefreshSliceTree(Slice* sl) {
+  if (!sl) return;
+  RefreshSliceScreenPos(sl);
+  refresh_children(sl);
+}
+
+void UpdateCoverSize(Slice* sl) {
+  if (!sl || sl->SliceType == slGrid || sl->SliceType == slPanel || sl->SliceType == slLayout) return;
+  std::int32_t needw = 0;
+  std::int32_t needh = 0;
+  for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
+    if (!ch->Visible) continue;
+    const std::int32_t dx = ch->Pos.x - SliceXAnchor(ch);
+    const std::int32_t dy = ch->Pos.y - SliceYAnchor(ch);
+    const auto need = [](std::int32_t align, std::int32_t d, std::int32_t size) {
+      if (align == 2) return -d;
+      if (align == 1) return std::max(-2 * d, 2 * (d + size));
+      return d + size;
+    };
+    if (!ch->Fill || ch->FillMode == 2) needw = std::max(needw, need(ch->AlignHoriz, dx, ch->Size.x));
+    if (!ch->Fill || ch->FillMode == 1) needh = std::max(needh, need(ch->AlignVert, dy, ch->Size.y));
+  }
+  if (sl->CoverChildren & 1) sl->Size.x = std::max(0, needw + sl->PaddingLeft + sl->PaddingRight);
+  if (sl->CoverChildren & 2) sl->Size.y = std::max(0, needh + sl->PaddingTop + sl->PaddingBottom);
+}
+
+void SliceClamp(Slice* outer, Slice* sl) {
+  if (!outer || !sl) return;
+  if (sl->Fill) return debug_at_errlvl(ErrorLevel::ErrorLine, "SliceClamp cannot move slices with .Fill=ON");
+  RefreshSliceScreenPos(outer);
+  RefreshSliceScreenPos(sl);
+  const auto shift = [](std::int32_t d, std::int32_t size, std::int32_t outersize) {
+    if (d < 0) return d;
+    return std::max(0, d + size - outersize);
+  };
+  sl->Pos.x -= shift(sl->ScreenPos.x - outer->ScreenPos.x, sl->Size.x, outer->Size.x);
+  sl->Pos.y -= shift(sl->ScreenPos.y - outer->ScreenPos.y, sl->Size.y, outer->Size.y);
+}
+
+void SliceContentsBounds(Slice* sl, XYPair& topleft, XYPair& bottomright, std::int32_t maxdepth,
+                         std::int32_t depth) {
+  if (!sl) return;
+  const XYPair tl = sl->ScreenPos;
+  const XYPair br{sl->ScreenPos.x + sl->Size.x, sl->ScreenPos.y + sl->Size.y};
+  if (depth == 0) {
+    topleft = tl;
+    bottomright = br;
+  } else {
+    topleft = {std::min(topleft.x, tl.x), std::min(topleft.y, tl.y)};
+    bottomright = {std::max(bottomright.x, br.x), std::max(bottomright.y, br.y)};
+  }
+  if (maxdepth != 0 && depth >= maxdepth) return;
+  for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
+    if (ch->Visible) SliceContentsBounds(ch, topleft, bottomright, maxdepth, depth + 1);
+  }
+}
+
+void SliceRealign(Slice* sl) {
+  if (!sl) return debug("SliceRealign null ptr");
+  sl->AlignHoriz = sl->AlignVert = sl->AnchorHoriz = sl->AnchorVert = 1;
+}
