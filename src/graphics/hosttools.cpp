@@ -1,6 +1,7 @@
 #include "graphics/hosttools.h"
 
 #include "core/hooks.h"
+#include "graphics/modal.h"
 
 namespace {
 
@@ -12,16 +13,14 @@ std::int32_t escape_at_once(const std::string&, const std::vector<std::string>&,
 void nothing_typed(std::string& result, const std::string&, std::int32_t) { result.clear(); }
 std::string no_file(std::int32_t, const std::string&, const std::string&, const std::string&) { return ""; }
 std::string no_name(const std::string&, const std::string&, const std::string&) { return ""; }
-void nothing() {}
-
 constexpr HostToolHooks kDefaultHooks{
     .help_viewer = no_help,
     .multiple_choice_menu = escape_at_once,
     .prompt_for_string = nothing_typed,
     .browse = no_file,
     .browse_for_folder = no_name,
-    .push_modal_palette = nothing,
-    .pop_modal_palette = nothing,
+    .push_modal_palette = push_modal_palette,
+    .pop_modal_palette = pop_modal_palette,
 };
 
 constinit HostToolHooks g_hooks = kDefaultHooks;

@@ -26,7 +26,8 @@ struct HostToolHooks {
   // Default: "".
   std::string (*browse_for_folder)(const std::string& caption, const std::string& extension,
                                    const std::string& defaults) = nullptr;
-  // Saves and restores the palette around a modal screen. Default: nothing.
+  // Saves and restores the palette around a modal screen. Default: the
+  // modal screens' own (graphics/modal.h); tests record them here.
   void (*push_modal_palette)() = nullptr;
   void (*pop_modal_palette)() = nullptr;
 };
