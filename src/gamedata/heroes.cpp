@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "core/hooks.h"
@@ -16,6 +18,18 @@ using RELOAD::EXT::NodePath;
 namespace {
 
 ReloadDocument* g_holding = nullptr;
+
+void* check_heap_copy(const void* elem) {
+  if (!elem) return nullptr;
+  void* p = std::malloc(sizeof(TagRangeCheck));
+  if (p) std::memcpy(p, elem, sizeof(TagRangeCheck));
+  return p;
+}
+void check_heap_free(void* p) { std::free(p); }
+int check_compare(const void* a, const void* b) {
+  int c = std::memcmp(a, b, sizeof(TagRangeCheck));
+  return (c > 0) - (c < 0);
+}
 
 void no_old_load(HeroDefinition&, std::int32_t) {}
 void no_old_save(const HeroDefinition&, std::int32_t) {}
@@ -129,7 +143,8 @@ void read_tags(HeroDefinition& d, ReloadNode* node) {
         error_line("load_hero_from_reload: Unsupported hero tag check range kind \"" + kind + "\" for " + d.name);
         continue;
       }
-      d.checks.push_back(TagRangeCheck{1, child_int(r, "tag"), child_int(r, "min"), child_int(r, "max")});
+      TagRangeCheck check{1, child_int(r, "tag"), child_int(r, "min"), child_int(r, "max")};
+      if (d.checks) array_append(d.checks, &check);
     }
   }
 }
@@ -165,16 +180,32 @@ void copy_children_named(ReloadNode* from, ReloadNode* to, const char* name) {
 
 }  // namespace
 
+constinit const TypeTable type_table_TagRangeCheck = {
+    .element_len = sizeof(TagRangeCheck),
+    .heap_copy = check_heap_copy,
+    .heap_free = check_heap_free,
+    .compare = check_compare,
+    .name = "TagRangeCheck",
+};
+
 HeroDefinition::HeroDefinition(std::int32_t hero_id) {
   elements.fill(1.0f);
+  array_new(checks, 0, 0, &type_table_TagRangeCheck);
   default_hero_battle_menus(*this, hero_id);
 }
 
-HeroDefinition::~HeroDefinition() { free_definition_node(*this); }
+HeroDefinition::~HeroDefinition() {
+  array_free(checks);
+  free_definition_node(*this);
+}
 
 bool hero_bit(const HeroDefinition& d, std::int32_t bit) {
   if (bit < 0 || bit >= 48) return false;
   return (d.bits[std::size_t(bit / 16)] >> (bit % 16)) & 1;
+}
+
+void copy_hero_tag_numbers(std::array<std::int32_t, 4>& tags, const HeroDefinition& d) {
+  tags = {d.have_hero_tag, d.is_alive_tag, d.is_leader_tag, d.is_active_tag};
 }
 
 void set_hero_bit(HeroDefinition& d, std::int32_t bit, bool value) {
@@ -328,7 +359,8 @@ void save_hero_as_reload(const HeroDefinition& d, ReloadNode* node) {
                                  {"is_leader", d.is_leader_tag}, {"is_active", d.is_active_tag}})
     if (value > 0) SetChildInteger(tags, tag_name, value);
   ReloadNode* checks = AppendChildNode(tags, "checks");
-  for (const TagRangeCheck& c : d.checks) {
+  for (std::int32_t i = 0; i < array_length(d.checks); ++i) {
+    const TagRangeCheck& c = d.checks[i];
     if (c.kind != 1) {
       error_line("save_hero_as_reload: Unsupported hero tag check range kind \"" + std::to_string(c.kind) +
                  "\" for " + d.name);

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "core/array.h"
 #include "core/xypair.h"
 
 namespace RELOAD {
@@ -28,6 +28,8 @@ struct TagRangeCheck {
   std::int32_t min = 0;
   std::int32_t max = 0;
 };
+// The element type "TagRangeCheck": records compared byte by byte.
+extern const TypeTable type_table_TagRangeCheck;
 
 struct SpellSlot {
   std::int32_t attack = 0;  // attack + 1; 0 empty
@@ -58,7 +60,8 @@ struct HeroDefinition {
   std::array<std::string, kHeroSpellLists> list_names;
   std::array<std::int32_t, kHeroSpellLists> list_types{};  // 1 level-MP, 2 random
   std::int32_t have_hero_tag = 0, is_alive_tag = 0, is_leader_tag = 0, is_active_tag = 0;
-  std::vector<TagRangeCheck> checks;
+  // A "TagRangeCheck" vector, empty when made.
+  TagRangeCheck* checks = nullptr;
   std::int32_t maxlen = 0;
   XYPair hand_a{0, 0}, hand_b{0, 0};
   // This hero's node in the holding document.
@@ -66,6 +69,9 @@ struct HeroDefinition {
 };
 
 bool hero_bit(const HeroDefinition& definition, std::int32_t bit);
+// The four status tags in field order: have_hero, is_alive, is_leader,
+// is_active (for the hero tag table).
+void copy_hero_tag_numbers(std::array<std::int32_t, 4>& tags, const HeroDefinition& definition);
 void set_hero_bit(HeroDefinition& definition, std::int32_t bit, bool value);
 
 // From heroes.reld when it has the hero, else from the old record lump.

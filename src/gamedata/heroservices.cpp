@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/filesys.h"
+#include "core/hooks.h"
 #include "core/messages.h"
+#include "gamedata/attacks.h"
+#include "gamedata/enemies.h"
 #include "gamedata/heroes.h"
+#include "gamedata/items.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
@@ -15,6 +20,13 @@
 using namespace RELOAD;
 
 namespace {
+
+void no_equipment(std::int32_t, std::array<std::int32_t, kEquipmentSlots>& items) { items.fill(-1); }
+constexpr PartyEquipmentHooks kDefaultEquipmentHooks{.hero_equipment = no_equipment};
+PartyEquipmentHooks g_equipment_hooks = kDefaultEquipmentHooks;
+
+constexpr std::int32_t kItemWeaponPicture = 52, kItemWeaponPalette = 53, kItemStatBonuses = 54;
+constexpr std::int32_t kItemEquipSlots = 239;  // bit k: fits equipment slot k, 0 the weapon
 
 void unexpected(int line, const char* label, ReloadNode* child) {
   debug_at_errlvl(ErrorLevel::ErrorLine, "loading:" + std::to_string(line) + ", in load_hero_formation: unexpected node " +
@@ -116,4 +128,46 @@ void guessdefaultpals(std::int32_t sprite_type, BoundedArray<std::int32_t>& tabl
       for (const NPCDefinition& d : pool) pair(GetNPCD(d, npcdPicture), GetNPCD(d, npcdPalette));
     }
   }
+  if (sprite_type >= 1 && sprite_type <= 3) {
+    for (std::int32_t id = 0; id <= gen()[36]; ++id) {
+      EnemyDefinition enemy;
+      load_enemy(enemy, id, false);
+      if (enemy.size() + 1 == sprite_type) pair(enemy.picture(), enemy.palette());
+    }
+  }
+  if (sprite_type == 5) {
+    std::vector<int> item(std::size_t(item_array_size()), 0);
+    for (std::int32_t id = 0; id <= gen()[82]; ++id) {
+      loaditemdata(item, id);
+      if (item[kItemEquipSlots] & 1) pair(item[kItemWeaponPicture], item[kItemWeaponPalette]);
+    }
+  }
+  if (sprite_type == 6) {
+    std::vector<int> attack(std::size_t(attack_array_size()), 0);
+    for (std::int32_t id = 0; id <= gen()[34]; ++id) {
+      load_attack_record(attack, id);
+      pair(attack[0], attack[1]);
+    }
+  }
 }
+
+void add_equipment_bonuses(std::int32_t hero_slot, std::array<std::int32_t, 12>& stats) {
+  stats.fill(0);
+  std::array<std::int32_t, kEquipmentSlots> equipped;
+  equipped.fill(-1);
+  g_equipment_hooks.hero_equipment(hero_slot, equipped);
+  std::vector<int> item(std::size_t(item_array_size()), 0);
+  for (std::int32_t id : equipped) {
+    if (id < 0) continue;
+    loaditemdata(item, id);
+    for (std::size_t s = 0; s < stats.size(); ++s) stats[s] += item[kItemStatBonuses + s];
+  }
+}
+
+void set_party_equipment_hooks(const PartyEquipmentHooks& hooks) {
+  PartyEquipmentHooks h = hooks;
+  hooks::fill_defaults(h, kDefaultEquipmentHooks, &PartyEquipmentHooks::hero_equipment);
+  g_equipment_hooks = h;
+}
+
+void reset_heroservices_state() { g_equipment_hooks = kDefaultEquipmentHooks; }

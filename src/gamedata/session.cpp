@@ -129,4 +129,5 @@ void reset_gamedata_state() {
   reset_maplumps_state();
   reset_npc_hooks();
   reset_heroes_state();
+  reset_heroservices_state();
 }

@@ -101,7 +101,7 @@ TEST(HeroDefinition, SpellsElementsAndBadNumbers) {
   EXPECT_EQ(hero.list_names[0], "Magic");
   EXPECT_EQ(hero.list_types[1], 2);
   EXPECT_EQ(hero.nonelemental_counter, 1);
-  ASSERT_EQ(hero.checks.size(), 1u);
+  ASSERT_EQ(array_length(hero.checks), 1);
   EXPECT_EQ(hero.checks[0].kind, 1);
   EXPECT_EQ(hero.checks[0].tag, 12);
   EXPECT_EQ(hero.checks[0].max, 9);
@@ -111,7 +111,8 @@ TEST(HeroDefinition, SpellsElementsAndBadNumbers) {
                                       "load_hero_from_reload: Unsupported hero tag check range kind \"range\" for Ann"}));
   scope.sink.clear();
 
-  hero.checks.push_back(TagRangeCheck{2, 1, 1, 1});
+  const TagRangeCheck odd{2, 1, 1, 1};
+  array_append(hero.checks, &odd);
   Doc out;
   save_hero_as_reload(hero, out.hero);
   EXPECT_TRUE(HasChild(FindChildByInteger(out.at("spell_lists/list/spells"), 1, "spell"), "itemlearn"));
@@ -211,3 +212,44 @@ TEST(HeroDefinition, TheBuildersHeroesLoadQuietly) {
 }
 
 }  // namespace
+
+// A definition's checks are a "TagRangeCheck" vector: found by the whole
+// record, ordered by its bytes, copied to the heap intact.
+TEST(HeroDefinition, TagChecksAreTagRangeCheckVectors) {
+  HeroDefinition hero;
+  ASSERT_NE(hero.checks, nullptr);
+  EXPECT_STREQ(array_type(hero.checks)->name, "TagRangeCheck");
+  const TagRangeCheck checks[] = {{1, 5, 2, 9}, {1, 5, 2, 8}, {1, 6, 2, 9}};
+  for (const TagRangeCheck& c : checks) array_append(hero.checks, &c);
+  const TagRangeCheck same_tag_other_max{1, 5, 2, 8};
+  EXPECT_EQ(array_find(hero.checks, &same_tag_other_max), 1);
+  const TagRangeCheck absent{1, 5, 3, 9};
+  EXPECT_EQ(array_find(hero.checks, &absent), -1);
+  const TypeTable& type = type_table_TagRangeCheck;
+  EXPECT_EQ(type.compare(&checks[0], &checks[0]), 0);
+  EXPECT_NE(type.compare(&checks[0], &checks[1]), 0);
+  EXPECT_EQ(type.compare(&checks[0], &checks[1]), -type.compare(&checks[1], &checks[0]));
+  void* copy = type.heap_copy(&checks[2]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(type.compare(copy, &checks[2]), 0);
+  type.heap_free(copy);
+  // Loading over a definition with checks frees the old vector (ASan).
+  Doc d;
+  load_hero_from_reload(hero, d.hero, 1);
+  EXPECT_EQ(array_length(hero.checks), 0);
+}
+
+// The hero tag table takes the four status tags in this order; each is
+// distinct here, so a swapped pair shows.
+TEST(HeroDefinition, CopyHeroTagNumbersGivesTheStatusTagsInOrder) {
+  Doc d;
+  ReloadNode* tags = d.at("tags");
+  SetChildInteger(tags, "is_active", 9);
+  SetChildInteger(tags, "have_hero", 4);
+  SetChildInteger(tags, "is_alive", 7);
+  HeroDefinition hero;
+  load_hero_from_reload(hero, d.hero, 3);
+  std::array<std::int32_t, 4> out{-1, -1, -1, -1};
+  copy_hero_tag_numbers(out, hero);
+  EXPECT_EQ(out, (std::array<std::int32_t, 4>{4, 7, 0, 9}));
+}
