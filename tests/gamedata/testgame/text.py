@@ -23,18 +23,18 @@ def textbox_record(b, game):
     """.say record: 8 lines of 38 bytes, byte 304 reserved, 21 int16 at
     odd offsets 305-345, 347 reserved, 348 flags, 349-363 choice 0, word 182
     its tag, 366 reserved, 367-381 choice 1, word 191 its tag, words 192-210."""
-    spec = BOXES[b % len(BOXES)] if b < len(BOXES) else dict(lines=["Text box %d" % b])
+    box = BOXES[b % len(BOXES)] if b < len(BOXES) else dict(lines=["Text box %d" % b])
     rec = bytearray(422)
-    for i, line in enumerate(spec["lines"][:8]):
+    for i, line in enumerate(box["lines"][:8]):
         raw = line.encode("latin-1")[:38]
         rec[38 * i:38 * i + len(raw)] = raw
     values = dict.fromkeys(CONDITIONAL + TAIL, 0)
     values["portrait_palette"] = -1
     for k, name in enumerate(CONDITIONAL):
         struct.pack_into("<h", rec, 305 + 2 * k, values[name])
-    flags = sum(1 << i for i, name in enumerate(FLAGS) if spec.get(name))
+    flags = sum(1 << i for i, name in enumerate(FLAGS) if box.get(name))
     rec[348] = flags
-    choices = spec.get("choices", [("", 0), ("", 0)])
+    choices = box.get("choices", [("", 0), ("", 0)])
     for (text, tag), at, tag_word in zip(choices, (349, 367), (182, 191)):
         raw = text.encode("latin-1")[:15]
         rec[at:at + len(raw)] = raw
