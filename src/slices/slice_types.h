@@ -229,7 +229,7 @@ void ChangeMapSlice(Slice* sl, TileMap* tiles, TileMap* pass = nullptr, std::int
                     std::int32_t overlay = -1);
 void ChangeMapSliceTileset(Slice* sl, TilesetData* tileset);
 // The text that leaves a text slice's text unchanged: codes 1 and 255.
-extern const std::string kTextSliceUnchanged;
+inline constexpr char kTextSliceUnchanged[] = "\x01\xff";
 void ChangeTextSlice(Slice* sl, const std::string& s = kTextSliceUnchanged, std::int32_t col = -999,
                      std::int32_t outline = -2, std::int32_t wrap = -2, std::int32_t bgcol = -999);
 void ChangeSpriteSlice(Slice* sl, std::int32_t spritetype = -2, std::int32_t record = -1, std::int32_t palette = -2,
@@ -249,6 +249,8 @@ void SplitTextSliceLines(Slice* sl, std::vector<std::string>& lines);
 // lets the user drag (bit 0 width, bit 1 height).
 bool SliceResizable(Slice* sl);
 std::int32_t SliceResizableAxes(Slice* sl);
+// The name the slice editor's cover setting uses for the same bits.
+inline std::int32_t SliceCoverDirections(Slice* sl) { return SliceResizableAxes(sl); }
 
 // The first Text slice, in pre-order from sl itself, whose text holds text
 // (ASCII case ignored); null for an empty text.
@@ -293,8 +295,6 @@ void NullChildRefresh(Slice* par, Slice* ch, std::int32_t childindex, bool visib
 // slices it takes and the row's thickness.
 void SpaceRow(LayoutSliceData& dat, Slice* layout, Slice* first, std::int32_t axis, std::int32_t sign,
               std::vector<std::int32_t>& offsets, std::int32_t& breadth);
-// The name other screens use for the covering of children.
-inline void SliceCoverDirections(Slice* sl) { UpdateCoverSize(sl); }
 
 // Defined by the drawing module.
 void DefaultChildDraw(Slice* sl, std::int32_t page);
