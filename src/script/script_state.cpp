@@ -3,7 +3,10 @@
 #include "core/messages.h"
 #include "script/commandnames.h"
 #include "script/engine_hooks.h"
+#include "script/handles.h"
+#include "script/insertcodes.h"
 #include "script/interpreter.h"
+#include "script/plotstrings.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 
@@ -20,6 +23,7 @@ void install_script_hooks() {
   h.interpreter_context_name = interpreter_context_name;
   h.scripterr = hooked_scripterr;
   set_message_hooks(h);
+  install_handle_hooks();
 }
 
 void reset_script_state() {
@@ -29,6 +33,9 @@ void reset_script_state() {
   reset_scriptdata_files();
   reset_command_names();
   reset_scripterr_state();
+  reset_handles_state();
+  reset_plotstrings();
+  reset_insert_code_hooks();
   reset_script_engine_hooks();
   install_interpreter_hooks();
 }
