@@ -7,6 +7,7 @@
 #include "script/insertcodes.h"
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
+#include "script/scriptdialogs.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 
@@ -24,6 +25,7 @@ void install_script_hooks() {
   h.scripterr = hooked_scripterr;
   set_message_hooks(h);
   install_handle_hooks();
+  install_script_dialogs();
 }
 
 void reset_script_state() {
@@ -36,6 +38,7 @@ void reset_script_state() {
   reset_handles_state();
   reset_plotstrings();
   reset_insert_code_hooks();
+  reset_script_dialogs_state();
   reset_script_engine_hooks();
   install_interpreter_hooks();
 }
