@@ -8,6 +8,7 @@
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
 #include "script/scriptdialogs.h"
+#include "script/waitrows.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 
@@ -26,6 +27,7 @@ void install_script_hooks() {
   set_message_hooks(h);
   install_handle_hooks();
   install_script_dialogs();
+  install_wait_rows();
 }
 
 void reset_script_state() {
@@ -39,6 +41,7 @@ void reset_script_state() {
   reset_plotstrings();
   reset_insert_code_hooks();
   reset_script_dialogs_state();
+  reset_wait_rows();
   reset_script_engine_hooks();
   install_interpreter_hooks();
 }

@@ -7,6 +7,7 @@
 
 #include "graphics/input_fixture.h"
 #include "script/interpreter.h"
+#include "script/waitrows.h"
 #include "script/run_test_util.h"
 #include "slices/slice.h"
 
@@ -194,6 +195,29 @@ TEST(PlotSlices, DeletingASliceEmptiesItsEntry) {
   EXPECT_FALSE(valid_plotslice(h, 0));
 }
 
+TEST(WaitRows, ADeletedSliceEndsBothSliceWaitsAtOnce) {
+  HandleScope s;
+  const std::int32_t gone = s.handle();
+  Slice* moving = s.slice();
+  const std::int32_t h = create_plotslice_handle(moving);
+  s.drop(gone);
+  EXPECT_EQ(slice_wait_row(508, gone), 0);
+  EXPECT_EQ(slice_wait_row(575, gone), 0);
+  EXPECT_EQ(s.reported(2, "slice handle 1 has already been deleted"), 2) << scripttest::all_texts(s.sink);
+  moving->VelY = -1;
+  EXPECT_EQ(slice_wait_row(508, h), -1);
+  moving->VelY = 0;
+  moving->TargTicks = 3;
+  EXPECT_EQ(slice_wait_row(508, h), -1);
+  moving->TargTicks = 0;
+  EXPECT_EQ(slice_wait_row(508, h), 0);
+  EXPECT_EQ(slice_wait_row(575, h), 0);
+  KeyWaitHooks k;
+  k.sprite_dissolving = [](Slice*) { return true; };
+  set_key_wait_hooks(k);
+  EXPECT_EQ(slice_wait_row(575, h), -1);
+}
+
 TEST(Validators, SaveSlotsAndStringIds) {
   RunScope s;
   EXPECT_FALSE(valid_save_slot(0));
@@ -244,6 +268,23 @@ TEST_F(Keyval, EnterAlsoReadsTheKeypadEnterAndTheUseControlUnlessTheBitsetsSayNo
   release(1);
   tick();
   EXPECT_EQ(check_keyval_arg(1, 0), 0);
+}
+
+TEST_F(Keyval, AnyKeyWaitEndsWithTheKeysCodeAndAKeyWaitWithZero) {
+  tick();
+  EXPECT_EQ(key_wait_row(9, -1), -1);
+  tap(30);
+  tick();
+  EXPECT_EQ(key_wait_row(9, -1), 30);
+  EXPECT_EQ(key_wait_row(244, 31), -1);
+  tap(31);
+  tick();
+  EXPECT_EQ(key_wait_row(244, 31), 0);
+  // Alt ends the cancel and menu controls' waits, and is a key of its own.
+  tap(56);
+  tick();
+  EXPECT_EQ(key_wait_row(9, -9), 0);
+  EXPECT_EQ(key_wait_row(9, -5), -1);
 }
 
 TEST_F(Keyval, MouseClicksCountOnlyWhileTheGameSaysSo) {
