@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "script/commandnames.h"
+#include "script/debugger.h"
 #include "script/engine_hooks.h"
 #include "script/handles.h"
 #include "script/insertcodes.h"
@@ -28,6 +29,7 @@ void install_script_hooks() {
   install_handle_hooks();
   install_script_dialogs();
   install_wait_rows();
+  install_paused_debugger();
 }
 
 void reset_script_state() {
@@ -42,6 +44,7 @@ void reset_script_state() {
   reset_insert_code_hooks();
   reset_script_dialogs_state();
   reset_wait_rows();
+  reset_debugger_state();
   reset_script_engine_hooks();
   install_interpreter_hooks();
 }

@@ -132,6 +132,8 @@ void set_script_dialog_hooks(const ScriptDialogHooks& hooks) {
   g_hooks = h;
 }
 
+const ScriptDialogHooks& script_dialog_hooks() { return g_hooks; }
+
 int32_t run_script_dialog(const std::string& title, int32_t title_x, const std::string& text,
                           const std::vector<DialogEntry>& entries, int32_t cursor, const std::string& help,
                           int32_t cancel_action, bool (*act)(int32_t action)) {

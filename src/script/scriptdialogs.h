@@ -28,6 +28,7 @@ struct ScriptDialogHooks {
   bool (*interrupting_keypress)() = nullptr;
 };
 void set_script_dialog_hooks(const ScriptDialogHooks& hooks);
+const ScriptDialogHooks& script_dialog_hooks();
 
 struct DialogEntry {
   std::string caption;
