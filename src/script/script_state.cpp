@@ -8,6 +8,7 @@
 #include "script/insertcodes.h"
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
+#include "script/profiling.h"
 #include "script/scriptdialogs.h"
 #include "script/waitrows.h"
 #include "script/scriptdata.h"
@@ -30,6 +31,7 @@ void install_script_hooks() {
   install_script_dialogs();
   install_wait_rows();
   install_paused_debugger();
+  install_script_profiling();
 }
 
 void reset_script_state() {
@@ -45,6 +47,7 @@ void reset_script_state() {
   reset_script_dialogs_state();
   reset_wait_rows();
   reset_debugger_state();
+  reset_script_profiling();
   reset_script_engine_hooks();
   install_interpreter_hooks();
 }
