@@ -10,6 +10,7 @@
 #include "script/plotstrings.h"
 #include "script/profiling.h"
 #include "script/scriptdialogs.h"
+#include "script/scriptlog.h"
 #include "script/waitrows.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
@@ -32,6 +33,7 @@ void install_script_hooks() {
   install_wait_rows();
   install_paused_debugger();
   install_script_profiling();
+  install_script_log();
 }
 
 void reset_script_state() {
@@ -48,6 +50,7 @@ void reset_script_state() {
   reset_wait_rows();
   reset_debugger_state();
   reset_script_profiling();
+  reset_script_log();
   reset_script_engine_hooks();
   install_interpreter_hooks();
 }
