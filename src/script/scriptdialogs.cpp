@@ -22,6 +22,7 @@
 #include "script/fibres.h"
 #include "script/hooks.h"
 #include "script/interpreter.h"
+#include "script/profiling.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 
@@ -226,6 +227,7 @@ std::vector<DialogEntry> script_error_entries(bool inside, int32_t depth, int32_
 
 void script_error_dialog(const std::string& message, int32_t level) {
   const bool inside = script_engine_hooks().inside_interpreter();
+  if (script_profiling_on()) profile_leave();
   script_error_depth()++;
   int32_t cursor = 0;
   const std::vector<DialogEntry> entries = script_error_entries(inside, script_error_depth(), cursor);
@@ -236,6 +238,7 @@ void script_error_dialog(const std::string& message, int32_t level) {
   g_message = outer;
   script_error_depth()--;
   delay_interrupt_check();
+  if (script_profiling_on()) profile_enter();
 }
 
 bool script_interrupt() {
@@ -260,12 +263,14 @@ bool script_interrupt() {
                                    {"Exit game", 4},        {"Enter script debugger", 5}};
   if (g_hooks.editor_linked()) entries.push_back({"Reload scripts", 6});
   g_interrupt_result = 0;
+  if (script_profiling_on()) profile_leave();
   const std::string text = "A script may be stuck in an infinite loop. Press F1 for more help" + chain_block();
   run_script_dialog("A script is stuck", page_width() / 2 - 68, text, entries, 0, "game_script_interrupt", 0,
                     interrupt_action);
   clear_page(vpage);
   setvispage(vpage);
   delay_interrupt_check();
+  if (script_profiling_on()) profile_enter();
   return g_interrupt_result != 0;
 }
 

@@ -164,4 +164,18 @@ TEST(Debugger, LeaveBlockAndWaitForTheSelectedScript) {
   EXPECT_EQ(g_stops[first_in_callee + 1].script_id, 1);
 }
 
+TEST(Debugger, TheOpenCommandPausesTheScriptInThePausedForm) {
+  StepScope s;
+  s.scripts("script 1\ncode do(setvar(gref(0), 1), cmd(714), setvar(gref(0), 2))\n");
+  s.trigger(1);
+  g_keys = {kEsc};
+  s.run();
+  ASSERT_EQ(g_stops.size(), 1u);
+  EXPECT_EQ(g_stops[0].script_id, 1);
+  EXPECT_EQ(g_stops[0].kind, tyfunct);
+  EXPECT_EQ(g_stops[0].id, 714);
+  EXPECT_EQ(script_debug_mode(), 0);
+  EXPECT_EQ(script_global(0), 2);
+}
+
 }  // namespace

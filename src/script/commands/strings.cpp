@@ -1,6 +1,6 @@
 // The script strings' commands that need no game: filling and editing,
 // reading, position, colour and bits, showing and logging, key and script
-// names, insert codes, and the slice handle check.
+// names, insert codes; the slice handle check and the debugger's opening.
 #include <cstdint>
 #include <string>
 
@@ -8,11 +8,13 @@
 #include "core/messages.h"
 #include "core/strings.h"
 #include "script/commands/command_table.h"
+#include "script/debugger.h"
 #include "script/handles.h"
 #include "script/insertcodes.h"
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
 #include "script/scriptdata.h"
+#include "script/scriptdialogs.h"
 #include "script/scripterr.h"
 #include "script/scriptnames.h"
 
@@ -309,6 +311,13 @@ void expandstring() {
 
 void slicehandlevalid() { give(plotslice_at(arg(0)) ? 1 : 0); }
 
+void openscriptdebugger() {
+  int32_t& mode = script_debug_mode();
+  if (mode < 2) mode = 2;
+  script_debugger(mode, false);
+  delay_interrupt_check();
+}
+
 constexpr CommandRow kRows[] = {
     {211, clearstring},       {214, copystring},       {215, concatenatestrings},
     {212, appendascii},       {213, appendnumber},     {251, setstringfromtable},
@@ -321,7 +330,7 @@ constexpr CommandRow kRows[] = {
     {77, showvalue},          {79, shownovalue},       {232, trace},
     {466, tracevalues},       {566, scripterror},      {659, assertequal},
     {567, getscriptname},     {692, keyname},          {241, expandstring},
-    {439, slicehandlevalid},
+    {439, slicehandlevalid},  {714, openscriptdebugger},
 };
 
 }  // namespace
