@@ -259,6 +259,15 @@ TEST_F(Keyval, EnterAlsoReadsTheKeypadEnterAndTheUseControlUnlessTheBitsetsSayNo
   scripttest::set_general_bitset(24, true);
   EXPECT_EQ(check_keyval_arg(28, 0), 0);
   release(103);
+  // Space is a use key: Enter reads the use control while bitset 47 is
+  // clear.
+  press(57);
+  tick();
+  EXPECT_NE(check_keyval_arg(28, 0) & 1, 0);
+  scripttest::set_general_bitset(47, true);
+  EXPECT_EQ(check_keyval_arg(28, 0), 0);
+  scripttest::set_general_bitset(47, false);
+  release(57);
   press(1);
   tick();
   // Esc is the menu control: -7 sees it, and 1 sees -7 only while bitset

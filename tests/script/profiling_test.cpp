@@ -190,6 +190,16 @@ TEST(Profiling, TheReport) {
   EXPECT_EQ(got, want);
 }
 
+TEST(Profiling, ResettingTheInterpreterPrintsTheReportBeforeFreeingTheScripts) {
+  ProfileScope p;
+  install_script_profiling();
+  p.record(4, "kept")->total_time = 0.002;
+  reset_script_interpreter();
+  EXPECT_EQ(gdtest::count_containing(p.sink, "  2ms         0ms          0us           0           0  kept"), 1)
+      << scripttest::all_texts(p.sink);
+  EXPECT_EQ(cache_find_script(4), nullptr);
+}
+
 TEST(Profiling, NothingTimedGivesZeroShares) {
   ProfileScope p;
   p.record(1, "idle");
