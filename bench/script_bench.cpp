@@ -18,6 +18,8 @@
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
+#include "script/scriptdialogs.h"
+#include "script/hooks.h"
 
 namespace {
 
@@ -105,7 +107,22 @@ void peer_command(benchmark::State& state) {
   }
 }
 
+// The same loop with the stuck-script check at each pass against the loop
+// with the check left out (goal: at most 1.02).
+void ours_sum_loop_interrupt_check(benchmark::State& state) {
+  install_script_dialogs();
+  ours_sum_loop(state);
+  reset_script_run_hooks();
+}
+
+void peer_sum_loop_interrupt_check(benchmark::State& state) {
+  reset_script_run_hooks();
+  ours_sum_loop(state);
+}
+
 BENCHMARK(ours_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_command);
 BENCHMARK(peer_command);

@@ -15,7 +15,7 @@ using Table = std::array<CommandHandler, kMaxCommandId + 1>;
 
 Table build_table() {
   Table t{};
-  for (const auto& rows : {script_control_commands()})
+  for (const auto& rows : {script_control_commands(), script_string_commands()})
     for (const CommandRow& row : rows)
       if (row.id >= 0 && row.id <= kMaxCommandId && !command_withdrawn(row.id)) t[row.id] = row.handler;
   return t;

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "gamedata/general.h"
 #include "script/scriptdata.h"
+#include "script/scriptdialogs.h"
 #include "script/scripterr.h"
 #include "script/fibres.h"
 #include "script/hooks.h"
@@ -202,6 +203,7 @@ void interpret_scripts() {
     }
     g.continue_interpreting = 0;
     g.inside = true;
+    start_interrupt_burst();
     interpret_current_script();
     g.inside = false;
     if (g.continue_interpreting == -1) continue;

@@ -2,8 +2,16 @@
 
 #include "core/messages.h"
 #include "script/commandnames.h"
+#include "script/debugger.h"
 #include "script/engine_hooks.h"
+#include "script/handles.h"
+#include "script/insertcodes.h"
 #include "script/interpreter.h"
+#include "script/plotstrings.h"
+#include "script/profiling.h"
+#include "script/scriptdialogs.h"
+#include "script/scriptlog.h"
+#include "script/waitrows.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
 
@@ -20,6 +28,12 @@ void install_script_hooks() {
   h.interpreter_context_name = interpreter_context_name;
   h.scripterr = hooked_scripterr;
   set_message_hooks(h);
+  install_handle_hooks();
+  install_script_dialogs();
+  install_wait_rows();
+  install_paused_debugger();
+  install_script_profiling();
+  install_script_log();
 }
 
 void reset_script_state() {
@@ -29,6 +43,14 @@ void reset_script_state() {
   reset_scriptdata_files();
   reset_command_names();
   reset_scripterr_state();
+  reset_handles_state();
+  reset_plotstrings();
+  reset_insert_code_hooks();
+  reset_script_dialogs_state();
+  reset_wait_rows();
+  reset_debugger_state();
+  reset_script_profiling();
+  reset_script_log();
   reset_script_engine_hooks();
   install_interpreter_hooks();
 }

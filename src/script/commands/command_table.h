@@ -14,3 +14,4 @@ struct CommandRow {
 
 // One list per command file.
 std::span<const CommandRow> script_control_commands();
+std::span<const CommandRow> script_string_commands();

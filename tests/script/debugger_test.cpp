@@ -1,0 +1,181 @@
+// The debugger's stepping: variable names, the paused form's keys and the
+// stops the interpreter makes for each kind of step.
+#include "script/debugger.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/interpreter.h"
+#include "script/run_test_util.h"
+#include "script/scriptdialogs.h"
+
+namespace {
+
+using scripttest::RunScope;
+
+constexpr int kEsc = 1, kF10 = 68, kP = 25, kS = 31, kF = 33, kU = 22, kW = 17, kN = 49;
+
+TEST(Debugger, VariableNames) {
+  struct Row {
+    int slot, argc;
+    const char* name;
+  };
+  const Row rows[] = {{5, 999, "local5"}, {1, 2, "arg1"}, {3, 2, "var1"}, {257, 2, "nonloc1_1"}, {0, 0, "var0"}};
+  for (const Row& r : rows) EXPECT_EQ(describe_script_var(r.slot, r.argc), r.name);
+}
+
+TEST(Debugger, KeysSetTheModeBits) {
+  RunScope scope;
+  struct Row {
+    int key;
+    int from;
+    int to;
+  };
+  // Without a running script F and U ask for nothing.
+  const Row rows[] = {{kS, 2, 2 | 0x4C}, {kW, 2, 2 | 8}, {kN, 2, 2 | 0x38}, {kF, 2, 2}, {kU, 2, 2},
+                      {kEsc, 0x4E, 0},   {kF10, 3, 0},   {kP, 2, 3},         {kP, 3, 2}};
+  for (const Row& r : rows) {
+    int mode = r.from;
+    debugger_key(mode, r.key);
+    EXPECT_EQ(mode, r.to) << r.key;
+  }
+}
+
+// A stop the paused form saw.
+struct Stop {
+  int script_id;
+  int index;
+  int kind;
+  int id;
+  int argn;
+};
+std::vector<Stop> g_stops;
+std::vector<int> g_keys;
+
+// Each stop reads one key.
+std::int32_t next_key() {
+  const int now = nowscript();
+  const std::int32_t* node = current_node();
+  if (now >= 0 && node) g_stops.push_back({scrat(now).id, now, node[0], node[1], scrat(now).curargn});
+  else g_stops.push_back({-1, now, -1, -1, -1});
+  const std::size_t k = g_stops.size() - 1;
+  return k < g_keys.size() ? g_keys[k] : kEsc;
+}
+std::string stops_text() {
+  std::string t;
+  for (const Stop& st : g_stops)
+    t += std::to_string(st.script_id) + "@" + std::to_string(st.index) + " k" + std::to_string(st.kind) + " id" +
+         std::to_string(st.id) + " a" + std::to_string(st.argn) + "\n";
+  return t;
+}
+
+struct StepScope : RunScope {
+  StepScope() {
+    g_stops.clear();
+    g_keys.clear();
+    install_paused_debugger();
+    set_debugger_hooks({next_key, nullptr});
+  }
+  // Runs the triggered scripts with the first key given before the start.
+  void step_run(int first_key, std::vector<int> keys) {
+    g_keys = std::move(keys);
+    script_debug_mode() = 2;
+    debugger_key(script_debug_mode(), first_key);
+    run();
+  }
+};
+
+TEST(Debugger, StepStopsAtEveryNodeButAnIfOnlyAfterItsCondition) {
+  StepScope s;
+  s.scripts("script 1\ncode do(setvar(gref(0), 1), if(equal(global(0), 1), then(setvar(gref(1), 2)), else()))\n");
+  s.trigger(1);
+  s.step_run(kS, std::vector<int>(50, kS));
+  EXPECT_EQ(script_global(1), 2);
+  int ifs = 0;
+  for (const Stop& st : g_stops) {
+    if (st.kind == tyflow && st.id == flowif) {
+      ++ifs;
+      EXPECT_EQ(st.argn, 1);
+    }
+  }
+  EXPECT_EQ(ifs, 1) << stops_text();
+  EXPECT_GE(g_stops.size(), 4u) << stops_text();
+}
+
+TEST(Debugger, FinishRunsThroughTheCalleeAndNextScriptStopsInAnotherInstance) {
+  StepScope s;
+  s.scripts(
+      "script 1\ncode do(setvar(gref(0), 1), call(2), setvar(gref(0), 3))\n"
+      "script 2\ncode do(setvar(gref(1), 5), setvar(gref(1), 6))\n");
+  s.trigger(1);
+  // The first stop is in script 1; F there runs script 1 and its callee to
+  // the end without another stop.
+  s.step_run(kS, {kF});
+  EXPECT_EQ(g_stops.size(), 1u) << stops_text();
+  EXPECT_EQ(script_global(0), 3);
+  EXPECT_EQ(script_global(1), 6);
+
+  g_stops.clear();
+  set_script_global(1, 0);
+  s.trigger(1);
+  // N at the first stop: the next stop is the callee's instance.
+  s.step_run(kS, {kN, kEsc});
+  ASSERT_EQ(g_stops.size(), 2u) << stops_text();
+  EXPECT_EQ(g_stops[0].script_id, 1);
+  EXPECT_EQ(g_stops[1].script_id, 2);
+  EXPECT_NE(g_stops[1].index, g_stops[0].index);
+}
+
+TEST(Debugger, LeaveBlockAndWaitForTheSelectedScript) {
+  StepScope s;
+  s.scripts(
+      "script 1\ncode do(call(2), setvar(gref(0), 3))\n"
+      "script 2\ncode do(setvar(gref(1), 5), setvar(gref(1), 6), setvar(gref(1), 7))\n");
+  s.trigger(1);
+  // Step into the callee, then U: the next stop is outside the callee's
+  // block, back in script 1.
+  std::vector<int> keys(60, kS);
+  s.step_run(kS, keys);
+  std::size_t first_in_callee = 0;
+  while (first_in_callee < g_stops.size() && g_stops[first_in_callee].script_id != 2) ++first_in_callee;
+  ASSERT_LT(first_in_callee, g_stops.size());
+
+  g_stops.clear();
+  set_script_global(1, 0);
+  s.trigger(1);
+  keys.assign(first_in_callee + 1, kS);
+  keys.back() = kU;
+  s.step_run(kS, keys);
+  ASSERT_GT(g_stops.size(), first_in_callee + 1);
+  EXPECT_EQ(g_stops[first_in_callee].script_id, 2);
+  EXPECT_EQ(g_stops[first_in_callee + 1].script_id, 1) << stops_text();
+  EXPECT_EQ(script_global(1), 7);
+
+  // W with script 0 selected while the callee runs: the stop comes once the
+  // callee is gone and script 0 is current again.
+  g_stops.clear();
+  s.trigger(1);
+  keys.back() = kW;
+  s.step_run(kS, keys);
+  ASSERT_GT(g_stops.size(), first_in_callee + 1);
+  EXPECT_EQ(g_stops[first_in_callee + 1].index, 0);
+  EXPECT_EQ(g_stops[first_in_callee + 1].script_id, 1);
+}
+
+TEST(Debugger, TheOpenCommandPausesTheScriptInThePausedForm) {
+  StepScope s;
+  s.scripts("script 1\ncode do(setvar(gref(0), 1), cmd(714), setvar(gref(0), 2))\n");
+  s.trigger(1);
+  g_keys = {kEsc};
+  s.run();
+  ASSERT_EQ(g_stops.size(), 1u);
+  EXPECT_EQ(g_stops[0].script_id, 1);
+  EXPECT_EQ(g_stops[0].kind, tyfunct);
+  EXPECT_EQ(g_stops[0].id, 714);
+  EXPECT_EQ(script_debug_mode(), 0);
+  EXPECT_EQ(script_global(0), 2);
+}
+
+}  // namespace
