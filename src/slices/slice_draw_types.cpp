@@ -139,7 +139,11 @@ void DrawEllipseSlice(Slice* sl, std::int32_t page) {
     dat->frame = frame_new(w, h, 1, true);
     if (!dat->frame) return report_engine_bug("null frame ptr for ellipse slice " + SliceDebugPath(sl));
     const double cx = w * 0.5 - 0.5, cy = h * 0.5 - 0.5;
+    // Drawing into another Frame takes the clip state over; the page's
+    // narrowing must survive it.
+    const ClipState page_clip = get_cliprect();
     draw_ellipse(dat->frame, cx, cy, cx, colour(dat->bordercol), colour(dat->fillcol), cy);
+    get_cliprect() = page_clip;
     dat->last_w = w;
     dat->last_h = h;
     dat->last_bordercol = dat->bordercol;

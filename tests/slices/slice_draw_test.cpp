@@ -174,6 +174,63 @@ TEST_F(SliceDraw, ClipsNestInsidePaddingAndAreRestored) {
             (std::vector<int>{before.left, before.top, before.right, before.bottom}));
 }
 
+Slice* sprite_slice(Slice* parent, XYPair size, int frames);
+
+// Pictures that a Draw renders into Frames of its own (an ellipse's cache,
+// mirrored, turned and dissolved copies of a sprite) do not undo the
+// narrowing of the page around it.
+struct OwnFrameCase {
+  const char* name;
+  Slice* (*make)(Slice* parent);
+};
+
+const OwnFrameCase kOwnFrameCases[] = {
+    {"Ellipse",
+     [](Slice* parent) {
+       Slice* e = NewSliceByType(slEllipse, parent, 0);
+       e->Size = {40, 40};
+       ChangeEllipseSlice(e, 7, 8);
+       return e;
+     }},
+    {"MirroredTurnedSprite",
+     [](Slice* parent) {
+       Slice* sp = sprite_slice(parent, {40, 40}, 1);
+       GetSpriteSliceData(sp)->flipx = -1;
+       GetSpriteSliceData(sp)->rotate = 20;
+       return sp;
+     }},
+    {"DissolvingSprite",
+     [](Slice* parent) {
+       Slice* sp = sprite_slice(parent, {40, 40}, 1);
+       GetSpriteSliceData(sp)->dissolving = -1;
+       GetSpriteSliceData(sp)->d_time = 4;
+       GetSpriteSliceData(sp)->d_tick = 2;
+       GetSpriteSliceData(sp)->d_type = 5;
+       return sp;
+     }},
+};
+
+class OwnFrames : public SliceDraw, public ::testing::WithParamInterface<OwnFrameCase> {};
+
+TEST_P(OwnFrames, ClippingHoldsAcrossThem) {
+  Slice* r = root();
+  Slice* box = NewSliceByType(slContainer, r, 0);
+  box->Pos = {10, 10};
+  box->Size = {20, 20};
+  box->Clip = -1;
+  GetParam().make(box)->Pos = {-10, -10};
+  filled_rect(box, {-5, -5}, {60, 60}, 9);  // drawn after it, over it
+  for (int pass = 0; pass < 2; pass++) {
+    clear_page(page_, 0);
+    draw_slice_tree(r, page_);
+    EXPECT_EQ(box_of(9), (XYWHRect{10, 10, 20, 20})) << pass;
+    EXPECT_EQ(count_of(9), 400) << pass;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OwnFrames, ::testing::ValuesIn(kOwnFrameCases),
+                         [](const ::testing::TestParamInfo<OwnFrameCase>& p) { return std::string(p.param.name); });
+
 struct ThumbCase {
   const char* name;
   std::int32_t content_y, content_h;
