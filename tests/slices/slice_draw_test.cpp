@@ -401,6 +401,16 @@ TEST_F(SliceDraw, DrawSliceAtLeavesTheSliceInItsPlace) {
   EXPECT_EQ(sink_.texts(), std::vector<std::string>{"DRAWSLICEAT: null ptr"});
 }
 
+TEST_F(SliceDraw, NullSlicesAndGridsOfAnotherType) {
+  DrawSliceRecurse(nullptr, page_, 0);
+  Slice* box = recorder(root(), {0, 0}, {20, 20});
+  box->Clip = -1;
+  recorder(box, {0, 0}, {5, 5});
+  GridChildDraw(box, page_);
+  EXPECT_EQ(sink_.texts(), (std::vector<std::string>{"DrawSliceRecurse null ptr", "GridChildDraw illegal slice type"}));
+  EXPECT_TRUE(g_drawn.empty());
+}
+
 struct NamedContext : SliceContext {
   std::string name;
   explicit NamedContext(std::string n) : name(std::move(n)) {}
