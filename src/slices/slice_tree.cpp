@@ -10,6 +10,7 @@
 #include "graphics/window.h"
 #include "slices/slice_geometry.h"
 #include "slices/slice_motion.h"
+#include "slices/planks.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ Slice* ScreenSlice() { return g_screen; }
 void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
+  reset_plank_hooks();
 }
 
 void NullSliceDispose(Slice*) {}
