@@ -9,6 +9,7 @@
 #include "graphics/gfxlibhooks.h"
 #include "graphics/window.h"
 #include "slices/slice_geometry.h"
+#include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
 #include "slices/planks.h"
 
@@ -17,13 +18,11 @@ namespace {
 std::int32_t no_plotslices() { return 0; }
 Slice* no_plotslice(std::int32_t) { return nullptr; }
 void no_clear(std::int32_t) {}
-std::string default_codename(std::int32_t code, bool fallback) {
-  if (code == 0 || !fallback) return "";
-  return "Lookup" + std::to_string(code);
-}
+void no_set_handle(Slice*, std::int32_t) {}
+std::string default_codename(std::int32_t code, bool fallback) { return SliceLookupCodename(code, fallback); }
 Slice* no_typed_slice(std::int32_t, Slice*) { return nullptr; }
 
-const SliceHooks kDefaultHooks{no_plotslices, no_plotslice, no_clear, default_codename, no_typed_slice};
+const SliceHooks kDefaultHooks{no_plotslices, no_plotslice, no_clear, no_set_handle, default_codename, no_typed_slice};
 SliceHooks g_hooks = kDefaultHooks;
 
 Slice* g_screen = nullptr;
@@ -52,7 +51,7 @@ constinit const TypeTable type_table_SliceContext_ptr = pointer_type_table("Slic
 void set_slice_hooks(const SliceHooks& hooks) {
   SliceHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &SliceHooks::plotslices_size, &SliceHooks::plotslice_at,
-                       &SliceHooks::clear_plotslice, &SliceHooks::lookup_codename,
+                       &SliceHooks::clear_plotslice, &SliceHooks::set_plotslice_handle, &SliceHooks::lookup_codename,
                        &SliceHooks::new_typed_slice);
   g_hooks = h;
 }
@@ -73,6 +72,7 @@ Slice* ScreenSlice() { return g_screen; }
 void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
+  reset_slice_lookup_state();
   reset_plank_hooks();
 }
 

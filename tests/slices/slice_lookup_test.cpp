@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/gfx_test_util.h"
+#include "graphics/spritefiles.h"
+#include "kit/fixtures.h"
+#include "kit/message_sink.h"
+#include "kit/temp_dir.h"
+#include "slices/slice.h"
+#include "slices/slice_lookup.h"
+
+namespace {
+
+std::string g_working_dir;
+std::string working_dir() { return g_working_dir; }
+
+class LookupCodes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_slices_state();
+    g_working_dir = dir_.path();
+    GameFileHooks h;
+    h.working_dir = working_dir;
+    set_game_file_hooks(h);
+  }
+  void TearDown() override { reset_slices_state(); }
+  gfxtest::StateScope state_;
+  testkit::MessageSinkScope sink_;
+  testkit::TempDir dir_;
+};
+
+struct NamedCode {
+  std::int32_t code;
+  const char* name;
+};
+
+// The first and last name of every run of built-in codes, and a code on
+// either side of each run that has none.
+const NamedCode kBuiltinNames[] = {
+    {-100, "editor splash menu"},
+    {-99, "Lookup-99"},
+    {-101, "Lookup-101"},
+    {-200, "editor thingbrowser thinglist"},
+    {-208, "editor thingbrowser filter text"},
+    {-209, "Lookup-209"},
+    {-300, "editor prompt for string text"},
+    {-301, "editor prompt for string caption"},
+    {-302, "Lookup-302"},
+    {-400, "editor ssed list"},
+    {-412, "editor ssed caption text"},
+    {-413, "Lookup-413"},
+    {-500, "editor enemy sprite"},
+    {-100000, "root"},
+    {-100001, "textbox text"},
+    {-100013, "walkabout sprite"},
+    {-100021, "reserve"},
+    {-100022, "Lookup-100022"},
+    {-101000, "map layer0"},
+    {-101007, "map layer7"},
+    {-101015, "map layer15"},
+    {-101016, "Lookup-101016"},
+    {-102000, "status portrait"},
+    {-102008, "plank holder"},
+    {-102014, "plank menu selectable"},
+    {-102027, "shop buy info panel"},
+    {-102028, "status hide if no hp"},
+    {-102029, "Lookup-102029"},
+    {-102100, "pathfind dest display"},
+    {-102101, "Lookup-102101"},
+    {-7, "Lookup-7"},
+};
+
+TEST_F(LookupCodes, BuiltinNamesAndTheFallback) {
+  for (const NamedCode& c : kBuiltinNames) {
+    EXPECT_EQ(SliceLookupCodename(c.code, true), c.name) << c.code;
+    std::string plain = std::string(c.name).starts_with("Lookup") ? "" : c.name;
+    EXPECT_EQ(SliceLookupCodename(c.code, false), plain) << c.code;
+  }
+  EXPECT_EQ(SliceLookupCodename(0, true), "");
+  EXPECT_EQ(SliceLookupCodenameOf(nullptr, true), "[nullptr]");
+}
+
+TEST_F(LookupCodes, GameCodesAreLinesOfSlicelookupReadAtEveryCall) {
+  EXPECT_EQ(SliceLookupCodename(2, true), "Lookup2");
+  ASSERT_TRUE(testkit::write_file(dir_.file("slicelookup.txt"), "\nfirst\nthe third\n"));
+  EXPECT_EQ(SliceLookupCodename(2, true), "the third");
+  EXPECT_EQ(SliceLookupCodename(2, false), "the third");
+  // An empty line names nothing.
+  EXPECT_EQ(SliceLookupCodename(0, true), "");
+  EXPECT_EQ(SliceLookupCodename(3, true), "Lookup3");
+  EXPECT_EQ(SliceLookupCodename(3, false), "");
+  ASSERT_TRUE(testkit::write_file(dir_.file("slicelookup.txt"), "a\nb\nchanged\n"));
+  EXPECT_EQ(SliceLookupCodename(2, true), "changed");
+  // Debug paths name codes the same way.
+  Slice* sl = NewSlice(nullptr);
+  sl->Lookup = 1;
+  EXPECT_EQ(SliceDebugPath(sl), "/Special(b)");
+  EXPECT_EQ(SliceLookupCodenameOf(sl, true), "b");
+  DeleteSlice(sl);
+}
+
+std::vector<std::string> g_decoded_from;
+void decoded_lines(std::vector<std::string>& lines, const std::string& file) {
+  g_decoded_from.push_back(file);
+  lines = {"zero", "one\\nmore"};
+}
+
+TEST_F(LookupCodes, LinesComeThroughTheDecodingHook) {
+  g_decoded_from.clear();
+  SliceLookupHooks h;
+  h.decoded_lines_from_file = decoded_lines;
+  set_slice_lookup_hooks(h);
+  EXPECT_EQ(SliceLookupCodename(1, true), "one\\nmore");
+  EXPECT_EQ(g_decoded_from, std::vector<std::string>{dir_.file("slicelookup.txt")});
+  // Built-in codes never read the file.
+  EXPECT_EQ(SliceLookupCodename(-100001, true), "textbox text");
+  EXPECT_EQ(g_decoded_from.size(), 1u);
+}
+
+// root (code 7) > [a (7, Container) > [a1 (9)], b (9, Container) > [b1 (7)]]
+struct LookupTree {
+  LookupTree() {
+    root = NewSliceByType(slSpecial, nullptr, 7);
+    a = NewSliceByType(slContainer, root, 7);
+    a1 = NewSliceByType(slSpecial, a, 9);
+    b = NewSliceByType(slContainer, root, 9);
+    b1 = NewSliceByType(slSpecial, b, 7);
+  }
+  ~LookupTree() { DeleteSlice(root); }
+  Slice *root, *a, *a1, *b, *b1;
+};
+
+TEST_F(LookupCodes, LookupWalksInPreOrderWithTypeAndStart) {
+  LookupTree t;
+  struct Case {
+    std::int32_t code, type;
+    Slice* after;
+    Slice* want;
+  };
+  const Case cases[] = {
+      {7, -1, nullptr, t.root},   {7, slContainer, nullptr, t.a}, {7, -1, t.root, t.a},
+      {7, -1, t.a, t.b1},         {7, -1, t.b1, nullptr},         {9, -1, nullptr, t.a1},
+      {9, slContainer, nullptr, t.b}, {9, -1, t.a1, t.b},         {0, -1, nullptr, nullptr},
+      {8, -1, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LookupSlice(c.code, t.root, c.type, c.after), c.want) << c.code << " " << c.type;
+  }
+  // The search stays inside root's subtree: a's sibling b is not reached.
+  EXPECT_EQ(LookupSlice(9, t.a, slContainer), nullptr);
+  EXPECT_EQ(LookupSlice(7, nullptr), nullptr);
+  EXPECT_EQ(sink_.texts(), std::vector<std::string>{"LookupSlice null root slice"});
+}
+
+TEST_F(LookupCodes, SafeLookupMakesAndLogsAMissingSlice) {
+  LookupTree t;
+  EXPECT_EQ(LookupSliceSafe(9, t.root, slContainer), t.b);
+  EXPECT_TRUE(sink_.empty());
+  Slice* made = LookupSliceSafe(-102010, t.root, slSpecial);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Parent, t.root);
+  EXPECT_EQ(t.root->LastChild, made);
+  EXPECT_EQ(made->Lookup, -102010);
+  EXPECT_EQ(made->SliceType, slSpecial);
+  Slice* any = LookupSliceSafe(5, t.root);
+  EXPECT_EQ(any->SliceType, slContainer);
+  EXPECT_EQ(any->Lookup, 5);
+  EXPECT_EQ(sink_.texts(), (std::vector<std::string>{
+                               "Builtin slice collection missing Special slice with lookup code -102010",
+                               "Builtin slice collection missing any slice with lookup code 5"}));
+  // Found the second time.
+  EXPECT_EQ(LookupSliceSafe(5, t.root), any);
+}
+
+TEST_F(LookupCodes, HidingByCodeCoversRootAndSubtree) {
+  LookupTree t;
+  HIDE_SLICES_BY_LOOKUP_CODE(t.root, 7, -1);
+  EXPECT_FALSE(t.root->Visible);
+  EXPECT_FALSE(t.a->Visible);
+  EXPECT_FALSE(t.b1->Visible);
+  EXPECT_TRUE(t.a1->Visible);
+  EXPECT_TRUE(t.b->Visible);
+  HIDE_SLICES_BY_LOOKUP_CODE(t.a, 7, 0);
+  EXPECT_EQ(t.a->Visible, -1);
+  EXPECT_FALSE(t.b1->Visible);
+  HIDE_SLICES_BY_LOOKUP_CODE(nullptr, 7, 0);
+  EXPECT_TRUE(sink_.has(ErrorLevel::BugScreen, "HIDE_SLICES_BY_LOOKUP_CODE: null slice ptr"));
+}
+
+}  // namespace
