@@ -73,7 +73,7 @@ bool DEFAULT_IS_PLANK(Slice* sl) {
     bug8("DEFAULT_IS_PLANK: null slice ptr");
     return false;
   }
-  return sl->Lookup == kPlankHolderCode && !SliceIsInvisible(sl);
+  return sl->Lookup == lookup::plank_holder && !SliceIsInvisible(sl);
 }
 
 std::vector<Slice*> FIND_ALL_PLANKS(PlankState& state, Slice* start) {

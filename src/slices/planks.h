@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "slices/slice.h"
-
-constexpr std::int32_t kPlankHolderCode = -102008;
-constexpr std::int32_t kPlankSelectableCode = -102014;
-constexpr std::int32_t kSpellListListCode = -102015;
-constexpr std::int32_t kSpellSpellListCode = -102016;
+#include "slices/slice_lookup.h"
 
 // One per plank menu, owned by the screen showing it. Geometry is read as
 // the last refresh left it.
@@ -63,6 +59,23 @@ void reselect_saved_plank(PlankState& state);
 // 9 dimmed; states 1, 3 and 5 show the highlight rectangle.
 void SET_PLANK_STATE(PlankState& state, Slice* plank, std::int32_t plank_state);
 void default_plank_look(Slice* sl, std::int32_t plank_state);
+
+// ---- Building plank menus --------------------------------------------------
+
+// A deep copy of the template's "plank holder" (filling its parent), or of
+// the whole template made a plank, as the last child of the menu with that
+// lookup code below root, its texts' insert codes expanded; null on failure.
+Slice* PLANK_MENU_APPEND(Slice* root, std::int32_t menu_code, Slice* templ, const InsertCodeArgs& codes);
+// The same from the game's collection of that kind (id 0) or its default.
+Slice* PLANK_MENU_APPEND(Slice* root, std::int32_t menu_code, std::int32_t collection_kind,
+                         const InsertCodeArgs& codes);
+// Deletes every plank (child) of the menu with that lookup code below root.
+void PLANK_MENU_CLEAR(Slice* root, std::int32_t menu_code);
+// Both plank menus of the spells screen, given its root slice.
+void clear_spell_planks(Slice* spells_root);
+// A detached copy of the "plank holder" of a slice file, or null after
+// telling the player why.
+Slice* load_plank_from_file(const std::string& file);
 
 // ---- Menus of ordinary items -------------------------------------------------
 

@@ -34,7 +34,7 @@ class Planks : public fakeinput::InputTest {
   }
   Slice* plank(Box b, Slice* parent = nullptr) {
     Slice* sl = NewSlice(parent ? parent : root);
-    sl->Lookup = kPlankHolderCode;
+    sl->Lookup = lookup::plank_holder;
     sl->ScreenPos = {b.x, b.y};
     sl->Size = {b.w, b.h};
     return sl;
