@@ -13,6 +13,7 @@
 #include "slices/slice_motion.h"
 #include "slices/slice_types.h"
 #include "slices/planks.h"
+#include "slices/slice_sprite.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void reset_slices_state() {
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
   reset_plank_hooks();
+  reset_sprite_slice_hooks();
 }
 
 void NullSliceDispose(Slice*) {}
