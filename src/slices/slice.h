@@ -143,9 +143,6 @@ struct SliceHooks {
   void (*set_plotslice_handle)(Slice* sl, std::int32_t slot) = nullptr;
   // The name of a lookup code. Default: SliceLookupCodename.
   std::string (*lookup_codename)(std::int32_t code, bool fallback) = nullptr;
-  // Constructs a slice of type 3-13 with its default data under parent;
-  // null when that type cannot be made. Default: null for every type.
-  Slice* (*new_typed_slice)(std::int32_t type, Slice* parent) = nullptr;
 };
 void set_slice_hooks(const SliceHooks& hooks);
 const SliceHooks& slice_hooks();

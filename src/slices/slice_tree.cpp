@@ -11,6 +11,7 @@
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ Slice* no_plotslice(std::int32_t) { return nullptr; }
 void no_clear(std::int32_t) {}
 void no_set_handle(Slice*, std::int32_t) {}
 std::string default_codename(std::int32_t code, bool fallback) { return SliceLookupCodename(code, fallback); }
-Slice* no_typed_slice(std::int32_t, Slice*) { return nullptr; }
 
-const SliceHooks kDefaultHooks{no_plotslices, no_plotslice, no_clear, no_set_handle, default_codename, no_typed_slice};
+const SliceHooks kDefaultHooks{no_plotslices, no_plotslice, no_clear, no_set_handle, default_codename};
 SliceHooks g_hooks = kDefaultHooks;
 
 Slice* g_screen = nullptr;
@@ -50,8 +50,8 @@ constinit const TypeTable type_table_SliceContext_ptr = pointer_type_table("Slic
 void set_slice_hooks(const SliceHooks& hooks) {
   SliceHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &SliceHooks::plotslices_size, &SliceHooks::plotslice_at,
-                       &SliceHooks::clear_plotslice, &SliceHooks::set_plotslice_handle, &SliceHooks::lookup_codename,
-                       &SliceHooks::new_typed_slice);
+                       &SliceHooks::clear_plotslice, &SliceHooks::set_plotslice_handle,
+                       &SliceHooks::lookup_codename);
   g_hooks = h;
 }
 const SliceHooks& slice_hooks() { return g_hooks; }
@@ -105,11 +105,7 @@ Slice* NewSliceByType(std::int32_t type, Slice* parent, std::int32_t lookup) {
     if (sl && type == slSpecial) sl->Protect = -1;
     if (sl && type == slContainer) sl->SliceType = slContainer;
   } else if (type >= slRectangle && type <= slLine) {
-    sl = g_hooks.new_typed_slice(type, parent);
-    if (!sl) {
-      report_engine_bug("NewSliceByType: type " + std::to_string(type) + " is not available");
-      sl = NewSlice(parent);
-    }
+    sl = NewTypedSlice(type, parent);
   } else {
     report_engine_bug("NewSliceByType: type " + std::to_string(type) + " is invalid");
     sl = NewSlice(parent);
@@ -301,6 +297,8 @@ Slice* CloneSliceTree(Slice* sl, bool recurse, bool foreditor) {
   copy->AlignVert = sl->AlignVert;
   copy->AnchorHoriz = sl->AnchorHoriz;
   copy->AnchorVert = sl->AnchorVert;
+  copy->ClampHoriz = sl->ClampHoriz;
+  copy->ClampVert = sl->ClampVert;
   copy->PaddingTop = sl->PaddingTop;
   copy->PaddingLeft = sl->PaddingLeft;
   copy->PaddingRight = sl->PaddingRight;

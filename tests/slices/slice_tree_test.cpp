@@ -180,12 +180,12 @@ TEST_F(SliceTree, CloneRules) {
     EXPECT_EQ(copy->SliceType, c.type);
     EXPECT_EQ(copy->Lookup, c.lookup);
     EXPECT_EQ(copy->Protect, c.protect);
-    EXPECT_EQ(copy->ClampHoriz, 1);
+    EXPECT_EQ(copy->ClampHoriz, 0);
     EXPECT_EQ(copy->Pos.x, 3);
     EXPECT_EQ(copy->Extra[1], 9);
     ASSERT_EQ(copy->NumChildren, 1);
     EXPECT_EQ(copy->FirstChild->Lookup, 7);
-    EXPECT_EQ(copy->FirstChild->ClampVert, 1);
+    EXPECT_EQ(copy->FirstChild->ClampVert, 2);
     DeleteSlice(copy);
   }
   Slice* map = NewSlice(nullptr);
