@@ -11,6 +11,7 @@
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
+#include "slices/slice_persist.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -72,6 +73,7 @@ void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
+  reset_slice_persist_state();
 }
 
 void NullSliceDispose(Slice*) {}

@@ -9,31 +9,17 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "slices/persist_test_util.h"
 #include "slices/slice.h"
 #include "slices/slice_persist.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
 
 using namespace RELOAD;
+using persisttest::Doc;
+using persisttest::keys_of;
 
 namespace {
-
-// "name=value" for each child of node, in order; "children" as "children".
-std::vector<std::string> keys_of(ReloadNode* node) {
-  std::vector<std::string> out;
-  for (ReloadNode* ch = FirstChildNode(node); ch; ch = NextSiblingNode(ch)) {
-    std::string name = NodeName(ch);
-    out.push_back(name == "children" ? name : name + "=" + NodeValueString(ch));
-  }
-  return out;
-}
-
-// A document whose root node is the node a slice is saved into.
-struct Doc {
-  Doc() : doc(CreateDocument()) { SETROOTNODE(doc.get(), root = CREATENODE(doc.get(), "")); }
-  DocPtr doc;
-  ReloadNode* root;
-};
 
 // A stand-in handle table.
 std::vector<std::pair<Slice*, std::int32_t>> g_handles;
