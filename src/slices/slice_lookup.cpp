@@ -1,7 +1,5 @@
 #include "slices/slice_lookup.h"
 
-#include <iterator>
-
 #include "core/debuglog.h"
 #include "core/filesys.h"
 #include "core/hooks.h"
@@ -9,6 +7,7 @@
 #include "core/paths.h"
 #include "graphics/spritefiles.h"
 #include "slices/slice.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -168,4 +167,35 @@ void HIDE_SLICES_BY_LOOKUP_CODE(Slice* root, std::int32_t code, std::int32_t hid
   for (Slice* sl = root; sl; sl = NextSliceInTree(sl, root)) {
     if (sl->Lookup == code) sl->Visible = ~hide;
   }
+}
+
+void SET_SPRITES_BY_LOOKUP_CODE(Slice* root, std::int32_t code, std::int32_t spritetype, std::int32_t record,
+                                std::int32_t palette) {
+  if (!root) return report_engine_bug("SET_SPRITES_BY_LOOKUP_CODE: null slice ptr");
+  for (Slice* sl = root; sl; sl = NextSliceInTree(sl, root)) {
+    if (sl->Lookup == code && sl->SliceType == slSprite) ChangeSpriteSlice(sl, spritetype, record, palette);
+  }
+}
+
+namespace {
+
+void expand_children(Slice* parent, const InsertCodeArgs& args) {
+  for (Slice* ch = parent->FirstChild; ch; ch = ch->NextSibling) {
+    // A plank holder is the template of planks, each expanded on its own.
+    if (ch->Lookup == lookup::plank_holder) continue;
+    if (ch->SliceType == slText) {
+      if (TextSliceData* dat = GetTextSliceData(ch)) {
+        if (dat->s_orig.empty()) dat->s_orig = dat->s;
+        ChangeTextSlice(ch, g_hooks.expand_insert_codes(dat->s_orig, args));
+      }
+    }
+    expand_children(ch, args);
+  }
+}
+
+}  // namespace
+
+void EXPAND_SLICE_TEXT_INSERT_CODES(Slice* root, const InsertCodeArgs& args) {
+  if (!root) return report_engine_bug("EXPAND_SLICE_TEXT_INSERT_CODES: null slice ptr");
+  expand_children(root, args);
 }

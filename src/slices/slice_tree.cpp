@@ -11,6 +11,7 @@
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
+#include "slices/slice_persist.h"
 #include "slices/slice_types.h"
 #include "slices/planks.h"
 #include "slices/slice_sprite.h"
@@ -52,7 +53,8 @@ constinit const TypeTable type_table_SliceContext_ptr = pointer_type_table("Slic
 void set_slice_hooks(const SliceHooks& hooks) {
   SliceHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &SliceHooks::plotslices_size, &SliceHooks::plotslice_at,
-                       &SliceHooks::clear_plotslice, &SliceHooks::set_plotslice_handle, &SliceHooks::lookup_codename);
+                       &SliceHooks::clear_plotslice, &SliceHooks::set_plotslice_handle,
+                       &SliceHooks::lookup_codename);
   g_hooks = h;
 }
 const SliceHooks& slice_hooks() { return g_hooks; }
@@ -73,6 +75,7 @@ void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
+  reset_slice_persist_state();
   reset_plank_hooks();
   reset_sprite_slice_hooks();
 }

@@ -10,6 +10,7 @@
 #include "kit/temp_dir.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -187,6 +188,97 @@ TEST_F(LookupCodes, HidingByCodeCoversRootAndSubtree) {
   EXPECT_FALSE(t.b1->Visible);
   HIDE_SLICES_BY_LOOKUP_CODE(nullptr, 7, 0);
   EXPECT_TRUE(sink_.has(ErrorLevel::BugScreen, "HIDE_SLICES_BY_LOOKUP_CODE: null slice ptr"));
+}
+
+TEST_F(LookupCodes, SettingSpritesByCodeTouchesOnlySpriteSlices) {
+  Slice* root = NewSliceByType(slContainer, nullptr, 0);
+  Slice* a = NewSliceByType(slSprite, root, 7);
+  Slice* other = NewSliceByType(slSprite, root, 8);
+  Slice* rect = NewSliceByType(slRectangle, root, 7);
+  Slice* b = NewSliceByType(slSprite, rect, 7);
+  GetSpriteSliceData(b)->frame = 2;
+  GetSpriteSliceData(b)->flipx = -1;
+  SET_SPRITES_BY_LOOKUP_CODE(root, 7, 4, 3, 1);
+  for (Slice* s : {a, b}) {
+    const SpriteSliceData& d = *GetSpriteSliceData(s);
+    EXPECT_EQ(d.spritetype, 4);
+    EXPECT_EQ(d.record, 3);
+    EXPECT_EQ(d.pal, 1);
+  }
+  EXPECT_EQ(GetSpriteSliceData(b)->frame, 2);
+  EXPECT_EQ(GetSpriteSliceData(b)->flipx, -1);
+  EXPECT_EQ(GetSpriteSliceData(other)->spritetype, 0);
+  EXPECT_TRUE(sink_.empty()) << "no wrong-type report for the rectangle";
+  SET_SPRITES_BY_LOOKUP_CODE(nullptr, 7, 4, 3, 1);
+  EXPECT_TRUE(sink_.has(ErrorLevel::BugScreen, "SET_SPRITES_BY_LOOKUP_CODE: null slice ptr"));
+  DeleteSlice(root);
+}
+
+// Replaces "${N}" by the callback's text, as the script engine's expansion
+// does.
+std::string expand_braces(const std::string& text, const InsertCodeArgs& args) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t open = text.find("${", at);
+    std::size_t close = open == std::string::npos ? open : text.find('}', open);
+    if (close == std::string::npos) {
+      out += text.substr(at);
+      break;
+    }
+    std::string code = text.substr(open + 2, close - open - 2);
+    std::string value = text.substr(open, close - open + 1);
+    if (args.callback) args.callback(code, value, args);
+    out += text.substr(at, open - at) + value;
+    at = close + 1;
+  }
+  return out;
+}
+void name_value(const std::string& code, std::string& text, const InsertCodeArgs& args) {
+  if (code == "NAME") text = *static_cast<const std::string*>(args.data);
+  if (code == "NUM") text = std::to_string(args.arg0);
+}
+
+TEST_F(LookupCodes, InsertCodesExpandBelowRootButNotInsidePlankHolders) {
+  SliceLookupHooks h;
+  h.expand_insert_codes = expand_braces;
+  set_slice_lookup_hooks(h);
+  Slice* root = NewSliceByType(slText, nullptr, 0);
+  ChangeTextSlice(root, "${NAME}");
+  Slice* box = NewSliceByType(slContainer, root, 0);
+  Slice* deep = NewSliceByType(slText, box, 0);
+  ChangeTextSlice(deep, "${NAME} has ${NUM} and ${ODD}");
+  Slice* holder = NewSliceByType(slContainer, root, lookup::plank_holder);
+  Slice* plank_text = NewSliceByType(slText, holder, 0);
+  ChangeTextSlice(plank_text, "${NUM}");
+  std::string name = "Bob";
+  InsertCodeArgs args{name_value, &name, 3, 0};
+  EXPAND_SLICE_TEXT_INSERT_CODES(root, args);
+  EXPECT_EQ(GetTextSliceString(root), "${NAME}");
+  EXPECT_EQ(GetTextSliceString(deep), "Bob has 3 and ${ODD}");
+  EXPECT_EQ(GetTextSliceString(plank_text), "${NUM}");
+  // Expanding again starts from the kept original.
+  name = "Ann";
+  args.arg0 = 12;
+  EXPAND_SLICE_TEXT_INSERT_CODES(root, args);
+  EXPECT_EQ(GetTextSliceString(deep), "Ann has 12 and ${ODD}");
+  EXPECT_EQ(GetTextSliceData(deep)->s_orig, "${NAME} has ${NUM} and ${ODD}");
+  // The plank itself is expanded from its own holder.
+  EXPAND_SLICE_TEXT_INSERT_CODES(holder, args);
+  EXPECT_EQ(GetTextSliceString(plank_text), "12");
+  EXPECT_TRUE(sink_.empty());
+  EXPAND_SLICE_TEXT_INSERT_CODES(nullptr, args);
+  EXPECT_TRUE(sink_.has(ErrorLevel::BugScreen, "EXPAND_SLICE_TEXT_INSERT_CODES: null slice ptr"));
+  DeleteSlice(root);
+}
+
+TEST_F(LookupCodes, WithoutTheScriptEngineTextsStayAsTheyAre) {
+  Slice* root = NewSliceByType(slContainer, nullptr, 0);
+  Slice* text = NewSliceByType(slText, root, 0);
+  ChangeTextSlice(text, "${ITEM}");
+  EXPAND_SLICE_TEXT_INSERT_CODES(root, InsertCodeArgs{});
+  EXPECT_EQ(GetTextSliceString(text), "${ITEM}");
+  EXPECT_EQ(GetTextSliceData(text)->s_orig, "${ITEM}");
+  DeleteSlice(root);
 }
 
 }  // namespace
