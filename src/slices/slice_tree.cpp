@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/window.h"
+#include "slices/slice_draw.h"
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
@@ -67,6 +68,7 @@ void init_slices() {
   GfxLibHooks h = gfxlib_hooks();
   h.root_slice_size = screen_slice_size;
   set_gfxlib_hooks(h);
+  install_slice_popup_seam();
 }
 
 Slice* ScreenSlice() { return g_screen; }
@@ -76,6 +78,7 @@ void reset_slices_state() {
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
   reset_slice_persist_state();
+  reset_slice_draw_state();
   reset_plank_hooks();
   reset_sprite_slice_hooks();
 }
@@ -101,6 +104,7 @@ Slice* NewSlice(Slice* parent) {
   sl->Save = NullSliceSave;
   sl->Load = NullSliceLoad;
   sl->ChildRefresh = DefaultChildRefresh;
+  sl->ChildDraw = DefaultChildDraw;
   return sl;
 }
 

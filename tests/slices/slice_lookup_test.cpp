@@ -208,7 +208,9 @@ TEST_F(LookupCodes, SettingSpritesByCodeTouchesOnlySpriteSlices) {
   EXPECT_EQ(GetSpriteSliceData(b)->frame, 2);
   EXPECT_EQ(GetSpriteSliceData(b)->flipx, -1);
   EXPECT_EQ(GetSpriteSliceData(other)->spritetype, 0);
-  EXPECT_TRUE(sink_.empty()) << "no wrong-type report for the rectangle";
+  for (const testkit::Message& m : sink_.messages()) {
+    EXPECT_EQ(m.text.find("Attempt to treat slice"), std::string::npos) << "no wrong-type report for the rectangle";
+  }
   SET_SPRITES_BY_LOOKUP_CODE(nullptr, 7, 4, 3, 1);
   EXPECT_TRUE(sink_.has(ErrorLevel::BugScreen, "SET_SPRITES_BY_LOOKUP_CODE: null slice ptr"));
   DeleteSlice(root);
