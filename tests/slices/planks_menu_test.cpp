@@ -9,6 +9,7 @@
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "slices/planks.h"
+#include "slices/slice_collections.h"
 #include "slices/slice_persist.h"
 #include "slices/slice_types.h"
 
@@ -90,6 +91,16 @@ TEST_F(PlankMenus, AppendCopiesTheHolderKeepingItsCodes) {
   EXPECT_EQ(menu->NumChildren, 2);
   EXPECT_TRUE(sink.empty()) << sink.texts()[0];
   DeleteSlice(templ);
+}
+
+TEST_F(PlankMenus, AppendsFromTheDefaultCollectionOfAKind) {
+  Slice* p = PLANK_MENU_APPEND(root, kMenuCode, collection_kind::item_plank, InsertCodeArgs{});
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Parent, menu);
+  EXPECT_EQ(p->Lookup, lookup::plank_holder);
+  EXPECT_TRUE(p->Fill);
+  EXPECT_NE(LookupSlice(lookup::plank_menu_selectable, p), nullptr);
+  EXPECT_EQ(menu->NumChildren, 1);
 }
 
 TEST_F(PlankMenus, AppendAndClearRefusals) {
