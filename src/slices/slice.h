@@ -12,7 +12,10 @@
 #include "core/xypair.h"
 
 struct Slice;
+namespace RELOAD {
 struct ReloadNode;
+}  // namespace RELOAD
+using RELOAD::ReloadNode;
 
 enum SliceTypes : std::int32_t {
   slSpecial = 1,
@@ -135,8 +138,10 @@ struct SliceHooks {
   Slice* (*plotslice_at)(std::int32_t slot) = nullptr;
   // Empties slot, counting it as freed. Default: nothing.
   void (*clear_plotslice)(std::int32_t slot) = nullptr;
-  // The name of a lookup code. Default: "" for 0, else "Lookup" and the
-  // code with fallback, "" without.
+  // Puts sl into the table at slot (1 or more) and sets its TableSlot, as a
+  // loaded save game asks. Default: nothing.
+  void (*set_plotslice_handle)(Slice* sl, std::int32_t slot) = nullptr;
+  // The name of a lookup code. Default: SliceLookupCodename.
   std::string (*lookup_codename)(std::int32_t code, bool fallback) = nullptr;
 };
 void set_slice_hooks(const SliceHooks& hooks);

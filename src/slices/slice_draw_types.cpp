@@ -95,18 +95,6 @@ void draw_rich_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_
   print_string_font(dat->s, sl->ScreenPos.x, sl->ScreenPos.y, -1, page, wide, true, font);
 }
 
-// Owns the temporary copies a sprite is drawn through.
-struct TemporaryFrames {
-  std::vector<Frame*> held;
-  Frame* keep(Frame* f) {
-    if (f) held.push_back(f);
-    return f;
-  }
-  ~TemporaryFrames() {
-    for (Frame*& f : held) frame_unload(&f);
-  }
-};
-
 }  // namespace
 
 void DrawRectangleSlice(Slice* sl, std::int32_t page) {
@@ -201,36 +189,4 @@ void DrawSpriteSlice(Slice* sl, std::int32_t page) {
     dat->frame = 0;
   }
   draw_sprite_slice_image(sl, page, sl->ScreenPos);
-}
-
-void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos) {
-  auto* dat = static_cast<SpriteSliceData*>(sl->SliceData);
-  if (!dat || !dat->img.sprite) return;
-  Frame* image = &dat->img.sprite[std::clamp(dat->frame, 0, dat->img.sprite->arraylen - 1)];
-  const Palette16* pal = dat->img.pal;
-  TemporaryFrames temps;
-  if (!image->image) {
-    dat->flipx = dat->flipy = dat->dissolving = 0;
-  } else if (dat->flipx || dat->flipy) {
-    Frame* copy = temps.keep(FRAME_DUPLICATE(image));
-    if (!copy) return;
-    if (dat->flipx) FRAME_FLIP_HORIZ(copy);
-    if (dat->flipy) FRAME_FLIP_VERT(copy);
-    image = copy;
-  }
-  if (dat->rotate != 0 || dat->zoom != 1.0f) {
-    image = temps.keep(FRAME_ROTOZOOM(image, pal, -dat->rotate, dat->zoom, dat->zoom, dat->rz_smooth));
-    if (!image) return;
-  }
-  const bool trans = dat->trans != 0;
-  const std::int32_t length =
-      dat->d_time == -1 ? round_to_int((double(sl->Size.x) + double(sl->Size.y)) / 10.0) : dat->d_time;
-  if (!dat->dissolving || length < 1) return frame_draw_page(image, pal, pos.x, pos.y, trans, page, dat->drawopts);
-  const std::int32_t tick = dat->d_back ? length - dat->d_tick : dat->d_tick;
-  frame_draw_with_effects(image, pal, pos.x, pos.y, trans, page_frame(page), dat->drawopts, length, tick,
-                          dat->d_type);
-  if (dat->d_auto) {
-    dat->d_tick++;
-    if (dat->d_tick > length) dat->dissolving = dat->d_auto = 0;
-  }
 }
