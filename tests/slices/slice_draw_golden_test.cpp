@@ -16,6 +16,7 @@
 #include "graphics/uicolors.h"
 #include "kit/message_sink.h"
 #include "slices/slice_draw.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -222,6 +223,25 @@ TEST_F(SliceGolden, SpritesFlippedRotatedAndDissolving) {
     dat->d_back = i % 2 ? -1 : 0;
   }
   draw_and_compare("slice_sprites");
+}
+
+// Asset sprites whose files are missing show the placeholder cross in UI
+// colour 3 at their own sizes, over whatever lies under them; one is cut by
+// a clipping box.
+TEST_F(SliceGolden, MissingAssetCross) {
+  Slice* r = start({100, 60});
+  rect(r, {0, 0}, {100, 60}, 13);
+  const XYWHRect places[3] = {{4, 4, 30, 20}, {40, 4, 16, 16}, {62, 30, 9, 24}};
+  for (const XYWHRect& at : places) {
+    Slice* sp = add(slSprite, r, {at.x, at.y}, {at.wide, at.high});
+    SETSPRITETOASSET(sp, "missing/picture.png", false);
+  }
+  Slice* box = add(slContainer, r, {4, 30}, {40, 24});
+  box->Clip = -1;
+  Slice* cut = add(slSprite, box, {10, 6}, {40, 30});
+  SETSPRITETOASSET(cut, "missing/other.png", false);
+  draw_and_compare("slice_missing_asset");
+  EXPECT_TRUE(sink_.empty());
 }
 
 // A map slice inside a clipping container: the layer's origin follows the
