@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/default_font.h"
-#include "graphics/fonts.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/golden_util.h"
 #include "graphics/pages.h"
 #include "graphics/tilemap.h"
 #include "graphics/uicolors.h"
 #include "kit/message_sink.h"
+#include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
@@ -53,9 +52,7 @@ class SliceGolden : public ::testing::Test {
     reset_slices_state();
     init_slices();
     golden::set_scene_master();
-    std::vector<std::int32_t> font(FONT_BITMAP_WORDS);
-    get_default_font(font.data());
-    rebuild_fonts(font.data());
+    drawtest::use_default_font();
     for (int i = 0; i < kUiColourCount; i++) uilook()[std::size_t(i)] = 16 + i % 16;
     uilook()[3] = 1;
     uilook()[7] = 12;
@@ -198,24 +195,18 @@ TEST_F(SliceGolden, SpritesFlippedRotatedAndDissolving) {
   const Pose poses[7] = {{0, 0, 0, 1.0f},   {-1, 0, 0, 1.0f},  {0, -1, 0, 1.0f},  {-1, -1, 0, 1.0f},
                          {0, 0, 30, 1.0f},  {0, 0, 0, 1.5f},   {-1, 0, 90, 0.75f}};
   for (int i = 0; i < 7; i++) {
-    Slice* sp = add(slSprite, r, {4 + 22 * i, 4}, {16, 16});
+    Slice* sp = drawtest::sprite_showing(r, ball());
+    sp->Pos = {4 + 22 * i, 4};
     auto* dat = GetSpriteSliceData(sp);
-    dat->spritetype = -1;
-    dat->img.sprite = ball();
-    dat->paletted = 0;
-    dat->loaded = -1;
     dat->flipx = poses[i].flipx;
     dat->flipy = poses[i].flipy;
     dat->rotate = poses[i].rotate;
     dat->zoom = poses[i].zoom;
   }
   for (int i = 0; i < 6; i++) {
-    Slice* sp = add(slSprite, r, {4 + 26 * i, 44}, {16, 16});
+    Slice* sp = drawtest::sprite_showing(r, ball());
+    sp->Pos = {4 + 26 * i, 44};
     auto* dat = GetSpriteSliceData(sp);
-    dat->spritetype = -1;
-    dat->img.sprite = ball();
-    dat->paletted = 0;
-    dat->loaded = -1;
     dat->dissolving = -1;
     dat->d_type = i < 3 ? 2 : 4;
     dat->d_time = 8;

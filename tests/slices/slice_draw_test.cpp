@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/default_font.h"
-#include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/gfx_test_util.h"
 #include "graphics/pages.h"
 #include "graphics/text_render.h"
 #include "graphics/uicolors.h"
 #include "kit/message_sink.h"
+#include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_types.h"
 
@@ -28,9 +27,7 @@ class SliceDraw : public ::testing::Test {
     reset_slices_state();
     init_slices();
     gfxtest::set_grey_master();
-    std::vector<std::int32_t> font(FONT_BITMAP_WORDS);
-    get_default_font(font.data());
-    rebuild_fonts(font.data());
+    drawtest::use_default_font();
     for (int i = 0; i < kUiColourCount; i++) uilook()[std::size_t(i)] = 100 + i;
     frame_.reset(frame_new(kW, kH, 1, true));
     page_ = register_page(frame_.get());
@@ -466,18 +463,12 @@ TEST_F(SliceDraw, UiColourCodesAndTheDefaultTextColour) {
   EXPECT_GT(count_of(113), 0);
 }
 
-// A sprite slice holding a picture of its own, as loading would leave it.
+// A sprite slice with frames of a pattern of its own.
 Slice* sprite_slice(Slice* parent, XYPair size, int frames) {
-  Slice* sl = NewSliceByType(slSprite, parent, 0);
-  auto* dat = GetSpriteSliceData(sl);
-  dat->spritetype = -1;
-  dat->img.sprite = frame_new(size.x, size.y, frames, true);
-  for (int f = 0; f < frames; f++)
-    for (int i = 0; i < size.x * size.y; i++) dat->img.sprite[f].image[i] = std::uint8_t(20 + f + i % 7);
-  dat->paletted = 0;
-  dat->loaded = -1;
-  sl->Size = size;
-  return sl;
+  Frame* f = frame_new(size.x, size.y, frames, true);
+  for (int n = 0; n < frames; n++)
+    for (int i = 0; i < size.x * size.y; i++) f[n].image[i] = std::uint8_t(20 + n + i % 7);
+  return drawtest::sprite_showing(parent, f);
 }
 
 TEST_F(SliceDraw, SpriteFramesOutOfRangeAndMissingImages) {

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/default_font.h"
-#include "graphics/fonts.h"
 #include "graphics/framedraw.h"
 #include "graphics/golden_util.h"
 #include "graphics/input_fixture.h"
 #include "graphics/pages.h"
 #include "graphics/slice_popup.h"
 #include "graphics/uicolors.h"
+#include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_types.h"
 
@@ -60,9 +59,7 @@ class SlicePopupSeam : public fakeinput::InputTest {
     reset_slices_state();
     init_slices();
     golden::set_scene_master();
-    std::vector<std::int32_t> font(FONT_BITMAP_WORDS);
-    get_default_font(font.data());
-    rebuild_fonts(font.data());
+    drawtest::use_default_font();
     uilook()[13] = 7;
     boxlook()[2] = BoxStyle{11, 3, 0};
     for (int p = 0; p < 4; p++) clear_page(p, 20);
