@@ -72,10 +72,12 @@ void draw_scroll_bar(Slice* sl, std::int32_t page, std::int32_t axis, XYPair box
 
 void draw_slice_tree(Slice* root, std::int32_t page) {
   blend_algorithm = gen()[kGenBlendAlgorithm];
-  g_contexts.clear();
+  // A Draw may draw another tree (DRAWSLICEAT); the path it was called on
+  // keeps its contexts, and pops them, once that tree is done.
+  std::vector<SliceContext*> outer;
+  outer.swap(g_contexts);
   DrawSliceRecurse(root, page, -1);
-  g_contexts.clear();
-  g_contexts.shrink_to_fit();
+  g_contexts.swap(outer);
 }
 
 void DRAWSLICEAT(Slice* sl, std::int32_t x, std::int32_t y, std::int32_t wide, std::int32_t high, std::int32_t page,

@@ -435,6 +435,39 @@ TEST_F(SliceDraw, ContextsOfTheDrawingPath) {
   EXPECT_TRUE(slice_draw_context_stack().empty());
 }
 
+Slice* g_elsewhere = nullptr;
+
+// A Draw that draws another tree of its own (as a class slice may) leaves
+// the contexts of the path it was called on as they were.
+TEST_F(SliceDraw, ATreeDrawnFromADrawKeepsTheOuterContexts) {
+  g_stacks.clear();
+  Slice* r = root();
+  r->Context = new NamedContext("outer");
+  Slice* mid = NewSlice(r);
+  mid->Context = new NamedContext("mid");
+  g_elsewhere = NewSlice(nullptr);
+  g_elsewhere->Context = new NamedContext("other");
+  auto note = [](Slice*, std::int32_t) {
+    std::string s;
+    for (SliceContext* c : slice_draw_context_stack()) s += c->description() + "/";
+    g_stacks.push_back(s);
+  };
+  g_elsewhere->Draw = note;
+  mid->Draw = [](Slice* sl, std::int32_t page) {
+    DRAWSLICEAT(g_elsewhere, 0, 0, 10, 10, page, false);
+    std::string s;
+    for (SliceContext* c : slice_draw_context_stack()) s += c->description() + "/";
+    g_stacks.push_back(s);
+    (void)sl;
+  };
+  NewSlice(mid)->Draw = note;
+  NewSlice(r)->Draw = note;
+  draw_slice_tree(r, page_);
+  EXPECT_EQ(g_stacks, (std::vector<std::string>{"other/", "outer/mid/", "outer/mid/", "outer/"}));
+  EXPECT_TRUE(slice_draw_context_stack().empty());
+  DeleteSlice(g_elsewhere);
+}
+
 TEST_F(SliceDraw, RectangleAppliesAPendingStyle) {
   boxlook()[3] = BoxStyle{6, 12, 0};
   Slice* rect = NewSliceByType(slRectangle, root(), 0);
