@@ -5,6 +5,7 @@
 
 #include "graphics/frame.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/spritecache.h"
 #include "graphics/spritetypes.h"
 #include "graphics/tilemap.h"
 #include "graphics/uicolors.h"
@@ -326,6 +327,8 @@ class SpriteChange : public SliceChange {
  protected:
   void SetUp() override {
     SliceChange::SetUp();
+    // Changes load real sprite sets now, which the cache holds.
+    install_sprite_cache_hooks();
     init_sprite_type_table();
     SpriteSliceHooks h;
     h.sprite_type_highest_set = [](std::int32_t) { return 99; };
