@@ -145,8 +145,8 @@ TEST_F(SliceGolden, ClipsGridsPanelsAndScrollBars) {
 
 // The four rectangle styles with plain, missing and sprite borders, a box
 // style, a raw box border, ellipses (one of negative width), lines, and
-// text: lines 1 and 2 of five with the cursor on line 2, outlined and rich
-// text.
+// text: lines 1 and 2 of five with the cursor on line 2, outlined text and
+// rich text with its cursor.
 TEST_F(SliceGolden, RectanglesEllipsesLinesAndText) {
   Slice* r = start({200, 150});
   for (int x = 0; x < 200; x += 6) rect(r, {x, 0}, {3, 26}, 16 + (x / 6) % 16);
@@ -181,6 +181,8 @@ TEST_F(SliceGolden, RectanglesEllipsesLinesAndText) {
   ChangeTextSlice(outlined, kTextSliceUnchanged, -999, 1);
   Slice* rich = text(r, {60, 124}, "Rich ${K4}colour${K-1} text");
   GetTextSliceData(rich)->use_render_text = -1;
+  GetTextSliceData(rich)->show_insert = -1;
+  GetTextSliceData(rich)->insert = 2;
   draw_and_compare("slice_shapes");
 }
 
