@@ -12,7 +12,10 @@
 #include "core/xypair.h"
 
 struct Slice;
+namespace RELOAD {
 struct ReloadNode;
+}  // namespace RELOAD
+using RELOAD::ReloadNode;
 
 enum SliceTypes : std::int32_t {
   slSpecial = 1,
@@ -135,8 +138,10 @@ struct SliceHooks {
   Slice* (*plotslice_at)(std::int32_t slot) = nullptr;
   // Empties slot, counting it as freed. Default: nothing.
   void (*clear_plotslice)(std::int32_t slot) = nullptr;
-  // The name of a lookup code. Default: "" for 0, else "Lookup" and the
-  // code with fallback, "" without.
+  // Puts sl into the table at slot (1 or more) and sets its TableSlot, as a
+  // loaded save game asks. Default: nothing.
+  void (*set_plotslice_handle)(Slice* sl, std::int32_t slot) = nullptr;
+  // The name of a lookup code. Default: SliceLookupCodename.
   std::string (*lookup_codename)(std::int32_t code, bool fallback) = nullptr;
 };
 void set_slice_hooks(const SliceHooks& hooks);
@@ -151,8 +156,8 @@ Slice* ScreenSlice();
 // again by the next init_slices().
 void reset_slices_state();
 
-// The no-op operations of a plain slice. A new slice's ChildDraw stays null
-// until the drawing module gives its default.
+// The no-op operations of a plain slice; its children are drawn by the
+// drawing module's DefaultChildDraw.
 void NullSliceDispose(Slice* sl);
 void NullSliceClone(Slice* source, Slice* copy);
 void NullSliceSave(Slice* sl, ReloadNode* node);

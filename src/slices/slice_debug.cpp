@@ -72,7 +72,11 @@ std::string SliceTypeNameOfId(std::int32_t id) {
   return kTypeNames[id - 1];
 }
 
-std::string SliceTypeName(Slice* sl) { return sl ? SliceTypeNameOfId(sl->SliceType) : "Unknown"; }
+std::string SliceTypeName(Slice* sl) {
+  if (sl) return SliceTypeNameOfId(sl->SliceType);
+  debug("SliceTypeName null ptr");
+  return "<null ptr>";
+}
 
 std::int32_t SliceTypeByName(const std::string& name) {
   if (name == "Root") return slSpecial;

@@ -8,21 +8,24 @@
 #include "core/messages.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/window.h"
+#include "slices/slice_draw.h"
 #include "slices/slice_geometry.h"
+#include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
+#include "slices/slice_persist.h"
 #include "slices/slice_types.h"
+#include "slices/planks.h"
+#include "slices/slice_sprite.h"
 
 namespace {
 
 std::int32_t no_plotslices() { return 0; }
 Slice* no_plotslice(std::int32_t) { return nullptr; }
 void no_clear(std::int32_t) {}
-std::string default_codename(std::int32_t code, bool fallback) {
-  if (code == 0 || !fallback) return "";
-  return "Lookup" + std::to_string(code);
-}
+void no_set_handle(Slice*, std::int32_t) {}
+std::string default_codename(std::int32_t code, bool fallback) { return SliceLookupCodename(code, fallback); }
 
-const SliceHooks kDefaultHooks{no_plotslices, no_plotslice, no_clear, default_codename};
+const SliceHooks kDefaultHooks{no_plotslices, no_plotslice, no_clear, no_set_handle, default_codename};
 SliceHooks g_hooks = kDefaultHooks;
 
 Slice* g_screen = nullptr;
@@ -51,7 +54,8 @@ constinit const TypeTable type_table_SliceContext_ptr = pointer_type_table("Slic
 void set_slice_hooks(const SliceHooks& hooks) {
   SliceHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &SliceHooks::plotslices_size, &SliceHooks::plotslice_at,
-                       &SliceHooks::clear_plotslice, &SliceHooks::lookup_codename);
+                       &SliceHooks::clear_plotslice, &SliceHooks::set_plotslice_handle,
+                       &SliceHooks::lookup_codename);
   g_hooks = h;
 }
 const SliceHooks& slice_hooks() { return g_hooks; }
@@ -64,6 +68,7 @@ void init_slices() {
   GfxLibHooks h = gfxlib_hooks();
   h.root_slice_size = screen_slice_size;
   set_gfxlib_hooks(h);
+  install_slice_popup_seam();
 }
 
 Slice* ScreenSlice() { return g_screen; }
@@ -71,6 +76,11 @@ Slice* ScreenSlice() { return g_screen; }
 void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
+  reset_slice_lookup_state();
+  reset_slice_persist_state();
+  reset_slice_draw_state();
+  reset_plank_hooks();
+  reset_sprite_slice_hooks();
 }
 
 void NullSliceDispose(Slice*) {}
@@ -94,6 +104,7 @@ Slice* NewSlice(Slice* parent) {
   sl->Save = NullSliceSave;
   sl->Load = NullSliceLoad;
   sl->ChildRefresh = DefaultChildRefresh;
+  sl->ChildDraw = DefaultChildDraw;
   return sl;
 }
 
