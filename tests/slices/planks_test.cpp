@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A centre within the current plank's reach counts only when the two
         // overlap.
         MoveCase{"WithinReachOverlapping", {{0, 0, 40, 40}, {0, 20, 40, 10}}, 1, 1, 1},
-        MoveCase{"WithinReachApart", {{0, 0, 40, 40}, {100, 20, 10, 10}}, 1, 1, -1}),
+        MoveCase{"WithinReachApart", {{0, 0, 40, 40}, {41, 20, 10, 10}}, 1, 1, -1}),
     [](const ::testing::TestParamInfo<MoveCase>& p) { return p.param.name; });
 
 TEST_F(Planks, NoCurrentPlankTakesTheTopLeftAndCountsAsAChange) {
