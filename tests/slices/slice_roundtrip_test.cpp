@@ -175,9 +175,11 @@ TEST_F(RandomTrees, SaveLoadSaveGivesTheSameNodesAndTheSameBytes) {
   }
   // Every state made is one the node form can hold: nothing is reported
   // but the sprite images' loads, which without a sprite-type table log the
-  // palettes they cannot apply.
+  // palettes they cannot apply, and the notices of a slow file write on a
+  // busy machine.
   for (const testkit::Message& m : sink_.messages()) {
-    if (m.text.rfind("load_sprite_and_pal: ", 0) != 0) ADD_FAILURE() << m.text;
+    const bool slow_notice = m.text.find(" took ") != std::string::npos && m.text.ends_with("ms");
+    if (m.text.rfind("load_sprite_and_pal: ", 0) != 0 && !slow_notice) ADD_FAILURE() << m.text;
   }
 }
 
