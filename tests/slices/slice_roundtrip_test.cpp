@@ -176,9 +176,8 @@ TEST_F(RandomTrees, SaveLoadSaveGivesTheSameNodesAndTheSameBytes) {
   // Every state made is one the node form can hold: nothing is reported
   // but the sprite images' loads, which without a sprite-type table log the
   // palettes they cannot apply.
-  for (const testkit::Message& m : sink_.messages()) {
+  for (const testkit::Message& m : sink_.messages())
     if (m.text.rfind("load_sprite_and_pal: ", 0) != 0) ADD_FAILURE() << m.text;
-  }
 }
 
 }  // namespace

@@ -330,6 +330,8 @@ class SpriteChange : public SliceChange {
     // Changes load real sprite sets now, which the cache holds.
     install_sprite_cache_hooks();
     init_sprite_type_table();
+    // A changed sprite loads its image through the sprite cache.
+    install_sprite_cache_hooks();
     SpriteSliceHooks h;
     h.sprite_type_highest_set = [](std::int32_t) { return 99; };
     set_sprite_slice_hooks(h);
