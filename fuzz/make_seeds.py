@@ -143,6 +143,16 @@ def frameset_seeds():
         write("frameset", name + ".rgfx", reld.write_document(root, False, [-1, 0]))
 
 
+def spritesets_seeds():
+    import sys
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "gamedata"))
+    from testgame import sprites
+    for name, make in sprites.FIXTURES.items():
+        write("spritesets", name + ".rgfx", make())
+    for sprite_type in (1, 4):
+        write("spritesets", "demo%d.rgfx" % sprite_type, sprites.rgfx_document(sprite_type))
+
+
 def bam_seeds():
     # What follows "CBMF": notes and waits, labels and counted, endless and
     # end jumps, a patch, a return, and two jumps that reset each other.
@@ -211,3 +221,4 @@ if __name__ == "__main__":
     mvlkeys_seeds()
     gamedata_records_seeds()
     global_strings_seeds()
+    spritesets_seeds()

@@ -14,12 +14,14 @@
 #include "core/runtime_faults.h"
 #include "core/strings.h"
 #include "core/util_startup.h"
+#include "core/records.h"
 
 void reset_core_state() {
   // The faults go first: closing the lazily closed files flushes them.
   set_file_write_fault(nullptr);
   set_file_flush_fault(nullptr);
   reset_file_layer();
+  forget_kept_lumps();
   reset_filesys();
   reset_paths();
   reset_config_state();

@@ -293,6 +293,17 @@ std::int64_t file_length(int fnum) {
   return ::fstat(f->fd, &st) == 0 ? st.st_size : -1;
 }
 
+bool file_identity(int fnum, FileIdentity& out) {
+  OpenFile* f = get(fnum);
+  struct stat st;
+  if (!f || ::fstat(f->fd, &st) != 0) return false;
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
+  out.length = st.st_size;
+  out.modified_ns = st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
+  return true;
+}
+
 bool file_eof(int fnum) {
   OpenFile* f = get(fnum);
   if (!f) return true;

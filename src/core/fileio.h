@@ -57,6 +57,16 @@ bool file_seek(int fnum, std::int64_t position);
 void file_forget_read_ahead(int fnum);
 std::int64_t file_tell(int fnum);
 std::int64_t file_length(int fnum);
+// What tells one state of a file from another: the file itself (device and
+// inode), its length and its last change in nanoseconds since 1970.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t length = -1;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// False for a free number or when the system can't tell.
+bool file_identity(int fnum, FileIdentity& out);
 bool file_eof(int fnum);
 // Writes go straight to the system, so this only forces them to the disk.
 bool file_sync(int fnum);

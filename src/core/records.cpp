@@ -1,7 +1,9 @@
 #include "core/records.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -30,9 +32,80 @@ std::size_t read_fully(int fnum, std::uint8_t* data, std::size_t count) {
   return got;
 }
 
-}  // namespace
+// Whole lumps kept for loadrecord_from_file, which the file layer's reopen
+// would otherwise send to the system once a record. A copy is used again
+// only while the file's identity is unchanged; it is taken only when the
+// file was last changed well before the copy, so that any later change,
+// even by another program, moves the change time past the one kept (the
+// system stamps changes with a clock that can lag a few milliseconds).
+constexpr std::int64_t kSettledNs = 100'000'000;
+constexpr std::int64_t kMaxKeptLump = 4 << 20;
+constexpr std::size_t kKeptLumps = 8;
 
-bool loadrecord(std::span<int> array, int fnum, int size, int record, bool expect_exists, bool partial_ok) {
+struct KeptLump {
+  FileIdentity id;
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t last_use = 0;
+};
+std::array<KeptLump, kKeptLumps> g_kept;
+std::uint64_t g_use_clock = 0;
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The whole file as it is now, or null when it can't be kept.
+const std::vector<std::uint8_t>* kept_lump(int fnum) {
+  FileIdentity id;
+  if (!file_identity(fnum, id) || id.length > kMaxKeptLump) return nullptr;
+  for (KeptLump& k : g_kept) {
+    if (k.id.length >= 0 && k.id == id) {
+      k.last_use = ++g_use_clock;
+      return &k.bytes;
+    }
+  }
+  if (id.modified_ns > now_ns() - kSettledNs) return nullptr;
+  KeptLump* slot = &g_kept[0];
+  for (KeptLump& k : g_kept)
+    if (k.last_use < slot->last_use) slot = &k;
+  slot->id = FileIdentity{};
+  std::vector<std::uint8_t> bytes;
+  if (!file_seek(fnum, 0)) return nullptr;
+  bytes.resize(static_cast<std::size_t>(id.length));
+  if (read_fully(fnum, bytes.data(), bytes.size()) != bytes.size()) return nullptr;
+  slot->bytes = std::move(bytes);
+  slot->id = id;
+  slot->last_use = ++g_use_clock;
+  return &slot->bytes;
+}
+
+// The checks and the conversion after n of the record's size * 2 bytes
+// were read into data; the rest reads as 0.
+bool finish_record(std::span<int> array, const std::uint8_t* data, std::size_t n, int fnum, int size, int record,
+                   bool expect_exists, bool partial_ok) {
+  bool result = true;
+  if (n != static_cast<std::size_t>(size) * 2) {
+    result = n > 0 && partial_ok;
+    if (expect_exists && !(partial_ok && n > 0)) {
+      debug_at_errlvl(ErrorLevel::DebugLine, "loadrecord: record " + num(record) + " is " +
+                                                 (n > 0 ? "partially " : "") + "off the end of " +
+                                                 openfile_name(fnum));
+      debug_at_errlvl(ErrorLevel::DebugLine,
+                      " read " + num(static_cast<long long>(n)) + " instead of " + num(size * 2LL));
+    }
+  }
+  std::size_t count = fitting(array.size(), size);
+  std::size_t whole = std::min(count, n / 2);
+  for (std::size_t i = 0; i < whole; ++i) array[i] = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  // A last odd byte is the low half of its word.
+  if (whole < count && n % 2) array[whole++] = data[n - 1];
+  std::fill(array.begin() + static_cast<std::ptrdiff_t>(whole), array.begin() + static_cast<std::ptrdiff_t>(count), 0);
+  return result;
+}
+
+bool record_checks(std::span<int> array, int fnum, int size, int record) {
   if (record < -1) {
     debug_at_errlvl(ErrorLevel::BugScreen,
                     "LOADRECORD: Tried to read record " + num(record) + " of " + openfile_name(fnum));
@@ -44,25 +117,22 @@ bool loadrecord(std::span<int> array, int fnum, int size, int record, bool expec
                                                num(static_cast<long long>(array.size())) + " element array, in " +
                                                openfile_name(fnum));
   }
+  return true;
+}
+
+}  // namespace
+
+void forget_kept_lumps() {
+  for (KeptLump& k : g_kept) k = KeptLump{};
+}
+
+bool loadrecord(std::span<int> array, int fnum, int size, int record, bool expect_exists, bool partial_ok) {
+  if (!record_checks(array, fnum, size, record)) return false;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) * 2, 0);
   std::size_t n = 0;
   // A failed seek must not read whatever record the file happens to be at.
   if (record == -1 || file_seek(fnum, record_offset(record, size))) n = read_fully(fnum, bytes.data(), bytes.size());
-  bool result = true;
-  if (n != bytes.size()) {
-    result = n > 0 && partial_ok;
-    if (expect_exists && !(partial_ok && n > 0)) {
-      debug_at_errlvl(ErrorLevel::DebugLine, "loadrecord: record " + num(record) + " is " +
-                                                 (n > 0 ? "partially " : "") + "off the end of " +
-                                                 openfile_name(fnum));
-      debug_at_errlvl(ErrorLevel::DebugLine,
-                      " read " + num(static_cast<long long>(n)) + " instead of " + num(size * 2LL));
-    }
-  }
-  std::size_t count = fitting(array.size(), size);
-  for (std::size_t i = 0; i < count; ++i)
-    array[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  return result;
+  return finish_record(array, bytes.data(), n, fnum, size, record, expect_exists, partial_ok);
 }
 
 bool loadrecord_from_file(std::span<int> array, const std::string& name, int size, int record, bool expect_exists,
@@ -76,7 +146,16 @@ bool loadrecord_from_file(std::span<int> array, const std::string& name, int siz
     return false;
   }
   OpenedFile held(fnum, OpenedFile::Close::Lazily);
-  return loadrecord(array, fnum, size, record, expect_exists, partial_ok);
+  const std::vector<std::uint8_t>* lump = record >= 0 ? kept_lump(fnum) : nullptr;
+  if (!lump) return loadrecord(array, fnum, size, record, expect_exists, partial_ok);
+  if (!record_checks(array, fnum, size, record)) return false;
+  std::int64_t offset = record_offset(record, size);
+  std::size_t n = 0;
+  if (offset < static_cast<std::int64_t>(lump->size()))
+    n = std::min(static_cast<std::size_t>(size) * 2, lump->size() - static_cast<std::size_t>(offset));
+  // Where the file's own read would have left it.
+  file_seek(fnum, offset + static_cast<std::int64_t>(n));
+  return finish_record(array, lump->data() + (n ? offset : 0), n, fnum, size, record, expect_exists, partial_ok);
 }
 
 bool storerecord(std::span<const int> array, int fnum, int size, int record) {

@@ -15,8 +15,14 @@
 // expect_exists asks for a debug line when the record is missing or short.
 bool loadrecord(std::span<int> array, int fnum, int size, int record, bool expect_exists, bool partial_ok);
 // The same by file name; the file is left lazily closed for the next record.
+// Up to eight whole files of at most 4 MiB are kept in memory between calls and used again while
+// the file's device, inode, length and change time stay the same (a file
+// changed within the last 100 ms is read afresh each time, as the system's
+// change times are too coarse to show a change that soon).
 bool loadrecord_from_file(std::span<int> array, const std::string& name, int size, int record,
                           bool expect_exists, bool partial_ok);
+// Drops the kept files (the core's reset).
+void forget_kept_lumps();
 
 // Writes array as a record, padding a short array with zeros. False (and a
 // report) when nothing or not all of it could be written.

@@ -54,6 +54,7 @@ enum class CoreShutdownStep {
   GfxioStateStack,
   HeroTagTable,
   SpriteTypeTable,
+  GlobalReloadDocument,  // reports and frees the nodes still in it
   Count
 };
 using ModuleStepHook = void (*)();

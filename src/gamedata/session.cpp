@@ -111,6 +111,7 @@ void install_gamedata_hooks() {
   set_core_startup_hook(CoreStartupStep::UiColours, reset_uicolors);
   set_core_startup_hook(CoreStartupStep::GeneralData, zero_gen);
   set_core_startup_hook(CoreStartupStep::GlobalReloadDocument, create_hero_holding_document);
+  set_core_shutdown_hook(CoreShutdownStep::GlobalReloadDocument, report_leaked_global_nodes);
   set_zone_tile_hooks(set_zone_tile_at, unset_zone_tile_at);
   install_old_hero_records();
   install_spriteset_hooks();

@@ -102,6 +102,7 @@ TEST(CoreModuleSteps, RunInTheirOrderAndEmptySlotsDoNothing) {
   set_core_startup_hook(CoreStartupStep::ElementTypeTables, [] { g_steps.push_back("types"); });
   set_core_startup_hook(CoreStartupStep::GlobalReloadDocument, [] { g_steps.push_back("reload"); });
   set_core_startup_hook(CoreStartupStep::MasterPalette, [] { g_steps.push_back("palette"); });
+  set_core_shutdown_hook(CoreShutdownStep::GlobalReloadDocument, [] { g_steps.push_back("-reload"); });
   set_core_shutdown_hook(CoreShutdownStep::SpriteTypeTable, [] { g_steps.push_back("-sprites"); });
   set_core_shutdown_hook(CoreShutdownStep::GfxioStateStack, [] { g_steps.push_back("-gfxio"); });
   set_log_start_time(0);
@@ -109,7 +110,7 @@ TEST(CoreModuleSteps, RunInTheirOrderAndEmptySlotsDoNothing) {
   EXPECT_GT(log_start_time(), 0.0);
   core_module_shutdown();
   EXPECT_EQ(g_steps, (std::vector<std::string>{"types", "palette", "reload", "gfxio", "-gfxio",
-                                               "-sprites"}));
+                                               "-sprites", "-reload"}));
   reset_core_module_hooks();
   g_steps.clear();
   core_module_startup();

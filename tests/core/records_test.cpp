@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
@@ -33,6 +35,12 @@ Bytes le16s(std::initializer_list<int> values) {
 }
 
 bool have_python() { return testkit::have_tool("python3"); }
+
+// Dates a file an hour back: the record layer keeps a copy only of a file
+// that has not changed for a while.
+void settle(const std::string& path) {
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
 
 }  // namespace
 
@@ -83,6 +91,8 @@ TEST_F(Records, PartialAndMissingRecords) {
   Bytes data;
   for (int i = 1; i <= 15; ++i) testkit::put_le16(data, static_cast<std::uint16_t>(i));
   ASSERT_TRUE(testkit::write_file(path, data));
+  for (bool settled : {false, true}) {
+  if (settled) settle(path);
   const std::string partly = "loadrecord: record 1 is partially off the end of " + path;
   const std::string off = "loadrecord: record 2 is off the end of " + path;
   struct Case {
@@ -101,7 +111,7 @@ TEST_F(Records, PartialAndMissingRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "record " << c.record << " expect " << c.expect_exists << " partial "
-                                    << c.partial_ok);
+                                    << c.partial_ok << (settled ? " settled" : ""));
     testkit::MessageSinkScope sink;
     std::vector<int> got(12, 99);
     EXPECT_EQ(loadrecord_from_file(got, path, 10, c.record, c.expect_exists, c.partial_ok), c.result);
@@ -115,6 +125,7 @@ TEST_F(Records, PartialAndMissingRecords) {
     std::vector<Message> lines;
     for (const auto& t : c.lines) lines.push_back({ErrorLevel::DebugLine, t});
     EXPECT_EQ(sink.messages(), lines);
+  }
   }
 }
 
@@ -187,6 +198,40 @@ TEST_F(Records, MissingFiles) {
 
 // Loading record after record by name keeps one handle open between them,
 // and a store by name in between is seen by the next load.
+TEST_F(Records, AKeptFileIsReadAgainOnceItChanges) {
+  std::string path = dir.file("kept.bin");
+  ASSERT_TRUE(testkit::write_file(path, le16s({1, 2, 3, 4, 5, 6})));
+  settle(path);
+  std::vector<int> got(3);
+  ASSERT_TRUE(loadrecord_from_file(got, path, 3, 1, true, false));
+  EXPECT_EQ(got, (std::vector<int>{4, 5, 6}));
+  struct Step {
+    const char* what;
+    Bytes bytes;  // the file's new content; empty: a record stored through the layer
+    std::vector<int> record1;
+    bool loaded;
+  } steps[] = {
+      {"same length, another writer", le16s({1, 2, 3, 7, 8, 9}), {7, 8, 9}, true},
+      {"stored through the record layer", {}, {-1, -2, -3}, true},
+      {"cut short", le16s({1, 2, 3, 7}), {7, 0, 0}, false},
+      {"grown", le16s({1, 2, 3, 4, 5, 6, 10, 11, 12}), {4, 5, 6}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    // Each change is made to a file that was kept while it was settled.
+    settle(path);
+    ASSERT_TRUE(loadrecord_from_file(got, path, 3, 0, true, false));
+    if (step.bytes.empty()) {
+      ASSERT_TRUE(storerecord_to_file(std::vector<int>{-1, -2, -3}, path, 3, 1));
+    } else {
+      ASSERT_TRUE(testkit::write_file(path, step.bytes));
+    }
+    testkit::MessageSinkScope sink;
+    EXPECT_EQ(loadrecord_from_file(got, path, 3, 1, false, false), step.loaded);
+    EXPECT_EQ(got, step.record1);
+  }
+}
+
 TEST_F(Records, RecordByRecordThroughTheLazilyClosedFile) {
   std::string path = dir.file("many.bin");
   for (int r = 0; r < 50; ++r) ASSERT_TRUE(storerecord_to_file(std::vector<int>{r, -r, r * 3}, path, 3, r));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util_startup.h"
+
 #include "gamedata/gamedata_test_util.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -193,6 +195,20 @@ TEST(HeroDefinition, StatsNodesAndLeakedNodes) {
                                                           "node: \"hero\" 5"}));
   leaked->node = nullptr;  // freed with the holding root's children
   delete leaked;
+}
+
+TEST(HeroDefinition, NodesLeftAtShutDownAreReportedAndFreed) {
+  gdtest::GameScope scope;
+  install_gamedata_hooks();
+  core_module_startup();
+  HeroDefinition kept(2);
+  AppendChildString(DocumentRoot(hero_holding_document()), "stray", "x");
+  scope.sink.clear();
+  core_module_shutdown();
+  EXPECT_EQ(scope.sink.texts(), (std::vector<std::string>{"===WARNING: Leaked 2 global reload nodes===",
+                                                          "node: \"hero\" 2", "node: \"stray\" x"}));
+  EXPECT_EQ(ChildNodeCount(DocumentRoot(hero_holding_document())), 0);
+  kept.node = nullptr;
 }
 
 }  // namespace

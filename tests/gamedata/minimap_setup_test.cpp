@@ -6,7 +6,14 @@
 
 #include "core/array.h"
 #include "gamedata/gamedata_test_util.h"
+#include "gamedata/maplumps.h"
+#include "gamedata/masterpal.h"
+#include "gamedata/tilemaps.h"
+#include "graphics/golden_util.h"
 #include "graphics/pages.h"
+#include "graphics/palette.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "graphics/uicolors.h"
 #include "graphics/window.h"
 
@@ -79,5 +86,43 @@ TEST(MinimapConstruct, TilesetListsShorterOrLonger) {
   EXPECT_EQ(gen.zoom, 20);
   while (!minimap_done(gen)) minimap_run(gen, 5);
 }
+
+// The builder's map 0 with its own layers, pass map, tilesets and master
+// palette, at zoom 4 by majority colour and by smooth scaling matched to
+// the palette.
+class MinimapOfTheBuiltMap : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(MinimapOfTheBuiltMap, MatchesItsPicture) {
+  MinimapScope s;
+  install_sprite_cache_hooks();
+  install_gamedata_hooks();
+  init_sprite_type_table();
+  ASSERT_EQ(gdtest::build_and_open_game(s.scope.file("g")), "");
+  loadpalette(master(), 0);
+  set_master_palette(master());
+  std::vector<TileMap> layers;
+  ASSERT_TRUE(LoadTilemaps(layers, maplumpname(0, "t")));
+  TileMap pass;
+  load_tilemap_file(pass, maplumpname(0, "p"));
+  std::vector<TilesetData> sets(layers.size());
+  std::vector<TilesetData*> set_ptrs;
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    // The built game has the one tileset.
+    sets[k].graphics = FramePtr(frame_load(12, 0));
+    ASSERT_TRUE(sets[k].graphics);
+    set_ptrs.push_back(&sets[k]);
+  }
+  MINIMAPGENERATOR gen;
+  minimap_construct(gen, layers, set_ptrs, &pass, 4, GetParam());
+  ASSERT_EQ(gen.method, GetParam());
+  while (!minimap_done(gen)) minimap_run(gen, 5);
+  ASSERT_EQ(gen.output->w, 4 * layers[0].width);
+  golden::compare_with_golden("minimap_built_mode" + std::to_string(GetParam()), gen.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MinimapOfTheBuiltMap, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<std::int32_t>& p) {
+                           return "mode" + std::to_string(p.param);
+                         });
 
 }  // namespace
