@@ -1,0 +1,159 @@
+// The pre-decoded form of a script's code, built once when its code loads.
+// Math expressions that can neither fail, wait nor call anything become
+// short postfix programs that run in one go, and a while loop whose
+// condition and body statements are all such expressions runs as one loop.
+// Everything the walk would check on its way through such an expression
+// (offsets, kinds, argument counts, global ids, local slots) is proven here,
+// so the programs run without checks; what depends on the running instance
+// (the int stack's room, the walk's depth, the frame's place in the heap) is
+// kept as two figures per record and compared before a record is used.
+//
+// The interpreter's files only; the walk falls back to the node tree
+// wherever there is no record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script/interp_private.h"
+
+struct ScriptData;
+
+namespace fastcode {
+
+// Opcodes. A program keeps the value it works on in a register and the
+// values below it in a small array. A leaf operand is a source and an
+// index: a word of the record itself (a number), a slot of the own frame,
+// or a global; all three read the same way, with no branch.
+enum Op : std::int32_t {
+  kLoad,          // source, index: pushes the leaf
+  kMath,          // id: a the value below, b the value
+  kMathLeaf,      // id, source, index: a the value, b the leaf
+  kMathLeaves,    // id, source, index, source, index: pushes a op b
+  kUnary,         // id (not, abs, sign): of the value
+  // setvar, inc, dec on a reference known at load, b the value: operands
+  // the reference (the first argument the walk would pass) and the
+  // variable's source and index.
+  kSet,
+  kInc,
+  kDec,
+  // && and || after their first argument: operand the words to skip when
+  // it decides.
+  kAndSkip,
+  kOrSkip,
+  kEnd,
+};
+enum Source : std::int32_t { kRecord, kFrame, kGlobals };
+
+// A record in ScriptData::fast: [need, height, ...]. need: the most the walk
+// would ask ensure_stack_space for, counted from the int stack's top where
+// the record starts; height: the levels of nodes the walk would descend.
+constexpr std::int32_t kNeed = 0;
+constexpr std::int32_t kHeight = 1;
+// Program record: [need, height, ops..., kEnd].
+constexpr std::int32_t kOps = 2;
+// While record: [need, height, condition program, count, statement programs...].
+constexpr std::int32_t kCond = 2;
+constexpr std::int32_t kCount = 3;
+constexpr std::int32_t kStatements = 4;
+
+// ScriptData::fast: [highest own-frame slot used (-1 none), one word per code
+// word: the record of the node there or 0, records...].
+inline const std::int32_t* record_at(const std::vector<std::int32_t>& fast, std::int32_t at) {
+  const std::int32_t r = fast[1 + at];
+  return r == 0 ? nullptr : fast.data() + r;
+}
+// Whether the records may be used for an instance whose own frame starts at
+// frame0: every own-frame slot they touch lies inside the heap.
+inline bool usable(const std::vector<std::int32_t>& fast, std::int32_t frame0) {
+  return !fast.empty() && frame0 + fast[0] < kScriptHeapSize;
+}
+
+// Builds script.fast from its code.
+void build(ScriptData& script);
+
+// The math functions' last two arguments, which the walk leaves in
+// command_args and a later node with fewer arguments may read.
+struct Args {
+  std::int32_t a0;
+  std::int32_t a1;
+};
+
+constexpr std::int32_t kMaxValues = 32;
+
+inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
+  return id == 0 ? interp::random_in(a, b) : interp::pure_math(id, a, b);
+}
+
+// Runs the program at p; base holds the record's words, the own frame and
+// the globals, by Source.
+[[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args) {
+  std::int32_t v[kMaxValues];
+  std::int32_t sp = 0;
+  std::int32_t x = 0;
+  std::int32_t a0 = args.a0;
+  std::int32_t a1 = args.a1;
+  for (;;) {
+    switch (*p) {
+      case kLoad:
+        v[sp++] = x;
+        x = base[p[1]][p[2]];
+        p += 3;
+        break;
+      case kMath:
+        a0 = v[--sp];
+        a1 = x;
+        x = calc(p[1], a0, a1);
+        p += 2;
+        break;
+      case kMathLeaf:
+        a0 = x;
+        a1 = base[p[2]][p[3]];
+        x = calc(p[1], a0, a1);
+        p += 4;
+        break;
+      case kMathLeaves:
+        v[sp++] = x;
+        a0 = base[p[2]][p[3]];
+        a1 = base[p[4]][p[5]];
+        x = calc(p[1], a0, a1);
+        p += 6;
+        break;
+      case kUnary:
+        a0 = x;
+        x = interp::pure_math(p[1], a0, a1);
+        p += 2;
+        break;
+      case kSet:
+      case kInc:
+      case kDec: {
+        a0 = p[1];
+        a1 = x;
+        std::int32_t& var = base[p[2]][p[3]];
+        const auto old = static_cast<std::uint32_t>(var);
+        const auto b = static_cast<std::uint32_t>(a1);
+        if (*p != kSet) var = static_cast<std::int32_t>(*p == kInc ? old + b : old - b);
+        else var = a1;
+        x = var;
+        p += 4;
+        break;
+      }
+      case kAndSkip:
+        p += x == 0 ? 2 + p[1] : 2;
+        break;
+      case kOrSkip:
+        if (x != 0) {
+          x = 1;
+          p += p[1];
+        }
+        p += 2;
+        break;
+      default:
+        args.a0 = a0;
+        args.a1 = a1;
+        return x;
+    }
+  }
+}
+
+}  // namespace fastcode
