@@ -112,7 +112,7 @@ inline bool is_flow(const std::int32_t* n, std::int32_t id) { return n[0] == tyf
 bool interrupted() { return script_run_hooks().script_interrupt(); }
 
 // A while loop with a record (s at its node, no argument done), run as one
-// loop: its condition and statements are programs, so nothing but the
+// loop: its condition and statements are one program, so nothing but the
 // stuck-script check can see the walk in between, and at that check the int
 // stack, the instance and command_args hold what the walk would leave there.
 // False when the record cannot be used here and the walk must go on.
@@ -121,18 +121,12 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   const std::int32_t top0 = g.stack.top;
   if (script_breakpoint_hook_set() || s.depth + rec[kHeight] > s.size / 3 || top0 + rec[kNeed] >= g.stack.capacity)
     return false;
-  const std::int32_t* const fast = s.scr->fast.data();
-  const std::int32_t* const cond = fast + rec[kCond] + kOps;
-  const std::int32_t* const statements = rec + kStatements;
-  const std::int32_t count = rec[kCount];
   const std::int32_t index = g.nowscript;
   const std::int32_t at = s.ptr;
   Args args{g.args[0], g.args[1]};
   for (;;) {
     std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + s.frames[0], g.globals.data()};
-    const std::int32_t c = run(cond, base, args);
-    if (c != 0)
-      for (std::int32_t i = 0; i < count; ++i) run(fast + statements[i] + kOps, base, args);
+    const std::int32_t c = run(rec + kOps, base, args);
     g.args[0] = args.a0;
     g.args[1] = args.a1;
     g.return_value = 0;

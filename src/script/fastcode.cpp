@@ -12,6 +12,7 @@ using std::int32_t;
 // Bounds that keep a program small and the build linear: shared nodes make
 // an expression a graph, which a program spells out as a tree.
 constexpr std::size_t kMaxProgramWords = 256;
+constexpr std::size_t kMaxLoopWords = 4096;
 constexpr int32_t kMaxHeight = 24;
 static_assert(kMaxHeight + 2 <= kMaxValues, "a program's values fit its array");
 
@@ -30,7 +31,7 @@ class Builder {
   // register, appended to ops; false when it is not one the programs can
   // run.
   bool expr(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
-    if (at < 0 || at > size_ - 3 || level > kMaxHeight || ops.size() > kMaxProgramWords) return false;
+    if (at < 0 || at > size_ - 3 || level > kMaxHeight || ops.size() > limit_) return false;
     shape = Shape{};
     if (is_leaf(at)) {
       ops.push_back(kLoad);
@@ -41,17 +42,14 @@ class Builder {
   }
 
   // A program record for the expression at at; 0 when there is none.
-  int32_t program(int32_t at, std::vector<int32_t>& out, Shape& shape) {
+  int32_t program(int32_t at, std::vector<int32_t>& out) {
     std::vector<int32_t> ops;
+    Shape shape;
     fixups_.clear();
-    if (!expr(at, ops, shape, 0) || ops.size() > kMaxProgramWords) return 0;
-    const auto r = static_cast<int32_t>(out.size());
-    out.push_back(shape.need);
-    out.push_back(shape.height);
-    for (const std::size_t f : fixups_) all_fixups_.push_back(out.size() + f);
-    out.insert(out.end(), ops.begin(), ops.end());
-    out.push_back(kEnd);
-    return r;
+    limit_ = kMaxProgramWords;
+    if (!expr(at, ops, shape, 0) || ops.size() > limit_) return 0;
+    ops.push_back(kEnd);
+    return record(shape, ops, out);
   }
 
   // The numbers the programs read, placed after the records; their indices
@@ -70,33 +68,25 @@ class Builder {
     const int32_t body = n[4];
     if (!valid(body) || code_[body] != tyflow || code_[body + 1] != flowdo) return 0;
     const int32_t count = code_[body + 2];
-    const std::size_t start = out.size();
-    const std::size_t fixups = all_fixups_.size();
+    std::vector<int32_t> ops;
+    fixups_.clear();
+    limit_ = kMaxLoopWords;
     Shape cond;
-    const int32_t cond_rec = program(n[3], out, cond);
-    if (cond_rec == 0) return 0;
-    std::vector<int32_t> statements;
-    int32_t body_need = count + 7;
-    int32_t body_height = 0;
+    if (!expr(n[3], ops, cond, 0)) return 0;
+    ops.push_back(kTest);
+    // In the walk the do block's statements each leave a value below the
+    // next; the loop drops each at once.
+    Shape loop{std::max(cond.need, 1 + count + 7), std::max(cond.height, 1), 1};
     for (int32_t i = 0; i < count; ++i) {
       Shape st;
-      const int32_t rec = program(code_[body + 3 + i], out, st);
-      if (rec == 0) {
-        out.resize(start);
-        all_fixups_.resize(fixups);
-        return 0;
-      }
-      statements.push_back(rec);
-      body_need = std::max(body_need, 2 + i + st.need);
-      body_height = std::max(body_height, st.height);
+      if (!expr(code_[body + 3 + i], ops, st, 1)) return 0;
+      ops.push_back(kPop);
+      loop.need = std::max(loop.need, 1 + 2 + i + st.need);
+      loop.height = std::max(loop.height, 1 + st.height);
     }
-    const auto r = static_cast<int32_t>(out.size());
-    out.push_back(std::max(cond.need, 1 + body_need));
-    out.push_back(std::max(cond.height, 1 + body_height));
-    out.push_back(cond_rec);
-    out.push_back(count);
-    out.insert(out.end(), statements.begin(), statements.end());
-    return r;
+    if (ops.size() > limit_) return 0;
+    ops.push_back(kPassEnd);
+    return record(loop, ops, out);
   }
 
   bool valid(int32_t at) const {
@@ -127,37 +117,44 @@ class Builder {
     ops.insert(ops.end(), {n[0] == tylocal ? kFrame : kGlobals, n[1]});
   }
 
+  // A math node of two arguments the programs can run: the function never
+  // fails on the values it can get. && and || decide after the first.
+  bool binary(const int32_t* n) const {
+    const int32_t id = n[1];
+    if (n[2] != 2 || id < 0 || id == 1 || (id >= 16 && id <= 19) || id > 22) return false;
+    // A divisor known at load is never 0 when it is not 0 in the code.
+    const int32_t b = n[4];
+    return !((id == 2 || id == 3) && (!valid(b) || code_[b] != tynumber || code_[b + 1] == 0));
+  }
+
+  bool leaf_pair(const int32_t* n) const {
+    return n[1] != 20 && n[1] != 21 && valid(n[3]) && is_leaf(n[3]) && valid(n[4]) && is_leaf(n[4]);
+  }
+
   bool math(const int32_t* n, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
     const int32_t id = n[1];
-    const int32_t argc = n[2];
     if (!valid(static_cast<int32_t>(n - code_))) return false;
-    const bool unary = id == 19 || id == 23 || id == 24;
-    if (argc != (unary ? 1 : 2)) return false;
     const int32_t* arg = n + 3;
-    if (id >= 16 && id <= 18) return assignment(id, arg, ops, shape, level);
-    if (id < 0 || id == 1 || id > 24) return false;
-    // A divisor known at load is never 0 when it is not 0 in the code.
-    if ((id == 2 || id == 3) && (!valid(arg[1]) || code_[arg[1]] != tynumber || code_[arg[1] + 1] == 0))
-      return false;
     Shape a;
     Shape b;
-    if (unary) {
-      if (!expr(arg[0], ops, a, level + 1)) return false;
+    if (id == 19 || id == 23 || id == 24) {
+      if (n[2] != 1 || !expr(arg[0], ops, a, level + 1)) return false;
       ops.insert(ops.end(), {kUnary, id});
-      finish(shape, argc, a, a, true);
+      finish(shape, 1, a, a, true);
       return true;
     }
-    const bool short_circuit = id == 20 || id == 21;
-    if (!short_circuit && valid(arg[0]) && is_leaf(arg[0]) && valid(arg[1]) && is_leaf(arg[1])) {
+    if (id >= 16 && id <= 18) return n[2] == 2 && assignment(id, arg, ops, shape, level);
+    if (!binary(n)) return false;
+    finish(shape, 2, a, b, false);
+    if (leaf_pair(n)) {
       ops.insert(ops.end(), {kMathLeaves, id});
       leaf(arg[0], ops);
       leaf(arg[1], ops);
-      finish(shape, argc, a, b, false);
       return true;
     }
     if (!expr(arg[0], ops, a, level + 1)) return false;
     std::size_t skip_at = 0;
-    if (short_circuit) {
+    if (id == 20 || id == 21) {
       ops.insert(ops.end(), {id == 20 ? kAndSkip : kOrSkip, 0});
       skip_at = ops.size() - 1;
     }
@@ -169,7 +166,7 @@ class Builder {
       ops.insert(ops.end(), {kMath, id});
     }
     if (skip_at) ops[skip_at] = static_cast<int32_t>(ops.size() - skip_at - 1);
-    finish(shape, argc, a, b, false);
+    finish(shape, 2, a, b, false);
     return true;
   }
 
@@ -190,10 +187,32 @@ class Builder {
     }
     Shape a;
     Shape b;
-    if (!expr(arg[1], ops, b, level + 1)) return false;
-    ops.insert(ops.end(), {id == 16 ? kSet : id == 17 ? kInc : kDec, ref, source, where});
+    const int32_t value = arg[1];
+    if (valid(value) && is_leaf(value)) {
+      ops.insert(ops.end(), {kAssignLeaf, id, ref, source, where});
+      leaf(value, ops);
+    } else if (valid(value) && code_[value] == tymath && binary(code_ + value) && leaf_pair(code_ + value)) {
+      ops.insert(ops.end(), {kAssignLeaves, id, ref, source, where, code_[value + 1]});
+      leaf(code_[value + 3], ops);
+      leaf(code_[value + 4], ops);
+      Shape pair;
+      finish(pair, 2, a, a, false);
+      b = pair;
+    } else {
+      if (!expr(value, ops, b, level + 1)) return false;
+      ops.insert(ops.end(), {kAssign, id, ref, source, where});
+    }
     finish(shape, 2, a, b, false);
     return true;
+  }
+
+  int32_t record(const Shape& shape, const std::vector<int32_t>& ops, std::vector<int32_t>& out) {
+    const auto r = static_cast<int32_t>(out.size());
+    out.push_back(shape.need);
+    out.push_back(shape.height);
+    for (const std::size_t f : fixups_) all_fixups_.push_back(out.size() + f);
+    out.insert(out.end(), ops.begin(), ops.end());
+    return r;
   }
 
   // The walk descends into this node (room for argc + 7), pushes the
@@ -208,6 +227,7 @@ class Builder {
   int32_t size_;
   bool frames_ok_;
   int32_t max_local_ = -1;
+  std::size_t limit_ = kMaxProgramWords;
   std::vector<int32_t> numbers_;
   // Words holding an index into numbers_: of the program being built, and
   // of all records.
@@ -240,8 +260,7 @@ void build(ScriptData& script) {
         n[0] == tynonlocal || n[0] <= tynoop)
       continue;
     for (int32_t i = 0; i < n[2]; ++i) todo.push_back(n[3 + i]);
-    Shape shape;
-    if (n[0] == tymath) map[at] = b.program(at, out, shape);
+    if (n[0] == tymath) map[at] = b.program(at, out);
     else if (n[0] == tyflow && n[1] == flowwhile) map[at] = b.while_loop(at, out);
   }
   b.place_numbers(out);

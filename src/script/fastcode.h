@@ -31,17 +31,24 @@ enum Op : std::int32_t {
   kMathLeaf,      // id, source, index: a the value, b the leaf
   kMathLeaves,    // id, source, index, source, index: pushes a op b
   kUnary,         // id (not, abs, sign): of the value
-  // setvar, inc, dec on a reference known at load, b the value: operands
-  // the reference (the first argument the walk would pass) and the
-  // variable's source and index.
-  kSet,
-  kInc,
-  kDec,
+  // setvar, inc, dec on a reference known at load: operands the math id,
+  // the reference (the first argument the walk passes) and the variable's
+  // source and index, then where b comes from: the value; a leaf; or a math
+  // function of two leaves (its id and the leaves), pushed.
+  kAssign,
+  kAssignLeaf,
+  kAssignLeaves,
   // && and || after their first argument: operand the words to skip when
   // it decides.
   kAndSkip,
   kOrSkip,
-  kEnd,
+  kEnd,  // the value is the program's
+  // A while loop's pass: after the condition, the end of the loop when it
+  // is 0; after each statement, its value dropped; at the end, the pass
+  // done, the condition's value the program's.
+  kTest,
+  kPop,
+  kPassEnd,
 };
 enum Source : std::int32_t { kRecord, kFrame, kGlobals };
 
@@ -50,12 +57,9 @@ enum Source : std::int32_t { kRecord, kFrame, kGlobals };
 // the record starts; height: the levels of nodes the walk would descend.
 constexpr std::int32_t kNeed = 0;
 constexpr std::int32_t kHeight = 1;
-// Program record: [need, height, ops..., kEnd].
+// Program record: [need, height, ops..., kEnd]; a while loop's record:
+// [need, height, condition ops, kTest, (statement ops, kPop)..., kPassEnd].
 constexpr std::int32_t kOps = 2;
-// While record: [need, height, condition program, count, statement programs...].
-constexpr std::int32_t kCond = 2;
-constexpr std::int32_t kCount = 3;
-constexpr std::int32_t kStatements = 4;
 
 // ScriptData::fast: [highest own-frame slot used (-1 none), one word per code
 // word: the record of the node there or 0, records...].
@@ -85,12 +89,22 @@ inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
   return id == 0 ? interp::random_in(a, b) : interp::pure_math(id, a, b);
 }
 
+// setvar (16), inc (17) or dec (18) of var by b; the new value.
+inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
+  const auto old = static_cast<std::uint32_t>(var);
+  const auto ub = static_cast<std::uint32_t>(b);
+  var = id == 16 ? b : static_cast<std::int32_t>(id == 17 ? old + ub : old - ub);
+  return var;
+}
+
 // Runs the program at p; base holds the record's words, the own frame and
-// the globals, by Source.
+// the globals, by Source. A while loop's pass gives 0 when its condition
+// ended the loop.
 [[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args) {
   std::int32_t v[kMaxValues];
   std::int32_t sp = 0;
   std::int32_t x = 0;
+  std::int32_t cond = 0;
   std::int32_t a0 = args.a0;
   std::int32_t a1 = args.a1;
   for (;;) {
@@ -124,18 +138,26 @@ inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
         x = interp::pure_math(p[1], a0, a1);
         p += 2;
         break;
-      case kSet:
-      case kInc:
-      case kDec: {
-        a0 = p[1];
+      case kAssign:
+        a0 = p[2];
         a1 = x;
-        std::int32_t& var = base[p[2]][p[3]];
-        const auto old = static_cast<std::uint32_t>(var);
-        const auto b = static_cast<std::uint32_t>(a1);
-        if (*p != kSet) var = static_cast<std::int32_t>(*p == kInc ? old + b : old - b);
-        else var = a1;
-        x = var;
-        p += 4;
+        x = assign(p[1], base[p[3]][p[4]], a1);
+        p += 5;
+        break;
+      case kAssignLeaf:
+        v[sp++] = x;
+        a0 = p[2];
+        a1 = base[p[5]][p[6]];
+        x = assign(p[1], base[p[3]][p[4]], a1);
+        p += 7;
+        break;
+      case kAssignLeaves: {
+        v[sp++] = x;
+        const std::int32_t b = calc(p[5], base[p[6]][p[7]], base[p[8]][p[9]]);
+        a0 = p[2];
+        a1 = b;
+        x = assign(p[1], base[p[3]][p[4]], b);
+        p += 10;
         break;
       }
       case kAndSkip:
@@ -148,9 +170,24 @@ inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
         }
         p += 2;
         break;
+      case kTest:
+        if (x == 0) {
+          args = Args{a0, a1};
+          return 0;
+        }
+        cond = x;
+        x = v[--sp];
+        ++p;
+        break;
+      case kPop:
+        x = v[--sp];
+        ++p;
+        break;
+      case kPassEnd:
+        args = Args{a0, a1};
+        return cond;
       default:
-        args.a0 = a0;
-        args.a1 = a1;
+        args = Args{a0, a1};
         return x;
     }
   }
