@@ -123,6 +123,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     return false;
   const std::int32_t index = g.nowscript;
   const std::int32_t at = s.ptr;
+  const ScriptRunHooks& hooks = script_run_hooks();
   Args args{g.args[0], g.args[1]};
   for (;;) {
     std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + s.frames[0], g.globals.data()};
@@ -140,14 +141,14 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     g.stack.top = top0 + 2;
     s.curargn = 2;
     s.state = stnextstep;
-    if (interrupted()) return true;
+    if (hooks.script_interrupt()) return true;
     drop(2);
     s.curargn = 0;
     s.state = stdoarg;
-    // The check may have started, stopped or reloaded scripts, or set a
-    // breakpoint: then the walk takes over.
-    if (g.nowscript != index || s.ptr != at || g.stack.top != top0 || script_breakpoint_hook_set() ||
-        top0 + rec[kNeed] >= g.stack.capacity)
+    // The check may have started, stopped or reloaded scripts: then the
+    // walk takes over. (A breakpoint set meanwhile is seen, as by the walk,
+    // when the interpreter is next entered.)
+    if (g.nowscript != index || s.ptr != at || g.stack.top != top0 || top0 + rec[kNeed] >= g.stack.capacity)
       return true;
     args = Args{g.args[0], g.args[1]};
   }

@@ -73,14 +73,18 @@ class Builder {
     limit_ = kMaxLoopWords;
     Shape cond;
     if (!expr(n[3], ops, cond, 0)) return 0;
-    ops.push_back(kTest);
+    if (only(ops, 0, kMathLeaves, 6)) ops[0] = kTestLeaves + ops[1];
+    else ops.push_back(kTest);
     // In the walk the do block's statements each leave a value below the
     // next; the loop drops each at once.
     Shape loop{std::max(cond.need, 1 + count + 7), std::max(cond.height, 1), 1};
     for (int32_t i = 0; i < count; ++i) {
       Shape st;
+      const std::size_t from = ops.size();
       if (!expr(code_[body + 3 + i], ops, st, 1)) return 0;
-      ops.push_back(kPop);
+      if (only(ops, from, kAssignLeaf, 7)) ops[from] = kAssignLeafStatement;
+      else if (only(ops, from, kAssignLeaves, 10)) ops[from] = kAssignLeavesStatement + ops[from + 5];
+      else ops.push_back(kPop);
       loop.need = std::max(loop.need, 1 + 2 + i + st.need);
       loop.height = std::max(loop.height, 1 + st.height);
     }
@@ -204,6 +208,11 @@ class Builder {
     }
     finish(shape, 2, a, b, false);
     return true;
+  }
+
+  // Whether the ops from from on are the one op single, of its words.
+  static bool only(const std::vector<int32_t>& ops, std::size_t from, int32_t single, std::size_t words) {
+    return ops.size() - from == words && ops[from] == single;
   }
 
   int32_t record(const Shape& shape, const std::vector<int32_t>& ops, std::vector<int32_t>& out) {

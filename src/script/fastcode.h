@@ -49,6 +49,13 @@ enum Op : std::int32_t {
   kTest,
   kPop,
   kPassEnd,
+  // kAssignLeaf then kPop, nothing pushed.
+  kAssignLeafStatement,
+  // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
+  // added to the opcode (and still an operand), so that each function of
+  // them has a case of its own.
+  kTestLeaves = 64,
+  kAssignLeavesStatement = 96,
 };
 enum Source : std::int32_t { kRecord, kFrame, kGlobals };
 
@@ -186,6 +193,46 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
       case kPassEnd:
         args = Args{a0, a1};
         return cond;
+      case kAssignLeafStatement:
+        a0 = p[2];
+        a1 = base[p[5]][p[6]];
+        assign(p[1], base[p[3]][p[4]], a1);
+        p += 7;
+        break;
+#define MVL_FOLDED_CASES(id)                           \
+  case kTestLeaves + (id):                             \
+    a0 = base[p[2]][p[3]];                             \
+    a1 = base[p[4]][p[5]];                             \
+    cond = calc(id, a0, a1);                           \
+    if (cond == 0) {                                   \
+      args = Args{a0, a1};                             \
+      return 0;                                        \
+    }                                                  \
+    p += 6;                                            \
+    break;                                             \
+  case kAssignLeavesStatement + (id):                  \
+    a1 = calc(id, base[p[6]][p[7]], base[p[8]][p[9]]); \
+    a0 = p[2];                                         \
+    assign(p[1], base[p[3]][p[4]], a1);                \
+    p += 10;                                           \
+    break;
+        MVL_FOLDED_CASES(0)
+        MVL_FOLDED_CASES(2)
+        MVL_FOLDED_CASES(3)
+        MVL_FOLDED_CASES(4)
+        MVL_FOLDED_CASES(5)
+        MVL_FOLDED_CASES(6)
+        MVL_FOLDED_CASES(7)
+        MVL_FOLDED_CASES(8)
+        MVL_FOLDED_CASES(9)
+        MVL_FOLDED_CASES(10)
+        MVL_FOLDED_CASES(11)
+        MVL_FOLDED_CASES(12)
+        MVL_FOLDED_CASES(13)
+        MVL_FOLDED_CASES(14)
+        MVL_FOLDED_CASES(15)
+        MVL_FOLDED_CASES(22)
+#undef MVL_FOLDED_CASES
       default:
         args = Args{a0, a1};
         return x;
