@@ -83,7 +83,7 @@ class Builder {
       const std::size_t from = ops.size();
       if (!expr(code_[body + 3 + i], ops, st, 1)) return 0;
       if (only(ops, from, kAssignLeaf, 7)) ops[from] = kAssignLeafStatement;
-      else if (only(ops, from, kAssignLeaves, 10)) ops[from] = kAssignLeavesStatement + ops[from + 5];
+      else if (only(ops, from, kAssignLeaves, 10)) ops[from] = assign_leaves_statement(ops[from + 1], ops[from + 5]);
       else ops.push_back(kPop);
       loop.need = std::max(loop.need, 1 + 2 + i + st.need);
       loop.height = std::max(loop.height, 1 + st.height);

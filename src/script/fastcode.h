@@ -52,11 +52,14 @@ enum Op : std::int32_t {
   // kAssignLeaf then kPop, nothing pushed.
   kAssignLeafStatement,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
-  // added to the opcode (and still an operand), so that each function of
-  // them has a case of its own.
+  // added to the opcode (and still an operand), and for the latter 32 times
+  // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own.
   kTestLeaves = 64,
   kAssignLeavesStatement = 96,
 };
+constexpr std::int32_t assign_leaves_statement(std::int32_t assign_id, std::int32_t math_id) {
+  return kAssignLeavesStatement + 32 * (assign_id - 16) + math_id;
+}
 enum Source : std::int32_t { kRecord, kFrame, kGlobals };
 
 // A record in ScriptData::fast: [need, height, ...]. need: the most the walk
@@ -199,6 +202,13 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         assign(p[1], base[p[3]][p[4]], a1);
         p += 7;
         break;
+#define MVL_ASSIGN_CASE(assign_id, id)                   \
+  case assign_leaves_statement(assign_id, id):           \
+    a1 = calc(id, base[p[6]][p[7]], base[p[8]][p[9]]);   \
+    a0 = p[2];                                           \
+    assign(assign_id, base[p[3]][p[4]], a1);             \
+    p += 10;                                             \
+    break;
 #define MVL_FOLDED_CASES(id)                           \
   case kTestLeaves + (id):                             \
     a0 = base[p[2]][p[3]];                             \
@@ -210,12 +220,9 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
     }                                                  \
     p += 6;                                            \
     break;                                             \
-  case kAssignLeavesStatement + (id):                  \
-    a1 = calc(id, base[p[6]][p[7]], base[p[8]][p[9]]); \
-    a0 = p[2];                                         \
-    assign(p[1], base[p[3]][p[4]], a1);                \
-    p += 10;                                           \
-    break;
+  MVL_ASSIGN_CASE(16, id)                              \
+  MVL_ASSIGN_CASE(17, id)                              \
+  MVL_ASSIGN_CASE(18, id)
         MVL_FOLDED_CASES(0)
         MVL_FOLDED_CASES(2)
         MVL_FOLDED_CASES(3)
@@ -233,9 +240,13 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         MVL_FOLDED_CASES(15)
         MVL_FOLDED_CASES(22)
 #undef MVL_FOLDED_CASES
-      default:
+#undef MVL_ASSIGN_CASE
+      case kEnd:
         args = Args{a0, a1};
         return x;
+      default:
+        // The builder writes no other opcode.
+        __builtin_unreachable();
     }
   }
 }
