@@ -117,6 +117,12 @@ const Case kCases[] = {
      "script 1\ncode do(while(<<(global(0), 2), do(inc(gref(0), 1), setvar(gref(1), divide(add(2, 3), 0)),"
      " setvar(gref(2), sqrt(-4)), setvar(gref(3), exponent(0, -1)), setvar(gref(4), mod(global(0), 0)))))\n",
      0, 0},
+    // Only the deepest of 32 instances has its frame so high in the heap
+    // that slot 449 lies past the heap's end.
+    {"local_past_the_heap",
+     "script 1\nvariables 250\ncode do(inc(gref(0), 1), if(<<(global(0), 32), then(call(1)),"
+     " else(while(<<(global(1), 2), do(inc(gref(1), 1), setvar(gref(2), add(local(449), 1)))))))\n",
+     0, 0},
     {"bad_references_in_the_loop",
      "script 1\ncode do(while(<<(global(0), 2), do(inc(gref(0), 1), setvar(gref(50001), 5),"
      " inc(gref(50001), 1), setvar(gref(1), global(50001)))), setvar(gref(2), 1))\n",
