@@ -14,12 +14,13 @@ using std::int32_t;
 constexpr std::size_t kMaxProgramWords = 256;
 constexpr std::size_t kMaxLoopWords = 4096;
 constexpr int32_t kMaxHeight = 24;
-static_assert(kMaxHeight + 2 <= kMaxValues, "a program's values fit its array");
+// A program holds at most one value more than its height, and the register
+// its first push saves.
+static_assert(kMaxHeight + 3 <= kMaxValues, "a program's values fit its array");
 
 struct Shape {
   int32_t need = 0;
   int32_t height = 0;
-  int32_t values = 1;  // the most values the program holds at once
 };
 
 class Builder {
@@ -45,9 +46,8 @@ class Builder {
   int32_t program(int32_t at, std::vector<int32_t>& out) {
     std::vector<int32_t> ops;
     Shape shape;
-    fixups_.clear();
-    limit_ = kMaxProgramWords;
-    if (!expr(at, ops, shape, 0) || ops.size() > limit_) return 0;
+    begin(kMaxProgramWords);
+    if (!expr(at, ops, shape, 0) || ops.size() > limit_) return fail();
     ops.push_back(kEnd);
     return record(shape, ops, out);
   }
@@ -69,26 +69,25 @@ class Builder {
     if (!valid(body) || code_[body] != tyflow || code_[body + 1] != flowdo) return 0;
     const int32_t count = code_[body + 2];
     std::vector<int32_t> ops;
-    fixups_.clear();
-    limit_ = kMaxLoopWords;
+    begin(kMaxLoopWords);
     Shape cond;
-    if (!expr(n[3], ops, cond, 0)) return 0;
+    if (!expr(n[3], ops, cond, 0)) return fail();
     if (only(ops, 0, kMathLeaves, 6)) ops[0] = kTestLeaves + ops[1];
     else ops.push_back(kTest);
     // In the walk the do block's statements each leave a value below the
     // next; the loop drops each at once.
-    Shape loop{std::max(cond.need, 1 + count + 7), std::max(cond.height, 1), 1};
+    Shape loop{std::max(cond.need, 1 + count + 7), std::max(cond.height, 1)};
     for (int32_t i = 0; i < count; ++i) {
       Shape st;
       const std::size_t from = ops.size();
-      if (!expr(code_[body + 3 + i], ops, st, 1)) return 0;
+      if (!expr(code_[body + 3 + i], ops, st, 1)) return fail();
       if (only(ops, from, kAssignLeaf, 7)) ops[from] = kAssignLeafStatement;
       else if (only(ops, from, kAssignLeaves, 10)) ops[from] = assign_leaves_statement(ops[from + 1], ops[from + 5]);
       else ops.push_back(kPop);
       loop.need = std::max(loop.need, 1 + 2 + i + st.need);
       loop.height = std::max(loop.height, 1 + st.height);
     }
-    if (ops.size() > limit_) return 0;
+    if (ops.size() > limit_) return fail();
     ops.push_back(kPassEnd);
     return record(loop, ops, out);
   }
@@ -210,6 +209,17 @@ class Builder {
     return true;
   }
 
+  // A record's slots count only when it is kept.
+  void begin(std::size_t limit) {
+    fixups_.clear();
+    limit_ = limit;
+    kept_max_local_ = max_local_;
+  }
+  int32_t fail() {
+    max_local_ = kept_max_local_;
+    return 0;
+  }
+
   // Whether the ops from from on are the one op single, of its words.
   static bool only(const std::vector<int32_t>& ops, std::size_t from, int32_t single, std::size_t words) {
     return ops.size() - from == words && ops[from] == single;
@@ -229,13 +239,13 @@ class Builder {
   static void finish(Shape& shape, int32_t argc, const Shape& a, const Shape& b, bool unary) {
     shape.need = std::max({argc + 7, 2 + a.need, unary ? 0 : 3 + b.need});
     shape.height = 1 + std::max(a.height, unary ? 0 : b.height);
-    shape.values = std::max(a.values, unary ? 0 : 1 + b.values);
   }
 
   const int32_t* code_;
   int32_t size_;
   bool frames_ok_;
   int32_t max_local_ = -1;
+  int32_t kept_max_local_ = -1;
   std::size_t limit_ = kMaxProgramWords;
   std::vector<int32_t> numbers_;
   // Words holding an index into numbers_: of the program being built, and
