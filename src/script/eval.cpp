@@ -124,9 +124,11 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   const std::int32_t index = g.nowscript;
   const std::int32_t at = s.ptr;
   const ScriptRunHooks& hooks = script_run_hooks();
+  const ScriptData* const script = s.scr;
+  const std::int32_t frame0 = s.frames[0];
+  std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
   Args args{g.args[0], g.args[1]};
   for (;;) {
-    std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + s.frames[0], g.globals.data()};
     const std::int32_t c = run(rec + kOps, base, args);
     g.args[0] = args.a0;
     g.args[1] = args.a1;
@@ -145,10 +147,11 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     drop(2);
     s.curargn = 0;
     s.state = stdoarg;
-    // The check may have started, stopped or reloaded scripts: then the
-    // walk takes over. (A breakpoint set meanwhile is seen, as by the walk,
+    // The check may have started, stopped, reloaded or replaced scripts:
+    // then the walk takes over. (A breakpoint set meanwhile is seen, as by the walk,
     // when the interpreter is next entered.)
-    if (g.nowscript != index || s.ptr != at || g.stack.top != top0 || top0 + rec[kNeed] >= g.stack.capacity)
+    if (g.nowscript != index || s.scr != script || s.frames[0] != frame0 || s.ptr != at || g.stack.top != top0 ||
+        top0 + rec[kNeed] >= g.stack.capacity)
       return true;
     args = Args{g.args[0], g.args[1]};
   }

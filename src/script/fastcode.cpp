@@ -77,18 +77,24 @@ class Builder {
     // In the walk the do block's statements each leave a value below the
     // next; the loop drops each at once.
     Shape loop{std::max(cond.need, 1 + count + 7), std::max(cond.height, 1)};
+    bool ends_pass = false;
     for (int32_t i = 0; i < count; ++i) {
       Shape st;
       const std::size_t from = ops.size();
       if (!expr(code_[body + 3 + i], ops, st, 1)) return fail();
-      if (only(ops, from, kAssignLeaf, 7)) ops[from] = kAssignLeafStatement;
-      else if (only(ops, from, kAssignLeaves, 10)) ops[from] = assign_leaves_statement(ops[from + 1], ops[from + 5]);
-      else ops.push_back(kPop);
+      if (only(ops, from, kAssignLeaf, 7)) {
+        ops[from] = kAssignLeafStatement;
+      } else if (only(ops, from, kAssignLeaves, 10)) {
+        ends_pass = i == count - 1;
+        ops[from] = assign_leaves_statement(ops[from + 1], ops[from + 5], ends_pass);
+      } else {
+        ops.push_back(kPop);
+      }
       loop.need = std::max(loop.need, 1 + 2 + i + st.need);
       loop.height = std::max(loop.height, 1 + st.height);
     }
     if (ops.size() > limit_) return fail();
-    ops.push_back(kPassEnd);
+    if (!ends_pass) ops.push_back(kPassEnd);
     return record(loop, ops, out);
   }
 

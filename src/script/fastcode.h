@@ -53,12 +53,13 @@ enum Op : std::int32_t {
   kAssignLeafStatement,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
   // added to the opcode (and still an operand), and for the latter 32 times
-  // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own.
+  // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
+  // 96 more when the pass ends after it (kPassEnd folded in too).
   kTestLeaves = 64,
   kAssignLeavesStatement = 96,
 };
-constexpr std::int32_t assign_leaves_statement(std::int32_t assign_id, std::int32_t math_id) {
-  return kAssignLeavesStatement + 32 * (assign_id - 16) + math_id;
+constexpr std::int32_t assign_leaves_statement(std::int32_t assign_id, std::int32_t math_id, bool last) {
+  return kAssignLeavesStatement + (last ? 96 : 0) + 32 * (assign_id - 16) + math_id;
 }
 enum Source : std::int32_t { kRecord, kFrame, kGlobals };
 
@@ -203,12 +204,18 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         p += 7;
         break;
 #define MVL_ASSIGN_CASE(assign_id, id)                   \
-  case assign_leaves_statement(assign_id, id):           \
+  case assign_leaves_statement(assign_id, id, false):    \
     a1 = calc(id, base[p[6]][p[7]], base[p[8]][p[9]]);   \
     a0 = p[2];                                           \
     assign(assign_id, base[p[3]][p[4]], a1);             \
     p += 10;                                             \
-    break;
+    break;                                               \
+  case assign_leaves_statement(assign_id, id, true):     \
+    a1 = calc(id, base[p[6]][p[7]], base[p[8]][p[9]]);   \
+    a0 = p[2];                                           \
+    assign(assign_id, base[p[3]][p[4]], a1);             \
+    args = Args{a0, a1};                                 \
+    return cond;
 #define MVL_FOLDED_CASES(id)                           \
   case kTestLeaves + (id):                             \
     a0 = base[p[2]][p[3]];                             \
