@@ -4,6 +4,7 @@ import os
 import re
 import sys
 from .game import Game, dump
+from . import oldforms
 
 STORAGE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "storage")
 sys.path.insert(0, STORAGE)
@@ -26,6 +27,14 @@ options:
   --maps N                     number of maps (default 1)
   --records N                  records of each definition lump (default 2)
   --palettes N                 master palettes, each with its UI colours (default: as --records)
+
+old and damaged forms, for the upgrade:
+  --gen WORD=VALUE             set a general word; repeatable
+  --extra LUMP:N               append N bytes 0x11 to a lump; repeatable
+  --empty LUMP                 make a lump empty; repeatable
+  --mxs PAGES                  backdrops in the old .mxs lump instead of backdrops.rgfx
+  --editor-revision N          general.reld names an editor of that branch revision
+  --password TEXT              the edit password, stored in --password-form pw2|pw3|old
 """
 
 
@@ -52,6 +61,7 @@ def parse(argv):
     p.add_argument("--records", type=int, default=2)
     p.add_argument("--palettes", type=int, default=None)
     p.add_argument("--as", dest="kind", default=None)
+    oldforms.add_options(p)
     return p.parse_args(argv)
 
 
@@ -67,7 +77,7 @@ def build(args):
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
                 args.palettes)
     try:
-        written = game.lumps()
+        written = oldforms.apply(args, game.lumps())
     except KeyError as e:
         sys.stderr.write("%s\n" % e.args[0])
         return 2

@@ -1,0 +1,352 @@
+#!/usr/bin/env python3
+"""What the upgrade must make of each built game, written from the layouts
+and the upgrade's rules, never from our C++. The C++ test builds a case's
+game (`build CASE FOLDER`), upgrades it, writes the messages to a log (one
+"LEVEL TEXT" a line) and asks `check CASE FOLDER LOG`; every mismatch is
+printed and the exit status is 1. `list` names the cases.
+
+Standard library only, plus the test-game builder's own readers."""
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from testgame.binary import read_dump_form, bytes_to_words, read_document  # noqa: E402
+from testgame.general import CURBINSIZE, LEGACY_BINSIZE, DEFAULT_FIXBITS  # noqa: E402
+from testgame.oldforms import password_hash  # noqa: E402
+
+LOG, DEBUG, NOTIFY, ERROR_LINE, ERROR_SCREEN, FATAL = 1, 3, 4, 5, 7, 9
+START_LINES = ["Partial game data upgrade...", "No detailed editor version info.",
+               "archinym creation info: MAVERLIN test game builder"]
+
+
+class Result:
+    def __init__(self, folder, log):
+        self.folder = folder
+        self.orig = folder + ".orig"
+        self.log = log
+        self.errors = []
+
+    def path(self, name):
+        return os.path.join(self.folder, "demo" + name if name.startswith(".") else name)
+
+    def data(self, name, orig=False):
+        p = os.path.join(self.orig if orig else self.folder, "demo" + name if name.startswith(".") else name)
+        with open(p, "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(self.path(name))
+
+    def gen(self, orig=False):
+        return [w - 0x10000 if w & 0x8000 else w for w in read_dump_form(self.data(".gen", orig))[1]]
+
+    def fixbits(self):
+        d = self.data("fixbits.bin")
+        return {n for n in range(8 * len(d)) if d[n // 8] >> (n % 8) & 1}
+
+    def binsize(self):
+        return bytes_to_words(self.data("binsize.bin"))
+
+    def rpgfix(self):
+        return [t[len("rpgfix:"):] for lv, t in self.log if t.startswith("rpgfix:")]
+
+    def texts(self, level=None):
+        return [t for lv, t in self.log if level is None or lv == level]
+
+    def expect(self, what, got, want):
+        if got != want:
+            self.errors.append("%s: got %r, expected %r" % (what, got, want))
+
+    def expect_true(self, what, cond):
+        if not cond:
+            self.errors.append(what)
+
+    def logged(self, level, text):
+        self.expect_true("no message %r at level %d (log: %r)" % (text, level, self.log), (level, text) in self.log)
+
+    def words(self, expected_changes, version=None):
+        """Every general word as before, but for the given changes, word 86
+        (0) and the version (21 unless given)."""
+        want = self.gen(orig=True)
+        want[86] = 0
+        want[95] = 21 if version is None else version
+        for w, v in expected_changes.items():
+            want[w] = v
+        got = self.gen()
+        for w in range(500):
+            if got[w] != want[w]:
+                self.errors.append("gen word %d: got %d, expected %d" % (w, got[w], want[w]))
+
+
+# General data: (name, builder options, fix bits cleared (+ set), words
+# before, the one message (None: none), words after).
+GENERAL = [
+    ("fix20", [], [20], {89: 5}, None, {89: 16}),
+    ("elements_invalid", [], [], {89: 0}, None, {89: 64}),
+    ("wipe", [], [24], {199: 1, 300: 77, 499: 5}, "Wiping gen(199...)",
+     # the later rows then mend the three words that must not be 0
+     dict({w: 0 for w in range(199, 500)}, **{208: 8, 209: 5, 226: 1})),
+    ("clamp78_high", [], [], {78: 5}, None, {78: 1}),
+    ("clamp78_low", [], [], {78: -1}, None, {78: 0}),
+    ("zero188", [], [], {188: 0, 189: 0}, None, {188: 20, 189: 20}),
+    ("zero226", [], [], {226: 0}, None, {226: 1}),
+    ("fade", [], [3], {59: 4}, "Initializing default enemy fade...", {59: 0}),
+    ("pushable", [], [5], {}, "Enabling 'Simulate pushable NPC bug' bitset...", {177: 1}),
+    ("fix6", [], [6], {}, None, {}),
+    ("sfx", [], [8], {173: 5, 174: 6}, "Set default soundeffects...",
+     {179: 5, 180: 6, 181: 5, 182: 5, 183: 5, 184: 6, 185: 6}),
+    ("damage", [], [13], {186: 1, 187: 2}, "Initialize damage display time/distance data...", {186: 7, 187: 14}),
+    ("levelcap", [], [14], {87: 50}, "Set level cap to 99...", {87: 99}),
+    ("maxlevel", [], [22], {191: 10}, "Set max level to 99...", {191: 99}),
+    ("screen", [], [], {194: 9, 195: 0, 208: 0, 209: -1}, None, {194: 320, 195: 200, 208: 8, 209: 5}),
+    ("screen_kept", [], [], {194: 10, 195: 10, 208: 1, 209: 1}, None, {}),
+    ("fix23", ["--fixbits", "0-11,13-28"], [], {192: 2}, "Clear wasted fixbit 23", {192: 0}),
+    ("fix23_unset", [], [], {192: 2}, None, {}),
+    ("old_positioning", [], [25], {}, "Enabling 'Old attack positioning at bottom-left of target' bit", {178: 16}),
+    ("wrap_no_editor", [], [26], {}, "Enabling 'Wrap map layers over edge of Crop maps' bit", {178: 32}),
+    ("wrap_old_editor", ["--editor-revision", "6472"], [26], {},
+     "Enabling 'Wrap map layers over edge of Crop maps' bit", {178: 32}),
+    ("wrap_new_editor", ["--editor-revision", "6473"], [26], {}, None, {}),
+    ("fail_resist", [], [16], {}, "Enabling 'Simulate old fail vs. element resist bit' bitset", {177: 512}),
+    ("w193_0", [], [], {193: 0}, None, {193: 99}),
+    ("w193_100", [], [], {193: 100}, None, {193: 99}),
+    ("w193_1", [], [], {193: 1}, None, {}),
+    ("w198", [], [], {198: 0}, None, {198: 55}),
+    ("volumes", [], [28], {211: 10, 212: 10}, "Initialising default volumes ...", {211: 50, 212: 75}),
+    ("start_hero", [], [], {206: 5}, "genStartHero invalid: 5", {206: 0}),
+    ("start_textbox", [], [], {207: -1}, "genStartTextbox invalid: -1", {207: 0}),
+    ("start_kept", [], [], {206: 1, 207: 1}, None, {}),
+]
+
+
+def general_options(row):
+    name, options, cleared, before, message, after = row
+    bits = [b for b in DEFAULT_FIXBITS if b not in cleared]
+    fix = [] if "--fixbits" in options else ["--fixbits", ",".join(map(str, bits))]
+    return options + fix + sum((["--gen", "%d=%d" % kv] for kv in before.items()), [])
+
+
+def general_check(row):
+    name, options, cleared, before, message, after = row
+
+    def check(r):
+        r.expect("messages", r.rpgfix(), [message] if message else [])
+        r.words(after)
+        want_bits = set(DEFAULT_FIXBITS) | set(cleared)
+        if name == "fix23":
+            want_bits = set(range(0, 12)) | set(range(13, 23)) | set(range(24, 29))
+        r.expect("fix bits", sorted(b for b in r.fixbits() if b <= 30), sorted(want_bits))
+        if name == "elements_invalid":
+            r.logged(NOTIFY, "genNumElements was invalid: 0. Resetting to 64")
+    return check
+
+
+def elementals(r):
+    root = read_document(r.data("general.reld"))
+    node = [c for c in root.children if c.name == b"elementals"]
+    if len(node) != 1:
+        r.errors.append("elementals nodes: %d" % len(node))
+        return []
+    out = []
+    for e in node[0].children:
+        flags = [c.value for c in e.children if c.name == b"non_elemental"]
+        out.append((e.name.decode(), e.value, flags))
+    return out
+
+
+def elementals_case(version, marked):
+    def check(r):
+        msgs = r.rpgfix()
+        r.expect_true("elementals message missing: %r" % msgs,
+                      "Initializing elementals for non-elemental spawning..." in msgs)
+        r.expect("elementals", elementals(r),
+                 [("element", e, [1 if e in marked else 0]) for e in range(64)])
+        if version <= 17:
+            r.expect_true("bit 23 of bitset 177 not set", r.gen()[178] & 128)
+        else:
+            r.expect_true("bit 23 of bitset 177 set", not r.gen()[178] & 128)
+    return check
+
+
+def current(r):
+    r.expect("log", r.log, [(LOG, t) for t in START_LINES])
+    names = sorted(os.listdir(r.folder))
+    r.expect("files", names, sorted(os.listdir(r.orig)))
+    changed = [n for n in names if r.data(n) != r.data(n, orig=True)]
+    r.expect("changed files", changed, ["general.reld"])
+    root = read_document(r.data("general.reld"))
+    r.expect_true("no upgrader version node",
+                  any(c.name == b"automatic_upgrader_version" for c in root.children))
+
+
+def say_long(r):
+    r.logged(ERROR_LINE, "fix_record_count mismatch for Text Boxes lump, 1267 is not evenly divisible by 422 "
+                         "(file long by 1 bytes)")
+    r.logged(ERROR_LINE, "Expanded Text Boxes lump to 1688 bytes")
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 3 -> 4 (diff 1)"])
+    r.expect(".say", r.data(".say"), r.data(".say", orig=True) + bytes(421))
+    r.words({39: 3})
+
+
+def say_empty(r):
+    r.logged(LOG, "fix*_record_count: demo.say (Text Boxes) has no records/doesn't exist")
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 3 -> 1 (diff -2)"])
+    r.words({39: 0})
+
+
+def say_missing(r):
+    r.logged(LOG, "fix_record_count: Text Boxes lump demo.say does not exist.")
+    r.expect_true("the empty-file line was logged", not any("has no records" in t for t in r.texts()))
+    r.words({39: 0})
+
+
+def backdrops(r):
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Backdrops lump, 1 -> 3 (diff 2)"])
+    r.words({100: 3})
+
+
+def attacks_grow(r):
+    r.expect("messages", r.rpgfix(), ["Increasing number of attacks from 2 to 3"])
+    r.words({34: 2})
+
+
+def attacks_kept(r):
+    r.expect("messages", r.rpgfix(), [])
+    r.words({})
+
+
+def map_partial(r):
+    screens = r.texts(ERROR_SCREEN)
+    r.expect("error screens", screens, ["map 5 %s is missing!" % n for n in
+                                        ["passmap", "foemap", "NPC instances", "NPC definitions", "door links"]])
+    r.expect("messages", r.rpgfix(), [])
+    r.words({})
+
+
+def map_count(r):
+    r.expect("messages", r.rpgfix(), ["Fixed number of maps from 5 to 3"])
+    r.words({0: 2})
+
+
+def no_maps(r):
+    r.logged(FATAL, "Game has no maps!")
+    r.expect("gen", r.data(".gen"), r.data(".gen", orig=True))
+
+
+def resized(r):
+    msgs = r.rpgfix()
+    for name, kind in [("demo.stf", 1), ("demo.map", 4), ("demo.say", 8), ("demo.dt0", 10), ("demo.dt1", 11),
+                       ("demo.itm", 12)]:
+        r.expect_true("no resize message for %s: %r" % (name, msgs),
+                      "%s record size = %d" % (name, CURBINSIZE[kind]) in msgs)
+    r.expect("binsize", r.binsize(), CURBINSIZE)
+    for name, kind in [(".say", 8), (".dt1", 11), (".itm", 12), (".stf", 1), (".map", 4)]:
+        old, new = LEGACY_BINSIZE[kind], CURBINSIZE[kind]
+        before, after = r.data(name, orig=True), r.data(name)
+        n = (len(before) + old - 1) // old
+        want = b"".join(before[i * old:(i + 1) * old].ljust(new, b"\0") for i in range(n))
+        r.expect("%s resized" % name, after, want)
+    before, after = r.data(".n00", orig=True), r.data(".n00")
+    n = (len(before) - 7) // 30
+    r.expect(".n00 resized", after, before[:7] + b"".join(before[7 + 30 * i:37 + 30 * i] + bytes(8) for i in range(n)))
+    r.expect_true("no .n message", "demo.n00 record size = 38" in msgs)
+
+
+def map_short(r):
+    r.logged(LOG, "updaterecordslength: last record of demo.map is 10 bytes, expected 40. Extending.")
+    before = r.data(".map", orig=True)
+    r.expect(".map length", len(r.data(".map")), 2 * 760)
+    r.expect(".map last record", r.data(".map")[760:], before[40:50] + bytes(750))
+
+
+def password_case(password, form, wiped=False):
+    def check(r):
+        g = r.gen()
+        r.expect("word 5", g[5], 257)
+        r.expect("hash", g[92], password_hash(password))
+        r.expect("word 6", g[6], 0)
+        field = r.data(".gen")[7 + 14:7 + 31]
+        if not password:
+            r.expect("filler", field, bytes(17))
+        r.expect_true("filler is not below 254", all(b < 254 for b in field))
+        msg = {"pw3": "Updating PW3 password storage format", "pw2": "Updating PW2 password storage format"}[form]
+        r.expect("messages", r.rpgfix(), [msg] + (["Wiping gen(199...)"] if wiped else []))
+        if password:
+            r.expect_true("the password is in the log", not any(password in t for _, t in r.log))
+    return check
+
+
+CASES = {
+    "current": ([], current),
+    "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
+    "say_empty": (["--records", "3", "--empty", ".say"], say_empty),
+    "say_missing": (["--omit", ".say"], say_missing),
+    "backdrops": (["--mxs", "3"], backdrops),
+    "attacks_grow": (["--extra", ".dt6:1"], attacks_grow),
+    "attacks_kept": (["--gen", "34=5"], attacks_kept),
+    "map_partial": (["--maps", "6"] + sum((["--omit", ".%s05" % c] for c in "pelnd"), []), map_partial),
+    "map_count": (["--maps", "3", "--gen", "0=4"], map_count),
+    "no_maps": (sum((["--omit", ".%s00" % c] for c in "tpelnd"), []), no_maps),
+    "resized": (["--binsize", "legacy"], resized),
+    "map_short": (["--binsize", "legacy", "--extra", ".map:10"], map_short),
+    "elementals": (["--fixbits", "0-11,13-22,24-26,28"], elementals_case(21, [])),
+    "elementals_v14": (["--version", "14", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(14, range(8, 16))),
+    "elementals_v15": (["--version", "15", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(15, [])),
+    "version_17": (["--version", "17", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(17, [])),
+    "version_18": (["--version", "18", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(18, [])),
+    "pw3": (["--password", "Secret", "--password-form", "pw3"], password_case("Secret", "pw3")),
+    "pw3_empty": (["--password", "", "--password-form", "pw3"], password_case("", "pw3")),
+    # A game of the PW2 form predates the words from 199 on, so their wipe is
+    # still to come.
+    "pw2": (["--password", "Lock3d", "--password-form", "pw2", "--fixbits", "0-11,13-22,25-28"],
+            password_case("Lock3d", "pw2", True)),
+    "pw2_empty": (["--password", "", "--password-form", "pw2", "--fixbits", "0-11,13-22,25-28"],
+                  password_case("", "pw2", True)),
+}
+for row in GENERAL:
+    CASES["general_" + row[0]] = (general_options(row), general_check(row))
+
+
+def build(case, folder):
+    options = CASES[case][0]
+    for p in (folder, folder + ".orig"):
+        shutil.rmtree(p, ignore_errors=True)
+    r = subprocess.run([sys.executable, os.path.join(HERE, "testgame.py"), "build", folder] + options,
+                       capture_output=True, text=True, check=False)
+    if r.returncode != 0:
+        sys.stdout.write(r.stdout + r.stderr)
+        return 1
+    shutil.copytree(folder, folder + ".orig")
+    return 0
+
+
+def read_log(path):
+    out = []
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            level, _, text = line.rstrip("\n").partition(" ")
+            out.append((int(level), text.replace("\\n", "\n")))
+    return out
+
+
+def main(argv):
+    if argv[:1] == ["list"]:
+        print("\n".join(CASES))
+        return 0
+    if len(argv) >= 3 and argv[0] == "build":
+        return build(argv[1], argv[2])
+    if len(argv) == 4 and argv[0] == "check":
+        r = Result(argv[2], read_log(argv[3]))
+        CASES[argv[1]][1](r)
+        for e in r.errors:
+            print(e)
+        return 1 if r.errors else 0
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
