@@ -88,7 +88,7 @@ GENERAL = [
     ("elements_invalid", [], [], {89: 0}, None, {89: 64}),
     ("wipe", [], [24], {199: 1, 300: 77, 499: 5}, "Wiping gen(199...)",
      # the later rows then mend the three words that must not be 0
-     dict({w: 0 for w in range(199, 500)}, **{208: 8, 209: 5, 226: 1})),
+     {w: {208: 8, 209: 5, 226: 1}.get(w, 0) for w in range(199, 500)}),
     ("clamp78_high", [], [], {78: 5}, None, {78: 1}),
     ("clamp78_low", [], [], {78: -1}, None, {78: 0}),
     ("zero188", [], [], {188: 0, 189: 0}, None, {188: 20, 189: 20}),
