@@ -279,6 +279,103 @@ def password_case(password, form, wiped=False):
     return check
 
 
+FORMAT_MESSAGES = {
+    0: ["Ancient Pre-1999 format (1)", "Flushing New Text Data..."],
+    1: ["June 18 1999 format (2)", "Updating Door Format...", "Enforcing default font",
+        "rpgfix: Upgrading to customisable tile animations", " map 0"],
+    2: ["July 8 1999 format (3)", "Zero-out un-used data in .MAP records"],
+    3: ["Sept 15 2000 format (4)", "Clearing New Attack Bitsets..."],
+    4: ["March 31 2001 format (5)", "Upgrading 16-color Palette Format...", "Last used palette is 2"],
+    5: ["Quenbrook format (6)"],
+}
+TEXTBOX_RESET = ["money_condition", "money_change", "door_condition", "door", "item_condition", "item_change",
+                 "menu_condition", "box_row", "shrink", "text_colour", "box_style"]
+
+
+def format_steps(version, from_1997=False):
+    def check(r):
+        want = (["Wow! Upgrading .RPG file from 1997"] if from_1997 else []) + \
+            sum((FORMAT_MESSAGES[v] for v in range(version, 6)), []) + \
+            ["Bumping RPG format version number from %d to 21" % max(version, 6)]
+        r.expect("format messages", [m for m in r.rpgfix() if m in sum(FORMAT_MESSAGES.values(), []) or
+                                     m.startswith(("Wow!", "Bumping"))], want)
+        g = r.gen()
+        r.expect("version", g[95], 21)
+        if version <= 4:
+            r.expect_true("bit 12 of bitset 177 not set", g[177] & 4096)
+        if version <= 2:
+            r.expect("password form", (g[5], g[92]), (257, 0))
+        if version <= 5:
+            before, after = r.data(".for", orig=True), r.data(".for")
+            for n in range(len(after) // 80):
+                want_rec = bytearray(before[80 * n:80 * n + 80])
+                want_rec[68:72] = bytes(4)
+                r.expect("formation %d" % n, after[80 * n:80 * n + 80], bytes(want_rec))
+        if version == 0:
+            r.logged(LOG, "rpgfix:rpgfix: Upgrading to customisable tile animations")
+            lines = dump_lines(r, ".say")
+            for field in TEXTBOX_RESET:
+                got = [ln.split()[-1] for ln in lines if ln.strip().startswith(field + " ")]
+                r.expect_true("%s not reset: %r" % (field, got), got and all(v == "0" for v in got))
+            old = read_dump_form(r.data(".dor", orig=True))[1] if r.exists(".dor") else [0] * 6000
+            r.expect(".dox", bytes_to_words(r.data(".dox")[:12000]), old[:6000])
+        if from_1997:
+            r.expect(".map record 0 word 0", bytes_to_words(r.data(".map")[:2])[0], 3)
+            r.expect("gen word 1", g[1], 0)
+            r.expect_true("bit 11 of word 101 not set", g[101] & 2048)
+            dirs = bytes_to_words(r.data(".l00")[7 + 1800:7 + 2400])
+            r.expect("directions", dirs, [2] * 300)
+    return check
+
+
+def dump_lines(r, name):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "testgame.py"), "dump", r.path(name)],
+                         capture_output=True, text=True, check=False).stdout
+    return out.splitlines()
+
+
+def tiles_158(changed):
+    def check(r):
+        before, after = r.data(".t00", orig=True), r.data(".t00")
+        want = bytearray(before)
+        if changed:
+            want[12] = 206
+        r.expect(".t00", after, bytes(want))
+    return check
+
+
+def attack_bits(r):
+    words = bytes_to_words(r.data(".dt6"))
+    bits = lambda rec: [b for b in range(64) if words[40 * rec + 20 + b // 16] >> (b % 16) & 1]  # noqa: E731
+    r.expect("attack 0", (words[18], bits(0)), (1, [1, 59]))
+    r.expect("attack 1", (words[40 + 18], bits(1)), (0, [59]))
+    r.expect("word 101", r.gen()[101], 1)
+
+
+def palettes16(used):
+    def check(r):
+        words = bytes_to_words(r.data(".pal"))
+        old = read_dump_form(r.data(".pal", orig=True))[1]
+        last = 2 if used else 99
+        r.expect("Last used message", [m for m in r.rpgfix() if m.startswith("Last used")],
+                 ["Last used palette is %d" % last])
+        want = [4444, last, 0, 0, 0, 0, 0, 0] + (old + [0] * 800)[:8 * (last + 1)]
+        r.expect(".pal", words, want)
+        r.expect("word 38", r.gen()[38], last)
+    return check
+
+
+def map_garbage(r):
+    r.logged(DEBUG, "general map data garbage found and cleared for map 0")
+    words = bytes_to_words(r.data(".map"))
+    r.expect(".map words 4-19", words[4:20], [0] * 16)
+
+
+def old_password(r):
+    r.expect("hash", r.gen()[92], password_hash("Key"))
+    r.expect_true("the password is in the log", not any("Key" in t for _, t in r.log))
+
+
 CASES = {
     "current": ([], current),
     "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
@@ -305,6 +402,21 @@ CASES = {
             password_case("Lock3d", "pw2", True)),
     "pw2_empty": (["--password", "", "--password-form", "pw2", "--fixbits", "0-11,13-22,25-28"],
                   password_case("", "pw2", True)),
+    "v0_1997": (["--version", "0", "--omit", ".map", "--gen", "1=3", "--old-pal", "used", "--dor"],
+                format_steps(0, True)),
+    "v0": (["--version", "0", "--old-pal", "used", "--fill", ".say:1"], format_steps(0)),
+    "v5": (["--version", "5", "--set-word", ".for:34=9", "--set-word", ".for:75=9"], format_steps(5)),
+    "tiles_v1": (["--version", "1", "--tile158", "--old-pal", "used"], tiles_158(True)),
+    "tiles_v2": (["--version", "2", "--tile158", "--old-pal", "used"], tiles_158(False)),
+    "attack_bits_v3": (["--version", "3", "--old-pal", "used", "--gen", "101=193",
+                        "--set-word", ".dt6:18=7", "--set-word", ".dt6:20=6", "--set-word", ".dt6:21=0x4000",
+                        "--set-word", ".dt6:23=0x1800", "--set-word", ".dt6:58=5", "--set-word", ".dt6:63=0x0800"],
+                       attack_bits),
+    "palettes_v4": (["--version", "4", "--old-pal", "used"], palettes16(True)),
+    "palettes_v4_zero": (["--version", "4", "--old-pal", "zero"], palettes16(False)),
+    "map_garbage_v2": (["--version", "2", "--old-pal", "used", "--set-word", ".map:5=7"], map_garbage),
+    "old_password_v2": (["--version", "2", "--old-pal", "used", "--password", "Key", "--password-form", "old"],
+                        old_password),
 }
 for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))

@@ -33,6 +33,11 @@ old and damaged forms, for the upgrade:
   --extra LUMP:N               append N bytes 0x11 to a lump; repeatable
   --empty LUMP                 make a lump empty; repeatable
   --mxs PAGES                  backdrops in the old .mxs lump instead of backdrops.rgfx
+  --fill LUMP:BYTE             every byte of a lump set to BYTE; repeatable
+  --set-word LUMP:INDEX=VALUE  one 16-bit word of a lump (from its start); repeatable
+  --dor                        the old doors lump .dor
+  --old-pal used|zero          .pal in its old dump form (palettes 0 and 2 used, or none)
+  --tile158                    tiles 158, 157, 206 in layer 0 and 158 in layer 1 of every map
   --editor-revision N          general.reld names an editor of that branch revision
   --password TEXT              the edit password, stored in --password-form pw2|pw3|old
 """

@@ -2,7 +2,9 @@
 set by hand, bytes added to a lump or a lump emptied, backdrops in the old
 .mxs lump, an editor version node, and the edit password in one of its
 stored forms. Applied to the finished list of lumps."""
-from .binary import read_dump_form, dump_form, read_document, node, document
+import re
+import struct
+from .binary import read_dump_form, dump_form, read_document, node, document, words_to_bytes
 
 PASSWORD_FORMS = ["pw2", "pw3", "old"]
 PW_ROTATION = 3
@@ -47,6 +49,37 @@ def store_password(words, form, password):
             words[4 + i] = (b + OLD_KEY) % 256
 
 
+# The doors of the old .dor lump: a dump of 6001 words, 300 a map.
+def dor_lump():
+    return dump_form([(i * 7 + 3) % 1000 for i in range(6001)])
+
+
+# The old .pal lump: a dump of 8 words a 16-colour palette. "used": palettes
+# 0 and 2 hold colours, 1 and 3 are all zero; "zero": all four are zero.
+def old_pal_lump(kind):
+    words = []
+    for p in range(4):
+        used = kind == "used" and p in (0, 2)
+        words += [(p * 16 + 2 * w + 1) | (p * 16 + 2 * w + 2) << 8 if used else 0 for w in range(8)]
+    return dump_form(words)
+
+
+def put_word(data, index, value):
+    data = bytearray(data.ljust(2 * index + 2, b"\0"))
+    struct.pack_into("<H", data, 2 * index, value & 0xFFFF)
+    return bytes(data)
+
+
+def with_tiles_158(data):
+    """Layer 0, row 0, tiles 1-3: 158, 157, 206; layer 1's first tile 158."""
+    w, h = struct.unpack_from("<hh", data, 7)
+    data = bytearray(data)
+    data[11 + 1:11 + 4] = bytes([158, 157, 206])
+    if len(data) >= 11 + 2 * w * h:
+        data[11 + w * h] = 158
+    return bytes(data)
+
+
 def lump_name(game_archinym, name):
     return game_archinym + name if name.startswith(".") else name
 
@@ -69,6 +102,22 @@ def apply(args, lumps):
         out[lump_name(a, name)] += bytes([0x11]) * int(count)
     for name in args.empty:
         out[lump_name(a, name)] = b""
+    for setting in args.fill:
+        name, _, byte = setting.rpartition(":")
+        out[lump_name(a, name)] = bytes([int(byte, 0)]) * len(out[lump_name(a, name)])
+    for setting in args.set_word:
+        where, _, value = setting.partition("=")
+        name, _, index = where.rpartition(":")
+        out[lump_name(a, name)] = put_word(out[lump_name(a, name)], int(index), int(value, 0))
+    if args.dor:
+        out[a + ".dor"] = dor_lump()
+        order.append(a + ".dor")
+    if args.old_pal:
+        out[a + ".pal"] = old_pal_lump(args.old_pal)
+    if args.tile158:
+        for n in order:
+            if re.fullmatch(re.escape(a) + r"\.t\d\d", n):
+                out[n] = with_tiles_158(out[n])
     if args.mxs is not None:
         out.pop("backdrops.rgfx", None)
         out[a + ".mxs"] = bytes((i * 7) & 0xFF for i in range(64000)) * args.mxs
@@ -89,6 +138,11 @@ def add_options(p):
     p.add_argument("--extra", action="append", default=[], metavar="LUMP:N")
     p.add_argument("--empty", action="append", default=[], metavar="LUMP")
     p.add_argument("--mxs", type=int, default=None, metavar="PAGES")
+    p.add_argument("--fill", action="append", default=[], metavar="LUMP:BYTE")
+    p.add_argument("--set-word", action="append", default=[], metavar="LUMP:INDEX=VALUE")
+    p.add_argument("--dor", action="store_true")
+    p.add_argument("--old-pal", choices=["used", "zero"], default=None)
+    p.add_argument("--tile158", action="store_true")
     p.add_argument("--editor-revision", type=int, default=None)
     p.add_argument("--password", default=None)
     p.add_argument("--password-form", choices=PASSWORD_FORMS, default="pw3")
