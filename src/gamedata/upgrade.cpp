@@ -277,6 +277,8 @@ void text_console_print(const std::string& text) {
     }
     g_console.y -= 16;
   }
+  // In the UI's text colour, as the error screens draw their text.
+  textcolor(graphics_hooks().uilook(13), 0);
   print_string(text, g_console.x, g_console.y, vpage);
   g_console.x += w;
   if (line_ends || wrapped) show_page();
