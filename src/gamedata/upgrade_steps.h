@@ -70,6 +70,16 @@ void upgrade_from_1997();
 void upgrade_format_versions();
 // Passwords.
 void upgrade_password_storage();
+// Battle data.
+double legacy_elemental_multiplier(bool weak, bool strong, bool absorb);
+void create_attack_data();
+void zero_ammunition_data();
+void reset_hero_hand_points();
+void attack_pass();
+// Maps, vehicles, songs, menus and text boxes.
+void disable_blank_door_links();
+void extend_npc_definitions();
+void default_text_box_portrait_palettes();
 // General data: the table's rows by number.
 void run_general_row(std::int32_t row);
 void write_upgrader_version();

@@ -41,7 +41,7 @@ class Result:
         return os.path.exists(self.path(name))
 
     def gen(self, orig=False):
-        return [w - 0x10000 if w & 0x8000 else w for w in read_dump_form(self.data(".gen", orig))[1]]
+        return read_dump_form(self.data(".gen", orig))[1]
 
     def fixbits(self):
         d = self.data("fixbits.bin")
@@ -376,6 +376,97 @@ def old_password(r):
     r.expect_true("the password is in the log", not any("Key" in t for _, t in r.log))
 
 
+def fixbits_without(*bits):
+    return ["--fixbits", ",".join(str(b) for b in DEFAULT_FIXBITS if b not in bits)]
+
+
+def words_of(r, name, orig=False):
+    return bytes_to_words(r.data(name, orig))
+
+
+def attack_bin_created(r):
+    r.expect("messages", r.rpgfix(), ["Init extended attack data...", "Re-init recycled enemy data..."])
+    r.expect("attack.bin", r.data("attack.bin"), bytes(2 * 616))
+    r.expect("binsize 0", r.binsize()[0], 616)
+    before, after = words_of(r, ".dt1", True), words_of(r, ".dt1")
+    size = CURBINSIZE[11] // 2
+    want = list(before)
+    for e in range(2):
+        want[e * size + 17:e * size + 53] = [0] * 36
+    r.expect(".dt1", after, want)
+
+
+def attack_bin_kept(r):
+    r.expect("messages", r.rpgfix(), [])
+    r.expect(".dt1", r.data(".dt1"), r.data(".dt1", True))
+
+
+def ammunition(r):
+    r.expect("messages", r.rpgfix(), ["Zero new ammunition data..."])
+    want = words_of(r, "attack.bin", True)
+    for a in range(2):
+        want[308 * a + 53:308 * a + 60] = [0] * 7
+    r.expect("attack.bin", words_of(r, "attack.bin"), want)
+
+
+def hand_points(reset):
+    def check(r):
+        r.expect("messages", r.rpgfix(), ["Reset hero hand points..."])
+        want = words_of(r, ".dt0", True)
+        if reset:
+            for h in range(2):
+                want[429 * h + 297:429 * h + 301] = [24, 0, -20, 0]
+        r.expect(".dt0", words_of(r, ".dt0"), want)
+    return check
+
+
+def stun(full):
+    def check(r):
+        msgs = ["Target disabling old stun attacks..."] + (["Remove obsolete 'Damage MP' bit..."] if full else [])
+        r.expect("messages", r.rpgfix(), msgs)
+        after = words_of(r, "attack.bin")
+        r.expect("attack 0 bit 12 of bitset 65", after[25] >> 12 & 1, 1)
+        r.expect("attack 1 bit 12 of bitset 65", after[308 + 25] >> 12 & 1, 0)
+        r.expect("fix bits 2 and 21", (2 in r.fixbits(), 21 in r.fixbits()), (True, full))
+        dt6 = words_of(r, ".dt6")
+        # word 18 is 14, so losing bit 60 leaves it as it is
+        r.expect("attack 1 bit 60 and word 18", (dt6[40 + 23] >> 12 & 1, dt6[40 + 18]), (0 if full else 1, 14))
+    return check
+
+
+def door_links(r):
+    before, after = words_of(r, ".d00", True), r.data(".d00")
+    r.expect("header", after[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]))
+    links = bytes_to_words(after[7:])
+    want = [0] * 1000
+    want[400 + 3] = 3
+    for i in range(1, 200):
+        if i != 3:
+            want[i] = -1
+    r.expect("links", links, want)
+
+
+def npc_definitions(count):
+    def check(r):
+        r.expect("messages", r.rpgfix(), ["Initialize extended NPC data..."])
+        before, after = r.data(".n00", True), r.data(".n00")
+        want = before if count >= 36 else before.ljust(7 + 36 * 38, b"\0")
+        r.expect(".n00", after, want)
+    return check
+
+
+def portraits(done):
+    def check(r):
+        after, before = words_of(r, ".say"), words_of(r, ".say", True)
+        want = list(before)
+        if done:
+            for b in range(2):
+                want[211 * b + 202] = -1
+        r.expect(".say", after, want)
+        r.expect("fix bit 11", 11 in r.fixbits(), done)
+    return check
+
+
 CASES = {
     "current": ([], current),
     "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
@@ -417,7 +508,31 @@ CASES = {
     "map_garbage_v2": (["--version", "2", "--old-pal", "used", "--set-word", ".map:5=7"], map_garbage),
     "old_password_v2": (["--version", "2", "--old-pal", "used", "--password", "Key", "--password-form", "old"],
                         old_password),
+    "attack_bin_created": (["--omit", "attack.bin", "--set-word", ".dt1:17=5", "--set-word", ".dt1:424=6"],
+                           attack_bin_created),
+    "attack_bin_kept": (["--set-word", ".dt1:17=5"], attack_bin_kept),
+    "ammunition": (fixbits_without(0) + ["--set-word", "attack.bin:53=9", "--set-word", "attack.bin:367=9",
+                                         "--set-word", "attack.bin:60=4"], ammunition),
+    "hand_points_reset": (fixbits_without(1) + ["--set-word", ".dt0:857=0"], hand_points(True)),
+    "hand_points_kept": (fixbits_without(1) + ["--set-word", ".dt0:857=0", "--set-word", ".dt0:727=3"],
+                         hand_points(False)),
+    "stun_partial": (fixbits_without(2, 21) + ["--set-word", ".dt6:18=14", "--set-word", ".dt6:5=5",
+                                               "--set-word", ".dt6:11=-1", "--set-word", ".dt6:58=14",
+                                               "--set-word", ".dt6:45=5", "--set-word", ".dt6:63=0x1000"],
+                     stun(False)),
+    "door_links": (fixbits_without(7) + ["--fill", ".d00:0", "--set-word", ".d00:b813=3"], door_links),
+    "npc_definitions_40": (fixbits_without(9) + ["--extra", ".n00:152"], npc_definitions(40)),
+    "npc_definitions_none": (fixbits_without(9) + ["--empty", ".n00"], npc_definitions(0)),
+    "portraits_partial": (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(False)),
 }
+# Cases upgraded more than once: the kinds of run, in order ("full" with
+# "full-upgrade"); the others have one partial run.
+RUNS = {
+    "portraits_later_full": ["partial", "full"],
+    "stun_full": ["full"],
+}
+CASES["portraits_later_full"] = (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(True))
+CASES["stun_full"] = (CASES["stun_partial"][0], stun(True))
 for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))
 
@@ -446,7 +561,7 @@ def read_log(path):
 
 def main(argv):
     if argv[:1] == ["list"]:
-        print("\n".join(CASES))
+        print("\n".join("%s %s" % (c, " ".join(RUNS.get(c, ["partial"]))) for c in CASES))
         return 0
     if len(argv) >= 3 and argv[0] == "build":
         return build(argv[1], argv[2])

@@ -43,12 +43,22 @@ void write_log(const testkit::MessageSinkScope& sink, const std::string& path) {
   }
 }
 
-std::vector<std::string> case_names() {
-  std::vector<std::string> names;
+// Each case with its runs: "partial" or "full" (with "full-upgrade").
+struct ExpectCase {
+  std::string name;
+  std::vector<std::string> runs;
+};
+std::vector<ExpectCase> expect_cases() {
+  std::vector<ExpectCase> cases;
   std::istringstream in(expect_tool({"list"}).out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) names.push_back(line);
-  return names;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    ExpectCase c;
+    words >> c.name;
+    for (std::string run; words >> run;) c.runs.push_back(run);
+    if (!c.name.empty()) cases.push_back(c);
+  }
+  return cases;
 }
 
 class UpgradeTest : public ::testing::Test {
@@ -72,13 +82,18 @@ class UpgradeTest : public ::testing::Test {
 };
 
 TEST_F(UpgradeTest, EachBuiltCaseBecomesWhatItsRulesSay) {
-  std::vector<std::string> names = case_names();
-  ASSERT_FALSE(names.empty());
-  for (const std::string& name : names) {
+  std::vector<ExpectCase> cases = expect_cases();
+  ASSERT_FALSE(cases.empty());
+  for (const ExpectCase& c : cases) {
+    const std::string& name = c.name;
     SCOPED_TRACE(name);
     std::string folder = build(name);
     sink.clear();
-    upgrade_folder(folder);
+    for (const std::string& run : c.runs) {
+      open_game(folder);
+      if (run == "full") upgrade_cmdline_option("full-upgrade");
+      upgrade(false);
+    }
     std::string log = folder + ".log";
     write_log(sink, log);
     testkit::ToolResult r = expect_tool({"check", name, folder, log});

@@ -34,7 +34,8 @@ old and damaged forms, for the upgrade:
   --empty LUMP                 make a lump empty; repeatable
   --mxs PAGES                  backdrops in the old .mxs lump instead of backdrops.rgfx
   --fill LUMP:BYTE             every byte of a lump set to BYTE; repeatable
-  --set-word LUMP:INDEX=VALUE  one 16-bit word of a lump (from its start); repeatable
+  --set-word LUMP:INDEX=VALUE  one 16-bit word of a lump (from its start; bN: at byte N), the
+                               lump made when missing; repeatable
   --dor                        the old doors lump .dor
   --old-pal used|zero          .pal in its old dump form (palettes 0 and 2 used, or none)
   --tile158                    tiles 158, 157, 206 in layer 0 and 158 in layer 1 of every map

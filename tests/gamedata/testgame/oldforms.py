@@ -64,9 +64,10 @@ def old_pal_lump(kind):
     return dump_form(words)
 
 
-def put_word(data, index, value):
-    data = bytearray(data.ljust(2 * index + 2, b"\0"))
-    struct.pack_into("<H", data, 2 * index, value & 0xFFFF)
+def put_bytes(data, offset, value):
+    """A 16-bit word at a byte offset, the lump grown with zeros to hold it."""
+    data = bytearray(data.ljust(offset + 2, b"\0"))
+    struct.pack_into("<H", data, offset, value & 0xFFFF)
     return bytes(data)
 
 
@@ -108,7 +109,11 @@ def apply(args, lumps):
     for setting in args.set_word:
         where, _, value = setting.partition("=")
         name, _, index = where.rpartition(":")
-        out[lump_name(a, name)] = put_word(out[lump_name(a, name)], int(index), int(value, 0))
+        name = lump_name(a, name)
+        if name not in out:
+            out[name] = b""
+            order.append(name)
+        out[name] = put_bytes(out[name], int(index[1:]) if index.startswith("b") else 2 * int(index), int(value, 0))
     if args.dor:
         out[a + ".dor"] = dor_lump()
         order.append(a + ".dor")
@@ -139,7 +144,7 @@ def add_options(p):
     p.add_argument("--empty", action="append", default=[], metavar="LUMP")
     p.add_argument("--mxs", type=int, default=None, metavar="PAGES")
     p.add_argument("--fill", action="append", default=[], metavar="LUMP:BYTE")
-    p.add_argument("--set-word", action="append", default=[], metavar="LUMP:INDEX=VALUE")
+    p.add_argument("--set-word", action="append", default=[], metavar="LUMP:INDEX=VALUE")  # or LUMP:bOFFSET
     p.add_argument("--dor", action="store_true")
     p.add_argument("--old-pal", choices=["used", "zero"], default=None)
     p.add_argument("--tile158", action="store_true")

@@ -1,0 +1,77 @@
+// Map, vehicle, song, menu and text-box steps.
+#include "core/filesys.h"
+#include "gamedata/maplumps.h"
+#include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
+#include "gamedata/upgrade.h"
+#include "gamedata/upgrade_steps.h"
+
+namespace upgrade_detail {
+namespace {
+
+constexpr std::int64_t kDumpHeader = 7;
+constexpr std::int32_t kLinks = 200;
+constexpr std::int32_t kMapNPCDefinitions = 36;
+
+}  // namespace
+
+void disable_blank_door_links() {
+  if (GETFIXBIT(7)) return;
+  rpgfix("Disable redundant blank door links...");
+  mark_fixbit(7);
+  for (std::int32_t map = 0; map <= gen()[0]; map++) {
+    std::string path = maplumpname(map, "d");
+    if (!lump_exists(path)) continue;
+    const Bytes& stored = lump_bytes(path);
+    // The links as five columns of 200 words after the dump header.
+    Bytes links(stored.begin() + std::min<std::size_t>(stored.size(), kDumpHeader), stored.end());
+    auto field = [&links](std::int32_t column, std::int32_t i) { return word_at(links, column * kLinks + i); };
+    bool blank_seen = false, changed = false;
+    for (std::int32_t i = 0; i < kLinks; i++) {
+      bool blank = field(0, i) == 0 && field(3, i) == 0 && field(4, i) == 0;
+      if (!blank) continue;
+      if (blank_seen && field(1, i) == 0 && field(2, i) == 0) {
+        set_word_at(links, i, -1);
+        changed = true;
+      }
+      blank_seen = true;
+    }
+    if (!changed) continue;
+    links.resize(std::max<std::size_t>(links.size(), 2 * 5 * kLinks), 0);
+    Bytes out = {0xFD, 0x99, 0x99, 0x00, 0x00, 0xD0, 0x07};
+    out.insert(out.end(), links.begin(), links.begin() + 2 * 5 * kLinks);
+    put_lump(path, std::move(out));
+  }
+}
+
+// Every map gets its 36 definitions; a map that has more keeps them all,
+// since its NPCs may name any of them.
+void extend_npc_definitions() {
+  if (GETFIXBIT(9)) return;
+  rpgfix("Initialize extended NPC data...");
+  mark_fixbit(9);
+  std::int64_t size = GETBINSIZE(binN);
+  if (size <= 0) return;
+  for (std::int32_t map = 0; map <= gen()[0]; map++) {
+    std::string path = maplumpname(map, "n");
+    Bytes bytes = lump_bytes(path);
+    std::size_t want = std::size_t(kDumpHeader + kMapNPCDefinitions * size);
+    if (bytes.size() >= want) continue;
+    bytes.resize(want, 0);
+    put_lump(path, std::move(bytes));
+  }
+}
+
+void default_text_box_portrait_palettes() {
+  if (GETFIXBIT(11)) return;
+  rpgfix("Initialize text box portrait data...");
+  mark_fixbit(11);
+  std::string path = game_lump("say");
+  if (!lump_exists(path)) return;
+  Bytes bytes = lump_bytes(path);
+  std::int64_t words = GETBINSIZE(binSAY) / 2;
+  for (std::int64_t box = 0; box <= gen()[39]; box++) set_word_at(bytes, box * words + 202, -1);
+  put_lump(path, std::move(bytes));
+}
+
+}  // namespace upgrade_detail
