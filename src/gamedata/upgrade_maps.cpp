@@ -74,4 +74,44 @@ void default_text_box_portrait_palettes() {
   put_lump(path, std::move(bytes));
 }
 
+// The old song names: up to 100 values separated by commas or line ends,
+// each trimmed of blanks and of one pair of double quotes.
+void create_song_names() {
+  rpgfix("Upgrading Song Name format...");
+  std::vector<std::string> names(100);
+  const Bytes& sng = lump_bytes(game_lump("sng"));
+  std::size_t song = 0;
+  std::string value;
+  auto finish = [&names, &song, &value]() {
+    std::size_t first = value.find_first_not_of(" \t\r"), last = value.find_last_not_of(" \t\r");
+    std::string text = first == std::string::npos ? "" : value.substr(first, last - first + 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (song < names.size()) names[song++] = text;
+    value.clear();
+  };
+  for (std::uint8_t c : sng) {
+    if (c == ',' || c == '\n')
+      finish();
+    else
+      value += char(c);
+  }
+  if (!value.empty()) finish();
+  gen()[172] = 99;
+  for (std::int32_t s = 99; s >= 1; s--) {
+    if (!names[std::size_t(s)].empty() || real_isfile(game_lump(std::to_string(s))) ||
+        real_isfile(workingdir_file("song" + std::to_string(s) + ".mid"))) {
+      gen()[172] = s;
+      break;
+    }
+  }
+  mark_binsize(binSONGDATA, 32);
+  Bytes bytes;
+  for (std::int32_t s = 0; s <= gen()[172]; s++) {
+    std::vector<std::int32_t> record(16, 0);
+    set_int_array_packed_string(names[std::size_t(s)], record, 0, 30);
+    for (std::int32_t w = 0; w < 16; w++) set_word_at(bytes, 16 * s + w, record[std::size_t(w)]);
+  }
+  put_lump(workingdir_file("songdata.bin"), std::move(bytes));
+}
+
 }  // namespace upgrade_detail

@@ -80,6 +80,10 @@ void attack_pass();
 void disable_blank_door_links();
 void extend_npc_definitions();
 void default_text_box_portrait_palettes();
+void create_song_names();
+// Graphics.
+void write_missing_font();
+void rewrite_default_palettes();
 // General data: the table's rows by number.
 void run_general_row(std::int32_t row);
 void write_upgrader_version();

@@ -8,6 +8,7 @@ printed and the exit status is 1. `list` names the cases.
 Standard library only, plus the test-game builder's own readers."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -467,6 +468,32 @@ def portraits(done):
     return check
 
 
+def songs(names, last):
+    def check(r):
+        r.expect("messages", r.rpgfix(), ["Upgrading Song Name format..."])
+        r.expect("word 172", r.gen()[172], last)
+        r.expect("binsize 2", r.binsize()[2], 32)
+        want = b""
+        for s in range(last + 1):
+            name = names[s] if s < len(names) else ""
+            rec = bytearray(32)
+            struct.pack_into("<h", rec, 0, len(name))
+            rec[2:2 + len(name)] = name.encode("latin-1")
+            want += bytes(rec)
+        r.expect("songdata.bin", r.data("songdata.bin"), want)
+    return check
+
+
+def font_written(r):
+    r.logged(DEBUG, r.folder + "/demo.fnt missing (which should never happen)")
+    data = r.data(".fnt")
+    r.expect("font header and length", (data[:7], len(data)), (bytes([0xFD, 0x99, 0x99, 0, 0, 0, 8]), 2055))
+
+
+def defpal_short(r):
+    r.expect("defpal0.bin", bytes_to_words(r.data("defpal0.bin")), [5, 0, 0])
+
+
 CASES = {
     "current": ([], current),
     "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
@@ -523,6 +550,13 @@ CASES = {
     "door_links": (fixbits_without(7) + ["--fill", ".d00:0", "--set-word", ".d00:b813=3"], door_links),
     "npc_definitions_40": (fixbits_without(9) + ["--extra", ".n00:152"], npc_definitions(40)),
     "npc_definitions_none": (fixbits_without(9) + ["--empty", ".n00"], npc_definitions(0)),
+    "songs_none": (["--omit", "songdata.bin"], songs([], 99)),
+    "songs_lumps": (["--omit", "songdata.bin"] + sum((["--text", ".%d=x" % s] for s in range(5)), []),
+                    songs([], 4)),
+    "songs_named": (["--omit", "songdata.bin", "--text", '.sng="Overture",March\\nBattle, ,Fanfare'],
+                    songs(["Overture", "March", "Battle", "", "Fanfare"], 4)),
+    "font_missing": (["--omit", ".fnt"], font_written),
+    "defpal_short": (["--set-word", "defpal0.bin:0=5", "--gen", "26=2"], defpal_short),
     "portraits_partial": (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(False)),
 }
 # Cases upgraded more than once: the kinds of run, in order ("full" with

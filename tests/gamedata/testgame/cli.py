@@ -36,6 +36,7 @@ old and damaged forms, for the upgrade:
   --fill LUMP:BYTE             every byte of a lump set to BYTE; repeatable
   --set-word LUMP:INDEX=VALUE  one 16-bit word of a lump (from its start; bN: at byte N), the
                                lump made when missing; repeatable
+  --text LUMP=TEXT             a lump holding TEXT ("\\n" a line end), made when missing
   --dor                        the old doors lump .dor
   --old-pal used|zero          .pal in its old dump form (palettes 0 and 2 used, or none)
   --tile158                    tiles 158, 157, 206 in layer 0 and 158 in layer 1 of every map

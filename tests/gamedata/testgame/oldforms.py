@@ -114,6 +114,12 @@ def apply(args, lumps):
             out[name] = b""
             order.append(name)
         out[name] = put_bytes(out[name], int(index[1:]) if index.startswith("b") else 2 * int(index), int(value, 0))
+    for setting in args.text:
+        name, _, text = setting.partition("=")
+        name = lump_name(a, name)
+        if name not in out:
+            order.append(name)
+        out[name] = text.replace("\\n", "\n").encode("latin-1")
     if args.dor:
         out[a + ".dor"] = dor_lump()
         order.append(a + ".dor")
@@ -145,6 +151,7 @@ def add_options(p):
     p.add_argument("--mxs", type=int, default=None, metavar="PAGES")
     p.add_argument("--fill", action="append", default=[], metavar="LUMP:BYTE")
     p.add_argument("--set-word", action="append", default=[], metavar="LUMP:INDEX=VALUE")  # or LUMP:bOFFSET
+    p.add_argument("--text", action="append", default=[], metavar="LUMP=TEXT")
     p.add_argument("--dor", action="store_true")
     p.add_argument("--old-pal", choices=["used", "zero"], default=None)
     p.add_argument("--tile158", action="store_true")
