@@ -109,7 +109,7 @@ const UpgradeRow kRows[] = {
     {16, false, nullptr, nullptr},
     {17, false, [] { return lump_missing(workingdir_file("attack.bin")); }, create_attack_data},
     {18, false, [] { return lump_missing(workingdir_file("songdata.bin")); }, create_song_names},
-    {19, false, nullptr, nullptr},
+    {19, false, [] { return lump_missing(workingdir_file("palettes.bin")); }, create_master_palettes},
     {20, false, nullptr, [] { run_general_row(20); }},
     {21, false, [] { return lump_missing(game_lump("stf")); }, create_missing_stf},
     {22, false, nullptr, resize_first_kinds},

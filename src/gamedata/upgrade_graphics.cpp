@@ -10,6 +10,7 @@
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
 #include "graphics/default_font.h"
+#include "graphics/defaultgfx.h"
 
 namespace upgrade_detail {
 
@@ -34,6 +35,33 @@ void rewrite_default_palettes() {
     bool existed = false;
     if (lump_bytes(path, &existed) != bytes || !existed) put_lump(path, std::move(bytes));
   }
+}
+
+void create_master_palettes() {
+  rpgfix("Upgrading Master Palette format...");
+  RGBcolor palette[256];
+  if (real_isfile(game_lump("mas"))) {
+    loadpalette(palette, 0);
+  } else {
+    debug("Warning: " + game_session().working_folder + "/" + game_session().archinym +
+          ".mas does not exist (which should never happen)");
+    load_default_master_palette(palette);
+  }
+  gen()[79] = 0;
+  // The old lump follows the new one when it holds the default palette;
+  // palettes.bin, whose creation marks the step, comes last.
+  if (gen()[78] == 0) {
+    std::vector<std::int32_t> words(768);
+    for (int i = 0; i < 256; i++) {
+      words[std::size_t(3 * i)] = palette[i].r >> 2;
+      words[std::size_t(3 * i + 1)] = palette[i].g >> 2;
+      words[std::size_t(3 * i + 2)] = palette[i].b >> 2;
+    }
+    put_lump(game_lump("mas"), dump_form(words, 1536));
+  }
+  Bytes bytes = {4, 0, 0, 3};
+  for (int i = 0; i < 256; i++) bytes.insert(bytes.end(), {palette[i].r, palette[i].g, palette[i].b});
+  put_lump(workingdir_file("palettes.bin"), std::move(bytes));
 }
 
 }  // namespace upgrade_detail

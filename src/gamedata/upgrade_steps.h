@@ -84,6 +84,7 @@ void create_song_names();
 // Graphics.
 void write_missing_font();
 void rewrite_default_palettes();
+void create_master_palettes();
 // General data: the table's rows by number.
 void run_general_row(std::int32_t row);
 void write_upgrader_version();

@@ -494,6 +494,16 @@ def defpal_short(r):
     r.expect("defpal0.bin", bytes_to_words(r.data("defpal0.bin")), [5, 0, 0])
 
 
+def master_palette_default(r):
+    r.expect("messages", r.rpgfix(), ["Upgrading Master Palette format..."])
+    r.logged(DEBUG, "Warning: " + r.folder + "/demo.mas does not exist (which should never happen)")
+    data = r.data("palettes.bin")
+    r.expect("palettes.bin header and length", (data[:4], len(data)), (bytes([4, 0, 0, 3]), 772))
+    r.expect_true("the default palette is all black", any(data[4:]))
+    r.expect("word 79", r.gen()[79], 0)
+    r.expect(".mas", read_dump_form(r.data(".mas"))[1], [c >> 2 for c in data[4:]])
+
+
 CASES = {
     "current": ([], current),
     "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
@@ -555,6 +565,7 @@ CASES = {
                     songs([], 4)),
     "songs_named": (["--omit", "songdata.bin", "--text", '.sng="Overture",March\\nBattle, ,Fanfare'],
                     songs(["Overture", "March", "Battle", "", "Fanfare"], 4)),
+    "master_palette_default": (["--omit", "palettes.bin", "--palettes", "1"], master_palette_default),
     "font_missing": (["--omit", ".fnt"], font_written),
     "defpal_short": (["--set-word", "defpal0.bin:0=5", "--gen", "26=2"], defpal_short),
     "portraits_partial": (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(False)),
