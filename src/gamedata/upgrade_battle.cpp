@@ -12,6 +12,7 @@ namespace {
 // Words first..last of records 0..last_record of a lump image set to 0.
 void zero_words(Bytes& bytes, std::int32_t record_bytes, std::int32_t last_record, std::int32_t first,
                 std::int32_t last) {
+  if (record_bytes / 2 <= last) return;
   for (std::int64_t r = 0; r <= last_record; r++)
     for (std::int32_t w = first; w <= last; w++) set_word_at(bytes, r * (record_bytes / 2) + w, 0);
 }
@@ -66,6 +67,7 @@ void reset_hero_hand_points() {
   if (!lump_exists(path)) return;
   Bytes bytes = lump_bytes(path);
   std::int64_t words = GETBINSIZE(binDT0) / 2;
+  if (words <= 300) return;
   for (std::int64_t h = 0; h <= gen()[35]; h++)
     for (std::int32_t w = 297; w <= 300; w++)
       if (word_at(bytes, h * words + w) != 0) return;

@@ -26,12 +26,15 @@ constexpr std::int64_t kTilemapHeader = 11;
 // words 0.
 std::vector<int> read_record(const Bytes& bytes, std::int32_t words_per_record, std::int64_t record,
                              std::size_t buffer_words = 0) {
+  // binsize.bin may hold any word: a record of no words reads nothing.
+  words_per_record = std::max(words_per_record, 0);
   std::vector<int> words(std::max<std::size_t>(std::size_t(words_per_record), buffer_words), 0);
   for (std::int32_t w = 0; w < words_per_record; w++) words[std::size_t(w)] = word_at(bytes, record * words_per_record + w);
   return words;
 }
 
 void write_record(Bytes& bytes, std::int32_t words_per_record, std::int64_t record, const std::vector<int>& words) {
+  if (words_per_record <= 0) return;
   for (std::int32_t w = 0; w < words_per_record; w++)
     set_word_at(bytes, record * words_per_record + w, std::size_t(w) < words.size() ? words[std::size_t(w)] : 0);
 }
@@ -156,6 +159,7 @@ void zero_out_pre_july_8_1999_general_map_data_garbage() {
     return;
   }
   std::int32_t words = GETBINSIZE(binMAP) / 2;
+  if (words < 20) return;
   Bytes bytes = lump_bytes(game_lump("map"));
   bool any = false;
   for (std::int32_t map = 0; map <= gen()[0]; map++) {

@@ -70,6 +70,7 @@ void default_text_box_portrait_palettes() {
   if (!lump_exists(path)) return;
   Bytes bytes = lump_bytes(path);
   std::int64_t words = GETBINSIZE(binSAY) / 2;
+  if (words <= 202) return;
   for (std::int64_t box = 0; box <= gen()[39]; box++) set_word_at(bytes, box * words + 202, -1);
   put_lump(path, std::move(bytes));
 }
