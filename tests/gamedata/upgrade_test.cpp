@@ -64,6 +64,7 @@ std::vector<ExpectCase> expect_cases() {
 class UpgradeTest : public ::testing::Test {
  protected:
   std::string build(const std::string& name) {
+    gdtest::reset_through_gamedata();
     std::string folder = dir.file(name);
     testkit::ToolResult r = expect_tool({"build", name, folder});
     EXPECT_EQ(r.status, 0) << r.out;
@@ -81,26 +82,27 @@ class UpgradeTest : public ::testing::Test {
   testkit::MessageSinkScope sink;
 };
 
-TEST_F(UpgradeTest, EachBuiltCaseBecomesWhatItsRulesSay) {
-  std::vector<ExpectCase> cases = expect_cases();
-  ASSERT_FALSE(cases.empty());
-  for (const ExpectCase& c : cases) {
-    const std::string& name = c.name;
-    SCOPED_TRACE(name);
-    std::string folder = build(name);
-    sink.clear();
-    for (const std::string& run : c.runs) {
-      open_game(folder);
-      if (run == "full") upgrade_cmdline_option("full-upgrade");
-      upgrade(false);
-    }
-    std::string log = folder + ".log";
-    write_log(sink, log);
-    testkit::ToolResult r = expect_tool({"check", name, folder, log});
-    EXPECT_EQ(r.status, 0) << r.out;
+// One test a case, so that they run side by side.
+class UpgradeCase : public UpgradeTest, public ::testing::WithParamInterface<ExpectCase> {};
+
+TEST_P(UpgradeCase, BecomesWhatItsRulesSay) {
+  const ExpectCase& c = GetParam();
+  std::string folder = build(c.name);
+  sink.clear();
+  for (const std::string& run : c.runs) {
+    open_game(folder);
+    if (run == "full") upgrade_cmdline_option("full-upgrade");
+    upgrade(false);
   }
+  std::string log = folder + ".log";
+  write_log(sink, log);
+  testkit::ToolResult r = expect_tool({"check", c.name, folder, log});
+  EXPECT_EQ(r.status, 0) << r.out;
   gdtest::reset_through_gamedata();
 }
+
+INSTANTIATE_TEST_SUITE_P(Built, UpgradeCase, ::testing::ValuesIn(expect_cases()),
+                         [](const ::testing::TestParamInfo<ExpectCase>& param) { return param.param.name; });
 
 TEST_F(UpgradeTest, TwiceEqualsOnce) {
   for (const char* name : {"current", "resized", "general_wipe"}) {
