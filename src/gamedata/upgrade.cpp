@@ -106,7 +106,7 @@ const UpgradeRow kRows[] = {
     {13, false, [] { return lump_missing(workingdir_file("archinym.lmp")); }, [] { run_general_row(13); }},
     {14, false, nullptr, write_upgrader_version},
     {15, false, [] { return lump_missing(game_lump("fnt")); }, write_missing_font},
-    {16, false, nullptr, nullptr},
+    {16, false, [] { return lump_missing(game_lump("veh")); }, add_vehicle_data},
     {17, false, [] { return lump_missing(workingdir_file("attack.bin")); }, create_attack_data},
     {18, false, [] { return lump_missing(workingdir_file("songdata.bin")); }, create_song_names},
     {19, false, [] { return lump_missing(workingdir_file("palettes.bin")); }, create_master_palettes},

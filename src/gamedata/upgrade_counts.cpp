@@ -235,6 +235,8 @@ void write_every_binsize() {
   for (std::int32_t kind = 0; kind < kBinsizeKinds; kind++) mark_binsize(kind, GETBINSIZE(kind));
 }
 
+void fix_vehicle_count() { fix_record_count(55, 80, game_lump("veh"), "Vehicles", 0, 0, ErrorLevel::ErrorLine); }
+
 void create_missing_stf() { put_lump(game_lump("stf"), Bytes()); }
 
 void resize_first_kinds() {

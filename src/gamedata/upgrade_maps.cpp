@@ -1,5 +1,7 @@
 // Map, vehicle, song, menu and text-box steps.
 #include "core/filesys.h"
+#include "gamedata/datapaths.h"
+#include "storage/lumps.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -113,6 +115,21 @@ void create_song_names() {
     for (std::int32_t w = 0; w < 16; w++) set_word_at(bytes, 16 * s + w, record[std::size_t(w)]);
   }
   put_lump(workingdir_file("songdata.bin"), std::move(bytes));
+}
+
+void add_vehicle_data() {
+  rpgfix("add vehicle data");
+  std::string archive = finddatafile("maverlin.new", false);
+  if (archive.empty()) return;
+  std::string extracted = tmpdir_path() + "maverlin.veh";
+  delete_file_if_present(extracted);
+  unlumpfile(archive, "maverlin.veh", tmpdir_path(), false, false);
+  bool existed = false;
+  Bytes vehicles = lump_bytes(extracted, &existed);
+  delete_file_if_present(extracted);
+  if (!existed) return;
+  put_lump(game_lump("veh"), std::move(vehicles));
+  fix_vehicle_count();
 }
 
 }  // namespace upgrade_detail

@@ -63,6 +63,7 @@ void fix_attack_count();
 void fix_number_of_maps();
 void write_every_binsize();
 void create_missing_stf();
+void fix_vehicle_count();
 void resize_first_kinds();
 void resize_later_kinds();
 // Format versions.
@@ -81,6 +82,7 @@ void disable_blank_door_links();
 void extend_npc_definitions();
 void default_text_box_portrait_palettes();
 void create_song_names();
+void add_vehicle_data();
 // Graphics.
 void write_missing_font();
 void rewrite_default_palettes();

@@ -566,6 +566,7 @@ CASES = {
     "songs_named": (["--omit", "songdata.bin", "--text", '.sng="Overture",March\\nBattle, ,Fanfare'],
                     songs(["Overture", "March", "Battle", "", "Fanfare"], 4)),
     "master_palette_default": (["--omit", "palettes.bin", "--palettes", "1"], master_palette_default),
+    "vehicles_missing": (["--omit", ".veh"], lambda r: r.expect_true("a .veh lump", not r.exists(".veh"))),
     "font_missing": (["--omit", ".fnt"], font_written),
     "defpal_short": (["--set-word", "defpal0.bin:0=5", "--gen", "26=2"], defpal_short),
     "portraits_partial": (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(False)),

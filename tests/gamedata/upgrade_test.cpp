@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -114,6 +116,33 @@ TEST_F(UpgradeTest, TwiceEqualsOnce) {
     upgrade_folder(folder);
     EXPECT_EQ(diff(once, folder), "");
   }
+  gdtest::reset_through_gamedata();
+}
+
+// The new-game template is looked for from the current folder first.
+TEST_F(UpgradeTest, VehiclesComeFromTheNewGameTemplateWhenThereIsOne) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string without = build("vehicles_missing");
+  upgrade_folder(without);
+  EXPECT_FALSE(is_file(game_lump("veh")));
+
+  testkit::Bytes vehicles;
+  for (int i = 0; i < 3 * 80; i++) vehicles.push_back(std::uint8_t(i * 5 + 1));
+  testkit::write_file(dir.file("veh.src"), vehicles);
+  testkit::ToolResult r = testkit::run_tool({"python3", testkit::test_source_dir() + "/storage/lumps.py",
+                                             dir.file("maverlin.new"), "maverlin.veh", dir.file("veh.src")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string with = dir.file("with");
+  testkit::run_tool({"cp", "-r", without + ".orig", with});
+  sink.clear();
+  upgrade_folder(with);
+  EXPECT_EQ(testkit::read_file(game_lump("veh")), vehicles);
+  EXPECT_EQ(gen()[55], 2);
+  EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "rpgfix:Adjusting record count for Vehicles lump, 1 -> 3 (diff 2)"));
+  EXPECT_FALSE(is_file(tmpdir_path() + "maverlin.veh"));
+  ASSERT_EQ(chdir(cwd), 0);
   gdtest::reset_through_gamedata();
 }
 
