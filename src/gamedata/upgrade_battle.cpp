@@ -49,9 +49,7 @@ void create_attack_data() {
 }
 
 void zero_ammunition_data() {
-  if (GETFIXBIT(0)) return;
-  rpgfix("Zero new ammunition data...");
-  mark_fixbit(0);
+  if (!begin_fix_step(0, "Zero new ammunition data...")) return;
   std::string path = workingdir_file("attack.bin");
   if (!lump_exists(path)) return;
   Bytes bytes = lump_bytes(path);
@@ -60,9 +58,7 @@ void zero_ammunition_data() {
 }
 
 void reset_hero_hand_points() {
-  if (GETFIXBIT(1)) return;
-  rpgfix("Reset hero hand points...");
-  mark_fixbit(1);
+  if (!begin_fix_step(1, "Reset hero hand points...")) return;
   std::string path = game_lump("dt0");
   if (!lump_exists(path)) return;
   Bytes bytes = lump_bytes(path);

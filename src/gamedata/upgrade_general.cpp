@@ -110,9 +110,7 @@ void check_start_word(std::int32_t word, std::int32_t last_word, const char* wha
 }
 
 void add_elementals() {
-  if (GETFIXBIT(27)) return;
-  rpgfix("Initializing elementals for non-elemental spawning...");
-  mark_fixbit(27);
+  if (!begin_fix_step(27, "Initializing elementals for non-elemental spawning...")) return;
   RELOAD::ReloadNode* elementals = RELOAD::GetOrCreateChild(get_general_reld(), "elementals");
   for (std::int32_t e = 0; e < 64; e++) {
     RELOAD::ReloadNode* element = RELOAD::AppendChildInteger(elementals, "element", e);

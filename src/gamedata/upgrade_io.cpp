@@ -8,6 +8,7 @@
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
 #include "storage/reload.h"
 
@@ -228,6 +229,13 @@ void mark_binsize(std::int32_t kind, std::int32_t size) {
   if (!grows && word_at(bytes, kind) == (size & 0xFFFF)) return;
   set_word_at(bytes, kind, size);
   put_lump(path, std::move(bytes));
+}
+
+bool begin_fix_step(std::int32_t bit, const std::string& message) {
+  if (GETFIXBIT(bit)) return false;
+  if (!message.empty()) rpgfix(message);
+  mark_fixbit(bit);
+  return true;
 }
 
 void general_reld_changed() { g_reld_changed = true; }

@@ -18,9 +18,7 @@ constexpr std::int32_t kMapNPCDefinitions = 36;
 }  // namespace
 
 void disable_blank_door_links() {
-  if (GETFIXBIT(7)) return;
-  rpgfix("Disable redundant blank door links...");
-  mark_fixbit(7);
+  if (!begin_fix_step(7, "Disable redundant blank door links...")) return;
   for (std::int32_t map = 0; map <= gen()[0]; map++) {
     std::string path = maplumpname(map, "d");
     if (!lump_exists(path)) continue;
@@ -49,9 +47,7 @@ void disable_blank_door_links() {
 // Every map gets its 36 definitions; a map that has more keeps them all,
 // since its NPCs may name any of them.
 void extend_npc_definitions() {
-  if (GETFIXBIT(9)) return;
-  rpgfix("Initialize extended NPC data...");
-  mark_fixbit(9);
+  if (!begin_fix_step(9, "Initialize extended NPC data...")) return;
   std::int64_t size = GETBINSIZE(binN);
   if (size <= 0) return;
   for (std::int32_t map = 0; map <= gen()[0]; map++) {
@@ -65,9 +61,7 @@ void extend_npc_definitions() {
 }
 
 void default_text_box_portrait_palettes() {
-  if (GETFIXBIT(11)) return;
-  rpgfix("Initialize text box portrait data...");
-  mark_fixbit(11);
+  if (!begin_fix_step(11, "Initialize text box portrait data...")) return;
   std::string path = game_lump("say");
   if (!lump_exists(path)) return;
   Bytes bytes = lump_bytes(path);

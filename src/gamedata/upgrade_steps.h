@@ -29,6 +29,9 @@ void delete_lump(const std::string& path);
 // Marks, written after the data.
 void mark_fixbit(std::int32_t bit, bool value = true);
 void mark_binsize(std::int32_t kind, std::int32_t size);
+// A fix-bit step's start: false when the bit is set already; else the
+// message (none when empty) and the bit marked for this step.
+bool begin_fix_step(std::int32_t bit, const std::string& message);
 // general.reld is saved with the step.
 void general_reld_changed();
 // Writes the step; false (after the fatal error screen) when a file could
