@@ -1,12 +1,16 @@
 // The upgrade driver around its steps: the options, the timing lines, the
-// progress console, and the refusal of a folder it may not write.
+// progress console and the refusal of a folder it may not write; and the
+// two routines the steps share, the password's stored form and the old
+// elemental multipliers.
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "core/filelayer.h"
+#include "core/strings.h"
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/upgrade.h"
+#include "gamedata/upgrade_steps.h"
 #include "graphics/default_font.h"
 #include "graphics/fonts.h"
 #include "graphics/gfxhooks.h"
@@ -112,6 +116,48 @@ TEST(UpgradeDriver, TheConsoleScrollsAFullBandAndKeepsALineAfterAComma) {
   text_console_print_line("Still working, ");
   text_console_print("done");
   golden::compare_with_golden("upgrade_console", current_page_frame());
+}
+
+TEST(PasswordStorage, TheHashHidesThePasswordAndTheFillerChangesEachTime) {
+  gdtest::reset_through_gamedata();
+  EXPECT_EQ(password_hash(""), 0);
+  for (const char* password : {"a", "\xff", "a much longer edit password than any editor allowed"}) {
+    SCOPED_TRACE(password);
+    std::int32_t hash = password_hash(password);
+    EXPECT_GE(hash, 512);
+    EXPECT_LE(hash, 1023);
+  }
+  auto filler = [] {
+    std::string bytes(17, '\0');
+    array2str(gen(), 14, bytes);
+    return bytes;
+  };
+  store_password("");
+  EXPECT_EQ(gen()[92], 0);
+  EXPECT_EQ(filler(), std::string(17, '\0'));
+  store_password("Same");
+  std::string first = filler();
+  std::int32_t hash = gen()[92];
+  store_password("Same");
+  EXPECT_EQ(gen()[92], hash);
+  EXPECT_NE(filler(), first);
+  EXPECT_EQ(gen()[5], 257);
+  EXPECT_EQ(gen()[6], 0);
+  // A PW3 reader finds nothing readable left where the text was.
+  EXPECT_NE(read_pw3_password(), "Same");
+  gdtest::reset_through_gamedata();
+}
+
+TEST(BattleData, LegacyElementalMultipliers) {
+  struct Case {
+    bool weak, strong, absorb;
+    double multiplier;
+  } cases[] = {{false, false, false, 1.0}, {true, false, false, 2.0}, {false, true, false, 0.12},
+               {true, true, false, 0.24},  {false, false, true, -1.0}, {true, false, true, -2.0},
+               {true, true, true, -0.24}};
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(upgrade_detail::legacy_elemental_multiplier(c.weak, c.strong, c.absorb), c.multiplier)
+        << c.weak << c.strong << c.absorb;
 }
 
 FilterVerdict deny_everything(const std::string&, bool opening_for_writing, bool) {
