@@ -200,6 +200,20 @@ def gamedata_records_seeds():
             write("gamedata_records", "%d_%s" % (kind, name), head + body)
 
 
+def upgrade_seeds():
+    """Lump byte, k, k (word, value) pairs, binsize.bin, fixbits.bin, lump."""
+    legacy = struct.pack("<13h", 0, 64, 0, 0, 40, 0, 0, 0, 400, 30, 636, 320, 200)
+    current = struct.pack("<13h", 616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480)
+    for name, lump, edits, sizes, fixbits, body in (
+            ("v0_say", 0, [(95, 0), (39, 2)], legacy, b"\0\0\0\0", b"\x41" * 1201),
+            ("v21_dt6", 2, [(34, 3), (5, 256), (6, 4)], current, b"\xff\xff\xff\x1f", bytes(range(256)) * 2),
+            ("pw2_doors", 8, [(95, 21), (5, 0), (94, 40), (0, 0)], current, b"\x00\x00\x00\x00",
+             bytes(7) + b"\x00\x00\x05\x00" * 500),
+            ("songs", 15, [(95, 20), (172, 120)], current, b"\xff\xff\xff\x1f", b'"A",B,,C\n' * 30)):
+        head = bytes([lump, len(edits)]) + b"".join(struct.pack("<Hh", w, v) for w, v in edits)
+        write("upgrade", name, head + sizes + fixbits + body)
+
+
 def global_strings_seeds():
     def slot(text, length=None):
         raw = text.encode("latin-1")[:10]
@@ -222,3 +236,4 @@ if __name__ == "__main__":
     gamedata_records_seeds()
     global_strings_seeds()
     spritesets_seeds()
+    upgrade_seeds()

@@ -60,6 +60,8 @@ void set_gen_bool(const std::string& path, bool value) {
   if (node) SetNodeInteger(node, value ? 1 : 0);
 }
 
+RELOAD::ReloadDocument* general_reld_document() { return g_general; }
+
 void close_general_reld() {
   if (g_general) FreeDocument(g_general);
   g_general = nullptr;

@@ -8,6 +8,7 @@
 
 namespace RELOAD {
 struct ReloadNode;
+struct ReloadDocument;
 }  // namespace RELOAD
 struct SpriteTypeInfo;
 
@@ -28,6 +29,8 @@ RELOAD::ReloadNode* get_general_reld();
 // The node at a path below the root (created as needed) set to 1 or 0.
 void set_gen_bool(const std::string& path, bool value);
 inline void get_gen_bool(const std::string& path, bool value) { set_gen_bool(path, value); }
+// The cached document of get_general_reld (null before its first use).
+RELOAD::ReloadDocument* general_reld_document();
 void close_general_reld();
 // Writes the cached document through ".tmp" and a rename; nothing when
 // none was loaded.

@@ -155,7 +155,7 @@ void extend_file_to(int fnum, std::int64_t length) {
   file_seek(fnum, at);
 }
 
-bool bsave_array(const std::string& file, std::span<const std::int32_t> array, std::int32_t byte_count) {
+std::vector<std::uint8_t> dump_form_bytes(std::span<const std::int32_t> array, std::int32_t byte_count) {
   byte_count = std::clamp(byte_count, 0, 0xFFFF);
   std::vector<std::uint8_t> bytes = {0xFD, 0x99, 0x99, 0, 0, std::uint8_t(byte_count), std::uint8_t(byte_count >> 8)};
   for (std::int32_t i = 0; i < byte_count; i++) {
@@ -163,6 +163,11 @@ bool bsave_array(const std::string& file, std::span<const std::int32_t> array, s
     std::int32_t word = element < array.size() ? array[element] : 0;
     bytes.push_back(std::uint8_t(i % 2 == 0 ? word : word >> 8));
   }
+  return bytes;
+}
+
+bool bsave_array(const std::string& file, std::span<const std::int32_t> array, std::int32_t byte_count) {
+  std::vector<std::uint8_t> bytes = dump_form_bytes(array, byte_count);
   int fnum = 0;
   if (OPENFILE(file, FOR_BINARY | ACCESS_WRITE | OR_ERROR, fnum) != 0) return false;
   bool written = file_write(fnum, bytes.data(), bytes.size()) == 0;

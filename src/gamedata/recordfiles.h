@@ -53,6 +53,8 @@ void extend_file_to(int fnum, std::int64_t length);
 // the elements' low words; elements past the array's end give 0. False when
 // the file could not be written.
 bool bsave_array(const std::string& file, std::span<const std::int32_t> array, std::int32_t byte_count);
+// The bytes bsave_array writes.
+std::vector<std::uint8_t> dump_form_bytes(std::span<const std::int32_t> array, std::int32_t byte_count);
 
 // Creates or replaces a file with the bytes; false when not all written.
 bool write_file_bytes(const std::string& file, std::span<const std::uint8_t> bytes);

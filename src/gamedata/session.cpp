@@ -1,4 +1,5 @@
 #include "gamedata/session.h"
+#include "gamedata/upgrade.h"
 
 #include <algorithm>
 #include <iterator>
@@ -133,4 +134,5 @@ void reset_gamedata_state() {
   reset_npc_hooks();
   reset_heroes_state();
   reset_heroservices_state();
+  reset_upgrade_state();
 }

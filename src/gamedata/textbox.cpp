@@ -116,6 +116,10 @@ void LoadTextBox(TextBox& box, std::int32_t id) {
   }
   std::vector<int> buf(record_last_word(binSAY) + 1, 0);
   loadrecord_from_file(buf, game_lump("say"), GETBINSIZE(binSAY) / 2, id, true, false);
+  textbox_from_record(box, buf);
+}
+
+void textbox_from_record(TextBox& box, const std::vector<int>& buf) {
   box.lines.assign(8, "");
   for (int i = 0; i < 8; i++) box.lines[i] = bytes_text(buf, kLineBytes * i, kLineBytes);
   for (int k = 0; k < 21; k++) {
@@ -133,6 +137,10 @@ void LoadTextBox(TextBox& box, std::int32_t id) {
 
 void SaveTextBox(const TextBox& original, std::int32_t id) {
   if (!valid_id(id, "SaveTextBox")) return;
+  storerecord_to_file(textbox_record(original), game_lump("say"), GETBINSIZE(binSAY) / 2, id);
+}
+
+std::vector<int> textbox_record(const TextBox& original) {
   TextBox box = original;
   clamp_fields(box);
   if (box.lines.size() > 8) report_engine_bug("Can't save all textbox lines");
@@ -153,7 +161,7 @@ void SaveTextBox(const TextBox& original, std::int32_t id) {
     store_text(buf, 349 + 18 * c, kChoiceBytes, box.choice_text[c]);
     buf[182 + 9 * c] = box.choice_tag[c];
   }
-  storerecord_to_file(buf, game_lump("say"), GETBINSIZE(binSAY) / 2, id);
+  return buf;
 }
 
 void wrap_text_to_lines(TextBox& box, const std::string& text) {

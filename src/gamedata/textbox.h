@@ -70,5 +70,9 @@ void LoadTextBox(TextBox& box, std::int32_t id);
 // value never wraps into another through its 16 bits.
 void SaveTextBox(const TextBox& box, std::int32_t id);
 // One line per piece of text wrapped at 38 columns (possibly more than 8).
+// The box of a .say record buffer (record_last_word(8) + 1 words), clamped
+// as a load clamps it, and the buffer a save writes.
+void textbox_from_record(TextBox& box, const std::vector<int>& buf);
+std::vector<int> textbox_record(const TextBox& box);
 void wrap_text_to_lines(TextBox& box, const std::string& text);
 void copy_string_array(const std::vector<std::string>& source, std::vector<std::string>& destination);

@@ -335,5 +335,54 @@ class Options(unittest.TestCase):
         self.assertEqual([n for n in range(8 * len(bits)) if bits[n // 8] >> (n % 8) & 1], [3, 31])
 
 
+class OldForms(unittest.TestCase):
+    """The upgrade's old and damaged forms, read back from the bytes."""
+
+    build = Options.build
+
+    def data(self, folder, name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read()
+
+    def test_words_bytes_and_texts_land_where_they_say(self):
+        plain = self.build()
+        f = self.build("--gen", "193=0", "--gen", "5=-3", "--extra", ".say:3", "--empty", ".tmn",
+                       "--set-word", ".dt6:18=14", "--set-word", ".d00:b9=0x1234", "--set-word", "new.bin:2=7",
+                       "--text", ".sng=a,b\\nc", "--fill", ".veh:0x11")
+        g = gen_of(f)
+        self.assertEqual((g[193], g[5]), (0, -3))
+        self.assertEqual(self.data(f, "demo.say"), self.data(plain, "demo.say") + b"\x11" * 3)
+        self.assertEqual(self.data(f, "demo.tmn"), b"")
+        self.assertEqual(struct.unpack_from("<h", self.data(f, "demo.dt6"), 36)[0], 14)
+        self.assertEqual(self.data(f, "demo.d00")[9:11], b"\x34\x12")
+        self.assertEqual(self.data(f, "new.bin"), bytes(4) + b"\x07\x00")
+        self.assertEqual(self.data(f, "demo.sng"), b"a,b\nc")
+        self.assertEqual(set(self.data(f, "demo.veh")), {0x11})
+
+    def test_password_forms(self):
+        for form in ["pw3", "pw2", "old"]:
+            g = gen_of(self.build("--password", "Ab", "--password-form", form))
+            if form == "pw3":
+                self.assertEqual((g[5], g[6], g[7] & 0xFF, g[7] >> 8, g[8]), (256, 3, ord("A") + 3, ord("b") + 3, 3 | 3 << 8))
+            elif form == "pw2":
+                bits = [g[199 + g[200 + i] // 16] >> (g[200 + i] % 16) & 1 for i in range(g[94] + 1)]
+                text = bytes(sum(bits[8 * c + b] << b for b in range(8)) for c in range(len(bits) // 8))
+                self.assertEqual((g[5], g[94] + 1, bytes((c - g[93]) % 256 for c in text)), (0, 19, b"Ab"))
+            else:
+                key = g[98] & 0xFF
+                self.assertEqual((g[99], bytes((g[4 + i] - key) % 256 for i in (1, 2))), (2, b"Ab"))
+
+    def test_old_lumps(self):
+        f = self.build("--dor", "--old-pal", "used", "--mxs", "2", "--tile158")
+        self.assertEqual(len(self.data(f, "demo.dor")), 7 + 12002)
+        pal = self.data(f, "demo.pal")
+        self.assertEqual((pal[0], len(pal)), (0xFD, 7 + 64))
+        self.assertEqual(pal[7 + 16:7 + 32], bytes(16))
+        self.assertEqual(len(self.data(f, "demo.mxs")), 128000)
+        self.assertFalse(os.path.exists(os.path.join(f, "backdrops.rgfx")))
+        t = self.data(f, "demo.t00")
+        self.assertEqual(t[12:15], bytes([158, 157, 206]))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=1)

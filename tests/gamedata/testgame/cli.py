@@ -5,6 +5,7 @@ import re
 import sys
 from .game import Game, dump
 from .sprites import FIXTURES
+from . import oldforms
 
 STORAGE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "storage")
 sys.path.insert(0, STORAGE)
@@ -28,6 +29,21 @@ options:
   --maps N                     number of maps (default 1)
   --records N                  records of each definition lump (default 2)
   --palettes N                 master palettes, each with its UI colours (default: as --records)
+
+old and damaged forms, for the upgrade:
+  --gen WORD=VALUE             set a general word; repeatable
+  --extra LUMP:N               append N bytes 0x11 to a lump; repeatable
+  --empty LUMP                 make a lump empty; repeatable
+  --mxs PAGES                  backdrops in the old .mxs lump instead of backdrops.rgfx
+  --fill LUMP:BYTE             every byte of a lump set to BYTE; repeatable
+  --set-word LUMP:INDEX=VALUE  one 16-bit word of a lump (from its start; bN: at byte N), the
+                               lump made when missing; repeatable
+  --text LUMP=TEXT             a lump holding TEXT ("\\n" a line end), made when missing
+  --dor                        the old doors lump .dor
+  --old-pal used|zero          .pal in its old dump form (palettes 0 and 2 used, or none)
+  --tile158                    tiles 158, 157, 206 in layer 0 and 158 in layer 1 of every map
+  --editor-revision N          general.reld names an editor of that branch revision
+  --password TEXT              the edit password, stored in --password-form pw2|pw3|old
 """
 
 
@@ -54,6 +70,7 @@ def parse(argv):
     p.add_argument("--records", type=int, default=2)
     p.add_argument("--palettes", type=int, default=None)
     p.add_argument("--as", dest="kind", default=None)
+    oldforms.add_options(p)
     return p.parse_args(argv)
 
 
@@ -69,7 +86,7 @@ def build(args):
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
                 args.palettes)
     try:
-        written = game.lumps()
+        written = oldforms.apply(args, game.lumps())
     except KeyError as e:
         sys.stderr.write("%s\n" % e.args[0])
         return 2

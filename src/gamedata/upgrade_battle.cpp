@@ -1,0 +1,114 @@
+// Battle-data steps: the extended attack lump, stale words of attacks,
+// enemies and heroes, and old attack bits turned into their current form.
+#include "core/filesys.h"
+#include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
+#include "gamedata/upgrade.h"
+#include "gamedata/upgrade_steps.h"
+
+namespace upgrade_detail {
+namespace {
+
+// Words first..last of records 0..last_record of a lump image set to 0.
+void zero_words(Bytes& bytes, std::int32_t record_bytes, std::int32_t last_record, std::int32_t first,
+                std::int32_t last) {
+  if (record_bytes / 2 <= last) return;
+  for (std::int64_t r = 0; r <= last_record; r++)
+    for (std::int32_t w = first; w <= last; w++) set_word_at(bytes, r * (record_bytes / 2) + w, 0);
+}
+
+bool bit_set(const Bytes& bytes, std::int64_t first_word, std::int32_t bit) {
+  return (word_at(bytes, first_word + bit / 16) >> (bit % 16)) & 1;
+}
+void change_bit(Bytes& bytes, std::int64_t first_word, std::int32_t bit, bool value) {
+  std::int32_t w = word_at(bytes, first_word + bit / 16);
+  w = value ? (w | (1 << (bit % 16))) : (w & ~(1 << (bit % 16)));
+  set_word_at(bytes, first_word + bit / 16, w);
+}
+
+}  // namespace
+
+double legacy_elemental_multiplier(bool weak, bool strong, bool absorb) {
+  double m = weak ? 2.0 : 1.0;
+  if (strong) m *= 0.12;
+  return absorb ? -m : m;
+}
+
+void create_attack_data() {
+  rpgfix("Init extended attack data...");
+  mark_binsize(binATTACK, 616);
+  rpgfix("Re-init recycled enemy data...");
+  std::string enemies = game_lump("dt1");
+  if (lump_exists(enemies)) {
+    Bytes dt1 = lump_bytes(enemies);
+    zero_words(dt1, GETBINSIZE(binDT1), gen()[36], 17, 52);
+    put_lump(enemies, std::move(dt1));
+  }
+  // Created last: the lump itself is the step's mark.
+  put_lump(workingdir_file("attack.bin"), Bytes(std::size_t(616) * std::size_t(std::max(0, gen()[34] + 1)), 0));
+}
+
+void zero_ammunition_data() {
+  if (!begin_fix_step(0, "Zero new ammunition data...")) return;
+  std::string path = workingdir_file("attack.bin");
+  if (!lump_exists(path)) return;
+  Bytes bytes = lump_bytes(path);
+  zero_words(bytes, GETBINSIZE(binATTACK), gen()[34], 53, 59);
+  put_lump(path, std::move(bytes));
+}
+
+void reset_hero_hand_points() {
+  if (!begin_fix_step(1, "Reset hero hand points...")) return;
+  std::string path = game_lump("dt0");
+  if (!lump_exists(path)) return;
+  Bytes bytes = lump_bytes(path);
+  std::int64_t words = GETBINSIZE(binDT0) / 2;
+  if (words <= 300) return;
+  for (std::int64_t h = 0; h <= gen()[35]; h++)
+    for (std::int32_t w = 297; w <= 300; w++)
+      if (word_at(bytes, h * words + w) != 0) return;
+  for (std::int64_t h = 0; h <= gen()[35]; h++) {
+    set_word_at(bytes, h * words + 297, 24);
+    set_word_at(bytes, h * words + 299, -20);
+    for (std::int32_t w : {298, 300}) set_word_at(bytes, h * words + w, 0);
+  }
+  put_lump(path, std::move(bytes));
+}
+
+// The stun and "Damage MP" parts of the attack pass. The elemental failure
+// conditions come from the attack loader's conversion of the old data,
+// which this pass does not make: fix bit 17 stays unset for it.
+void attack_pass() {
+  bool stun = !GETFIXBIT(2);
+  bool damage_mp = !GETFIXBIT(21) && full_upgrade_enabled();
+  if (!stun && !damage_mp) return;
+  if (stun) {
+    rpgfix("Target disabling old stun attacks...");
+    mark_fixbit(2);
+  }
+  if (damage_mp) {
+    rpgfix("Remove obsolete 'Damage MP' bit...");
+    mark_fixbit(21);
+  }
+  std::string dt6_path = game_lump("dt6"), bin_path = workingdir_file("attack.bin");
+  Bytes dt6 = lump_bytes(dt6_path), bin = lump_bytes(bin_path);
+  std::int64_t bin_words = GETBINSIZE(binATTACK) / 2;
+  bool dt6_changed = false, bin_changed = false;
+  for (std::int64_t a = 0; a <= gen()[34]; a++) {
+    std::int64_t at = 40 * a;
+    if (stun && word_at(dt6, at + 18) == 14 && !bit_set(dt6, at + 20, 0) &&
+        !((word_at(dt6, at + 5) == 5 || word_at(dt6, at + 5) == 6) && word_at(dt6, at + 11) >= 0) && bin_words > 25) {
+      change_bit(bin, a * bin_words + 25, 12, true);
+      bin_changed = true;
+    }
+    if (damage_mp && bit_set(dt6, at + 20, 60)) {
+      change_bit(dt6, at + 20, 60, false);
+      if (word_at(dt6, at + 18) == 0) set_word_at(dt6, at + 18, 1);
+      dt6_changed = true;
+    }
+  }
+  if (dt6_changed) put_lump(dt6_path, std::move(dt6));
+  if (bin_changed) put_lump(bin_path, std::move(bin));
+}
+
+}  // namespace upgrade_detail

@@ -1,0 +1,625 @@
+#!/usr/bin/env python3
+"""What the upgrade must make of each built game, written from the layouts
+and the upgrade's rules, never from our C++. The C++ test builds a case's
+game (`build CASE FOLDER`), upgrades it, writes the messages to a log (one
+"LEVEL TEXT" a line) and asks `check CASE FOLDER LOG`; every mismatch is
+printed and the exit status is 1. `list` names the cases.
+
+Standard library only, plus the test-game builder's own readers."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from testgame.binary import read_dump_form, bytes_to_words, read_document  # noqa: E402
+from testgame.general import CURBINSIZE, LEGACY_BINSIZE, DEFAULT_FIXBITS  # noqa: E402
+from testgame.oldforms import password_hash  # noqa: E402
+
+LOG, DEBUG, NOTIFY, ERROR_LINE, ERROR_SCREEN, FATAL = 1, 3, 4, 5, 7, 9
+START_LINES = ["Partial game data upgrade...", "No detailed editor version info.",
+               "archinym creation info: MAVERLIN test game builder"]
+
+
+class Result:
+    def __init__(self, folder, log):
+        self.folder = folder
+        self.orig = folder + ".orig"
+        self.log = log
+        self.errors = []
+
+    def path(self, name):
+        return os.path.join(self.folder, "demo" + name if name.startswith(".") else name)
+
+    def data(self, name, orig=False):
+        p = os.path.join(self.orig if orig else self.folder, "demo" + name if name.startswith(".") else name)
+        with open(p, "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(self.path(name))
+
+    def gen(self, orig=False):
+        return read_dump_form(self.data(".gen", orig))[1]
+
+    def fixbits(self):
+        d = self.data("fixbits.bin")
+        return {n for n in range(8 * len(d)) if d[n // 8] >> (n % 8) & 1}
+
+    def binsize(self):
+        return bytes_to_words(self.data("binsize.bin"))
+
+    def rpgfix(self):
+        return [t[len("rpgfix:"):] for lv, t in self.log if t.startswith("rpgfix:")]
+
+    def texts(self, level=None):
+        return [t for lv, t in self.log if level is None or lv == level]
+
+    def expect(self, what, got, want):
+        if got != want:
+            self.errors.append("%s: got %r, expected %r" % (what, got, want))
+
+    def expect_true(self, what, cond):
+        if not cond:
+            self.errors.append(what)
+
+    def logged(self, level, text):
+        self.expect_true("no message %r at level %d (log: %r)" % (text, level, self.log), (level, text) in self.log)
+
+    def words(self, expected_changes, version=None):
+        """Every general word as before, but for the given changes, word 86
+        (0) and the version (21 unless given)."""
+        want = self.gen(orig=True)
+        want[86] = 0
+        want[95] = 21 if version is None else version
+        for w, v in expected_changes.items():
+            want[w] = v
+        got = self.gen()
+        for w in range(500):
+            if got[w] != want[w]:
+                self.errors.append("gen word %d: got %d, expected %d" % (w, got[w], want[w]))
+
+
+# General data: (name, builder options, fix bits cleared (+ set), words
+# before, the one message (None: none), words after).
+GENERAL = [
+    ("fix20", [], [20], {89: 5}, None, {89: 16}),
+    ("elements_invalid", [], [], {89: 0}, None, {89: 64}),
+    ("wipe", [], [24], {199: 1, 300: 77, 499: 5}, "Wiping gen(199...)",
+     # the later rows then mend the three words that must not be 0
+     {w: {208: 8, 209: 5, 226: 1}.get(w, 0) for w in range(199, 500)}),
+    ("clamp78_high", [], [], {78: 5}, None, {78: 1}),
+    ("clamp78_low", [], [], {78: -1}, None, {78: 0}),
+    ("zero188", [], [], {188: 0, 189: 0}, None, {188: 20, 189: 20}),
+    ("zero226", [], [], {226: 0}, None, {226: 1}),
+    ("fade", [], [3], {59: 4}, "Initializing default enemy fade...", {59: 0}),
+    ("pushable", [], [5], {}, "Enabling 'Simulate pushable NPC bug' bitset...", {177: 1}),
+    ("fix6", [], [6], {}, None, {}),
+    ("sfx", [], [8], {173: 5, 174: 6}, "Set default soundeffects...",
+     {179: 5, 180: 6, 181: 5, 182: 5, 183: 5, 184: 6, 185: 6}),
+    ("damage", [], [13], {186: 1, 187: 2}, "Initialize damage display time/distance data...", {186: 7, 187: 14}),
+    ("levelcap", [], [14], {87: 50}, "Set level cap to 99...", {87: 99}),
+    ("maxlevel", [], [22], {191: 10}, "Set max level to 99...", {191: 99}),
+    ("screen", [], [], {194: 9, 195: 0, 208: 0, 209: -1}, None, {194: 320, 195: 200, 208: 8, 209: 5}),
+    ("screen_kept", [], [], {194: 10, 195: 10, 208: 1, 209: 1}, None, {}),
+    ("fix23", ["--fixbits", "0-11,13-28"], [], {192: 2}, "Clear wasted fixbit 23", {192: 0}),
+    ("fix23_unset", [], [], {192: 2}, None, {}),
+    ("old_positioning", [], [25], {}, "Enabling 'Old attack positioning at bottom-left of target' bit", {178: 16}),
+    ("wrap_no_editor", [], [26], {}, "Enabling 'Wrap map layers over edge of Crop maps' bit", {178: 32}),
+    ("wrap_old_editor", ["--editor-revision", "6472"], [26], {},
+     "Enabling 'Wrap map layers over edge of Crop maps' bit", {178: 32}),
+    ("wrap_new_editor", ["--editor-revision", "6473"], [26], {}, None, {}),
+    ("fail_resist", [], [16], {}, "Enabling 'Simulate old fail vs. element resist bit' bitset", {177: 512}),
+    ("w193_0", [], [], {193: 0}, None, {193: 99}),
+    ("w193_100", [], [], {193: 100}, None, {193: 99}),
+    ("w193_1", [], [], {193: 1}, None, {}),
+    ("w198", [], [], {198: 0}, None, {198: 55}),
+    ("volumes", [], [28], {211: 10, 212: 10}, "Initialising default volumes ...", {211: 50, 212: 75}),
+    ("start_hero", [], [], {206: 5}, "genStartHero invalid: 5", {206: 0}),
+    ("start_textbox", [], [], {207: -1}, "genStartTextbox invalid: -1", {207: 0}),
+    ("start_kept", [], [], {206: 1, 207: 1}, None, {}),
+]
+
+
+def general_options(row):
+    name, options, cleared, before, message, after = row
+    bits = [b for b in DEFAULT_FIXBITS if b not in cleared]
+    fix = [] if "--fixbits" in options else ["--fixbits", ",".join(map(str, bits))]
+    return options + fix + sum((["--gen", "%d=%d" % kv] for kv in before.items()), [])
+
+
+def general_check(row):
+    name, options, cleared, before, message, after = row
+
+    def check(r):
+        r.expect("messages", r.rpgfix(), [message] if message else [])
+        r.words(after)
+        want_bits = set(DEFAULT_FIXBITS) | set(cleared)
+        if name == "fix23":
+            want_bits = set(range(0, 12)) | set(range(13, 23)) | set(range(24, 29))
+        r.expect("fix bits", sorted(b for b in r.fixbits() if b <= 30), sorted(want_bits))
+        if name == "elements_invalid":
+            r.logged(NOTIFY, "genNumElements was invalid: 0. Resetting to 64")
+    return check
+
+
+def elementals(r):
+    root = read_document(r.data("general.reld"))
+    node = [c for c in root.children if c.name == b"elementals"]
+    if len(node) != 1:
+        r.errors.append("elementals nodes: %d" % len(node))
+        return []
+    out = []
+    for e in node[0].children:
+        flags = [c.value for c in e.children if c.name == b"non_elemental"]
+        out.append((e.name.decode(), e.value, flags))
+    return out
+
+
+def elementals_case(version, marked):
+    def check(r):
+        msgs = r.rpgfix()
+        r.expect_true("elementals message missing: %r" % msgs,
+                      "Initializing elementals for non-elemental spawning..." in msgs)
+        r.expect("elementals", elementals(r),
+                 [("element", e, [1 if e in marked else 0]) for e in range(64)])
+        if version <= 17:
+            r.expect_true("bit 23 of bitset 177 not set", r.gen()[178] & 128)
+        else:
+            r.expect_true("bit 23 of bitset 177 set", not r.gen()[178] & 128)
+    return check
+
+
+def current(r):
+    r.expect("log", r.log, [(LOG, t) for t in START_LINES])
+    names = sorted(os.listdir(r.folder))
+    r.expect("files", names, sorted(os.listdir(r.orig)))
+    changed = [n for n in names if r.data(n) != r.data(n, orig=True)]
+    r.expect("changed files", changed, ["general.reld"])
+    root = read_document(r.data("general.reld"))
+    r.expect_true("no upgrader version node",
+                  any(c.name == b"automatic_upgrader_version" for c in root.children))
+
+
+def say_long(r):
+    r.logged(ERROR_LINE, "fix_record_count mismatch for Text Boxes lump, 1267 is not evenly divisible by 422 "
+                         "(file long by 1 bytes)")
+    r.logged(ERROR_LINE, "Expanded Text Boxes lump to 1688 bytes")
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 3 -> 4 (diff 1)"])
+    r.expect(".say", r.data(".say"), r.data(".say", orig=True) + bytes(421))
+    r.words({39: 3})
+
+
+def say_empty(r):
+    r.logged(LOG, "fix*_record_count: demo.say (Text Boxes) has no records/doesn't exist")
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 3 -> 1 (diff -2)"])
+    r.words({39: 0})
+
+
+def say_missing(r):
+    r.logged(LOG, "fix_record_count: Text Boxes lump demo.say does not exist.")
+    r.expect_true("the empty-file line was logged", not any("has no records" in t for t in r.texts()))
+    r.words({39: 0})
+
+
+def backdrops(r):
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Backdrops lump, 1 -> 3 (diff 2)"])
+    r.words({100: 3})
+
+
+def attacks_grow(r):
+    r.expect("messages", r.rpgfix(), ["Increasing number of attacks from 2 to 3"])
+    r.words({34: 2})
+
+
+def attacks_kept(r):
+    r.expect("messages", r.rpgfix(), [])
+    r.words({})
+
+
+def map_partial(r):
+    screens = r.texts(ERROR_SCREEN)
+    r.expect("error screens", screens, ["map 5 %s is missing!" % n for n in
+                                        ["passmap", "foemap", "NPC instances", "NPC definitions", "door links"]])
+    r.expect("messages", r.rpgfix(), [])
+    r.words({})
+
+
+def map_count(r):
+    r.expect("messages", r.rpgfix(), ["Fixed number of maps from 5 to 3"])
+    r.words({0: 2})
+
+
+def no_maps(r):
+    r.logged(FATAL, "Game has no maps!")
+    r.expect("gen", r.data(".gen"), r.data(".gen", orig=True))
+
+
+def resized(r):
+    msgs = r.rpgfix()
+    for name, kind in [("demo.stf", 1), ("demo.map", 4), ("demo.say", 8), ("demo.dt0", 10), ("demo.dt1", 11),
+                       ("demo.itm", 12)]:
+        r.expect_true("no resize message for %s: %r" % (name, msgs),
+                      "%s record size = %d" % (name, CURBINSIZE[kind]) in msgs)
+    r.expect("binsize", r.binsize(), CURBINSIZE)
+    for name, kind in [(".say", 8), (".dt1", 11), (".itm", 12), (".stf", 1), (".map", 4)]:
+        old, new = LEGACY_BINSIZE[kind], CURBINSIZE[kind]
+        before, after = r.data(name, orig=True), r.data(name)
+        n = (len(before) + old - 1) // old
+        want = b"".join(before[i * old:(i + 1) * old].ljust(new, b"\0") for i in range(n))
+        r.expect("%s resized" % name, after, want)
+    before, after = r.data(".n00", orig=True), r.data(".n00")
+    n = (len(before) - 7) // 30
+    r.expect(".n00 resized", after, before[:7] + b"".join(before[7 + 30 * i:37 + 30 * i] + bytes(8) for i in range(n)))
+    r.expect_true("no .n message", "demo.n00 record size = 38" in msgs)
+
+
+def map_short(r):
+    r.logged(LOG, "updaterecordslength: last record of demo.map is 10 bytes, expected 40. Extending.")
+    before = r.data(".map", orig=True)
+    r.expect(".map length", len(r.data(".map")), 2 * 760)
+    r.expect(".map last record", r.data(".map")[760:], before[40:50] + bytes(750))
+
+
+def password_case(password, form, wiped=False):
+    def check(r):
+        g = r.gen()
+        r.expect("word 5", g[5], 257)
+        r.expect("hash", g[92], password_hash(password))
+        r.expect("word 6", g[6], 0)
+        field = r.data(".gen")[7 + 14:7 + 31]
+        if not password:
+            r.expect("filler", field, bytes(17))
+        r.expect_true("filler is not below 254", all(b < 254 for b in field))
+        msg = {"pw3": "Updating PW3 password storage format", "pw2": "Updating PW2 password storage format"}[form]
+        r.expect("messages", r.rpgfix(), [msg] + (["Wiping gen(199...)"] if wiped else []))
+        if password:
+            r.expect_true("the password is in the log", not any(password in t for _, t in r.log))
+    return check
+
+
+FORMAT_MESSAGES = {
+    0: ["Ancient Pre-1999 format (1)", "Flushing New Text Data..."],
+    1: ["June 18 1999 format (2)", "Updating Door Format...", "Enforcing default font",
+        "rpgfix: Upgrading to customisable tile animations", " map 0"],
+    2: ["July 8 1999 format (3)", "Zero-out un-used data in .MAP records"],
+    3: ["Sept 15 2000 format (4)", "Clearing New Attack Bitsets..."],
+    4: ["March 31 2001 format (5)", "Upgrading 16-color Palette Format...", "Last used palette is 2"],
+    5: ["Quenbrook format (6)"],
+}
+TEXTBOX_RESET = ["money_condition", "money_change", "door_condition", "door", "item_condition", "item_change",
+                 "menu_condition", "box_row", "shrink", "text_colour", "box_style"]
+
+
+def format_steps(version, from_1997=False):
+    def check(r):
+        want = (["Wow! Upgrading .RPG file from 1997"] if from_1997 else []) + \
+            sum((FORMAT_MESSAGES[v] for v in range(version, 6)), []) + \
+            ["Bumping RPG format version number from %d to 21" % max(version, 6)]
+        r.expect("format messages", [m for m in r.rpgfix() if m in sum(FORMAT_MESSAGES.values(), []) or
+                                     m.startswith(("Wow!", "Bumping"))], want)
+        g = r.gen()
+        r.expect("version", g[95], 21)
+        if version <= 4:
+            r.expect_true("bit 12 of bitset 177 not set", g[177] & 4096)
+        if version <= 2:
+            r.expect("password form", (g[5], g[92]), (257, 0))
+        if version <= 5:
+            before, after = r.data(".for", orig=True), r.data(".for")
+            for n in range(len(after) // 80):
+                want_rec = bytearray(before[80 * n:80 * n + 80])
+                want_rec[68:72] = bytes(4)
+                r.expect("formation %d" % n, after[80 * n:80 * n + 80], bytes(want_rec))
+        if version == 0:
+            r.logged(LOG, "rpgfix:rpgfix: Upgrading to customisable tile animations")
+            lines = dump_lines(r, ".say")
+            for field in TEXTBOX_RESET:
+                got = [ln.split()[-1] for ln in lines if ln.strip().startswith(field + " ")]
+                r.expect_true("%s not reset: %r" % (field, got), got and all(v == "0" for v in got))
+            old = read_dump_form(r.data(".dor", orig=True))[1] if r.exists(".dor") else [0] * 6000
+            r.expect(".dox", bytes_to_words(r.data(".dox")[:12000]), old[:6000])
+        if from_1997:
+            r.expect(".map record 0 word 0", bytes_to_words(r.data(".map")[:2])[0], 3)
+            r.expect("gen word 1", g[1], 0)
+            r.expect_true("bit 11 of word 101 not set", g[101] & 2048)
+            dirs = bytes_to_words(r.data(".l00")[7 + 1800:7 + 2400])
+            r.expect("directions", dirs, [2] * 300)
+    return check
+
+
+def dump_lines(r, name):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "testgame.py"), "dump", r.path(name)],
+                         capture_output=True, text=True, check=False).stdout
+    return out.splitlines()
+
+
+def tiles_158(changed):
+    def check(r):
+        before, after = r.data(".t00", orig=True), r.data(".t00")
+        want = bytearray(before)
+        if changed:
+            want[12] = 206
+        r.expect(".t00", after, bytes(want))
+    return check
+
+
+def attack_bits(r):
+    words = bytes_to_words(r.data(".dt6"))
+    bits = lambda rec: [b for b in range(64) if words[40 * rec + 20 + b // 16] >> (b % 16) & 1]  # noqa: E731
+    r.expect("attack 0", (words[18], bits(0)), (1, [1, 59]))
+    r.expect("attack 1", (words[40 + 18], bits(1)), (0, [59]))
+    r.expect("word 101", r.gen()[101], 1)
+
+
+def palettes16(used):
+    def check(r):
+        words = bytes_to_words(r.data(".pal"))
+        old = read_dump_form(r.data(".pal", orig=True))[1]
+        last = 2 if used else 99
+        r.expect("Last used message", [m for m in r.rpgfix() if m.startswith("Last used")],
+                 ["Last used palette is %d" % last])
+        want = [4444, last, 0, 0, 0, 0, 0, 0] + (old + [0] * 800)[:8 * (last + 1)]
+        r.expect(".pal", words, want)
+        r.expect("word 38", r.gen()[38], last)
+    return check
+
+
+def map_garbage(r):
+    r.logged(DEBUG, "general map data garbage found and cleared for map 0")
+    words = bytes_to_words(r.data(".map"))
+    r.expect(".map words 4-19", words[4:20], [0] * 16)
+
+
+def old_password(r):
+    r.expect("hash", r.gen()[92], password_hash("Key"))
+    r.expect_true("the password is in the log", not any("Key" in t for _, t in r.log))
+
+
+def fixbits_without(*bits):
+    return ["--fixbits", ",".join(str(b) for b in DEFAULT_FIXBITS if b not in bits)]
+
+
+def words_of(r, name, orig=False):
+    return bytes_to_words(r.data(name, orig))
+
+
+def attack_bin_created(r):
+    r.expect("messages", r.rpgfix(), ["Init extended attack data...", "Re-init recycled enemy data..."])
+    r.expect("attack.bin", r.data("attack.bin"), bytes(2 * 616))
+    r.expect("binsize 0", r.binsize()[0], 616)
+    before, after = words_of(r, ".dt1", True), words_of(r, ".dt1")
+    size = CURBINSIZE[11] // 2
+    want = list(before)
+    for e in range(2):
+        want[e * size + 17:e * size + 53] = [0] * 36
+    r.expect(".dt1", after, want)
+
+
+def attack_bin_kept(r):
+    r.expect("messages", r.rpgfix(), [])
+    r.expect(".dt1", r.data(".dt1"), r.data(".dt1", True))
+
+
+def ammunition(r):
+    r.expect("messages", r.rpgfix(), ["Zero new ammunition data..."])
+    want = words_of(r, "attack.bin", True)
+    for a in range(2):
+        want[308 * a + 53:308 * a + 60] = [0] * 7
+    r.expect("attack.bin", words_of(r, "attack.bin"), want)
+
+
+def hand_points(reset):
+    def check(r):
+        r.expect("messages", r.rpgfix(), ["Reset hero hand points..."])
+        want = words_of(r, ".dt0", True)
+        if reset:
+            for h in range(2):
+                want[429 * h + 297:429 * h + 301] = [24, 0, -20, 0]
+        r.expect(".dt0", words_of(r, ".dt0"), want)
+    return check
+
+
+def stun(full):
+    def check(r):
+        msgs = ["Target disabling old stun attacks..."] + (["Remove obsolete 'Damage MP' bit..."] if full else [])
+        r.expect("messages", r.rpgfix(), msgs)
+        after = words_of(r, "attack.bin")
+        r.expect("attack 0 bit 12 of bitset 65", after[25] >> 12 & 1, 1)
+        r.expect("attack 1 bit 12 of bitset 65", after[308 + 25] >> 12 & 1, 0)
+        r.expect("fix bits 2 and 21", (2 in r.fixbits(), 21 in r.fixbits()), (True, full))
+        dt6 = words_of(r, ".dt6")
+        # word 18 is 14, so losing bit 60 leaves it as it is
+        r.expect("attack 1 bit 60 and word 18", (dt6[40 + 23] >> 12 & 1, dt6[40 + 18]), (0 if full else 1, 14))
+    return check
+
+
+def door_links(r):
+    before, after = words_of(r, ".d00", True), r.data(".d00")
+    r.expect("header", after[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]))
+    links = bytes_to_words(after[7:])
+    want = [0] * 1000
+    want[400 + 3] = 3
+    for i in range(1, 200):
+        if i != 3:
+            want[i] = -1
+    r.expect("links", links, want)
+
+
+def npc_definitions(count):
+    def check(r):
+        r.expect("messages", r.rpgfix(), ["Initialize extended NPC data..."])
+        before, after = r.data(".n00", True), r.data(".n00")
+        want = before if count >= 36 else before.ljust(7 + 36 * 38, b"\0")
+        r.expect(".n00", after, want)
+    return check
+
+
+def portraits(done):
+    def check(r):
+        after, before = words_of(r, ".say"), words_of(r, ".say", True)
+        want = list(before)
+        if done:
+            for b in range(2):
+                want[211 * b + 202] = -1
+        r.expect(".say", after, want)
+        r.expect("fix bit 11", 11 in r.fixbits(), done)
+    return check
+
+
+def songs(names, last):
+    def check(r):
+        r.expect("messages", r.rpgfix(), ["Upgrading Song Name format..."])
+        r.expect("word 172", r.gen()[172], last)
+        r.expect("binsize 2", r.binsize()[2], 32)
+        want = b""
+        for s in range(last + 1):
+            name = names[s] if s < len(names) else ""
+            rec = bytearray(32)
+            struct.pack_into("<h", rec, 0, len(name))
+            rec[2:2 + len(name)] = name.encode("latin-1")
+            want += bytes(rec)
+        r.expect("songdata.bin", r.data("songdata.bin"), want)
+    return check
+
+
+def font_written(r):
+    r.logged(DEBUG, r.folder + "/demo.fnt missing (which should never happen)")
+    data = r.data(".fnt")
+    r.expect("font header and length", (data[:7], len(data)), (bytes([0xFD, 0x99, 0x99, 0, 0, 0, 8]), 2055))
+
+
+def defpal_short(r):
+    r.expect("defpal0.bin", bytes_to_words(r.data("defpal0.bin")), [5, 0, 0])
+
+
+def master_palette_default(r):
+    r.expect("messages", r.rpgfix(), ["Upgrading Master Palette format..."])
+    r.logged(DEBUG, "Warning: " + r.folder + "/demo.mas does not exist (which should never happen)")
+    data = r.data("palettes.bin")
+    r.expect("palettes.bin header and length", (data[:4], len(data)), (bytes([4, 0, 0, 3]), 772))
+    r.expect_true("the default palette is all black", any(data[4:]))
+    r.expect("word 79", r.gen()[79], 0)
+    r.expect(".mas", read_dump_form(r.data(".mas"))[1], [c >> 2 for c in data[4:]])
+
+
+CASES = {
+    "current": ([], current),
+    "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
+    "say_empty": (["--records", "3", "--empty", ".say"], say_empty),
+    "say_missing": (["--omit", ".say"], say_missing),
+    "backdrops": (["--mxs", "3"], backdrops),
+    "attacks_grow": (["--extra", ".dt6:1"], attacks_grow),
+    "attacks_kept": (["--gen", "34=5"], attacks_kept),
+    "map_partial": (["--maps", "6"] + sum((["--omit", ".%s05" % c] for c in "pelnd"), []), map_partial),
+    "map_count": (["--maps", "3", "--gen", "0=4"], map_count),
+    "no_maps": (sum((["--omit", ".%s00" % c] for c in "tpelnd"), []), no_maps),
+    "resized": (["--binsize", "legacy"], resized),
+    "map_short": (["--binsize", "legacy", "--extra", ".map:10"], map_short),
+    "elementals": (["--fixbits", "0-11,13-22,24-26,28"], elementals_case(21, [])),
+    "elementals_v14": (["--version", "14", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(14, range(8, 16))),
+    "elementals_v15": (["--version", "15", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(15, [])),
+    "version_17": (["--version", "17", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(17, [])),
+    "version_18": (["--version", "18", "--fixbits", "0-11,13-22,24-26,28"], elementals_case(18, [])),
+    "pw3": (["--password", "Secret", "--password-form", "pw3"], password_case("Secret", "pw3")),
+    "pw3_empty": (["--password", "", "--password-form", "pw3"], password_case("", "pw3")),
+    # A game of the PW2 form predates the words from 199 on, so their wipe is
+    # still to come.
+    "pw2": (["--password", "Lock3d", "--password-form", "pw2", "--fixbits", "0-11,13-22,25-28"],
+            password_case("Lock3d", "pw2", True)),
+    "pw2_empty": (["--password", "", "--password-form", "pw2", "--fixbits", "0-11,13-22,25-28"],
+                  password_case("", "pw2", True)),
+    "v0_1997": (["--version", "0", "--omit", ".map", "--gen", "1=3", "--old-pal", "used", "--dor"],
+                format_steps(0, True)),
+    "v0": (["--version", "0", "--old-pal", "used", "--fill", ".say:1"], format_steps(0)),
+    "v5": (["--version", "5", "--set-word", ".for:34=9", "--set-word", ".for:75=9"], format_steps(5)),
+    "tiles_v1": (["--version", "1", "--tile158", "--old-pal", "used"], tiles_158(True)),
+    "tiles_v2": (["--version", "2", "--tile158", "--old-pal", "used"], tiles_158(False)),
+    "attack_bits_v3": (["--version", "3", "--old-pal", "used", "--gen", "101=193",
+                        "--set-word", ".dt6:18=7", "--set-word", ".dt6:20=6", "--set-word", ".dt6:21=0x4000",
+                        "--set-word", ".dt6:23=0x1800", "--set-word", ".dt6:58=5", "--set-word", ".dt6:63=0x0800"],
+                       attack_bits),
+    "palettes_v4": (["--version", "4", "--old-pal", "used"], palettes16(True)),
+    "palettes_v4_zero": (["--version", "4", "--old-pal", "zero"], palettes16(False)),
+    "map_garbage_v2": (["--version", "2", "--old-pal", "used", "--set-word", ".map:5=7"], map_garbage),
+    "old_password_v2": (["--version", "2", "--old-pal", "used", "--password", "Key", "--password-form", "old"],
+                        old_password),
+    "attack_bin_created": (["--omit", "attack.bin", "--set-word", ".dt1:17=5", "--set-word", ".dt1:424=6"],
+                           attack_bin_created),
+    "attack_bin_kept": (["--set-word", ".dt1:17=5"], attack_bin_kept),
+    "ammunition": (fixbits_without(0) + ["--set-word", "attack.bin:53=9", "--set-word", "attack.bin:367=9",
+                                         "--set-word", "attack.bin:60=4"], ammunition),
+    "hand_points_reset": (fixbits_without(1) + ["--set-word", ".dt0:857=0"], hand_points(True)),
+    "hand_points_kept": (fixbits_without(1) + ["--set-word", ".dt0:857=0", "--set-word", ".dt0:727=3"],
+                         hand_points(False)),
+    "stun_partial": (fixbits_without(2, 21) + ["--set-word", ".dt6:18=14", "--set-word", ".dt6:5=5",
+                                               "--set-word", ".dt6:11=-1", "--set-word", ".dt6:58=14",
+                                               "--set-word", ".dt6:45=5", "--set-word", ".dt6:63=0x1000"],
+                     stun(False)),
+    "door_links": (fixbits_without(7) + ["--fill", ".d00:0", "--set-word", ".d00:b813=3"], door_links),
+    "npc_definitions_40": (fixbits_without(9) + ["--extra", ".n00:152"], npc_definitions(40)),
+    "npc_definitions_none": (fixbits_without(9) + ["--empty", ".n00"], npc_definitions(0)),
+    "songs_none": (["--omit", "songdata.bin"], songs([], 99)),
+    "songs_lumps": (["--omit", "songdata.bin"] + sum((["--text", ".%d=x" % s] for s in range(5)), []),
+                    songs([], 4)),
+    "songs_named": (["--omit", "songdata.bin", "--text", '.sng="Overture",March\\nBattle, ,Fanfare'],
+                    songs(["Overture", "March", "Battle", "", "Fanfare"], 4)),
+    "master_palette_default": (["--omit", "palettes.bin", "--palettes", "1"], master_palette_default),
+    "vehicles_missing": (["--omit", ".veh"], lambda r: r.expect_true("a .veh lump", not r.exists(".veh"))),
+    "font_missing": (["--omit", ".fnt"], font_written),
+    "defpal_short": (["--set-word", "defpal0.bin:0=5", "--gen", "26=2"], defpal_short),
+    "portraits_partial": (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(False)),
+}
+# Cases upgraded more than once: the kinds of run, in order ("full" with
+# "full-upgrade"); the others have one partial run.
+RUNS = {
+    "portraits_later_full": ["partial", "full"],
+    "stun_full": ["full"],
+}
+CASES["portraits_later_full"] = (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(True))
+CASES["stun_full"] = (CASES["stun_partial"][0], stun(True))
+for row in GENERAL:
+    CASES["general_" + row[0]] = (general_options(row), general_check(row))
+
+
+def build(case, folder):
+    options = CASES[case][0]
+    for p in (folder, folder + ".orig"):
+        shutil.rmtree(p, ignore_errors=True)
+    r = subprocess.run([sys.executable, os.path.join(HERE, "testgame.py"), "build", folder] + options,
+                       capture_output=True, text=True, check=False)
+    if r.returncode != 0:
+        sys.stdout.write(r.stdout + r.stderr)
+        return 1
+    shutil.copytree(folder, folder + ".orig")
+    return 0
+
+
+def read_log(path):
+    out = []
+    with open(path, encoding="latin-1") as f:
+        for line in f:
+            level, _, text = line.rstrip("\n").partition(" ")
+            out.append((int(level), text.replace("\\n", "\n")))
+    return out
+
+
+def main(argv):
+    if argv[:1] == ["list"]:
+        print("\n".join("%s %s" % (c, " ".join(RUNS.get(c, ["partial"]))) for c in CASES))
+        return 0
+    if len(argv) >= 3 and argv[0] == "build":
+        return build(argv[1], argv[2])
+    if len(argv) == 4 and argv[0] == "check":
+        r = Result(argv[2], read_log(argv[3]))
+        CASES[argv[1]][1](r)
+        for e in r.errors:
+            print(e)
+        return 1 if r.errors else 0
+    sys.stderr.write(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

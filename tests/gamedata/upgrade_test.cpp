@@ -1,0 +1,191 @@
+// The upgrade of built games: each case of upgrade_expect.py is built,
+// upgraded here and checked there against what the upgrade must make of
+// it; then what only a running upgrade shows: two runs against one, failing
+// writes, the progress options and the password's stored form.
+#include "gamedata/upgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/fileio.h"
+#include "core/filesys.h"
+#include "gamedata/gamedata_test_util.h"
+#include "gamedata/general.h"
+#include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
+
+namespace {
+
+std::string expect_script() { return testkit::test_source_dir() + "/gamedata/upgrade_expect.py"; }
+
+testkit::ToolResult expect_tool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"python3", expect_script()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testkit::run_tool(argv);
+}
+
+// The game in folder as the game loop hands it to the upgrade.
+void open_game(const std::string& folder) {
+  gdtest::reset_through_gamedata();
+  game_session().working_folder = folder;
+  game_session().archinym = read_archinym(folder);
+  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+}
+
+void write_log(const testkit::MessageSinkScope& sink, const std::string& path) {
+  std::ofstream out(path);
+  for (const testkit::Message& m : sink.messages()) {
+    std::string text = m.text;
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\n");
+    out << static_cast<int>(m.level) << ' ' << text << '\n';
+  }
+}
+
+// Each case with its runs: "partial" or "full" (with "full-upgrade").
+struct ExpectCase {
+  std::string name;
+  std::vector<std::string> runs;
+};
+std::vector<ExpectCase> expect_cases() {
+  std::vector<ExpectCase> cases;
+  std::istringstream in(expect_tool({"list"}).out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    ExpectCase c;
+    words >> c.name;
+    for (std::string run; words >> run;) c.runs.push_back(run);
+    if (!c.name.empty()) cases.push_back(c);
+  }
+  return cases;
+}
+
+class UpgradeTest : public ::testing::Test {
+ protected:
+  std::string build(const std::string& name) {
+    gdtest::reset_through_gamedata();
+    std::string folder = dir.file(name);
+    testkit::ToolResult r = expect_tool({"build", name, folder});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return folder;
+  }
+  void upgrade_folder(const std::string& folder) {
+    open_game(folder);
+    upgrade(false);
+  }
+  std::string diff(const std::string& a, const std::string& b) {
+    testkit::ToolResult r = testkit::run_tool({"diff", "-r", a, b});
+    return r.status == 0 ? "" : r.out.empty() ? "diff failed" : r.out;
+  }
+  testkit::TempDir dir;
+  testkit::MessageSinkScope sink;
+};
+
+// One test a case, so that they run side by side.
+class UpgradeCase : public UpgradeTest, public ::testing::WithParamInterface<ExpectCase> {};
+
+TEST_P(UpgradeCase, BecomesWhatItsRulesSay) {
+  const ExpectCase& c = GetParam();
+  std::string folder = build(c.name);
+  sink.clear();
+  for (const std::string& run : c.runs) {
+    open_game(folder);
+    if (run == "full") upgrade_cmdline_option("full-upgrade");
+    upgrade(false);
+  }
+  std::string log = folder + ".log";
+  write_log(sink, log);
+  testkit::ToolResult r = expect_tool({"check", c.name, folder, log});
+  EXPECT_EQ(r.status, 0) << r.out;
+  gdtest::reset_through_gamedata();
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, UpgradeCase, ::testing::ValuesIn(expect_cases()),
+                         [](const ::testing::TestParamInfo<ExpectCase>& param) { return param.param.name; });
+
+TEST_F(UpgradeTest, TwiceEqualsOnce) {
+  for (const char* name : {"current", "resized", "general_wipe"}) {
+    SCOPED_TRACE(name);
+    std::string folder = build(name);
+    upgrade_folder(folder);
+    std::string once = folder + ".once";
+    testkit::run_tool({"cp", "-r", folder, once});
+    upgrade_folder(folder);
+    EXPECT_EQ(diff(once, folder), "");
+  }
+  gdtest::reset_through_gamedata();
+}
+
+// The new-game template is looked for from the current folder first.
+TEST_F(UpgradeTest, VehiclesComeFromTheNewGameTemplateWhenThereIsOne) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string without = build("vehicles_missing");
+  upgrade_folder(without);
+  EXPECT_FALSE(is_file(game_lump("veh")));
+
+  testkit::Bytes vehicles;
+  for (int i = 0; i < 3 * 80; i++) vehicles.push_back(std::uint8_t(i * 5 + 1));
+  testkit::write_file(dir.file("veh.src"), vehicles);
+  testkit::ToolResult r = testkit::run_tool({"python3", testkit::test_source_dir() + "/storage/lumps.py",
+                                             dir.file("maverlin.new"), "maverlin.veh", dir.file("veh.src")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string with = dir.file("with");
+  testkit::run_tool({"cp", "-r", without + ".orig", with});
+  sink.clear();
+  upgrade_folder(with);
+  EXPECT_EQ(testkit::read_file(game_lump("veh")), vehicles);
+  EXPECT_EQ(gen()[55], 2);
+  EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "rpgfix:Adjusting record count for Vehicles lump, 1 -> 3 (diff 2)"));
+  EXPECT_FALSE(is_file(tmpdir_path() + "maverlin.veh"));
+  ASSERT_EQ(chdir(cwd), 0);
+  gdtest::reset_through_gamedata();
+}
+
+// The n-th write of the run accepts no byte; at that moment the folder,
+// but for this step's temporaries, is copied to g_snapshot.
+int g_write_count = 0;
+int g_fail_at = 0;
+bool g_failed = false;
+std::string g_folder, g_snapshot;
+std::size_t fail_nth_write(int, const std::string&, std::size_t count) {
+  if (++g_write_count != g_fail_at) return count;
+  g_failed = true;
+  testkit::run_tool({"sh", "-c",
+                     "mkdir -p '" + g_snapshot + "' && cd '" + g_folder +
+                         "' && find . -maxdepth 1 -type f ! -name '*.tmp' -exec cp {} '" + g_snapshot + "/' ';'"});
+  return 0;
+}
+
+TEST_F(UpgradeTest, AFailedWriteChangesNothingAndTheNextRunFinishes) {
+  std::string clean = build("resized");
+  upgrade_folder(clean);
+  ASSERT_NE(diff(clean + ".orig", clean), "");
+  g_folder = dir.file("fault");
+  g_snapshot = dir.file("at_fault");
+  for (g_fail_at = 1;; g_fail_at++) {
+    SCOPED_TRACE(g_fail_at);
+    testkit::run_tool({"rm", "-rf", g_folder, g_snapshot});
+    testkit::run_tool({"cp", "-r", clean + ".orig", g_folder});
+    g_write_count = 0;
+    g_failed = false;
+    open_game(g_folder);
+    sink.clear();
+    set_file_write_fault(fail_nth_write);
+    upgrade(false);
+    set_file_write_fault(nullptr);
+    if (!g_failed) break;
+    EXPECT_TRUE(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write ") == 1);
+    EXPECT_EQ(diff(g_snapshot, g_folder), "");
+    upgrade_folder(g_folder);
+    EXPECT_EQ(diff(clean, g_folder), "");
+  }
+  EXPECT_GT(g_fail_at, 10);
+  gdtest::reset_through_gamedata();
+}
+
+}  // namespace
