@@ -410,6 +410,11 @@ def ammunition(r):
     r.expect("attack.bin", words_of(r, "attack.bin"), want)
 
 
+# The builder's old hero records hold a number in every word, hand points
+# included: both heroes' four hand-point words zeroed.
+NO_HAND_POINTS = sum((["--set-word", ".dt0:%d=0" % (429 * h + w)] for h in range(2) for w in range(297, 301)), [])
+
+
 def hand_points(reset):
     def check(r):
         r.expect("messages", r.rpgfix(), ["Reset hero hand points..."])
@@ -550,8 +555,9 @@ CASES = {
     "attack_bin_kept": (["--set-word", ".dt1:17=5"], attack_bin_kept),
     "ammunition": (fixbits_without(0) + ["--set-word", "attack.bin:53=9", "--set-word", "attack.bin:367=9",
                                          "--set-word", "attack.bin:60=4"], ammunition),
-    "hand_points_reset": (fixbits_without(1) + ["--set-word", ".dt0:857=0"], hand_points(True)),
-    "hand_points_kept": (fixbits_without(1) + ["--set-word", ".dt0:857=0", "--set-word", ".dt0:727=3"],
+    "hand_points_reset": (fixbits_without(1) + NO_HAND_POINTS + ["--set-word", ".dt0:857=0"], hand_points(True)),
+    "hand_points_kept": (fixbits_without(1) + NO_HAND_POINTS + ["--set-word", ".dt0:857=0",
+                                                                "--set-word", ".dt0:727=3"],
                          hand_points(False)),
     "stun_partial": (fixbits_without(2, 21) + ["--set-word", ".dt6:18=14", "--set-word", ".dt6:5=5",
                                                "--set-word", ".dt6:11=-1", "--set-word", ".dt6:58=14",
