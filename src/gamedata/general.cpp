@@ -6,6 +6,7 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "gamedata/session.h"
+#include "graphics/spritetypes.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
 
@@ -35,6 +36,11 @@ std::int32_t gen_period_or_default() {
 }
 
 std::int32_t gen_period_span() { return 2 * gen_period_or_default() - 1; }
+
+std::int32_t gen_indexed_limit(const SpriteTypeInfo& entry) {
+  std::int32_t word = entry.limit_word < 0 ? 0 : gen()[entry.limit_word];
+  return word + entry.limit_offset;
+}
 
 ReloadNode* get_general_reld() {
   if (!g_general) {

@@ -9,6 +9,7 @@
 namespace RELOAD {
 struct ReloadNode;
 }  // namespace RELOAD
+struct SpriteTypeInfo;
 
 // Bit 0-15 in word 101, 16-47 from word 177, 48 on from word 222.
 bool read_general_bitset(std::int32_t bit);
@@ -18,6 +19,9 @@ std::int32_t max_tag_number();
 // even ties, at least 1.
 std::int32_t gen_period_or_default();
 std::int32_t gen_period_span();
+// The highest valid set number of a sprite type: its limit word of gen
+// (none for type -1) plus its offset.
+std::int32_t gen_indexed_limit(const SpriteTypeInfo& entry);
 
 // The root of general.reld, loaded or made on first use; never null.
 RELOAD::ReloadNode* get_general_reld();

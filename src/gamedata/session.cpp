@@ -19,6 +19,7 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/names.h"
 #include "gamedata/recordfiles.h"
+#include "gamedata/spritesets.h"
 #include "graphics/gfxhooks.h"
 #include "graphics/palette.h"
 #include "graphics/spritefiles.h"
@@ -112,6 +113,7 @@ void install_gamedata_hooks() {
   set_core_startup_hook(CoreStartupStep::GlobalReloadDocument, create_hero_holding_document);
   set_zone_tile_hooks(set_zone_tile_at, unset_zone_tile_at);
   install_old_hero_records();
+  install_spriteset_hooks();
   GameDataHooks d = gamedata_hooks();
   d.guessdefaultpals = guessdefaultpals;
   set_gamedata_hooks(d);

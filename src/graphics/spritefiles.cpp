@@ -103,7 +103,7 @@ Frame* frame_load_mxs(const std::string& file, std::int32_t page) {
 
 RELOAD::ReloadDocument* open_sprite_type_rgfx(std::int32_t type, std::int32_t option1, std::int32_t option2) {
   const SpriteTypeInfo* info = sprite_sizes(type);
-  if (!info) return nullptr;
+  if (!info || info->rgfx_file.empty()) return nullptr;
   std::string path = graphics_file(info->rgfx_file);
   if (path.empty()) return nullptr;
   return sprite_data_hooks().load_rgfx_document(path, option1, option2);
@@ -148,8 +148,22 @@ Frame* FRAME_LOAD_UNCACHED(std::int32_t type, std::int32_t record) {
 
 void load_sprite_and_pal(Frame** sprite, std::int32_t type, std::int32_t record, Palette16** pal,
                          std::int32_t palnum) {
-  frame_assign(sprite, frame_load(type, record));
-  Palette16* fresh = palette16_load(palnum, type, record, true);
+  frame_unload(sprite);
   palette16_unload(pal);
-  *pal = fresh;
+  if (type < 0 || type > kSpriteTypeLast) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "load_sprite_and_pal: bad spritetype " + std::to_string(type) +
+                                               " (index " + std::to_string(record) + " pal " +
+                                               std::to_string(palnum) + ")");
+    return;
+  }
+  *sprite = frame_load(type, record);
+  const SpriteTypeInfo* info = sprite_sizes(type);
+  if (info && info->paletted) {
+    // A set without a stored default keeps -1: the default-palette lump's.
+    if (palnum == -1 && *sprite) palnum = (*sprite)->defpal;
+    *pal = palette16_load(palnum, type, record, true);
+  } else if (palnum != -1) {
+    debug_at_errlvl(ErrorLevel::DebugLine,
+                    "load_sprite_and_pal: spritetype " + std::to_string(type) + " with pal " + std::to_string(palnum));
+  }
 }

@@ -52,6 +52,7 @@ Frame* frame_load_mxs(const std::string& file, std::int32_t page);
 // The type's graphics document, or null; the caller frees it.
 RELOAD::ReloadDocument* open_sprite_type_rgfx(std::int32_t type, std::int32_t option1, std::int32_t option2);
 // The cached set and its 16-colour palette (-1: the set's default) into the
-// two variables, whatever they held before being unloaded first.
+// two variables, whatever they held before being unloaded first. Types
+// without palettes get none; a type outside 0..12 leaves both null.
 void load_sprite_and_pal(Frame** sprite, std::int32_t type, std::int32_t record, Palette16** pal,
                          std::int32_t palnum);

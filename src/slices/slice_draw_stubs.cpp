@@ -11,5 +11,4 @@ void DrawLineSlice(Slice*, std::int32_t) {}
 void DrawEllipseSlice(Slice*, std::int32_t) {}
 void DrawGridSlice(Slice*, std::int32_t) {}
 void DrawMapSlice(Slice*, std::int32_t) {}
-void DrawSpriteSlice(Slice*, std::int32_t) {}
 void DrawTextSlice(Slice*, std::int32_t) {}

@@ -33,6 +33,11 @@ std::int32_t floor_to_int32(double v) {
   return std::int32_t(v);
 }
 
+std::int32_t saturate_int32(std::int64_t v) {
+  return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()));
+}
+
 Slice* first_in_row(Slice* sl, bool skip_hidden) {
   while (skip_hidden && sl && !sl->Visible) sl = sl->NextSibling;
   return sl;
@@ -89,7 +94,8 @@ void CalcPanelArea(XYWHRect& rect, Slice* par, std::int32_t childindex) {
   const std::int32_t nearmain = main == kX ? par->PaddingLeft : par->PaddingTop;
   const std::int32_t nearcross = cross == kX ? par->PaddingLeft : par->PaddingTop;
   const std::int32_t avail = inner(par, main) - dat->padding;
-  const std::int32_t primarylen = floor_to_int32(avail * dat->percent) + dat->pixels;
+  const std::int32_t primarylen =
+      saturate_int32(std::int64_t(floor_to_int32(avail * dat->percent)) + dat->pixels);
   const std::int32_t len0 = dat->primary == 0 ? primarylen : avail - primarylen;
   const std::int32_t len1 = dat->primary == 1 ? primarylen : avail - primarylen;
   XYPair pos{}, size{};

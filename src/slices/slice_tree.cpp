@@ -13,6 +13,8 @@
 #include "slices/slice_motion.h"
 #include "slices/slice_persist.h"
 #include "slices/slice_types.h"
+#include "slices/planks.h"
+#include "slices/slice_sprite.h"
 
 namespace {
 
@@ -74,6 +76,8 @@ void reset_slices_state() {
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
   reset_slice_persist_state();
+  reset_plank_hooks();
+  reset_sprite_slice_hooks();
 }
 
 void NullSliceDispose(Slice*) {}

@@ -39,11 +39,13 @@ struct RectangleSliceData {
   std::int32_t style_loaded = 0;
   std::int32_t use_raw_box_border = 0;  // draw raw_box_border instead of the style's border
   std::int32_t raw_box_border = 0;
+  bool operator==(const RectangleSliceData&) const = default;
 };
 
 // The line runs from the top-left to the bottom-right corner of the slice.
 struct LineSliceData {
   std::int32_t col = 0;
+  bool operator==(const LineSliceData&) const = default;
 };
 
 struct EllipseSliceData {
@@ -55,22 +57,26 @@ struct EllipseSliceData {
   std::int32_t last_bordercol = 0;
   std::int32_t last_fillcol = 0;
   Frame* frame = nullptr;  // one reference, or null until drawn
+  bool operator==(const EllipseSliceData&) const = default;
 };
 
 struct GridSliceData {
   std::int32_t show = 0;  // draw the cell lines
   std::int32_t rows = 1;
   std::int32_t cols = 1;
+  bool operator==(const GridSliceData&) const = default;
 };
 
 struct ScrollSliceData {
   std::int32_t style = 0;        // box style of the scroll bars
   std::int32_t check_depth = 0;  // levels of descendants counted for the range; 0 all
+  bool operator==(const ScrollSliceData&) const = default;
 };
 
 struct SelectSliceData {
   std::int32_t index = 0;      // the child shown
   std::int32_t override = -1;  // wins over index when not -1; never saved
+  bool operator==(const SelectSliceData&) const = default;
 };
 
 struct PanelSliceData {
@@ -79,6 +85,7 @@ struct PanelSliceData {
   std::int32_t pixels = 0;    // fixed pixels of the primary child
   double percent = 0.5;       // fraction of the free length for the primary child
   std::int32_t padding = 0;   // pixels between the two children
+  bool operator==(const PanelSliceData&) const = default;
 };
 
 // Directions: 0 up, 1 right, 2 down, 3 left.
@@ -95,6 +102,7 @@ struct LayoutSliceData {
   std::int32_t row_align = 0;   // of rows along the row direction
   // The spacing of the last justified row, read by the next; run-time only.
   double last_row_spacing = 0.0;
+  bool operator==(const LayoutSliceData&) const = default;
 };
 
 // Run-time only: nothing of a map slice is saved.
@@ -148,6 +156,7 @@ struct TextSliceData {
   std::int32_t first_line = 0;
   std::int32_t line_limit = -1;  // most lines drawn and counted; -1 no limit
   std::int32_t line_count = 0;   // after the last layout
+  bool operator==(const TextSliceData&) const = default;
 };
 
 // What a type installs on its slices. Draw, Save and Load (and the drawing
@@ -220,7 +229,7 @@ void ChangeMapSlice(Slice* sl, TileMap* tiles, TileMap* pass = nullptr, std::int
                     std::int32_t overlay = -1);
 void ChangeMapSliceTileset(Slice* sl, TilesetData* tileset);
 // The text that leaves a text slice's text unchanged: codes 1 and 255.
-extern const std::string kTextSliceUnchanged;
+inline constexpr char kTextSliceUnchanged[] = "\x01\xff";
 void ChangeTextSlice(Slice* sl, const std::string& s = kTextSliceUnchanged, std::int32_t col = -999,
                      std::int32_t outline = -2, std::int32_t wrap = -2, std::int32_t bgcol = -999);
 void ChangeSpriteSlice(Slice* sl, std::int32_t spritetype = -2, std::int32_t record = -1, std::int32_t palette = -2,
@@ -240,6 +249,8 @@ void SplitTextSliceLines(Slice* sl, std::vector<std::string>& lines);
 // lets the user drag (bit 0 width, bit 1 height).
 bool SliceResizable(Slice* sl);
 std::int32_t SliceResizableAxes(Slice* sl);
+// The name the slice editor's cover setting uses for the same bits.
+inline std::int32_t SliceCoverDirections(Slice* sl) { return SliceResizableAxes(sl); }
 
 // The first Text slice, in pre-order from sl itself, whose text holds text
 // (ASCII case ignored); null for an empty text.
@@ -284,8 +295,6 @@ void NullChildRefresh(Slice* par, Slice* ch, std::int32_t childindex, bool visib
 // slices it takes and the row's thickness.
 void SpaceRow(LayoutSliceData& dat, Slice* layout, Slice* first, std::int32_t axis, std::int32_t sign,
               std::vector<std::int32_t>& offsets, std::int32_t& breadth);
-// The name other screens use for the covering of children.
-inline void SliceCoverDirections(Slice* sl) { UpdateCoverSize(sl); }
 
 // Defined by the drawing module.
 void DefaultChildDraw(Slice* sl, std::int32_t page);

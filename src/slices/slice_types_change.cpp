@@ -38,8 +38,6 @@ std::string lowercase(std::string s) {
 
 }  // namespace
 
-const std::string kTextSliceUnchanged = "\x01\xff";
-
 TileMap* map_slice_tiles_unchanged() {
   static TileMap* const marker = reinterpret_cast<TileMap*>(std::uintptr_t{1});
   return marker;

@@ -1,5 +1,6 @@
-// The old hero records: reading a hand-made record word by word, writing
-// one back, and their element floats.
+// The old hero records: reading the builder's records field by field and
+// writing them back, the name-length and element-count cases on hand-made
+// records, and the fallback of hero definitions on them.
 #include "gamedata/heroes_old.h"
 
 #include <gtest/gtest.h>
@@ -101,15 +102,105 @@ TEST(OldHeroRecords, WrittenBackWithElementsFilledToSixtyFour) {
                              "possible corruption: tried to save hero data with fixHeroElementals=0"));
 }
 
-TEST(OldHeroRecords, HeroDefinitionsFallBackOnThem) {
+// The builder's record words, parsed from its dump ("record N: [w, w, ...]").
+std::vector<int> builder_record(const std::string& lump, int hero) {
+  testkit::ToolResult r = testkit::run_tool(
+      {"python3", testkit::test_source_dir() + "/gamedata/testgame.py", "dump", lump});
+  std::string head = "record " + std::to_string(hero) + ": [";
+  std::size_t at = r.out.find(head);
+  std::vector<int> words;
+  if (at == std::string::npos) return words;
+  std::size_t end = r.out.find(']', at);
+  std::string list = r.out.substr(at + head.size(), end - at - head.size());
+  for (std::size_t pos = 0; pos < list.size();) {
+    std::size_t comma = list.find(',', pos);
+    words.push_back(std::stoi(list.substr(pos, comma - pos)));
+    pos = comma == std::string::npos ? list.size() : comma + 1;
+  }
+  return words;
+}
+
+float word_float(const std::vector<int>& w, int at) {
+  return std::bit_cast<float>(std::uint32_t(w[std::size_t(at)] & 0xFFFF) |
+                              (std::uint32_t(w[std::size_t(at + 1)] & 0xFFFF) << 16));
+}
+
+std::string word_text(const std::vector<int>& w, int at, int max) {
+  std::string text;
+  for (int i = 0; i < std::min(w[std::size_t(at)], max); ++i) text += char(w[std::size_t(at + 1 + i)] & 0xFF);
+  return text;
+}
+
+class BuiltOldHeroes : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(gdtest::build_and_open_game(scope.file("g"), options), ""); }
   gdtest::GameScope scope;
-  SETBINSIZE(binDT0, 858);
-  install_gamedata_hooks();
-  gen()[35] = 0;
-  ASSERT_TRUE(testkit::write_file(game_lump("dt0"), record(3, {})));
+  std::vector<std::string> options;
+};
+
+TEST_F(BuiltOldHeroes, EveryFieldIsItsWordOfTheBuildersRecord) {
+  for (int h : {0, 1}) {
+    std::vector<int> w = builder_record(game_lump("dt0"), h);
+    ASSERT_EQ(w.size(), 429u);
+    HeroDefinition hero;
+    load_hero_from_old_dt0(game_lump("dt0"), hero, h);
+    EXPECT_EQ(hero.name, word_text(w, 0, 16));
+    EXPECT_EQ(hero.name, h ? "Tester1" : "Tester");
+    std::vector<int> fields = {hero.battle_pic, hero.battle_pal, hero.walkabout_pic, hero.walkabout_pal,
+                               hero.default_level, hero.default_weapon};
+    EXPECT_EQ(fields, std::vector<int>(w.begin() + 17, w.begin() + 23));
+    for (int s = 0; s < 12; ++s) {
+      EXPECT_EQ(hero.stats_at_zero[std::size_t(s)], w[std::size_t(23 + 2 * s)]) << s;
+      EXPECT_EQ(hero.stats_at_max[std::size_t(s)], w[std::size_t(24 + 2 * s)]) << s;
+    }
+    for (int l = 0; l < 4; ++l) {
+      for (int k = 0; k < 24; ++k) {
+        std::size_t at = std::size_t(47 + 2 * (24 * l + k));
+        EXPECT_EQ(hero.spell_lists[std::size_t(l)][std::size_t(k)].attack, w[at]) << l << "/" << k;
+        EXPECT_EQ(hero.spell_lists[std::size_t(l)][std::size_t(k)].learn, w[at + 1]) << l << "/" << k;
+      }
+      EXPECT_EQ(hero.list_names[std::size_t(l)], word_text(w, 243 + 11 * l, 10));
+      EXPECT_EQ(hero.list_types[std::size_t(l)], w[std::size_t(288 + l)]);
+    }
+    fields = {hero.portrait_pic, hero.bits[0], hero.bits[1], hero.bits[2]};
+    EXPECT_EQ(fields, std::vector<int>(w.begin() + 239, w.begin() + 243));
+    fields = {hero.portrait_pal, hero.have_hero_tag, hero.is_alive_tag, hero.is_leader_tag, hero.is_active_tag,
+              hero.maxlen, hero.hand_a.x, hero.hand_a.y, hero.hand_b.x, hero.hand_b.y};
+    std::vector<int> expected = {w[287]};
+    expected.insert(expected.end(), w.begin() + 292, w.begin() + 301);
+    EXPECT_EQ(fields, expected);
+    // The builder's game has 16 elements; the rest stay 1.0.
+    for (int e = 0; e < 64; ++e)
+      EXPECT_EQ(hero.elements[std::size_t(e)], e < gen()[89] ? word_float(w, 301 + 2 * e) : 1.0f) << e;
+  }
+}
+
+TEST_F(BuiltOldHeroes, ARecordWrittenBackIsTheBuildersOwn) {
+  testkit::Bytes built = testkit::read_file(game_lump("dt0"));
   HeroDefinition hero;
-  load_hero_definition(hero, 0);
-  EXPECT_EQ(hero.name, "abc");
+  load_hero_from_old_dt0(game_lump("dt0"), hero, 1);
+  save_hero_to_old_dt0(game_lump("dt0"), hero, 1);
+  EXPECT_TRUE(scope.sink.empty());
+  EXPECT_EQ(testkit::read_file(game_lump("dt0")), built);
+}
+
+class BuiltWithoutHeroesReld : public BuiltOldHeroes {
+ protected:
+  void SetUp() override {
+    options = {"--omit", "heroes.reld"};
+    BuiltOldHeroes::SetUp();
+  }
+};
+
+TEST_F(BuiltWithoutHeroesReld, HeroDefinitionsFallBackOnThem) {
+  install_gamedata_hooks();
+  std::vector<int> w = builder_record(game_lump("dt0"), 1);
+  ASSERT_FALSE(w.empty());
+  HeroDefinition hero;
+  load_hero_definition(hero, 1);
+  EXPECT_EQ(hero.name, "Tester1");
+  EXPECT_EQ(hero.walkabout_pic, w[19]);
+  EXPECT_EQ(hero.hand_b.y, w[300]);
 }
 
 }  // namespace

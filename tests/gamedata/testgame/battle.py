@@ -53,6 +53,32 @@ def heroes_lump(game):
     return document(node("heroes", None, *[hero_node(h, game) for h in range(game.counts["heroes"])]))
 
 
+def dt0_record(h):
+    """.dt0 (kind 10): hero h as an older editor kept it. Every number word
+    w holds w + h, so a reader that takes one word for another is seen;
+    words 0-16 the name, 243-286 four list names of 11 words, 288-291 the
+    list kinds 0-2, 296 the name limit; bytes 602 on 64 floats, 0.5 +
+    0.25 e for the elements in use, 1.0 after."""
+    w = [i + h for i in range(301)]
+    put_word_string(w, 0, "Tester%s" % (h or ""), 16)
+    for i in range(len("Tester%s" % (h or "")) + 1, 17):
+        w[i] = 0
+    for k in range(4):
+        at = 243 + 11 * k
+        w[at:at + 11] = [0] * 11
+        put_word_string(w, at, ["Skills", "Magic", "", "Old list"][k], 10)
+    w[288:292] = [0, 1, 2, 0]
+    w[296] = 16
+    floats = record(128)
+    for e in range(64):
+        put_float(floats, 2 * e, 0.5 + 0.25 * e if e < ELEMENTS else 1.0)
+    return w + floats
+
+
+def dt0_lump(game):
+    return b"".join(words_to_bytes(dt0_record(h), game.size(10)) for h in range(game.counts["heroes"]))
+
+
 def attack_array(a):
     """The joined attack: words 0-39 the .dt6 record, 40 on attack.bin."""
     w = record(348)

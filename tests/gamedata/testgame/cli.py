@@ -4,12 +4,14 @@ import os
 import re
 import sys
 from .game import Game, dump
+from .sprites import FIXTURES
 
 STORAGE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "storage")
 sys.path.insert(0, STORAGE)
 import lumps  # noqa: E402  (tests/storage/lumps.py, our independent archive writer)
 
 USAGE = """testgame.py build RPGDIR [RPG] [options]   write the game as a folder of lumps (and an archive)
+testgame.py fixture NAME FILE                write one of the small rgfx documents of sprites.FIXTURES
 testgame.py dump LUMP... [--as KIND]        print lumps field by field; KIND reads a file of
                                             another name as a lump name, ".ext" or "dumpform"
 
@@ -41,7 +43,7 @@ def bit_list(text):
 
 def parse(argv):
     p = argparse.ArgumentParser(usage=USAGE, add_help=True)
-    p.add_argument("command", choices=["build", "dump"])
+    p.add_argument("command", choices=["build", "dump", "fixture"])
     p.add_argument("paths", nargs="+")
     p.add_argument("--archinym", default="demo")
     p.add_argument("--version", type=int, default=21)
@@ -89,6 +91,13 @@ def main(argv):
     args = parse(argv)
     if args.command == "build":
         return build(args)
+    if args.command == "fixture":
+        if len(args.paths) != 2 or args.paths[0] not in FIXTURES:
+            sys.stderr.write("fixture takes a name (%s) and a file\n" % ", ".join(sorted(FIXTURES)))
+            return 2
+        with open(args.paths[1], "wb") as f:
+            f.write(FIXTURES[args.paths[0]]())
+        return 0
     status = 0
     for path in args.paths:
         lines = dump(path, args.kind)

@@ -52,6 +52,7 @@ class Game:
         out += [("globalnpcs1.n", maps.npc_definitions(self)),
                 ("heroes.reld", battle.heroes_lump(self)),
                 ("heroform.reld", battle.heroform_lump(self)),
+                (a + ".dt0", battle.dt0_lump(self)),
                 (a + ".dt6", battle.dt6_lump(self)),
                 ("attack.bin", battle.attack_bin_lump(self)),
                 (a + ".dt1", battle.dt1_lump(self)),

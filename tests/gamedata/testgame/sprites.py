@@ -172,3 +172,61 @@ def dump_til(data, ctx):
             out.append("page %d tile row %d: %s" % (p, ty, " ".join(
                 "%02X" % page[(ty * 20) * 80 + tx * 5] for tx in range(16))))
     return out
+
+
+def small_set(number, w=4, h=3, defpal=None, frames=1):
+    """A small "spriteset": frames of w x h whose pixels count up from the set number."""
+    images = [bytes((number + f + i) & 0xFF for i in range(w * h)) for f in range(frames)]
+    children = [frameset(w, h, list(range(frames)), images)]
+    if defpal is not None:
+        children.append(node("defpal", defpal))
+    return node("spriteset", number, *children)
+
+
+def anim(name, variant, *ops):
+    children = [node("name", name)] if name is not None else []
+    if variant is not None:
+        children.append(node("variant", variant))
+    if ops != (None,):
+        children.append(node("ops", None, *[node(op, None, *[node("arg%d" % (i + 1), a) for i, a in enumerate(args)
+                                                              if a]) for op, *args in ops]))
+    return node("anim", None, *children)
+
+
+def animated_set():
+    anims = node("animations", None,
+                 anim("hop", None, ("frame", 1), ("jump", 3), ("wait", 2)),
+                 node("sequence", None),
+                 anim(None, None, ("frame", 0)),
+                 anim("noops", "x", None),
+                 anim("walk", "left", ("frame", 0), ("waitms", 250), ("setoffset", -3, 4), ("addoffset", 0, -7),
+                      ("repeat",)))
+    return node("spriteset", 0, *small_set(0, frames=2).children, anims)
+
+
+def rgfx_root(*children, version=1, root="rgfx"):
+    head = [] if version is None else [node("version", version)]
+    return document(node(root, None, *head, *children))
+
+
+# Documents of one property each, written from the rgfx layout, for the
+# loader's checks: `testgame.py fixture NAME FILE`.
+FIXTURES = {
+    "version0": lambda: rgfx_root(node("spritesets", None, small_set(0, defpal=2)), version=0),
+    "version2": lambda: rgfx_root(node("spritesets", None), version=2),
+    "noversion": lambda: rgfx_root(node("spritesets", None), version=None),
+    "badroot": lambda: rgfx_root(node("spritesets", None), root="gfx"),
+    "nospritesets": lambda: rgfx_root(),
+    # Old small-enemy numbers 0 and 4, old medium 5 -> set 17 and old large 9;
+    # set 5 exists but no old number leads to it.
+    "backcompat": lambda: rgfx_root(
+        node("spritesets", None, small_set(0), small_set(5), small_set(17, defpal=3), small_set(9),
+             small_set(17, w=2, h=2, defpal=6)),
+        node("backcompat_ids", None,
+             node("key", 1 * 1000000 + 0, node("idx", 0)), node("key", 1 * 1000000 + 4, node("idx", 5)),
+             node("key", 2 * 1000000 + 5, node("idx", 17)), node("key", 3 * 1000000 + 9, node("idx", 9)))),
+    # Set 0 with animations that break in each documented way, and the
+    # document's own defaults.
+    "animations": lambda: rgfx_root(node("spritesets", None, animated_set()),
+                                    node("animations", None, anim("idle", None, ("frame", 1)))),
+}

@@ -1,0 +1,216 @@
+#include "gamedata/spritesets.h"
+
+#include "core/filesys.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "gamedata/animnodes.h"
+#include "gamedata/general.h"
+#include "gamedata/session.h"
+#include "graphics/frame.h"
+#include "graphics/frameset.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritedata.h"
+#include "graphics/spritefiles.h"
+#include "graphics/spriteset.h"
+#include "graphics/spritetypes.h"
+#include "storage/reload.h"
+
+namespace {
+
+using RELOAD::ReloadDocument;
+using RELOAD::ReloadNode;
+
+constexpr std::int64_t kTypeKeyStep = 1000000;
+constexpr std::int32_t kNewEnemyWord = 220;  // the highest set of type 10
+
+bool is_old_enemy_type(std::int32_t type) { return type >= 1 && type <= 3; }
+
+void report(const std::string& text) { debug_at_errlvl(ErrorLevel::ErrorScreen, text); }
+
+// The problem that makes a loaded document unusable, "" when none.
+std::string document_problem(ReloadDocument* doc) {
+  ReloadNode* root = RELOAD::DocumentRoot(doc);
+  std::string root_name = root ? RELOAD::NodeName(root) : "";
+  if (root_name != "rgfx") return "Unexpected root '" + root_name + "' (Not an rgfx file!)";
+  ReloadNode* version = RELOAD::ChildByName(root, "version");
+  if (!version || RELOAD::NodeInteger(version) > 1)
+    return "Unsupported version " + (version ? RELOAD::NodeValueString(version) : std::string()) +
+           " (Upgrade to a newer MAVERLIN version)";
+  if (!RELOAD::HasChild(root, "spritesets")) return "'spritesets' missing";
+  return "";
+}
+
+ReloadNode* backcompat_key(ReloadDocument* doc, std::int32_t type, std::int32_t old_number, bool create) {
+  ReloadNode* root = RELOAD::DocumentRoot(doc);
+  if (!root) return nullptr;
+  ReloadNode* ids = create ? RELOAD::GetOrCreateChild(root, "backcompat_ids") : RELOAD::ChildByName(root, "backcompat_ids");
+  if (!ids) return nullptr;
+  std::int64_t value = type * kTypeKeyStep + old_number;
+  ReloadNode* key = RELOAD::FindChildByInteger(ids, value, "key");
+  if (!key && create) key = RELOAD::AppendChildInteger(ids, "key", value);
+  return key;
+}
+
+SPRITESET* set_of(Frame* frames) { return spriteset_for_frame(frames); }
+
+// The hooks take the loader's options as plain numbers.
+ReloadDocument* open_document_hook(const std::string& path, std::int32_t report_missing, std::int32_t load_flags) {
+  return load_rgfx_document(path, report_missing != 0, load_flags);
+}
+Frame* cached_set_hook(ReloadDocument* doc, std::int32_t type, std::int32_t set) {
+  return load_spriteset_from_rgfx(doc, type, set, true);
+}
+std::int32_t last_record_hook(std::int32_t type) {
+  const SpriteTypeInfo* info = sprite_sizes(type);
+  return info ? gen_indexed_limit(*info) : -1;
+}
+
+}  // namespace
+
+ReloadDocument* load_rgfx_document(const std::string& path, bool report_missing, std::int32_t load_flags) {
+  if (!real_isfile(path)) {
+    if (report_missing) report(path + " not found");
+    return nullptr;
+  }
+  RELOAD::DocPtr doc(RELOAD::LOADDOCUMENT(path, load_flags));
+  if (!doc) {
+    report("Couldn't open graphics file " + path);
+    return nullptr;
+  }
+  std::string problem = document_problem(doc.get());
+  if (!problem.empty()) {
+    report("Unsupported graphics file " + filename_of_path(path) + " - " + problem);
+    return nullptr;
+  }
+  return doc.release();
+}
+
+ReloadDocument* create_rgfx_document() {
+  ReloadDocument* doc = RELOAD::CreateDocument();
+  if (!doc) return nullptr;
+  ReloadNode* root = RELOAD::CREATENODE(doc, "rgfx");
+  RELOAD::SETROOTNODE(doc, root);
+  RELOAD::AppendChildInteger(root, "version", 1);
+  RELOAD::AppendChildNode(root, "spritesets");
+  return doc;
+}
+
+ReloadNode* find_rgfx_spriteset_node(ReloadDocument* doc, std::int32_t type, std::int32_t set) {
+  if (!doc) return nullptr;
+  if (is_old_enemy_type(type)) {
+    set = get_backcompat_id(doc, type, set);
+    if (set < 0) return nullptr;
+  }
+  ReloadNode* sets = RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "spritesets");
+  return sets ? RELOAD::FindChildByInteger(sets, set, "spriteset", true) : nullptr;
+}
+
+std::int32_t rgfx_spriteset_count(ReloadDocument* doc, std::int32_t type) {
+  if (!doc) return 0;
+  ReloadNode* root = RELOAD::DocumentRoot(doc);
+  if (!is_old_enemy_type(type)) return RELOAD::ChildNodeCount(RELOAD::ChildByName(root, "spritesets"));
+  ReloadNode* ids = RELOAD::ChildByName(root, "backcompat_ids");
+  if (!ids) {
+    debug_at_errlvl(ErrorLevel::DebugLine, "backcompat_ids missing");
+    return 0;
+  }
+  std::int64_t highest = -1;
+  for (ReloadNode* key = RELOAD::FirstChildNode(ids, "key"); key; key = RELOAD::NextSiblingNode(key, "key")) {
+    std::int64_t value = RELOAD::NodeInteger(key);
+    if (value / kTypeKeyStep == type && value - type * kTypeKeyStep > highest) highest = value - type * kTypeKeyStep;
+  }
+  return std::int32_t(highest + 1);
+}
+
+std::int32_t get_backcompat_id(ReloadDocument* doc, std::int32_t type, std::int32_t old_number) {
+  ReloadNode* key = doc ? backcompat_key(doc, type, old_number, false) : nullptr;
+  return key ? std::int32_t(RELOAD::ChildInteger(key, "idx", -1)) : -1;
+}
+
+void set_backcompat_id(ReloadDocument* doc, std::int32_t type, std::int32_t old_number, std::int32_t new_set) {
+  if (ReloadNode* key = doc ? backcompat_key(doc, type, old_number, true) : nullptr)
+    RELOAD::SetChildInteger(key, "idx", new_set);
+}
+
+Frame* load_spriteset_from_rgfx(ReloadDocument* doc, std::int32_t type, std::int32_t set, bool use_cache) {
+  ReloadNode* node = find_rgfx_spriteset_node(doc, type, set);
+  if (!node) {
+    debug_at_errlvl(ErrorLevel::LogOnly,
+                    "rgfx spriteset " + std::to_string(type) + "/" + std::to_string(set) + " missing");
+    return nullptr;
+  }
+  ReloadNode* frameset = RELOAD::ChildByName(node, "frameset");
+  if (!frameset) {
+    report("Can't load sprite " + std::to_string(set) + ": missing frameset data");
+    return nullptr;
+  }
+  Frame* frames = frameset_from_node(frameset);
+  SPRITESET* sprites = set_of(frames);
+  if (!sprites) {
+    frame_unload(&frames);
+    return nullptr;
+  }
+  std::int32_t defpal = std::int32_t(RELOAD::ChildInteger(node, "defpal", -1));
+  for (std::int32_t i = 0; i < frames->arraylen; i++) frames[i].defpal = defpal;
+  load_animations_node(node, sprites);
+  sprites->global = use_cache ? load_global_spriteset(type, doc) : load_rgfx_global_animations(doc);
+  return frames;
+}
+
+void store_spriteset_in_rgfx(ReloadDocument* doc, Frame* frames, std::int32_t type, std::int32_t set,
+                             std::int32_t defpal) {
+  ReloadNode* sets = doc ? RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "spritesets") : nullptr;
+  if (!sets || !frames) return;
+  ReloadNode* node = find_rgfx_spriteset_node(doc, type, set);
+  if (node) {
+    RELOAD::FREECHILDREN(node);
+  } else {
+    if (is_old_enemy_type(type)) {
+      std::int32_t fresh = ++gen()[kNewEnemyWord];
+      set_backcompat_id(doc, type, set, fresh);
+      set = fresh;
+    }
+    node = RELOAD::AppendChildInteger(sets, "spriteset", set);
+  }
+  frameset_to_node(frames, node);
+  if (defpal == -1) defpal = frames->defpal;
+  if (defpal >= 0) RELOAD::AppendChildInteger(node, "defpal", defpal);
+  save_animations_node(node, frames->sprset);
+  if (is_old_enemy_type(type)) {
+    const SpriteTypeInfo* info = sprite_sizes(type);
+    RELOAD::AppendChildString(node, "info", (info ? info->name : std::string()) + " " + std::to_string(set));
+  }
+}
+
+SPRITESET* load_rgfx_global_animations(ReloadDocument* doc) {
+  ReloadNode* root = doc ? RELOAD::DocumentRoot(doc) : nullptr;
+  if (!root || !RELOAD::HasChild(root, "animations")) return nullptr;
+  SPRITESET* set = new_placeholder_spriteset();
+  load_animations_node(root, set);
+  return set;
+}
+
+SPRITESET* load_global_spriteset(std::int32_t type, ReloadDocument* doc) {
+  if (Frame* cached = sprite_fetch_from_cache(type, kGlobalSpriteRecord)) return cached->sprset;
+  SPRITESET* set = nullptr;
+  if (doc) {
+    set = load_rgfx_global_animations(doc);
+  } else if (RELOAD::DocPtr own{open_sprite_type_rgfx(type, 0, 0)}) {
+    set = load_rgfx_global_animations(own.get());
+  } else {
+    set = default_global_animations(type);
+  }
+  if (set) sprite_cache_add(type, kGlobalSpriteRecord, set->frames);
+  return set;
+}
+
+void install_spriteset_hooks() {
+  SpriteDataHooks h = sprite_data_hooks();
+  h.load_rgfx_document = open_document_hook;
+  h.load_spriteset_from_rgfx = cached_set_hook;
+  h.load_global_spriteset = load_global_spriteset;
+  h.load_animations_node = load_animations_node;
+  h.last_record = last_record_hook;
+  set_sprite_data_hooks(h);
+  register_sprite_type_steps();
+}
