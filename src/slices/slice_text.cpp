@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "core/debuglog.h"
 #include "core/strings.h"
 #include "graphics/text_measure.h"
 #include "graphics/window.h"
@@ -18,15 +17,7 @@ std::int32_t room_right_of(const Slice* sl, std::int32_t unit) {
 }
 
 TextSliceData* text_data(Slice* sl, const char* name) {
-  if (!sl) {
-    debug(std::string(name) + " null ptr");
-    return nullptr;
-  }
-  if (sl->SliceType != slText) {
-    ReportSliceTypeError(sl, slText);
-    return nullptr;
-  }
-  return static_cast<TextSliceData*>(sl->SliceData);
+  return static_cast<TextSliceData*>(CheckedSliceData(sl, slText, name));
 }
 
 }  // namespace

@@ -203,10 +203,20 @@ MapSliceData* GetMapSliceData(Slice* sl) { return data_of<MapSliceData>(sl, "Get
 SpriteSliceData* GetSpriteSliceData(Slice* sl) { return data_of<SpriteSliceData>(sl, "GetSpriteSliceData"); }
 TextSliceData* GetTextSliceData(Slice* sl) { return data_of<TextSliceData>(sl, "GetTextSliceData"); }
 
+void* CheckedSliceData(Slice* sl, std::int32_t type, const char* routine) {
+  if (!sl) {
+    debug(std::string(routine) + " null ptr");
+    return nullptr;
+  }
+  if (sl->SliceType != type) {
+    ReportSliceTypeError(sl, type);
+    return nullptr;
+  }
+  return sl->SliceData;
+}
+
 std::string GetTextSliceString(Slice* sl) {
-  if (!sl) return debug("GetTextSliceString null ptr"), "";
-  if (sl->SliceType != slText) return ReportSliceTypeError(sl, slText), "";
-  const auto* dat = static_cast<TextSliceData*>(sl->SliceData);
+  const auto* dat = static_cast<TextSliceData*>(CheckedSliceData(sl, slText, "GetTextSliceString"));
   return dat ? dat->s : "";
 }
 

@@ -204,6 +204,9 @@ LayoutSliceData* GetLayoutSliceData(Slice* sl);
 MapSliceData* GetMapSliceData(Slice* sl);
 SpriteSliceData* GetSpriteSliceData(Slice* sl);
 TextSliceData* GetTextSliceData(Slice* sl);
+// The record of sl when it is of type; null after "<routine> null ptr" for
+// a null slice or after the wrong-type report.
+void* CheckedSliceData(Slice* sl, std::int32_t type, const char* routine);
 // A copy of a Text slice's text; "" for a null slice or another type.
 std::string GetTextSliceString(Slice* sl);
 

@@ -10,18 +10,9 @@
 
 namespace {
 
-// The record of sl when it is of the type, else null after the report.
 template <typename Data>
 Data* checked(Slice* sl, std::int32_t type, const char* name) {
-  if (!sl) {
-    debug(std::string(name) + " null ptr");
-    return nullptr;
-  }
-  if (sl->SliceType != type) {
-    ReportSliceTypeError(sl, type);
-    return nullptr;
-  }
-  return static_cast<Data*>(sl->SliceData);
+  return static_cast<Data*>(CheckedSliceData(sl, type, name));
 }
 
 std::int32_t as_bool(std::int32_t v) { return v ? -1 : 0; }

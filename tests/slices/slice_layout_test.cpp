@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "graphics/gfx_test_util.h"
 #include "kit/message_sink.h"
+#include "slices/slice_motion.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -255,6 +257,55 @@ TEST_P(LayoutRows, PlaceEveryChild) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutRows, ::testing::ValuesIn(kLayoutCases),
                          [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
+
+// Whatever the directions, alignments, paddings and justification, no two
+// children of a layout overlap, and a child no longer than a row lies
+// inside the padded box along the row.
+TEST_F(SliceLayout, RandomLayoutsNeverOverlapAndKeepRowsInside) {
+  std::mt19937 rng(20261227);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 400; ++round) {
+    LayoutSliceData d = layout(pick(0, 3), pick(0, 3));
+    d.padding0 = pick(0, 6);
+    d.padding1 = pick(0, 6);
+    d.min_breadth = pick(0, 20);
+    d.justified = -pick(0, 1);
+    d.last_row_justified = -pick(0, 1);
+    d.cell_align = pick(0, 2);
+    d.row_align = pick(0, 2);
+    d.skip_hidden = -pick(0, 1);
+    Slice* lay = under_root(NewLayoutSlice(nullptr, d));
+    lay->Size = {pick(20, 160), pick(20, 160)};
+    lay->PaddingLeft = pick(0, 5);
+    lay->PaddingRight = pick(0, 5);
+    lay->PaddingTop = pick(0, 5);
+    lay->PaddingBottom = pick(0, 5);
+    const int n = pick(1, 14);
+    for (int i = 0; i < n; ++i) {
+      Slice* ch = children(lay, 1, {pick(1, 50), pick(1, 50)})[0];
+      if (pick(0, 5) == 0) ch->Visible = 0;
+    }
+    RefreshSliceTree(lay);
+    const bool rows_across = GetLayoutSliceData(lay)->dir0 == 1 || GetLayoutSliceData(lay)->dir0 == 3;
+    const XYWHRect box = SliceContentBox(lay);
+    const std::int32_t start = rows_across ? box.x : box.y;
+    const std::int32_t avail = rows_across ? box.wide : box.high;
+    std::vector<Slice*> placed;
+    for (Slice* ch = lay->FirstChild; ch; ch = ch->NextSibling) {
+      if (d.skip_hidden && !ch->Visible) continue;
+      const std::int32_t pos = rows_across ? ch->ScreenPos.x : ch->ScreenPos.y;
+      const std::int32_t len = rows_across ? ch->Size.x : ch->Size.y;
+      if (len <= avail) {
+        EXPECT_GE(pos, start) << "round " << round;
+        EXPECT_LE(pos + len, start + avail) << "round " << round;
+      }
+      for (Slice* other : placed) EXPECT_FALSE(SliceCollide(ch, other)) << "round " << round;
+      placed.push_back(ch);
+    }
+    DeleteSlice(root_);
+    if (HasFailure()) break;
+  }
+}
 
 TEST_F(SliceLayout, LayoutOnOneAxisStoresTheReplacedStackingDirection) {
   struct Case {
