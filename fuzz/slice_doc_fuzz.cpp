@@ -11,8 +11,11 @@
 #include <string>
 
 #include "core/messages.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "slices/slice.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
 
@@ -28,9 +31,9 @@ void take_handle(Slice* sl, std::int32_t slot) {
   sl->TableSlot = slot;
 }
 
-std::int32_t paletted(std::int32_t type) {
+bool paletted(std::int32_t type) {
   if (type < -1 || type > 12) std::abort();
-  return type != 9 && type < 11 ? -1 : 0;
+  return type != 9 && type < 11;
 }
 
 struct Setup {
@@ -38,12 +41,14 @@ struct Setup {
   std::string input;
   Setup() {
     set_message_sink(discard, nullptr);
+    init_sprite_type_table();
+    install_sprite_cache_hooks();
     SliceHooks h;
     h.set_plotslice_handle = take_handle;
     set_slice_hooks(h);
-    SlicePersistHooks p;
+    SpriteSliceHooks p;
     p.sprite_type_paletted = paletted;
-    set_slice_persist_hooks(p);
+    set_sprite_slice_hooks(p);
     fd = memfd_create("slice_doc_fuzz", 0);
     if (fd < 0) std::abort();
     input = "/proc/self/fd/" + std::to_string(fd);

@@ -11,7 +11,6 @@
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
-#include "slices/slice_persist.h"
 #include "slices/slice_types.h"
 #include "slices/planks.h"
 #include "slices/slice_sprite.h"
@@ -75,7 +74,6 @@ void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
-  reset_slice_persist_state();
   reset_plank_hooks();
   reset_sprite_slice_hooks();
 }

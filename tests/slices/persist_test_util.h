@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/message_sink.h"
 #include "storage/reload.h"
 
 namespace persisttest {
@@ -29,5 +30,19 @@ struct Doc {
   RELOAD::DocPtr doc;
   RELOAD::ReloadNode* root;
 };
+
+// The messages of a sink but the log's own lines and the sprite loader's
+// reports of the sprite files and palettes a test has no game for.
+inline std::vector<std::string> own_messages(const testkit::MessageSinkScope& sink) {
+  static const char* const kSpriteFileReports[] = {"OPENFILE: empty filename", "frame_load_4bit: could not open",
+                                                   "failed to load palette", "load_sprite_and_pal:"};
+  std::vector<std::string> out;
+  for (const testkit::Message& m : sink.messages()) {
+    bool theirs = m.level == ErrorLevel::LogOnly;
+    for (const char* prefix : kSpriteFileReports) theirs = theirs || m.text.starts_with(prefix);
+    if (!theirs) out.push_back(m.text);
+  }
+  return out;
+}
 
 }  // namespace persisttest

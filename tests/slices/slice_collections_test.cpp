@@ -5,14 +5,18 @@
 
 #include "graphics/gfx_test_util.h"
 #include "graphics/spritefiles.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "graphics/text_test_util.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "slices/persist_test_util.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -26,6 +30,12 @@ class Collections : public ::testing::Test {
     reset_slices_state();
     // Texts take their widths from the default font: 8 pixels a character.
     texttest::use_block_fonts();
+    // Sprite sets are shared through the sprite cache, as in the program.
+    init_sprite_type_table();
+    install_sprite_cache_hooks();
+    SpriteSliceHooks sprites;
+    sprites.sprite_type_paletted = [](std::int32_t type) { return sprite_sizes(type)->paletted; };
+    set_sprite_slice_hooks(sprites);
     g_working_dir = game_.path();
     GameFileHooks h;
     h.working_dir = working_dir;
@@ -64,7 +74,7 @@ TEST_P(DefaultCollection, SavesAsTheTablesSay) {
   EXPECT_EQ(root->Parent, parent) << "root keeps its place";
   root->Pos = {0, 0};
   EXPECT_EQ(saved_dump(root), want.out);
-  EXPECT_TRUE(sink_.empty()) << sink_.texts()[0];
+  EXPECT_EQ(persisttest::own_messages(sink_), std::vector<std::string>{});
   DeleteSlice(parent);
 }
 

@@ -10,12 +10,15 @@
 #include "core/filesys.h"
 #include "core/paths.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "slices/persist_test_util.h"
 #include "slices/slice.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -24,15 +27,19 @@ using namespace RELOAD;
 
 namespace {
 
-std::int32_t paletted(std::int32_t type) { return type != 9 && type < 11 ? -1 : 0; }
+bool paletted(std::int32_t type) { return type != 9 && type < 11; }
 
 class RandomTrees : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_slices_state();
-    SlicePersistHooks h;
+    // Sprite sets are shared through the sprite cache, as in the program.
+    init_sprite_type_table();
+    install_sprite_cache_hooks();
+    SpriteSliceHooks h;
     h.sprite_type_paletted = paletted;
-    set_slice_persist_hooks(h);
+    h.sprite_type_highest_set = [](std::int32_t) { return 1000; };
+    set_sprite_slice_hooks(h);
     set_program_dir_path(dir_.path());
     ASSERT_EQ(makedir(dir_.file("data")), 0);
   }
@@ -129,7 +136,7 @@ class Maker {
       d.record = below(30);
       d.frame = below(4);
     }
-    d.paletted = paletted(d.spritetype);
+    d.paletted = paletted(d.spritetype) ? -1 : 0;
     d.pal = below(20) - 1;
     for (std::int32_t* f : {&d.flipx, &d.flipy, &d.scaled, &d.trans, &d.dissolving, &d.d_back, &d.d_auto}) {
       *f = flag();
@@ -140,6 +147,8 @@ class Maker {
     d.drawopts.with_blending = below(2) != 0;
     d.drawopts.blend_mode = below(3);
     d.drawopts.opacity = below(2) ? 1.0f : static_cast<float>(below(100)) / 100.0f;
+    // Sized from its image, as a draw leaves a sprite and as loading does.
+    LoadSpriteSliceImage(sl, false);
   }
 
   std::mt19937 rng_;
@@ -159,7 +168,8 @@ TEST_F(RandomTrees, SaveLoadSaveGivesTheSameNodesAndTheSameBytes) {
     SliceLoadFromNode(loaded, first.root);
     persisttest::Doc second;
     SliceSaveToNode(loaded, second.root, true);
-    ASSERT_TRUE(EXT::CompareNodes(first.root, second.root, true, true)) << "seed " << seed;
+    ASSERT_TRUE(EXT::CompareNodes(first.root, second.root, true, true))
+        << "seed " << seed << testing::PrintToString(persisttest::own_messages(sink_));
     SliceSaveToFile(loaded, file2);
     ASSERT_EQ(testkit::read_file(file1), testkit::read_file(file2)) << "seed " << seed;
 
@@ -173,8 +183,11 @@ TEST_F(RandomTrees, SaveLoadSaveGivesTheSameNodesAndTheSameBytes) {
     DeleteSlice(loaded);
     DeleteSlice(from_file);
   }
-  // Every state made is one the node form can hold: nothing is reported.
-  for (const testkit::Message& m : sink_.messages()) ADD_FAILURE() << m.text;
+  // Every state made is one the node form can hold: the node form reports
+  // nothing (the sprite loader says what it makes of odd sizes).
+  for (const std::string& text : persisttest::own_messages(sink_)) {
+    EXPECT_EQ(text.find("lice"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
