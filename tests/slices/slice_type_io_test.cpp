@@ -220,6 +220,11 @@ TEST_F(TypeKeys, LoadingClampsAndTakesTheTablesDefaults) {
   Slice* panel = load_type("Panel", [](ReloadNode* n) { SetChildInteger(n, "primary", 5); });
   EXPECT_EQ(GetPanelSliceData(panel)->primary, 1);
   EXPECT_EQ(GetPanelSliceData(panel)->percent, 0.0);
+  for (double share : {NAN, INFINITY, -INFINITY}) {
+    Slice* odd = load_type("Panel", [&](ReloadNode* n) { SetChildFloat(n, "percent", share); });
+    EXPECT_EQ(GetPanelSliceData(odd)->percent, 0.0) << share;
+    DeleteSlice(odd);
+  }
 
   Slice* layout_absent = load_type("Layout", [](ReloadNode*) {});
   EXPECT_EQ(GetLayoutSliceData(layout_absent)->dir0, 0);
