@@ -30,8 +30,8 @@ struct CommonKey {
 
 std::int32_t& at(Slice* sl, std::int32_t Slice::*field) { return sl->*field; }
 
-// The position and size pairs are reached through small accessors so that
-// the table stays one list in the order written.
+// The position and the size are pairs: each of their keys names a pair and
+// one half of it.
 struct PairKey {
   const char* key;
   XYPair Slice::*pair;
@@ -168,7 +168,6 @@ ReloadNode* find_key(ReloadNode* node, std::string_view key) {
   }
   return ChildByName(node, key);
 }
-
 
 bool written(Written when, std::int32_t value, const Slice* sl) {
   switch (when) {

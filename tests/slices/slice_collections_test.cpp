@@ -24,24 +24,20 @@ namespace {
 std::string g_working_dir;
 std::string working_dir() { return g_working_dir; }
 
-class Collections : public ::testing::Test {
+bool paletted_in_table(std::int32_t type) { return sprite_sizes(type)->paletted; }
+
+class Collections : public persisttest::PersistTest {
  protected:
+  Collections() : PersistTest(paletted_in_table) {}
   void SetUp() override {
-    reset_slices_state();
+    PersistTest::SetUp();
     // Texts take their widths from the default font: 8 pixels a character.
     texttest::use_block_fonts();
-    // Sprite sets are shared through the sprite cache, as in the program.
-    init_sprite_type_table();
-    install_sprite_cache_hooks();
-    SpriteSliceHooks sprites;
-    sprites.sprite_type_paletted = [](std::int32_t type) { return sprite_sizes(type)->paletted; };
-    set_sprite_slice_hooks(sprites);
     g_working_dir = game_.path();
     GameFileHooks h;
     h.working_dir = working_dir;
     set_game_file_hooks(h);
   }
-  void TearDown() override { reset_slices_state(); }
 
   // reld.py's dump of the saved tree of root.
   std::string saved_dump(Slice* root) {
@@ -50,8 +46,6 @@ class Collections : public ::testing::Test {
     return testkit::run_tool({"python3", testkit::test_source_dir() + "/storage/reld.py", "dump", file}).out;
   }
 
-  gfxtest::StateScope state_;
-  testkit::MessageSinkScope sink_;
   testkit::TempDir game_;
   testkit::TempDir out_;
 };

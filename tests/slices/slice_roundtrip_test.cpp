@@ -27,27 +27,7 @@ using namespace RELOAD;
 
 namespace {
 
-bool paletted(std::int32_t type) { return type != 9 && type < 11; }
-
-class RandomTrees : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_slices_state();
-    // Sprite sets are shared through the sprite cache, as in the program.
-    init_sprite_type_table();
-    install_sprite_cache_hooks();
-    SpriteSliceHooks h;
-    h.sprite_type_paletted = paletted;
-    h.sprite_type_highest_set = [](std::int32_t) { return 1000; };
-    set_sprite_slice_hooks(h);
-    set_program_dir_path(dir_.path());
-    ASSERT_EQ(makedir(dir_.file("data")), 0);
-  }
-  void TearDown() override { reset_slices_state(); }
-  gfxtest::StateScope state_;
-  testkit::MessageSinkScope sink_;
-  testkit::TempDir dir_;
-};
+using RandomTrees = persisttest::PersistTest;
 
 class Maker {
  public:
@@ -136,7 +116,7 @@ class Maker {
       d.record = below(30);
       d.frame = below(4);
     }
-    d.paletted = paletted(d.spritetype) ? -1 : 0;
+    d.paletted = persisttest::table_paletted(d.spritetype) ? -1 : 0;
     d.pal = below(20) - 1;
     for (std::int32_t* f : {&d.flipx, &d.flipy, &d.scaled, &d.trans, &d.dissolving, &d.d_back, &d.d_auto}) {
       *f = flag();
@@ -160,8 +140,8 @@ TEST_F(RandomTrees, SaveLoadSaveGivesTheSameNodesAndTheSameBytes) {
     Slice* original = maker.tree(3);
     persisttest::Doc first;
     SliceSaveToNode(original, first.root, true);
-    const std::string file1 = dir_.file("first.reld");
-    const std::string file2 = dir_.file("second.reld");
+    const std::string file1 = program_.file("first.reld");
+    const std::string file2 = program_.file("second.reld");
     SliceSaveToFile(original, file1);
 
     Slice* loaded = NewSlice(nullptr);

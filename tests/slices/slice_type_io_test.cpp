@@ -29,33 +29,20 @@ using persisttest::keys_of;
 
 namespace {
 
-// Types 0 to 8 and 10 are paletted, as in the sprite-type table.
+// The table's palette flags, noting each type asked about.
 std::vector<std::int32_t> g_paletted_asked;
 bool paletted(std::int32_t type) {
   g_paletted_asked.push_back(type);
-  return type != 9 && type < 11;
+  return persisttest::table_paletted(type);
 }
 
-class TypeKeys : public ::testing::Test {
+class TypeKeys : public persisttest::PersistTest {
  protected:
+  TypeKeys() : PersistTest(paletted) {}
   void SetUp() override {
-    reset_slices_state();
     g_paletted_asked.clear();
-    // Sprite sets are shared through the sprite cache, as in the program.
-    init_sprite_type_table();
-    install_sprite_cache_hooks();
-    SpriteSliceHooks h;
-    h.sprite_type_paletted = paletted;
-    h.sprite_type_highest_set = [](std::int32_t) { return 1000; };
-    set_sprite_slice_hooks(h);
-    // The asset folder is the program folder's "data".
-    set_program_dir_path(program_.path());
-    ASSERT_EQ(makedir(program_.file("data")), 0);
+    PersistTest::SetUp();
   }
-  void TearDown() override { reset_slices_state(); }
-  gfxtest::StateScope state_;
-  testkit::MessageSinkScope sink_;
-  testkit::TempDir program_;
 };
 
 // The keys after "type" of a slice's node.
