@@ -4,6 +4,7 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "slices/planks.h"
+#include "slices/slice_collections.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_persist.h"
 #include "slices/slice_types.h"
@@ -61,6 +62,19 @@ Slice* PLANK_MENU_APPEND(Slice* root, std::int32_t menu_code, Slice* templ, cons
   if (!plank) return nullptr;
   SetSliceParent(plank, menu);
   EXPAND_SLICE_TEXT_INSERT_CODES(plank, codes);
+  return plank;
+}
+
+Slice* PLANK_MENU_APPEND(Slice* root, std::int32_t menu_code, std::int32_t collection_kind,
+                         const InsertCodeArgs& codes) {
+  Slice* collection = NewSliceByType(slContainer, nullptr, 0);
+  if (!collection) {
+    bug8("PLANK_MENU_APPEND: plank collection not found " + std::to_string(collection_kind));
+    return nullptr;
+  }
+  load_slice_collection(collection, collection_kind, 0);
+  Slice* plank = PLANK_MENU_APPEND(root, menu_code, collection, codes);
+  DeleteSlice(collection);
   return plank;
 }
 

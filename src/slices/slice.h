@@ -156,8 +156,8 @@ Slice* ScreenSlice();
 // again by the next init_slices().
 void reset_slices_state();
 
-// The no-op operations of a plain slice. A new slice's ChildDraw stays null
-// until the drawing module gives its default.
+// The no-op operations of a plain slice; its children are drawn by the
+// drawing module's DefaultChildDraw.
 void NullSliceDispose(Slice* sl);
 void NullSliceClone(Slice* source, Slice* copy);
 void NullSliceSave(Slice* sl, ReloadNode* node);

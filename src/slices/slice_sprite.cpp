@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/debuglog.h"
 #include "core/filesys.h"
@@ -9,6 +10,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "gamedata/datapaths.h"
+#include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "graphics/frame.h"
 #include "graphics/framedraw.h"
@@ -17,12 +19,22 @@
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/spritefiles.h"
+#include "graphics/spritetypes.h"
 #include "graphics/uicolors.h"
+#include "slices/slice_draw.h"
 
 namespace {
 
-bool not_paletted(std::int32_t) { return false; }
-std::int32_t no_sets(std::int32_t) { return 0; }
+// Before the table is filled a sprite keeps what its constructor gave it:
+// paletted, its set number unbounded.
+bool table_paletted(std::int32_t type) {
+  const SpriteTypeInfo* info = sprite_sizes(type);
+  return !info || info->paletted;
+}
+std::int32_t table_highest_set(std::int32_t type) {
+  const SpriteTypeInfo* info = sprite_sizes(type);
+  return info ? gen_indexed_limit(*info) : std::numeric_limits<std::int32_t>::max();
+}
 
 std::string asset_in_folder(const std::string& asset) {
   if (asset.empty() || is_absolute_path(asset)) return "";
@@ -34,7 +46,7 @@ std::string asset_in_folder(const std::string& asset) {
   return real_isfile(file) ? file : "";
 }
 
-const SpriteSliceHooks kDefaultHooks{not_paletted, no_sets, asset_in_folder};
+const SpriteSliceHooks kDefaultHooks{table_paletted, table_highest_set, asset_in_folder};
 SpriteSliceHooks g_hooks = kDefaultHooks;
 
 constexpr std::int32_t kFirstSpriteType = -1;
@@ -274,20 +286,11 @@ bool SpriteSliceIsDissolving(Slice* sl, bool only_auto) {
   return dat->dissolving && (!only_auto || dat->d_auto);
 }
 
-void DrawSpriteSlice(Slice* sl, std::int32_t page) {
+void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos) {
   if (!sl || !sl->SliceData) return;
   SpriteSliceData* dat = sprite_data(sl);
-  LoadSpriteSliceImage(sl, false);
-  if (!dat->img.sprite) {
-    report_engine_bug("null sprite ptr for slice");
-    sl->Visible = 0;
-    return;
-  }
-  if (dat->frame < 0 || dat->frame >= dat->img.sprite->arraylen) {
-    report_engine_bug("out of range frame " + std::to_string(dat->frame) + " for slice " + SliceDebugPath(sl));
-    dat->frame = 0;
-  }
-  Frame* spr = &dat->img.sprite[dat->frame];
+  if (!dat->img.sprite) return;
+  Frame* spr = &dat->img.sprite[std::clamp(dat->frame, 0, dat->img.sprite->arraylen - 1)];
   FramePtr flipped, turned;
   if (!spr->image) {
     dat->flipx = dat->flipy = dat->dissolving = 0;
@@ -303,15 +306,14 @@ void DrawSpriteSlice(Slice* sl, std::int32_t page) {
     if (!turned) return;
     spr = turned.get();
   }
-  const XYPair at = sl->ScreenPos;
   const bool trans = dat->trans != 0;
   const std::int32_t length = dat->dissolving ? dissolve_length(sl, dat) : 0;
   if (length < 1) {
-    frame_draw_page(spr, dat->img.pal, at.x, at.y, trans, page, dat->drawopts);
+    frame_draw_page(spr, dat->img.pal, pos.x, pos.y, trans, page, dat->drawopts);
     return;
   }
   const std::int32_t tick = dat->d_back ? length - dat->d_tick : dat->d_tick;
-  frame_draw_with_effects(spr, dat->img.pal, at.x, at.y, trans, graphics_hooks().page_frame(page), dat->drawopts,
+  frame_draw_with_effects(spr, dat->img.pal, pos.x, pos.y, trans, graphics_hooks().page_frame(page), dat->drawopts,
                           length, tick, dat->d_type);
   if (dat->d_auto) {
     dat->d_tick++;

@@ -4,7 +4,8 @@
 // slice's current identity and sizes the slice; a failed load stays failed
 // until the identity changes. Also the dissolve state that the drawing
 // advances. The record, ChangeSpriteSlice and LoadSpriteSliceImage's
-// declaration are with the slice types.
+// declaration are with the slice types; the drawing of the image
+// (draw_sprite_slice_image) is declared with the drawing.
 #pragma once
 
 #include <cstdint>
@@ -45,10 +46,10 @@ std::int32_t sprite_type_highest_set(std::int32_t type);
 // means the default given with it.
 struct SpriteSliceHooks {
   // The sprite type's `paletted` flag, for types -1 to 12 only. Default:
-  // false.
+  // the sprite-type table's (true while it is not filled).
   bool (*sprite_type_paletted)(std::int32_t type) = nullptr;
-  // The highest set number of sprite type 0 to 12 (its general-data word
-  // plus offset). Default: 0.
+  // The highest set number of sprite type 0 to 12. Default: the table's
+  // general-data word plus offset (no bound while it is not filled).
   std::int32_t (*sprite_type_highest_set)(std::int32_t type) = nullptr;
   // The file of an asset path, "" when there is none. Default: the path
   // inside the asset folder, refused (through check_asset_path) when it

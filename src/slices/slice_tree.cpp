@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "graphics/gfxlibhooks.h"
 #include "graphics/window.h"
+#include "slices/slice_draw.h"
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
@@ -66,6 +67,7 @@ void init_slices() {
   GfxLibHooks h = gfxlib_hooks();
   h.root_slice_size = screen_slice_size;
   set_gfxlib_hooks(h);
+  install_slice_popup_seam();
 }
 
 Slice* ScreenSlice() { return g_screen; }
@@ -74,6 +76,7 @@ void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
+  reset_slice_draw_state();
   reset_plank_hooks();
   reset_sprite_slice_hooks();
 }
@@ -99,6 +102,7 @@ Slice* NewSlice(Slice* parent) {
   sl->Save = NullSliceSave;
   sl->Load = NullSliceLoad;
   sl->ChildRefresh = DefaultChildRefresh;
+  sl->ChildDraw = DefaultChildDraw;
   return sl;
 }
 

@@ -44,6 +44,16 @@ class Planks : public fakeinput::InputTest {
     for (const Box& b : boxes) out.push_back(plank(b, parent));
     return out;
   }
+  // A Scroll slice of 40 x 30 at (0, 0) holding n planks of 40 x 10, one
+  // under another from the top.
+  std::vector<Slice*> scrolled_column(int n) {
+    Slice* scroll = NewSlice(root);
+    scroll->SliceType = slScroll;
+    scroll->Size = {40, 30};
+    std::vector<Slice*> col;
+    for (int i = 0; i < n; i++) col.push_back(plank({0, 10 * i, 40, 10}, scroll));
+    return col;
+  }
   void keys(std::initializer_list<std::int32_t> scancodes) {
     for (std::int32_t sc : scancodes) press(sc);
     tick();
@@ -96,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A centre within the current plank's reach counts only when the two
         // overlap.
         MoveCase{"WithinReachOverlapping", {{0, 0, 40, 40}, {0, 20, 40, 10}}, 1, 1, 1},
-        MoveCase{"WithinReachApart", {{0, 0, 40, 40}, {100, 20, 10, 10}}, 1, 1, -1}),
+        MoveCase{"WithinReachApart", {{0, 0, 40, 40}, {41, 20, 10, 10}}, 1, 1, -1}),
     [](const ::testing::TestParamInfo<MoveCase>& p) { return p.param.name; });
 
 TEST_F(Planks, NoCurrentPlankTakesTheTopLeftAndCountsAsAChange) {
@@ -181,12 +191,7 @@ TEST_F(Planks, ArrowKeys) {
 }
 
 TEST_F(Planks, PagingMovesBySomeScrollHeight) {
-  Slice* scroll = NewSlice(root);
-  scroll->SliceType = slScroll;
-  scroll->ScreenPos = {0, 0};
-  scroll->Size = {40, 30};
-  std::vector<Slice*> col;
-  for (int i = 0; i < 8; i++) col.push_back(plank({0, 10 * i, 40, 10}, scroll));
+  std::vector<Slice*> col = scrolled_column(8);
   state.cur = col[1];
   PLANK_MENU_SCROLL_PAGE(state, 1);
   EXPECT_EQ(state.cur, col[4]);
@@ -206,12 +211,7 @@ TEST_F(Planks, PagingMovesBySomeScrollHeight) {
 }
 
 TEST_F(Planks, WheelScrollsByStepClampedToTheContent) {
-  Slice* scroll = NewSlice(root);
-  scroll->SliceType = slScroll;
-  scroll->ScreenPos = {0, 0};
-  scroll->Size = {40, 30};
-  std::vector<Slice*> col;
-  for (int i = 0; i < 4; i++) col.push_back(plank({0, 10 * i, 40, 10}, scroll));  // bottom at 40
+  std::vector<Slice*> col = scrolled_column(4);  // bottom at 40
   MouseState& mouse = get_mouse_state();
   mouse.position = {5, 5};
   mouse.wheel_change = 120;

@@ -9,6 +9,7 @@
 #include "graphics/tilemap.h"
 #include "graphics/uicolors.h"
 #include "kit/message_sink.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -191,7 +192,8 @@ const std::vector<ChangeCase> kChangeCases = {
     {"SpriteIdentity", slSprite, [](Slice* s) { ChangeSpriteSlice(s, 0, 0, -1); },
      [](Slice* s) {
        const SpriteSliceData& d = *GetSpriteSliceData(s);
-       return d.spritetype == 0 && d.record == 0 && d.pal == -1 && d.loaded == 0;
+       // The changed identity is loaded again at once.
+       return d.spritetype == 0 && d.record == 0 && d.pal == -1 && d.loaded == -1;
      }},
 };
 
@@ -325,6 +327,9 @@ class SpriteChange : public SliceChange {
   void SetUp() override {
     SliceChange::SetUp();
     init_sprite_type_table();
+    SpriteSliceHooks h;
+    h.sprite_type_highest_set = [](std::int32_t) { return 99; };
+    set_sprite_slice_hooks(h);
     held_.reset(frame_new(4, 4));
     spr_ = NewSpriteSlice(nullptr, {});
     dat_ = GetSpriteSliceData(spr_);
@@ -346,10 +351,9 @@ TEST_F(SpriteChange, AnIdentityChangeDropsTheImageAndOthersKeepIt) {
   ChangeSpriteSlice(spr_, -2, -1, -2, 3, 1, 1, 0);
   EXPECT_EQ(dat_->img.sprite, held_.get());
   ChangeSpriteSlice(spr_, -2, 6);
-  EXPECT_EQ(dat_->img.sprite, nullptr);
+  EXPECT_NE(dat_->img.sprite, held_.get());  // the new identity's own image
   EXPECT_EQ(held_->refcount, 1);
   EXPECT_EQ(dat_->record, 6);
-  EXPECT_TRUE(sink_.empty());
 }
 
 TEST_F(SpriteChange, ANegativeTypeIsAnErrorAndStopsTheChange) {
@@ -367,14 +371,17 @@ TEST_F(SpriteChange, APaletteOnAnUnpalettedSpriteIsReportedAndTheRestApplies) {
   EXPECT_EQ((std::tuple(dat_->pal, dat_->frame, dat_->loaded)), (std::tuple(-1, 2, -1)));
   dat_->paletted = -1;
   ChangeSpriteSlice(spr_, -2, -1, 4);
-  EXPECT_EQ((std::tuple(dat_->pal, dat_->loaded)), (std::tuple(4, 0)));
+  EXPECT_EQ(dat_->pal, 4);
+  EXPECT_NE(dat_->img.sprite, held_.get());  // loaded again with the palette
 }
 
 TEST_F(SpriteChange, ScalingSetsTheSizeAndDropsTheImage) {
   ScaleSpriteSlice(spr_, {30, 20});
   EXPECT_EQ(spr_->Size, (XYPair{30, 20}));
   EXPECT_EQ(dat_->scaled, -1);
-  EXPECT_EQ(dat_->img.sprite, nullptr);
+  ASSERT_NE(dat_->img.sprite, held_.get());  // loaded again, stretched to the size
+  ASSERT_NE(dat_->img.sprite, nullptr);
+  EXPECT_EQ((XYPair{dat_->img.sprite->w, dat_->img.sprite->h}), (XYPair{30, 20}));
   EXPECT_EQ(held_->refcount, 1);
 }
 

@@ -1,0 +1,192 @@
+#include "slices/slice_draw.h"
+
+#include "core/debuglog.h"
+#include "core/messages.h"
+#include "gamedata/session.h"
+#include "graphics/blit.h"
+#include "graphics/gfxmath.h"
+#include "graphics/pages.h"
+#include "graphics/primitives.h"
+#include "graphics/uicolors.h"
+#include "slices/slice_geometry.h"
+#include "slices/slice_motion.h"
+#include "slices/slice_types.h"
+
+namespace {
+
+constexpr std::int32_t kGenBlendAlgorithm = 233;
+constexpr std::int32_t kScrollBarThickness = 4;
+
+std::vector<SliceContext*> g_contexts;
+std::int32_t g_drawn = 0;
+
+// The clip state of the page's Frame, narrowed for one stretch of drawing
+// and put back when it goes out of scope, so narrowings nest.
+class ClipNarrowing {
+ public:
+  explicit ClipNarrowing(std::int32_t page) : frame_(page_frame(page)), saved_(get_cliprect(frame_)) {}
+  ClipNarrowing(const ClipNarrowing&) = delete;
+  ClipNarrowing& operator=(const ClipNarrowing&) = delete;
+  ~ClipNarrowing() { get_cliprect() = saved_; }
+  // False when nothing of the page remains visible.
+  bool narrow(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    return shrinkclip(left, top, right, bottom, frame_);
+  }
+  // Back to the state it was made with, for the next narrowing.
+  void restore() { get_cliprect() = saved_; }
+
+ private:
+  Frame* frame_;
+  ClipState saved_;
+};
+
+void draw_children_in_order(Slice* sl, std::int32_t page) {
+  std::int32_t index = 0;
+  for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) DrawSliceRecurse(ch, page, index++);
+}
+
+// One bar along the slice's lower edge (axis 0) or its right edge (axis 1),
+// when the content box is longer on that axis than the slice.
+void draw_scroll_bar(Slice* sl, std::int32_t page, std::int32_t axis, XYPair boxstart, XYPair boxend,
+                     const BoxStyle& look) {
+  const std::int32_t size = axis == 0 ? sl->Size.x : sl->Size.y;
+  const std::int64_t extent = std::int64_t(axis == 0 ? boxend.x - boxstart.x : boxend.y - boxstart.y);
+  if (extent <= size) return;
+  const double ratio = double(size) / double(extent);
+  const std::int32_t screen = axis == 0 ? sl->ScreenPos.x : sl->ScreenPos.y;
+  const std::int32_t start = axis == 0 ? boxstart.x : boxstart.y;
+  const std::int32_t thumb_at = screen + round_to_int(ratio * (double(screen) - double(start)));
+  const std::int32_t thumb_len = round_to_int(ratio * (double(size) + 1.0));
+  if (axis == 0) {
+    const std::int32_t y = sl->ScreenPos.y + sl->Size.y;
+    rectangle(screen, y, size, kScrollBarThickness, look.bgcol, page);
+    rectangle(thumb_at, y, thumb_len, kScrollBarThickness, look.edgecol, page);
+  } else {
+    const std::int32_t x = sl->ScreenPos.x + sl->Size.x;
+    rectangle(x, screen, kScrollBarThickness, size, look.bgcol, page);
+    rectangle(x, thumb_at, kScrollBarThickness, thumb_len, look.edgecol, page);
+  }
+}
+
+}  // namespace
+
+void draw_slice_tree(Slice* root, std::int32_t page) {
+  blend_algorithm = gen()[kGenBlendAlgorithm];
+  g_contexts.clear();
+  DrawSliceRecurse(root, page, -1);
+  g_contexts.clear();
+  g_contexts.shrink_to_fit();
+}
+
+void DRAWSLICEAT(Slice* sl, std::int32_t x, std::int32_t y, std::int32_t wide, std::int32_t high, std::int32_t page,
+                 bool zero_position) {
+  if (!sl) return report_engine_bug("DRAWSLICEAT: null ptr");
+  Slice* parent = sl->Parent;
+  Slice* next = sl->NextSibling;
+  Slice* root = NewSliceByType(slContainer, nullptr, 0);
+  if (!root) return;
+  root->Pos = {x, y};
+  root->Size = {wide, high};
+  root->Visible = -1;
+  SetSliceParent(sl, root);
+  const XYPair pos = sl->Pos;
+  if (zero_position) sl->Pos = {0, 0};
+  draw_slice_tree(root, page);
+  if (next)
+    InsertSliceBefore(next, sl);
+  else if (parent)
+    SetSliceParent(sl, parent);
+  else
+    OrphanSlice(sl);
+  if (zero_position) sl->Pos = pos;
+  DeleteSlice(root);
+}
+
+void DrawSliceRecurse(Slice* sl, std::int32_t page, std::int32_t childindex) {
+  if (!sl) return debug("DrawSliceRecurse null ptr");
+  if (Slice* attach = GetSliceRefreshAttachParent(sl); attach && attach->ChildRefresh)
+    attach->ChildRefresh(attach, sl, childindex, true);
+  if (!sl->Visible) return;
+  if (sl->CoverChildren) UpdateCoverSize(sl);
+  const bool pushed = sl->Context != nullptr;
+  if (pushed) g_contexts.push_back(sl->Context);
+  if (sl->Draw) {
+    g_drawn++;
+    sl->Draw(sl, page);
+  }
+  AutoSortChildren(sl);
+  if (sl->ChildDraw) sl->ChildDraw(sl, page);
+  if (pushed) g_contexts.pop_back();
+}
+
+void DefaultChildDraw(Slice* sl, std::int32_t page) {
+  if (!sl) return debug("DefaultChildDraw null ptr");
+  if (sl->ChildrenRefresh) sl->ChildrenRefresh(sl);
+  if (!sl->Clip) return draw_children_in_order(sl, page);
+  ClipNarrowing clip(page);
+  if (!clip.narrow(sl->ScreenPos.x + sl->PaddingLeft, sl->ScreenPos.y + sl->PaddingTop,
+                   sl->ScreenPos.x + sl->Size.x - sl->PaddingRight - 1,
+                   sl->ScreenPos.y + sl->Size.y - sl->PaddingBottom - 1))
+    return;
+  draw_children_in_order(sl, page);
+}
+
+void GridChildDraw(Slice* sl, std::int32_t page) {
+  if (!sl || sl->SliceType != slGrid) return debug("GridChildDraw illegal slice type");
+  if (!sl->Clip) return DefaultChildDraw(sl, page);
+  const auto* dat = static_cast<GridSliceData*>(sl->SliceData);
+  if (!dat) return;
+  const std::int32_t rows = std::max(1, dat->rows), cols = std::max(1, dat->cols);
+  const std::int32_t cellw = sl->Size.x / cols, cellh = sl->Size.y / rows;
+  ClipNarrowing clip(page);
+  Slice* ch = sl->FirstChild;
+  std::int32_t index = 0;
+  for (std::int32_t row = 0; row < rows && ch; row++)
+    for (std::int32_t col = 0; col < cols && ch; col++, ch = ch->NextSibling, index++) {
+      const std::int32_t left = sl->ScreenPos.x + col * cellw, top = sl->ScreenPos.y + row * cellh;
+      if (clip.narrow(left + sl->PaddingLeft, top + sl->PaddingTop, left + cellw - sl->PaddingRight - 1,
+                      top + cellh - sl->PaddingBottom - 1))
+        DrawSliceRecurse(ch, page, index);
+      clip.restore();
+    }
+}
+
+void PanelChildDraw(Slice* sl, std::int32_t page) {
+  if (!sl) return debug("PanelChildDraw null ptr");
+  ClipNarrowing clip(page);
+  Slice* ch = sl->FirstChild;
+  for (std::int32_t index = 0; index < 2 && ch; index++, ch = ch->NextSibling) {
+    if (sl->Clip) {
+      XYWHRect area{};
+      CalcPanelArea(area, sl, index);
+      const bool visible = clip.narrow(area.x, area.y, area.x + area.wide - 1, area.y + area.high - 1);
+      if (visible) DrawSliceRecurse(ch, page, index);
+      clip.restore();
+    } else {
+      DrawSliceRecurse(ch, page, index);
+    }
+  }
+}
+
+void ScrollChildDraw(Slice* sl, std::int32_t page) {
+  if (!sl) return debug("ScrollChildDraw null ptr");
+  DefaultChildDraw(sl, page);
+  const auto* dat = static_cast<ScrollSliceData*>(sl->SliceData);
+  if (!dat) return;
+  XYPair boxstart{}, boxend{};
+  SliceContentsBounds(sl, boxstart, boxend, dat->check_depth);
+  const std::int32_t style = dat->style >= 0 && dat->style < kBoxStyleCount ? dat->style : 0;
+  const BoxStyle look = boxlook()[std::size_t(style)];
+  draw_scroll_bar(sl, page, 0, boxstart, boxend, look);
+  draw_scroll_bar(sl, page, 1, boxstart, boxend, look);
+}
+
+const std::vector<SliceContext*>& slice_draw_context_stack() { return g_contexts; }
+std::int32_t drawn_slice_count() { return g_drawn; }
+void reset_drawn_slice_count() { g_drawn = 0; }
+
+void reset_slice_draw_state() {
+  g_contexts.clear();
+  g_contexts.shrink_to_fit();
+  g_drawn = 0;
+}

@@ -1,0 +1,192 @@
+// Each slice type's own picture, drawn before its children.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/debuglog.h"
+#include "core/messages.h"
+#include "graphics/boxes.h"
+#include "graphics/fonts.h"
+#include "graphics/frame.h"
+#include "graphics/framedraw.h"
+#include "graphics/gfxmath.h"
+#include "graphics/pages.h"
+#include "graphics/primitives.h"
+#include "graphics/text_measure.h"
+#include "graphics/text_render.h"
+#include "graphics/uicolors.h"
+#include "graphics/window.h"
+#include "slices/slice_draw.h"
+#include "slices/slice_types.h"
+
+namespace {
+
+constexpr std::int32_t kUiText = 13;
+constexpr std::int32_t kUiCursor = 7;  // 7 and 8 alternate as the cursor blinks
+constexpr std::int32_t kLineHeight = 10, kCharWidth = 8;
+constexpr std::int32_t kNoWrap = 999999999;
+
+std::int32_t colour(std::int32_t code) { return slice_color_to_index(code, true); }
+
+// Where each line starts in the text it was split from: a line break the
+// wrapping put in consumed a space or a line feed, or nothing when it cut a
+// word.
+std::vector<std::int32_t> line_starts(const std::string& text, const std::vector<std::string>& lines) {
+  std::vector<std::int32_t> starts;
+  starts.reserve(lines.size());
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    starts.push_back(std::int32_t(at));
+    at += line.size();
+    if (at < text.size() && (text[at] == ' ' || text[at] == '\n')) at++;
+  }
+  return starts;
+}
+
+void draw_plain_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_t page) {
+  std::vector<std::string> lines;
+  SplitTextSliceLines(sl, lines);
+  const std::int32_t count = std::int32_t(lines.size());
+  std::int32_t shown = count;
+  if (dat->line_limit >= 0) shown = std::min(shown, dat->line_limit);
+  sl->Size.y = kLineHeight * shown;
+  dat->insert_tog ^= 1;
+  const std::int32_t cursor = dat->outline ? 9 : 8;
+  dat->first_line = std::max(0, dat->first_line);
+  std::int32_t last = count - 1;
+  if (dat->line_limit != -1) last = std::min(last, dat->first_line + dat->line_limit - 1);
+  const std::vector<std::int32_t> starts = line_starts(dat->s, lines);
+  const std::int32_t bg = colour(dat->bgcol);
+  for (std::int32_t i = dat->first_line; i <= last; i++) {
+    const std::int32_t y = sl->ScreenPos.y + kLineHeight * (i - dat->first_line);
+    if (dat->show_insert) {
+      const std::int32_t column = dat->insert - starts[std::size_t(i)];
+      const std::int32_t end = i == last ? std::int32_t(dat->s.size()) + 1 : starts[std::size_t(i) + 1];
+      if (column >= 0 && dat->insert < end)
+        rectangle(sl->ScreenPos.x + kCharWidth * column, y, cursor, cursor, uilook_at(kUiCursor + dat->insert_tog),
+                  page);
+    }
+    if (dat->outline) {
+      print_text_at(lines[std::size_t(i)], sl->ScreenPos.x, y, col, page, false, false);
+    } else {
+      textcolor(col, bg);
+      print_string(lines[std::size_t(i)], sl->ScreenPos.x, y, page);
+    }
+  }
+}
+
+void draw_rich_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_t page) {
+  UpdateTextSlice(sl);
+  std::int32_t wide = kNoWrap;
+  if (dat->wrap)
+    wide = sl->Size.x >= 8
+               ? sl->Size.x
+               : std::int32_t(std::clamp<std::int64_t>(std::int64_t(get_resolution().x) - sl->ScreenPos.x, 1, kNoWrap));
+  std::int32_t font = dat->font ? dat->font : dat->outline ? 1 : 0;
+  if (font < 0 || font >= FONT_SLOTS || !font_loaded(font)) font = 0;
+  dat->insert_tog ^= 1;
+  if (dat->show_insert) {
+    TextCharPos pos;
+    find_text_char_position(pos, dat->s, dat->insert, wide, font);
+    rectangle(sl->ScreenPos.x + pos.x, sl->ScreenPos.y + pos.y, pos.w, pos.h,
+              uilook_at(kUiCursor + dat->insert_tog), page);
+  }
+  textcolor(col, colour(dat->bgcol));
+  print_string_font(dat->s, sl->ScreenPos.x, sl->ScreenPos.y, -1, page, wide, true, font);
+}
+
+}  // namespace
+
+void DrawRectangleSlice(Slice* sl, std::int32_t page) {
+  auto* dat = static_cast<RectangleSliceData*>(sl->SliceData);
+  if (!dat) return;
+  if (dat->style >= 0 && !dat->style_loaded) UpdateRectangleSliceStyle(dat);
+  const std::int32_t border = dat->use_raw_box_border ? dat->raw_box_border : check_box_border(dat->border);
+  Frame* f = page_frame(page);
+  draw_rect_style(f, sl->ScreenPos, sl->Size, colour(dat->bgcol), dat->translucent, dat->fuzzfactor,
+                  dat->fz_stationary != 0, dat->fz_zoom);
+  draw_box_border(f, sl->ScreenPos, sl->Size, colour(dat->fgcol), border, dat->translucent);
+}
+
+void DrawLineSlice(Slice* sl, std::int32_t page) {
+  const auto* dat = static_cast<LineSliceData*>(sl->SliceData);
+  if (!dat) return;
+  drawline_page(sl->ScreenPos.x, sl->ScreenPos.y, sl->ScreenPos.x + sl->Size.x, sl->ScreenPos.y + sl->Size.y,
+                colour(dat->col), page);
+}
+
+void DrawEllipseSlice(Slice* sl, std::int32_t page) {
+  auto* dat = static_cast<EllipseSliceData*>(sl->SliceData);
+  if (!dat) return;
+  const std::int32_t w = std::abs(sl->Size.x), h = std::abs(sl->Size.y);
+  const bool cached = dat->frame && w == dat->last_w && h == dat->last_h && dat->bordercol == dat->last_bordercol &&
+                      dat->fillcol == dat->last_fillcol;
+  if (!cached) {
+    if (w == 0 || h == 0) return;
+    frame_unload(&dat->frame);
+    dat->frame = frame_new(w, h, 1, true);
+    if (!dat->frame) return report_engine_bug("null frame ptr for ellipse slice " + SliceDebugPath(sl));
+    const double cx = w * 0.5 - 0.5, cy = h * 0.5 - 0.5;
+    // Drawing into another Frame takes the clip state over; the page's
+    // narrowing must survive it.
+    const ClipState page_clip = get_cliprect();
+    draw_ellipse(dat->frame, cx, cy, cx, colour(dat->bordercol), colour(dat->fillcol), cy);
+    get_cliprect() = page_clip;
+    dat->last_w = w;
+    dat->last_h = h;
+    dat->last_bordercol = dat->bordercol;
+    dat->last_fillcol = dat->fillcol;
+  }
+  frame_draw_page(dat->frame, nullptr, std::min(sl->ScreenPos.x, sl->ScreenPos.x + sl->Size.x),
+                  std::min(sl->ScreenPos.y, sl->ScreenPos.y + sl->Size.y), true, page);
+}
+
+void DrawTextSlice(Slice* sl, std::int32_t page) {
+  auto* dat = static_cast<TextSliceData*>(sl->SliceData);
+  if (!dat) return;
+  const std::int32_t col = dat->col == 0 ? uilook_at(kUiText) : colour(dat->col);
+  if (dat->use_render_text)
+    draw_rich_text(sl, dat, col, page);
+  else
+    draw_plain_text(sl, dat, col, page);
+}
+
+void DrawGridSlice(Slice* sl, std::int32_t page) {
+  const auto* dat = static_cast<GridSliceData*>(sl->SliceData);
+  if (!dat || !dat->show) return;
+  Frame* f = page_frame(page);
+  const std::int32_t c = uilook_at(kUiText);
+  const XYPair at = sl->ScreenPos;
+  draw_box_outline(f, at.x, at.y, sl->Size.x, sl->Size.y, c, 1);
+  const std::int32_t rows = std::max(1, dat->rows), cols = std::max(1, dat->cols);
+  const std::int32_t cellw = sl->Size.x / cols, cellh = sl->Size.y / rows;
+  for (std::int32_t row = 0; row < rows; row++)
+    for (std::int32_t col = 0; col < cols; col++) {
+      const std::int32_t x = at.x + col * cellw, y = at.y + row * cellh;
+      frame_rectangle(f, x, y, cellw, 1, c);
+      frame_rectangle(f, x, y, 1, cellh, c);
+    }
+}
+
+void DrawMapSlice(Slice* sl, std::int32_t page) {
+  const auto* dat = static_cast<MapSliceData*>(sl->SliceData);
+  if (!dat || !dat->tiles || !dat->tileset) return;
+  drawmap(dat->tiles, -sl->ScreenPos.x, -sl->ScreenPos.y, dat->tileset, page, dat->transparent != 0, dat->overlay,
+          dat->pass, 0, -1, false, nullptr, dat->drawopts);
+}
+
+void DrawSpriteSlice(Slice* sl, std::int32_t page) {
+  auto* dat = static_cast<SpriteSliceData*>(sl->SliceData);
+  if (!dat) return;
+  LoadSpriteSliceImage(sl, false);
+  if (!dat->img.sprite) {
+    report_engine_bug("null sprite ptr for slice");
+    sl->Visible = 0;
+    return;
+  }
+  if (dat->frame < 0 || dat->frame >= dat->img.sprite->arraylen) {
+    report_engine_bug("out of range frame " + std::to_string(dat->frame) + " for slice " + SliceDebugPath(sl));
+    dat->frame = 0;
+  }
+  draw_sprite_slice_image(sl, page, sl->ScreenPos);
+}
