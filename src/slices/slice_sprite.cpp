@@ -56,6 +56,17 @@ bool in_table(std::int32_t type) { return type >= kFirstSpriteType && type <= kL
 
 SpriteSliceData* sprite_data(Slice* sl) { return static_cast<SpriteSliceData*>(sl->SliceData); }
 
+// The record of a sprite slice; another type's record is never taken for
+// one (a script or an editor may hand any slice).
+SpriteSliceData* sprite_record(Slice* sl) {
+  if (!sl->SliceData) return nullptr;
+  if (sl->SliceType != slSprite) {
+    ReportSliceTypeError(sl, slSprite);
+    return nullptr;
+  }
+  return sprite_data(sl);
+}
+
 // Sized from the image except along an axis the parent fills.
 void size_from_image(Slice* sl, const Frame* img) {
   if (!sl->Fill) {
@@ -118,8 +129,9 @@ void unload_sprite_and_palette(SpritePalettePair& img) {
 }
 
 void LoadSpriteSliceImage(Slice* sl, bool warn_if_missing) {
-  if (!sl || !sl->SliceData) return;
-  SpriteSliceData* dat = sprite_data(sl);
+  if (!sl) return;
+  SpriteSliceData* dat = sprite_record(sl);
+  if (!dat) return;
   if (Frame* img = dat->img.sprite) {
     if (dat->scaled) {
       if (differs_from_slice(sl, img)) dat->loaded = 0;
@@ -148,7 +160,7 @@ void LoadSpriteSliceImage(Slice* sl, bool warn_if_missing) {
 
 void LOADASSETSPRITE(Slice* sl, bool warn_if_missing) {
   if (!sl) return debug_at_errlvl(ErrorLevel::BugScreen, "LOADASSETSPRITE: null ptr");
-  SpriteSliceData* dat = sprite_data(sl);
+  SpriteSliceData* dat = sprite_record(sl);
   if (!dat) return;
   unload_sprite_and_palette(dat->img);
   dat->record = 0;
@@ -176,7 +188,7 @@ void LOADASSETSPRITE(Slice* sl, bool warn_if_missing) {
 
 void SETSPRITETOASSET(Slice* sl, const std::string& path, bool warn_if_missing) {
   if (!sl) return debug_at_errlvl(ErrorLevel::BugScreen, "SETSPRITETOASSET: null ptr");
-  SpriteSliceData* dat = sprite_data(sl);
+  SpriteSliceData* dat = sprite_record(sl);
   if (!dat) return;
   // path may be the slice's own assetfile.
   const std::string asset = path;
@@ -188,7 +200,7 @@ void SETSPRITETOASSET(Slice* sl, const std::string& path, bool warn_if_missing) 
 
 void SetSpriteToFrame(Slice* sl, Frame* frames, Palette16* pal, std::int32_t palnum) {
   if (!sl) return debug("SetSpriteToFrame null ptr");
-  SpriteSliceData* dat = sprite_data(sl);
+  SpriteSliceData* dat = sprite_record(sl);
   if (!dat) return;
   if (palnum == -1) {
     report_engine_bug("SetSpriteToFrame: a default palette can't be used");
@@ -287,9 +299,9 @@ bool SpriteSliceIsDissolving(Slice* sl, bool only_auto) {
 }
 
 void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos) {
-  if (!sl || !sl->SliceData) return;
-  SpriteSliceData* dat = sprite_data(sl);
-  if (!dat->img.sprite) return;
+  if (!sl) return;
+  SpriteSliceData* dat = sprite_record(sl);
+  if (!dat || !dat->img.sprite) return;
   Frame* spr = &dat->img.sprite[std::clamp(dat->frame, 0, dat->img.sprite->arraylen - 1)];
   FramePtr flipped, turned;
   if (!spr->image) {

@@ -14,6 +14,7 @@
 #include "graphics/uicolors.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
+#include "slices/slice_draw.h"
 #include "slices/slice_sprite.h"
 
 namespace {
@@ -422,6 +423,23 @@ TEST_F(SpriteSlices, AssetPathsStayInsideTheAssetFolder) {
   EXPECT_EQ(find("faces/../../secret.png"), "");
   EXPECT_TRUE(sink.has(ErrorLevel::LogAndPopup, "Not a valid asset file: not inside " + program.file("data")));
   set_program_dir_path(old_program);
+}
+
+// Another type's record is never taken for a sprite's.
+TEST_F(SpriteSlices, OtherTypesAreRefused) {
+  Slice* text = NewSliceByType(slText, nullptr, 0);
+  ChangeTextSlice(text, "abc");
+  const std::string before = GetTextSliceString(text);
+  LoadSpriteSliceImage(text, true);
+  LOADASSETSPRITE(text, true);
+  SETSPRITETOASSET(text, "x.png", true);
+  SetSpriteToFrame(text, nullptr, nullptr, -2);
+  draw_sprite_slice_image(text, 0, {0, 0});
+  EXPECT_EQ(GetTextSliceString(text), before);
+  EXPECT_EQ(text->SliceType, slText);
+  EXPECT_EQ(sink.messages().size(), 5u);
+  for (const std::string& t : sink.texts()) EXPECT_EQ(t.rfind("Attempt to treat slice Text slice", 0), 0u) << t;
+  DeleteSlice(text);
 }
 
 TEST_F(SpriteSlices, SetSpriteToFrameTakesOverTheCallersReferences) {

@@ -5,6 +5,7 @@
 
 #include "graphics/frame.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/spritecache.h"
 #include "graphics/spritetypes.h"
 #include "graphics/tilemap.h"
 #include "graphics/uicolors.h"
@@ -327,6 +328,8 @@ class SpriteChange : public SliceChange {
   void SetUp() override {
     SliceChange::SetUp();
     init_sprite_type_table();
+    // A changed sprite loads its image through the sprite cache.
+    install_sprite_cache_hooks();
     SpriteSliceHooks h;
     h.sprite_type_highest_set = [](std::int32_t) { return 99; };
     set_sprite_slice_hooks(h);
