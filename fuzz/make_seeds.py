@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets of BAM songs, .pal files, record files,
 ini files, gzip streams, base64, UTF-8, the frame sets of graphics
-documents and input recordings into fuzz/corpus/<target>/: a few valid inputs and a few damaged
+documents, input recordings and slice documents into
+fuzz/corpus/<target>/: a few valid inputs and a few damaged
 ones each, laid out as the targets read them (see the head of each
 fuzz/<target>_fuzz.cpp).
 
@@ -151,6 +152,45 @@ def spritesets_seeds():
         write("spritesets", name + ".rgfx", make())
     for sprite_type in (1, 4):
         write("spritesets", "demo%d.rgfx" % sprite_type, sprites.rgfx_document(sprite_type))
+def slice_doc_seeds():
+    import sys
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "storage"))
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "slices"))
+    import default_collections
+    import reld
+    N = reld.Node
+
+    def value(name, v, children=()):
+        if isinstance(v, str):
+            return N(name.encode(), "str", v.encode("latin-1"), list(children))
+        if isinstance(v, float):
+            return N(name.encode(), "float", v, list(children))
+        return N(name.encode(), "int", v, list(children))
+
+    def node(sl):
+        keys = [value(k, v) for k, v in sl.keys()]
+        if sl.children:
+            keys.append(N(b"children", "null", None, [node(c) for c in sl.children]))
+        return N(b"", "null", None, keys)
+
+    def slice_node(type_name, *keys):
+        return N(b"", "null", None, [value(k, v) for k, v in keys] + [value("type", type_name)])
+
+    for kind in (2, 3, 21):
+        root = node(default_collections.build(default_collections.COLLECTIONS[kind]))
+        write("slice_doc", "collection_%d.reld" % kind, reld.write_document(root, False, [-1, 0]))
+    damaged = slice_node("Container", ("tableslot_handle", 7))
+    damaged.children.append(N(b"children", "null", None, [
+        slice_node("Button", ("x", 4)),
+        slice_node("Special", ("class", "Widget")),
+        slice_node("Sprite", ("sprtype", -1), ("asset", "../../etc/passwd"), ("tableslot_handle", -5)),
+        slice_node("Sprite", ("sprtype", 13), ("d_tick", 99), ("opacity", 7.5), ("blend_mode", 9)),
+        slice_node("Layout", ("dir0", 2), ("dir1", 0)),
+        slice_node("Rectangle", ("style", 99), ("raw_box_border", -7)),
+        slice_node("Text", ("s", "a\nlong " * 40), ("wrap", 1), ("w", 3)),
+        slice_node("Grid", ("rows", -4), ("cols", 2147483647), ("tableslot_handle", 2000000000)),
+    ]))
+    write("slice_doc", "damaged.reld", reld.write_document(damaged, True, [-1, 0]))
 
 
 def bam_seeds():
@@ -237,3 +277,4 @@ if __name__ == "__main__":
     global_strings_seeds()
     spritesets_seeds()
     upgrade_seeds()
+    slice_doc_seeds()

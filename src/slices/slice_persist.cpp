@@ -1,9 +1,16 @@
 #include "slices/slice_persist.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "core/debuglog.h"
 #include "core/messages.h"
+#include "slices/slice_geometry.h"
 #include "storage/reload.h"
 
 using namespace RELOAD;
@@ -23,8 +30,8 @@ struct CommonKey {
 
 std::int32_t& at(Slice* sl, std::int32_t Slice::*field) { return sl->*field; }
 
-// The position and size pairs are reached through small accessors so that
-// the table stays one list in the order written.
+// The position and the size are pairs: each of their keys names a pair and
+// one half of it.
 struct PairKey {
   const char* key;
   XYPair Slice::*pair;
@@ -71,6 +78,97 @@ constexpr CommonKey kCommonKeys[] = {
 
 constexpr const char* kExtraKeys[] = {"extra0", "extra1", "extra2"};
 
+// Every key of the node form. While a slice node is being loaded its
+// children are matched to these once, so that reading forty-odd keys costs
+// one pass over the children rather than one search per key.
+constexpr std::string_view kAllKeys[] = {
+    "lookup", "x", "y", "w", "h", "vis", "editorhidechildren", "paused", "clip", "vx", "vy", "vtickx", "vticky",
+    "tx", "ty", "ttick", "alignh", "alignv", "anchorh", "anchorv", "clamph", "clampv", "padt", "padl", "padr",
+    "padb", "cover", "fill", "fillmode", "sort", "autosort", "extra0", "extra1", "extra2", "type",
+    "tableslot_handle", "class", "children", "collection_name", "col", "bordercol", "fillcol", "cols", "rows",
+    "show", "index", "style", "check_depth", "vertical", "primary", "pixels", "percent", "padding", "dir0", "dir1",
+    "padding0", "padding1", "skip_hidden", "min_breadth", "justified", "last_row_justified", "row_align",
+    "cell_align", "fg", "bg", "raw_box_border", "border", "trans", "fuzzfactor", "fz_stationary", "fz_zoom", "s",
+    "outline", "wrap", "bgcol", "sprtype", "asset", "32bit_asset", "rec", "pal", "frame", "fliph", "flipv",
+    "scaled", "dissolving", "d_type", "d_time", "d_tick", "d_back", "d_auto", "blend", "blend_mode", "opacity"};
+constexpr int kKeyCount = static_cast<int>(std::size(kAllKeys));
+
+// The keys in an open-addressed table of 512 slots on FNV-1a, where they
+// hardly ever share a slot.
+struct KeyTable {
+  static constexpr unsigned kMask = 511;
+  // Keys are a few bytes long: a loop beats a call to memcmp.
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  static unsigned slot_of(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h & kMask;
+  }
+  KeyTable() {
+    std::fill(std::begin(slot), std::end(slot), -1);
+    for (int k = 0; k < kKeyCount; ++k) {
+      unsigned at = slot_of(kAllKeys[k]);
+      while (slot[at] >= 0) at = (at + 1) & kMask;
+      slot[at] = k;
+    }
+  }
+  int find(std::string_view name) const {
+    for (unsigned at = slot_of(name);; at = (at + 1) & kMask) {
+      int k = slot[at];
+      if (k < 0) return -1;
+      if (same(name, kAllKeys[k])) return k;
+    }
+  }
+  KeyTable(const KeyTable&) = delete;
+  KeyTable& operator=(const KeyTable&) = delete;
+  int slot[kMask + 1];
+};
+
+// -1 for a name the node form does not know.
+int key_id(std::string_view name) {
+  static const KeyTable table;
+  return table.find(name);
+}
+
+// The first child of each known name of one node.
+struct KeyIndex {
+  explicit KeyIndex(ReloadNode* n) : node(n) {
+    for (ReloadNode* ch = FirstChildNode(n); ch; ch = NextSiblingNode(ch)) {
+      int id = key_id(NodeName(ch));
+      if (id >= 0 && !child[id]) child[id] = ch;
+    }
+  }
+  ReloadNode* node;
+  ReloadNode* child[kKeyCount] = {};
+};
+KeyIndex* g_index = nullptr;
+
+// The index stays in force while one slice's own keys are read.
+class IndexScope {
+ public:
+  explicit IndexScope(KeyIndex* index) : saved_(std::exchange(g_index, index)) {}
+  ~IndexScope() { g_index = saved_; }
+  IndexScope(const IndexScope&) = delete;
+  IndexScope& operator=(const IndexScope&) = delete;
+
+ private:
+  KeyIndex* saved_;
+};
+
+ReloadNode* find_key(ReloadNode* node, std::string_view key) {
+  if (g_index && g_index->node == node) {
+    int id = key_id(key);
+    if (id >= 0) return g_index->child[id];
+  }
+  return ChildByName(node, key);
+}
+
 bool written(Written when, std::int32_t value, const Slice* sl) {
   switch (when) {
     case Written::Always: return true;
@@ -99,17 +197,48 @@ void save_common(Slice* sl, ReloadNode* node) {
   }
 }
 
-void load_common(Slice* sl, ReloadNode* node) {
-  sl->Lookup = LoadProp(node, "lookup", 0);
-  for (const PairKey& k : kPositionKeys) {
-    std::int32_t v = LoadProp(node, k.key, default_of(k.when));
-    (k.y ? (sl->*k.pair).y : (sl->*k.pair).x) = v;
+// Integer and boolean readers of an indexed key.
+std::int32_t indexed_int(const KeyIndex& index, int id, std::int32_t def) {
+  ReloadNode* ch = id >= 0 ? index.child[id] : nullptr;
+  return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : def;
+}
+std::int32_t indexed_bool(const KeyIndex& index, int id, std::int32_t def) {
+  ReloadNode* ch = id >= 0 ? index.child[id] : nullptr;
+  return ch ? (NodeInteger(ch) != 0 ? -1 : 0) : def;
+}
+
+// The ids of a table's keys, for looking them up once per table.
+template <std::size_t N, class Row>
+std::array<int, N> row_ids(const Row (&rows)[N]) {
+  std::array<int, N> a{};
+  for (std::size_t k = 0; k < N; ++k) {
+    if constexpr (std::is_same_v<Row, const char*>) {
+      a[k] = key_id(rows[k]);
+    } else {
+      a[k] = key_id(rows[k].key);
+    }
   }
-  for (const CommonKey& k : kCommonKeys) {
-    std::int32_t def = default_of(k.when);
-    at(sl, k.field) = k.kind == Kind::Boolean ? LoadPropBool(node, k.key, def) : LoadProp(node, k.key, def);
+  return a;
+}
+
+void load_common(Slice* sl, const KeyIndex& index) {
+  static const int lookup_id = key_id("lookup");
+  static const auto position_ids = row_ids(kPositionKeys);
+  static const auto common_ids = row_ids(kCommonKeys);
+  static const auto extra_ids = row_ids(kExtraKeys);
+  sl->Lookup = indexed_int(index, lookup_id, 0);
+  for (std::size_t k = 0; k < std::size(kPositionKeys); ++k) {
+    const PairKey& key = kPositionKeys[k];
+    std::int32_t v = indexed_int(index, position_ids[k], default_of(key.when));
+    (key.y ? (sl->*key.pair).y : (sl->*key.pair).x) = v;
   }
-  for (int e = 0; e < 3; ++e) sl->Extra[e] = LoadProp(node, kExtraKeys[e], 0);
+  for (std::size_t k = 0; k < std::size(kCommonKeys); ++k) {
+    const CommonKey& key = kCommonKeys[k];
+    std::int32_t def = default_of(key.when);
+    at(sl, key.field) = key.kind == Kind::Boolean ? indexed_bool(index, common_ids[k], def)
+                                                  : indexed_int(index, common_ids[k], def);
+  }
+  for (int e = 0; e < 3; ++e) sl->Extra[e] = indexed_int(index, extra_ids[static_cast<std::size_t>(e)], 0);
 }
 
 void fail_load(const std::string& text) { report_at_errlvl(text, ErrorLevel::ErrorScreen); }
@@ -143,7 +272,7 @@ std::int32_t LoadProp(ReloadNode* node, const std::string& key, std::int32_t def
     debug("LoadProp null node ptr");
     return default_value;
   }
-  ReloadNode* ch = ChildByName(node, key);
+  ReloadNode* ch = find_key(node, key);
   return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : default_value;
 }
 
@@ -152,7 +281,7 @@ std::int32_t LoadPropBool(ReloadNode* node, const std::string& key, std::int32_t
     debug("LoadPropBool null node ptr");
     return default_value;
   }
-  ReloadNode* ch = ChildByName(node, key);
+  ReloadNode* ch = find_key(node, key);
   if (!ch) return default_value;
   return NodeInteger(ch) != 0 ? -1 : 0;
 }
@@ -162,7 +291,7 @@ double LoadPropFloat(ReloadNode* node, const std::string& key, double default_va
     debug("LoadPropFloat null node ptr");
     return default_value;
   }
-  ReloadNode* ch = ChildByName(node, key);
+  ReloadNode* ch = find_key(node, key);
   return ch ? NodeFloat(ch) : default_value;
 }
 
@@ -171,7 +300,7 @@ std::string LoadPropStr(ReloadNode* node, const std::string& key, const std::str
     debug("LoadPropStr null node ptr");
     return default_value;
   }
-  ReloadNode* ch = ChildByName(node, key);
+  ReloadNode* ch = find_key(node, key);
   return ch ? NodeValueString(ch) : default_value;
 }
 
@@ -197,27 +326,55 @@ void SliceSaveToNode(Slice* sl, ReloadNode* node, bool save_handles) {
   }
 }
 
-void SliceLoadFromNode(Slice* sl, ReloadNode* node, bool load_handles) {
-  if (!sl) return debug("SliceLoadFromNode null slice ptr");
-  if (!node) return debug("SliceLoadFromNode null node ptr");
-  if (sl->NumChildren > 0) {
-    debug("SliceLoadFromNode slice already has " + std::to_string(sl->NumChildren) + " children");
-  }
-  load_common(sl, node);
+namespace {
+
+// A Special or Container slice with the operations NewSlice gave it.
+bool plain(const Slice* sl) {
+  return !sl->SliceData && (sl->SliceType == slSpecial || sl->SliceType == slContainer) &&
+         sl->Dispose == NullSliceDispose && sl->Clone == NullSliceClone && sl->Save == NullSliceSave &&
+         sl->Load == NullSliceLoad && sl->ChildRefresh == DefaultChildRefresh && !sl->ChildrenRefresh && !sl->Draw;
+}
+
+// Steps up to the type's own Load; false when the slice's load stops there.
+// Kept out of SliceLoadFromNode so that the index is not on the stack of
+// every level of a deep tree.
+__attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool load_handles) {
+  KeyIndex index(node);
+  IndexScope scope(&index);
+  load_common(sl, index);
   if (load_handles) restore_handle(sl, node);
   if (sl->Context) sl->Context->Load(node);
   std::string type_name = LoadPropStr(node, "type", "");
   std::int32_t type = SliceTypeByName(type_name);
   if (type == -1) {
     debug_at_errlvl(ErrorLevel::ErrorLine, "Unrecognized slice name \"" + type_name + "\"");
-    return fail_load("Could not load slice: invalid type " + type_name);
+    fail_load("Could not load slice: invalid type " + type_name);
+    return false;
   }
-  if (type == slSpecial && HasChild(node, "class")) {
-    return fail_load("Could not load slice: invalid class " + LoadPropStr(node, "class", ""));
+  if (type == slSpecial && find_key(node, "class")) {
+    fail_load("Could not load slice: invalid class " + LoadPropStr(node, "class", ""));
+    return false;
   }
-  Slice* typed = NewSliceByType(type, nullptr, 0);
-  if (typed) ReplaceSliceType(sl, typed);
+  if (plain(sl) && (type == slSpecial || type == slContainer)) {
+    // A plain slice already has the operations a new one of either type
+    // would give it: only the type id changes.
+    sl->SliceType = type;
+  } else if (Slice* typed = NewSliceByType(type, nullptr, 0)) {
+    ReplaceSliceType(sl, typed);
+  }
   if (sl->Load) sl->Load(sl, node);
+  return true;
+}
+
+}  // namespace
+
+void SliceLoadFromNode(Slice* sl, ReloadNode* node, bool load_handles) {
+  if (!sl) return debug("SliceLoadFromNode null slice ptr");
+  if (!node) return debug("SliceLoadFromNode null node ptr");
+  if (sl->NumChildren > 0) {
+    debug("SliceLoadFromNode slice already has " + std::to_string(sl->NumChildren) + " children");
+  }
+  if (!load_own_keys(sl, node, load_handles)) return;
   ReloadNode* children = ChildByName(node, "children");
   for (ReloadNode* ch = children ? FirstChildNode(children) : nullptr; ch; ch = NextSiblingNode(ch)) {
     if (Slice* child = NewSlice(sl)) SliceLoadFromNode(child, ch, load_handles);

@@ -47,14 +47,6 @@ void SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles
 // decide an allocation on its own.
 constexpr std::int32_t kMaxLoadedSliceHandle = 1000000;
 
-// What loading sprite slices asks of the sprite-type table (types -1 to 12).
-struct SlicePersistHooks {
-  // Whether sprites of the type use 16-colour palettes. Default: no.
-  std::int32_t (*sprite_type_paletted)(std::int32_t type) = nullptr;
-};
-void set_slice_persist_hooks(const SlicePersistHooks& hooks);
-void reset_slice_persist_state();
-
 // The context of a loaded collection; only the name is stored.
 class SLICECOLLECTIONCONTEXT : public SliceContext {
  public:

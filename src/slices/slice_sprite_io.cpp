@@ -1,14 +1,12 @@
 // The sprite keys of the slice node form. Sprite type -1 names an image file
-// of the engine's data folder by a path that comes from the document, so
-// that path is held to the asset folder before anything is loaded from it.
+// of the engine's asset folder; the sprite slices' asset lookup never leaves
+// that folder, so a path from a document reaches no other file.
 #include <algorithm>
 
 #include "core/debuglog.h"
-#include "core/hooks.h"
 #include "core/messages.h"
-#include "core/paths.h"
-#include "gamedata/datapaths.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
 
@@ -16,13 +14,8 @@ using namespace RELOAD;
 
 namespace {
 
-std::int32_t not_paletted(std::int32_t) { return 0; }
-const SlicePersistHooks kDefaultHooks{not_paletted};
-SlicePersistHooks g_hooks = kDefaultHooks;
-
 // The last sprite type loading knows; the type table goes two further.
 constexpr std::int32_t kLastLoadableSpriteType = 10;
-constexpr std::int32_t kLastTableSpriteType = 12;
 constexpr std::int32_t kLastDissolveType = 17;
 
 SpriteSliceData* sprite_record(Slice* sl, ReloadNode* node, const char* name) {
@@ -35,43 +28,7 @@ void save_if_set(ReloadNode* node, const char* key, std::int32_t value) {
   if (value != 0) SaveProp(node, key, value);
 }
 
-// A document's asset path is relative to the asset folder and stays in it:
-// no absolute path, no "..", no link that leads out.
-bool asset_path_allowed(const std::string& path) {
-  std::string p = normalize_slashes(path);
-  if (p.empty() || is_absolute_path(p) || !path_root_part(p).empty()) return false;
-  for (std::size_t start = 0; start <= p.size();) {
-    std::size_t end = p.find('/', start);
-    if (end == std::string::npos) end = p.size();
-    if (p.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  std::string folder = asset_data_dir();
-  if (folder.empty()) return false;
-  std::string base = canonical_path(folder);
-  return path_is_inside(canonical_path(add_trailing_slash(folder) + p), base);
-}
-
-// The image of a type -1 slice comes from its asset, as setting the asset
-// does; a missing file shows the placeholder without a notification. A
-// refused path is kept as text, so the slice saves as it was read, but no
-// file is looked for under it.
-void show_asset(Slice* sl, SpriteSliceData* d, const std::string& path, bool allowed) {
-  unload_sprite_and_palette(d->img);
-  d->spritetype = -1;
-  d->assetfile = path;
-  d->loaded = allowed ? 0 : -1;
-  if (allowed) LoadSpriteSliceImage(sl, false);
-}
-
 }  // namespace
-
-void set_slice_persist_hooks(const SlicePersistHooks& hooks) {
-  SlicePersistHooks h = hooks;
-  hooks::fill_defaults(h, kDefaultHooks, &SlicePersistHooks::sprite_type_paletted);
-  g_hooks = h;
-}
-void reset_slice_persist_state() { g_hooks = kDefaultHooks; }
 
 void SaveSpriteSlice(Slice* sl, ReloadNode* node) {
   auto* d = sprite_record(sl, node, "SaveSpriteSlice");
@@ -113,8 +70,7 @@ void LoadSpriteSlice(Slice* sl, ReloadNode* node) {
   }
   d->record = LoadProp(node, "rec", 0);
   // A type the table does not have is taken as unpaletted.
-  bool in_table = d->spritetype >= -1 && d->spritetype <= kLastTableSpriteType;
-  d->paletted = in_table && g_hooks.sprite_type_paletted(d->spritetype) ? -1 : 0;
+  d->paletted = sprite_type_paletted(d->spritetype) ? -1 : 0;
   d->pal = LoadProp(node, "pal", -1);
   d->frame = LoadProp(node, "frame", 0);
   d->flipx = LoadProp(node, "fliph", 0);
@@ -139,8 +95,6 @@ void LoadSpriteSlice(Slice* sl, ReloadNode* node) {
     return;
   }
   d->load_asset_as_32bit = LoadPropBool(node, "32bit_asset", 0);
-  std::string asset = LoadPropStr(node, "asset", "");
-  bool allowed = asset.empty() || asset_path_allowed(asset);
-  if (!allowed) debug_at_errlvl(ErrorLevel::ErrorLine, "LoadSpriteSlice: asset path refused: " + asset);
-  show_asset(sl, d, asset, allowed);
+  // A missing file shows the placeholder, without a notification.
+  SETSPRITETOASSET(sl, LoadPropStr(node, "asset", ""), false);
 }

@@ -12,7 +12,6 @@
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
-#include "slices/slice_persist.h"
 #include "slices/slice_types.h"
 #include "slices/planks.h"
 #include "slices/slice_sprite.h"
@@ -77,7 +76,6 @@ void reset_slices_state() {
   DeleteSlice(g_screen);
   g_hooks = kDefaultHooks;
   reset_slice_lookup_state();
-  reset_slice_persist_state();
   reset_slice_draw_state();
   reset_plank_hooks();
   reset_sprite_slice_hooks();

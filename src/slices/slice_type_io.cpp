@@ -160,7 +160,10 @@ void LoadPanelSlice(Slice* sl, ReloadNode* node) {
   load_keys(node, *d, kPanelKeysBeforePercent);
   d->primary = std::clamp(d->primary, 0, 1);
   // Absent, the share is 0.0: the table's default, not the constructor's.
+  // A share that is not a finite number means nothing; taken as absent it
+  // also keeps two saves of the same tree equal (NaN never is).
   d->percent = LoadPropFloat(node, "percent", 0.0);
+  if (!std::isfinite(d->percent)) d->percent = 0.0;
   load_keys(node, *d, kPanelKeysAfterPercent);
 }
 

@@ -5,14 +5,18 @@
 
 #include "graphics/gfx_test_util.h"
 #include "graphics/spritefiles.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "graphics/text_test_util.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "slices/persist_test_util.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -20,10 +24,13 @@ namespace {
 std::string g_working_dir;
 std::string working_dir() { return g_working_dir; }
 
-class Collections : public ::testing::Test {
+bool paletted_in_table(std::int32_t type) { return sprite_sizes(type)->paletted; }
+
+class Collections : public persisttest::PersistTest {
  protected:
+  Collections() : PersistTest(paletted_in_table) {}
   void SetUp() override {
-    reset_slices_state();
+    PersistTest::SetUp();
     // Texts take their widths from the default font: 8 pixels a character.
     texttest::use_block_fonts();
     g_working_dir = game_.path();
@@ -31,7 +38,6 @@ class Collections : public ::testing::Test {
     h.working_dir = working_dir;
     set_game_file_hooks(h);
   }
-  void TearDown() override { reset_slices_state(); }
 
   // reld.py's dump of the saved tree of root.
   std::string saved_dump(Slice* root) {
@@ -40,8 +46,6 @@ class Collections : public ::testing::Test {
     return testkit::run_tool({"python3", testkit::test_source_dir() + "/storage/reld.py", "dump", file}).out;
   }
 
-  gfxtest::StateScope state_;
-  testkit::MessageSinkScope sink_;
   testkit::TempDir game_;
   testkit::TempDir out_;
 };
@@ -64,7 +68,7 @@ TEST_P(DefaultCollection, SavesAsTheTablesSay) {
   EXPECT_EQ(root->Parent, parent) << "root keeps its place";
   root->Pos = {0, 0};
   EXPECT_EQ(saved_dump(root), want.out);
-  EXPECT_TRUE(sink_.empty()) << sink_.texts()[0];
+  EXPECT_EQ(persisttest::own_messages(sink_), std::vector<std::string>{});
   DeleteSlice(parent);
 }
 

@@ -5,11 +5,14 @@
 
 #include "graphics/gfx_test_util.h"
 #include "graphics/spritefiles.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -191,6 +194,12 @@ TEST_F(LookupCodes, HidingByCodeCoversRootAndSubtree) {
 }
 
 TEST_F(LookupCodes, SettingSpritesByCodeTouchesOnlySpriteSlices) {
+  init_sprite_type_table();
+  install_sprite_cache_hooks();
+  SpriteSliceHooks sprites;
+  sprites.sprite_type_paletted = [](std::int32_t) { return true; };
+  sprites.sprite_type_highest_set = [](std::int32_t) { return 100; };
+  set_sprite_slice_hooks(sprites);
   Slice* root = NewSliceByType(slContainer, nullptr, 0);
   Slice* a = NewSliceByType(slSprite, root, 7);
   Slice* other = NewSliceByType(slSprite, root, 8);
@@ -208,8 +217,8 @@ TEST_F(LookupCodes, SettingSpritesByCodeTouchesOnlySpriteSlices) {
   EXPECT_EQ(GetSpriteSliceData(b)->frame, 2);
   EXPECT_EQ(GetSpriteSliceData(b)->flipx, -1);
   EXPECT_EQ(GetSpriteSliceData(other)->spritetype, 0);
-  for (const testkit::Message& m : sink_.messages()) {
-    EXPECT_EQ(m.text.find("Attempt to treat slice"), std::string::npos) << "no wrong-type report for the rectangle";
+  for (const std::string& text : sink_.texts()) {
+    EXPECT_EQ(text.find("Attempt to treat slice"), std::string::npos) << "no wrong-type report: " << text;
   }
   SET_SPRITES_BY_LOOKUP_CODE(nullptr, 7, 4, 3, 1);
   EXPECT_TRUE(sink_.has(ErrorLevel::BugScreen, "SET_SPRITES_BY_LOOKUP_CODE: null slice ptr"));

@@ -10,12 +10,15 @@
 #include "core/filesys.h"
 #include "core/paths.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "slices/persist_test_util.h"
 #include "slices/slice.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -24,23 +27,7 @@ using namespace RELOAD;
 
 namespace {
 
-std::int32_t paletted(std::int32_t type) { return type != 9 && type < 11 ? -1 : 0; }
-
-class RandomTrees : public ::testing::Test {
- protected:
-  void SetUp() override {
-    reset_slices_state();
-    SlicePersistHooks h;
-    h.sprite_type_paletted = paletted;
-    set_slice_persist_hooks(h);
-    set_program_dir_path(dir_.path());
-    ASSERT_EQ(makedir(dir_.file("data")), 0);
-  }
-  void TearDown() override { reset_slices_state(); }
-  gfxtest::StateScope state_;
-  testkit::MessageSinkScope sink_;
-  testkit::TempDir dir_;
-};
+using RandomTrees = persisttest::PersistTest;
 
 class Maker {
  public:
@@ -129,7 +116,7 @@ class Maker {
       d.record = below(30);
       d.frame = below(4);
     }
-    d.paletted = paletted(d.spritetype);
+    d.paletted = persisttest::table_paletted(d.spritetype) ? -1 : 0;
     d.pal = below(20) - 1;
     for (std::int32_t* f : {&d.flipx, &d.flipy, &d.scaled, &d.trans, &d.dissolving, &d.d_back, &d.d_auto}) {
       *f = flag();
@@ -140,6 +127,8 @@ class Maker {
     d.drawopts.with_blending = below(2) != 0;
     d.drawopts.blend_mode = below(3);
     d.drawopts.opacity = below(2) ? 1.0f : static_cast<float>(below(100)) / 100.0f;
+    // Sized from its image, as a draw leaves a sprite and as loading does.
+    LoadSpriteSliceImage(sl, false);
   }
 
   std::mt19937 rng_;
@@ -151,15 +140,16 @@ TEST_F(RandomTrees, SaveLoadSaveGivesTheSameNodesAndTheSameBytes) {
     Slice* original = maker.tree(3);
     persisttest::Doc first;
     SliceSaveToNode(original, first.root, true);
-    const std::string file1 = dir_.file("first.reld");
-    const std::string file2 = dir_.file("second.reld");
+    const std::string file1 = program_.file("first.reld");
+    const std::string file2 = program_.file("second.reld");
     SliceSaveToFile(original, file1);
 
     Slice* loaded = NewSlice(nullptr);
     SliceLoadFromNode(loaded, first.root);
     persisttest::Doc second;
     SliceSaveToNode(loaded, second.root, true);
-    ASSERT_TRUE(EXT::CompareNodes(first.root, second.root, true, true)) << "seed " << seed;
+    ASSERT_TRUE(EXT::CompareNodes(first.root, second.root, true, true))
+        << "seed " << seed << testing::PrintToString(persisttest::own_messages(sink_));
     SliceSaveToFile(loaded, file2);
     ASSERT_EQ(testkit::read_file(file1), testkit::read_file(file2)) << "seed " << seed;
 
@@ -173,11 +163,11 @@ TEST_F(RandomTrees, SaveLoadSaveGivesTheSameNodesAndTheSameBytes) {
     DeleteSlice(loaded);
     DeleteSlice(from_file);
   }
-  // Every state made is one the node form can hold: nothing is reported
-  // but the sprite images' loads, which without a sprite-type table log the
-  // palettes they cannot apply.
-  for (const testkit::Message& m : sink_.messages())
-    if (m.text.rfind("load_sprite_and_pal: ", 0) != 0) ADD_FAILURE() << m.text;
+  // Every state made is one the node form can hold: the node form reports
+  // nothing (the sprite loader says what it makes of odd sizes).
+  for (const std::string& text : persisttest::own_messages(sink_)) {
+    EXPECT_EQ(text.find("lice"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

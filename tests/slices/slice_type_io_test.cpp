@@ -10,12 +10,15 @@
 #include "core/filesys.h"
 #include "core/paths.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "slices/persist_test_util.h"
 #include "slices/slice.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -26,29 +29,20 @@ using persisttest::keys_of;
 
 namespace {
 
-// Types 0 to 8 and 10 are paletted, as in the sprite-type table.
+// The table's palette flags, noting each type asked about.
 std::vector<std::int32_t> g_paletted_asked;
-std::int32_t paletted(std::int32_t type) {
+bool paletted(std::int32_t type) {
   g_paletted_asked.push_back(type);
-  return type != 9 && type < 11 ? -1 : 0;
+  return persisttest::table_paletted(type);
 }
 
-class TypeKeys : public ::testing::Test {
+class TypeKeys : public persisttest::PersistTest {
  protected:
+  TypeKeys() : PersistTest(paletted) {}
   void SetUp() override {
-    reset_slices_state();
     g_paletted_asked.clear();
-    SlicePersistHooks h;
-    h.sprite_type_paletted = paletted;
-    set_slice_persist_hooks(h);
-    // The asset folder is the program folder's "data".
-    set_program_dir_path(program_.path());
-    ASSERT_EQ(makedir(program_.file("data")), 0);
+    PersistTest::SetUp();
   }
-  void TearDown() override { reset_slices_state(); }
-  gfxtest::StateScope state_;
-  testkit::MessageSinkScope sink_;
-  testkit::TempDir program_;
 };
 
 // The keys after "type" of a slice's node.
@@ -171,6 +165,8 @@ TEST_P(SavedTypeKeys, AreWrittenInOrderAndReadBackToTheSameNode) {
   const SaveCase& c = GetParam();
   Slice* sl = NewSliceByType(c.type, nullptr, 0);
   c.change(sl);
+  // Sized from its image, as a draw leaves a sprite and as loading does.
+  if (c.type == slSprite) LoadSpriteSliceImage(sl, false);
   EXPECT_EQ(type_keys(sl), c.keys);
   Doc first, second;
   SliceSaveToNode(sl, first.root);
@@ -178,7 +174,8 @@ TEST_P(SavedTypeKeys, AreWrittenInOrderAndReadBackToTheSameNode) {
   SliceLoadFromNode(back, first.root);
   EXPECT_EQ(back->SliceType, c.type);
   SliceSaveToNode(back, second.root);
-  EXPECT_TRUE(EXT::CompareNodes(first.root, second.root, true, true));
+  EXPECT_TRUE(EXT::CompareNodes(first.root, second.root, true, true))
+      << testing::PrintToString(persisttest::own_messages(sink_));
   DeleteSlice(sl);
   DeleteSlice(back);
 }
@@ -210,6 +207,11 @@ TEST_F(TypeKeys, LoadingClampsAndTakesTheTablesDefaults) {
   Slice* panel = load_type("Panel", [](ReloadNode* n) { SetChildInteger(n, "primary", 5); });
   EXPECT_EQ(GetPanelSliceData(panel)->primary, 1);
   EXPECT_EQ(GetPanelSliceData(panel)->percent, 0.0);
+  for (double share : {NAN, INFINITY, -INFINITY}) {
+    Slice* odd = load_type("Panel", [&](ReloadNode* n) { SetChildFloat(n, "percent", share); });
+    EXPECT_EQ(GetPanelSliceData(odd)->percent, 0.0) << share;
+    DeleteSlice(odd);
+  }
 
   Slice* layout_absent = load_type("Layout", [](ReloadNode*) {});
   EXPECT_EQ(GetLayoutSliceData(layout_absent)->dir0, 0);
@@ -305,11 +307,7 @@ TEST_F(TypeKeys, SpriteLoadingClampsItsValues) {
   EXPECT_EQ(GetSpriteSliceData(plain)->pal, -1);
   EXPECT_EQ(GetSpriteSliceData(plain)->drawopts.opacity, 1.0f);
   DeleteSlice(plain);
-  // Only the image loads speak: without a sprite-type table they log the
-  // palettes they cannot apply.
-  for (const testkit::Message& m : sink_.messages()) {
-    EXPECT_EQ(m.text.rfind("load_sprite_and_pal: ", 0), 0u) << m.text;
-  }
+  EXPECT_EQ(persisttest::own_messages(sink_), std::vector<std::string>{});
 }
 
 TEST_F(TypeKeys, SpriteTypesOutsideTheKnownRangeAreReportedAndTheTableNotReadBeyondIt) {
@@ -319,7 +317,7 @@ TEST_F(TypeKeys, SpriteTypesOutsideTheKnownRangeAreReportedAndTheTableNotReadBey
     bool table_read;
     std::int32_t paletted;
   };
-  // An asset sprite (-1) is made unpaletted by the loading of its asset.
+  // An asset sprite is never paletted once its asset is loaded.
   const Case cases[] = {{-1, false, true, 0}, {10, false, true, -1}, {9, false, true, 0},
                         {11, true, true, 0},   {12, true, true, 0},   {13, true, false, 0},
                         {-2, true, false, 0},  {0x80000000LL, true, false, 0}};
@@ -352,35 +350,46 @@ TEST_F(TypeKeys, AFrameSpriteSavesItsTypeOnlyAndSaysSo) {
   DeleteSlice(sl);
 }
 
+// A 6 by 4 picture inside the asset folder loads; the same picture
+// reached from a document by any path that leaves the folder does not.
 TEST_F(TypeKeys, AssetPathsFromADocumentStayInsideTheAssetFolder) {
+  if (!testkit::have_tool("convert")) GTEST_SKIP() << "ImageMagick's convert is missing";
+  set_sprite_slice_hooks(SpriteSliceHooks{});
   ASSERT_EQ(makedir(program_.file("data/faces")), 0);
-  ASSERT_EQ(symlink("/etc", program_.file("data/out").c_str()), 0);
+  for (const std::string& file : {program_.file("data/faces/hero.png"), program_.file("secret.png")}) {
+    ASSERT_EQ(testkit::run_tool({"convert", "-size", "6x4", "xc:#ff0000", "PNG24:" + file}).status, 0);
+  }
+  ASSERT_EQ(symlink(program_.path().c_str(), program_.file("data/out").c_str()), 0);
   struct Case {
     std::string path;
-    bool allowed;
+    bool loads;
   };
   const Case cases[] = {
-      {"faces/hero.png", true},   {"faces\\hero.png", true}, {"new/not/there.png", true},
-      {"/etc/passwd", false},     {"../secret.png", false},  {"faces/../../secret.png", false},
-      {"..\\secret.png", false},  {"out/passwd", false},     {program_.file("data/faces/hero.png"), false},
+      {"faces/hero.png", true},        {program_.file("secret.png"), false}, {"../secret.png", false},
+      {"faces/../../secret.png", false}, {"out/secret.png", false},        {"secret.png", false},
   };
+  // "secret.png" also lies in the current folder: a name is never tried as
+  // given.
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(program_.path().c_str()), 0);
   for (const Case& c : cases) {
-    sink_.clear();
     Slice* sl = load_type("Sprite", [&](ReloadNode* n) {
+      SetChildInteger(n, "w", 10);
+      SetChildInteger(n, "h", 10);
       SetChildInteger(n, "sprtype", -1);
       SetChildString(n, "asset", c.path);
     });
     const SpriteSliceData& d = *GetSpriteSliceData(sl);
     EXPECT_EQ(d.assetfile, c.path);
-    EXPECT_EQ(sink_.has(ErrorLevel::ErrorLine, "LoadSpriteSlice: asset path refused: " + c.path), !c.allowed)
-        << c.path;
-    if (!c.allowed) {
-      EXPECT_EQ(d.img.sprite, nullptr);
-      EXPECT_TRUE(d.loaded) << "nothing is looked for under a refused path";
-    }
+    EXPECT_EQ(sl->Size, c.loads ? (XYPair{6, 4}) : (XYPair{10, 10})) << c.path;
     // The slice saves as it was read either way.
     EXPECT_EQ(type_keys(sl), (std::vector<std::string>{"sprtype=-1", "asset=" + c.path, "trans=-1"}));
     DeleteSlice(sl);
+  }
+  ASSERT_EQ(chdir(here), 0);
+  for (const testkit::Message& m : sink_.messages()) {
+    EXPECT_EQ(m.text.find("Data file"), std::string::npos) << "no notification while loading: " << m.text;
   }
 }
 

@@ -1,0 +1,91 @@
+// libFuzzer target for slice documents: every input is read as a RELD
+// document and its root loaded as a slice tree (with handles, as a save
+// game does), then saved, loaded and saved again, which must give the same
+// node tree. A handle slot outside the range the handle table takes must
+// never reach it.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/messages.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
+#include "slices/slice.h"
+#include "slices/slice_persist.h"
+#include "slices/slice_sprite.h"
+#include "storage/reload.h"
+#include "storage/reload_ext.h"
+
+using namespace RELOAD;
+
+namespace {
+
+void discard(void*, ErrorLevel, const std::string&) {}
+
+void take_handle(Slice* sl, std::int32_t slot) {
+  if (slot < 1 || slot > kMaxLoadedSliceHandle) std::abort();
+  // No table holds it: the slots are cleared again before the delete.
+  sl->TableSlot = slot;
+}
+
+bool paletted(std::int32_t type) {
+  if (type < -1 || type > 12) std::abort();
+  return type != 9 && type < 11;
+}
+
+struct Setup {
+  int fd = -1;
+  std::string input;
+  Setup() {
+    set_message_sink(discard, nullptr);
+    init_sprite_type_table();
+    install_sprite_cache_hooks();
+    SliceHooks h;
+    h.set_plotslice_handle = take_handle;
+    set_slice_hooks(h);
+    SpriteSliceHooks p;
+    p.sprite_type_paletted = paletted;
+    set_sprite_slice_hooks(p);
+    fd = memfd_create("slice_doc_fuzz", 0);
+    if (fd < 0) std::abort();
+    input = "/proc/self/fd/" + std::to_string(fd);
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+// The tree of sl saved into a new document.
+DocPtr saved(Slice* sl) {
+  DocPtr doc(CreateDocument());
+  ReloadNode* root = CREATENODE(doc.get(), "");
+  SETROOTNODE(doc.get(), root);
+  SliceSaveToNode(sl, root, true);
+  return doc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Setup& s = setup();
+  if (ftruncate(s.fd, 0) != 0 || pwrite(s.fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+  DocPtr doc(LOADDOCUMENT(s.input, LOAD_WHOLE_TREE));
+  if (!doc) return 0;
+  Slice* first = NewSlice(nullptr);
+  SliceLoadFromNode(first, DocumentRoot(doc.get()), true);
+  DocPtr once = saved(first);
+  Slice* second = NewSlice(nullptr);
+  SliceLoadFromNode(second, DocumentRoot(once.get()), true);
+  DocPtr twice = saved(second);
+  if (!EXT::CompareNodes(DocumentRoot(once.get()), DocumentRoot(twice.get()), true, false)) std::abort();
+  for (Slice* sl : {first, second}) {
+    for (Slice* w = sl; w; w = NextSliceInTree(w, sl)) w->TableSlot = 0;
+    DeleteSlice(sl);
+  }
+  return 0;
+}
