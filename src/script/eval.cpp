@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/commands.h"
+#include "script/fastcode.h"
 #include "script/scriptdata.h"
 #include "script/fibres.h"
 #include "script/hooks.h"
@@ -106,6 +107,56 @@ inline void pop_args(std::int32_t argc) {
   for (std::int32_t i = argc - 1; i >= 0; --i) g.args[i] = pop();
 }
 
+inline bool is_flow(const std::int32_t* n, std::int32_t id) { return n[0] == tyflow && n[1] == id; }
+
+bool interrupted() { return script_run_hooks().script_interrupt(); }
+
+// A while loop with a record (s at its node, no argument done), run as one
+// loop: its condition and statements are one program, so nothing but the
+// stuck-script check can see the walk in between, and at that check the int
+// stack, the instance and command_args hold what the walk would leave there.
+// False when the record cannot be used here and the walk must go on.
+bool run_while(ScriptState& s, const std::int32_t* rec) {
+  using namespace fastcode;
+  const std::int32_t top0 = g.stack.top;
+  if (script_breakpoint_hook_set() || s.depth + rec[kHeight] > s.size / 3 || top0 + rec[kNeed] >= g.stack.capacity)
+    return false;
+  const std::int32_t index = g.nowscript;
+  const std::int32_t at = s.ptr;
+  const ScriptRunHooks& hooks = script_run_hooks();
+  const ScriptData* const script = s.scr;
+  const std::int32_t frame0 = s.frames[0];
+  std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
+  Args args{g.args[0], g.args[1]};
+  for (;;) {
+    const std::int32_t c = run(rec + kOps, base, args);
+    g.args[0] = args.a0;
+    g.args[1] = args.a1;
+    g.return_value = 0;
+    if (c == 0) {
+      s.curargn = 1;
+      pop_to_parent_node(s);
+      return true;
+    }
+    g.stack.data[top0] = c;
+    g.stack.data[top0 + 1] = 0;
+    g.stack.top = top0 + 2;
+    s.curargn = 2;
+    s.state = stnextstep;
+    if (hooks.script_interrupt()) return true;
+    drop(2);
+    s.curargn = 0;
+    s.state = stdoarg;
+    // The check may have started, stopped, reloaded or replaced scripts:
+    // then the walk takes over. (A breakpoint set meanwhile is seen, as by the walk,
+    // when the interpreter is next entered.)
+    if (g.nowscript != index || s.scr != script || s.frames[0] != frame0 || s.ptr != at || g.stack.top != top0 ||
+        top0 + rec[kNeed] >= g.stack.capacity)
+      return true;
+    args = Args{g.args[0], g.args[1]};
+  }
+}
+
 // The hot loop of the interpreter. The position (curargn, depth, ptr) and
 // the stack top live in locals while it runs, since stores to the int stack
 // may alias them, and are written back before anything else can look.
@@ -127,6 +178,12 @@ void eval_args_fast(ScriptState& s) {
     g.current_node = code + ptr;
     g.stack.top = top;
   };
+  const std::vector<std::int32_t>* const fast =
+      s.scr != nullptr && fastcode::usable(s.scr->fast, frame0) ? &s.scr->fast : nullptr;
+  if (fast != nullptr && curargn == 0 && is_flow(n, flowwhile)) {
+    const std::int32_t* rec = fastcode::record_at(*fast, ptr);
+    if (rec != nullptr && run_while(s, rec)) return;
+  }
   for (;;) {
     if (curargn >= n[2]) break;
     const std::int32_t at = n[3 + curargn];
@@ -167,6 +224,21 @@ void eval_args_fast(ScriptState& s) {
         break;
       }
       default:
+        if (fast != nullptr && a[0] == tymath) {
+          // A program stands for the whole descent when the walk's checks
+          // on the way down would all pass.
+          const std::int32_t* rec = fastcode::record_at(*fast, at);
+          if (rec != nullptr && depth + rec[fastcode::kHeight] <= size / 3 &&
+              top + rec[fastcode::kNeed] < g.stack.capacity) {
+            fastcode::Args args{g.args[0], g.args[1]};
+            std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
+            value = fastcode::run(rec + fastcode::kOps, base, args);
+            g.args[0] = args.a0;
+            g.args[1] = args.a1;
+            g.return_value = value;
+            break;
+          }
+        }
         sync();
         if (a[0] <= tynoop) {
           corrupt("Illegal statement type " + std::to_string(a[0]));
@@ -194,6 +266,11 @@ void eval_args_fast(ScriptState& s) {
         if (a[2] == 0) {
           sync();
           return;
+        }
+        if (fast != nullptr && is_flow(a, flowwhile)) {
+          const std::int32_t* rec = fastcode::record_at(*fast, at);
+          sync();
+          if (rec != nullptr && run_while(s, rec)) return;
         }
         continue;
     }
@@ -247,10 +324,6 @@ void unwind_to_loop(ScriptState& s, std::int32_t levels) {
     }
   }
 }
-
-inline bool is_flow(const std::int32_t* n, std::int32_t id) { return n[0] == tyflow && n[1] == id; }
-
-bool interrupted() { return script_run_hooks().script_interrupt(); }
 
 // The decision step once some, not all, arguments are done.
 void decide_partial(ScriptState& s, const std::int32_t* n) {

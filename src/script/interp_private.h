@@ -63,4 +63,37 @@ std::int32_t read_heap_slot(std::int32_t frame, std::int32_t slot);
 // The walk (eval.cpp).
 void stnext();
 
+// The math functions that never report: mod and divide (b not 0), multiply
+// to >=, not, the three logic ones, abs and sign. All wrap in unsigned
+// arithmetic; INT_MIN / -1 is INT_MIN, remainder 0.
+inline std::int32_t pure_math(std::int32_t id, std::int32_t a, std::int32_t b) {
+  const auto ua = static_cast<std::uint32_t>(a);
+  const auto ub = static_cast<std::uint32_t>(b);
+  switch (id) {
+    case 2: return b == -1 ? 0 : a % b;
+    case 3: return b == -1 ? static_cast<std::int32_t>(0u - ua) : a / b;
+    case 4: return static_cast<std::int32_t>(ua * ub);
+    case 5: return static_cast<std::int32_t>(ua - ub);
+    case 6: return static_cast<std::int32_t>(ua + ub);
+    case 7: return a ^ b;
+    case 8: return a | b;
+    case 9: return a & b;
+    case 10: return a == b;
+    case 11: return a != b;
+    case 12: return a < b;
+    case 13: return a > b;
+    case 14: return a <= b;
+    case 15: return a >= b;
+    case 19: return a == 0;
+    case 20:
+    case 21: return b != 0;
+    case 22: return (a != 0) != (b != 0);
+    case 23: return a < 0 ? static_cast<std::int32_t>(0u - ua) : a;
+    case 24: return (a > 0) - (a < 0);
+    default: return 0;
+  }
+}
+// Math function 0: a number from a to b drawn from the runtime generator.
+std::int32_t random_in(std::int32_t a, std::int32_t b);
+
 }  // namespace interp

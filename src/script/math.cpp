@@ -27,16 +27,19 @@ int32_t round_to_i32(double v) {
 
 using namespace interp;
 
+int32_t interp::random_in(int32_t a, int32_t b) {
+  const double v = std::floor(a + random_unit() * (static_cast<double>(b) - a + 1.0));
+  return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : a;
+}
+
 void script_math(int32_t id) {
   const int32_t a = g.args[0];
   const int32_t b = g.args[1];
   int32_t& r = g.return_value;
   switch (id) {
-    case 0: {
-      const double v = std::floor(a + random_unit() * (static_cast<double>(b) - a + 1.0));
-      r = v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : a;
+    case 0:
+      r = random_in(a, b);
       break;
-    }
     case 1:
       if (a == 0 && b < 0) {
         report("Tried to take negative power of zero, 0^" + std::to_string(b), 5);
@@ -49,33 +52,15 @@ void script_math(int32_t id) {
         report("division by zero: " + std::to_string(a) + ",mod,0", 5);
         return;
       }
-      r = b == -1 ? 0 : a % b;
+      r = pure_math(id, a, b);
       break;
     case 3:
       if (b == 0) {
         report("division by zero: " + std::to_string(a) + "/0", 5);
         return;
       }
-      r = b == -1 ? wrap(0u - static_cast<uint32_t>(a)) : a / b;
+      r = pure_math(id, a, b);
       break;
-    case 4:
-      r = wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-      break;
-    case 5:
-      r = wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-      break;
-    case 6:
-      r = wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-      break;
-    case 7: r = a ^ b; break;
-    case 8: r = a | b; break;
-    case 9: r = a & b; break;
-    case 10: r = a == b; break;
-    case 11: r = a != b; break;
-    case 12: r = a < b; break;
-    case 13: r = a > b; break;
-    case 14: r = a <= b; break;
-    case 15: r = a >= b; break;
     case 16:
       write_script_var(a, b);
       r = b;
@@ -88,12 +73,6 @@ void script_math(int32_t id) {
       r = v;
       break;
     }
-    case 19: r = a == 0; break;
-    case 20:
-    case 21: r = b != 0; break;
-    case 22: r = (a != 0) != (b != 0); break;
-    case 23: r = a < 0 ? wrap(0u - static_cast<uint32_t>(a)) : a; break;
-    case 24: r = (a > 0) - (a < 0); break;
     case 25:
       if (a < 0) {
         report("Tried to take squareroot of " + std::to_string(a), 5);
@@ -102,7 +81,11 @@ void script_math(int32_t id) {
       r = round_to_i32(std::sqrt(static_cast<double>(a)));
       break;
     default:
-      report("unsupported math function id " + std::to_string(id), 7);
-      return;
+      if (id < 0 || id > 25) {
+        report("unsupported math function id " + std::to_string(id), 7);
+        return;
+      }
+      r = pure_math(id, a, b);
+      break;
   }
 }

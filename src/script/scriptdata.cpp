@@ -14,6 +14,7 @@
 #include "core/paths.h"
 #include "gamedata/gamefolder.h"
 #include "gamedata/session.h"
+#include "script/fastcode.h"
 #include "script/scripterr.h"
 #include "script/scriptnames.h"
 #include "storage/lumps.h"
@@ -184,6 +185,7 @@ std::unique_ptr<ScriptData> load_script_header(int fnum, std::int32_t id) {
 
 bool load_script_code(ScriptData& script, int fnum) {
   script.code.reset();
+  script.fast.clear();
   script.file_digest = file_hash64(fnum);
   std::int32_t size = script.size < 0 ? 0 : script.size;
   std::unique_ptr<std::int32_t[]> code(new (std::nothrow) std::int32_t[size > 0 ? size : 1]);
@@ -218,6 +220,7 @@ bool load_script_code(ScriptData& script, int fnum) {
               7);
     return false;
   }
+  fastcode::build(script);
   return true;
 }
 

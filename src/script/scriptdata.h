@@ -17,6 +17,9 @@ struct ScriptData {
   std::uint64_t file_digest = 0;
   // size 32-bit words, or null while only the header is loaded.
   std::unique_ptr<std::int32_t[]> code;
+  // The code's pre-decoded form (script/fastcode.h), built with it; empty
+  // without code.
+  std::vector<std::int32_t> fast;
   std::int32_t format_version = 0;
   std::int32_t header_length = 0;
   // Code length in words.

@@ -1,0 +1,297 @@
+#include "script/fastcode.h"
+
+#include <algorithm>
+
+#include "script/scriptdata.h"
+
+namespace fastcode {
+namespace {
+
+using std::int32_t;
+
+// Bounds that keep a program small and the build linear: shared nodes make
+// an expression a graph, which a program spells out as a tree.
+constexpr std::size_t kMaxProgramWords = 256;
+constexpr std::size_t kMaxLoopWords = 4096;
+constexpr int32_t kMaxHeight = 24;
+// A program holds at most one value more than its height, and the register
+// its first push saves.
+static_assert(kMaxHeight + 3 <= kMaxValues, "a program's values fit its array");
+
+struct Shape {
+  int32_t need = 0;
+  int32_t height = 0;
+};
+
+class Builder {
+ public:
+  explicit Builder(const ScriptData& script)
+      : code_(script.code.get()), size_(script.size), frames_ok_(script.nesting_depth >= 0) {}
+
+  // Ops leaving the value of the expression at at in the program's
+  // register, appended to ops; false when it is not one the programs can
+  // run.
+  bool expr(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    if (at < 0 || at > size_ - 3 || level > kMaxHeight || ops.size() > limit_) return false;
+    shape = Shape{};
+    if (is_leaf(at)) {
+      ops.push_back(kLoad);
+      leaf(at, ops);
+      return true;
+    }
+    return code_[at] == tymath && math(code_ + at, ops, shape, level);
+  }
+
+  // A program record for the expression at at; 0 when there is none.
+  int32_t program(int32_t at, std::vector<int32_t>& out) {
+    std::vector<int32_t> ops;
+    Shape shape;
+    begin(kMaxProgramWords);
+    if (!expr(at, ops, shape, 0) || ops.size() > limit_) return fail();
+    ops.push_back(kEnd);
+    return record(shape, ops, out);
+  }
+
+  // The numbers the programs read, placed after the records; their indices
+  // are made absolute.
+  void place_numbers(std::vector<int32_t>& out) {
+    const auto at = static_cast<int32_t>(out.size());
+    for (const std::size_t f : all_fixups_) out[f] += at;
+    out.insert(out.end(), numbers_.begin(), numbers_.end());
+  }
+
+  // A while record for the while node at at (two arguments, the second a
+  // do block); 0 when its condition or a statement is no program.
+  int32_t while_loop(int32_t at, std::vector<int32_t>& out) {
+    const int32_t* n = code_ + at;
+    if (n[2] != 2) return 0;
+    const int32_t body = n[4];
+    if (!valid(body) || code_[body] != tyflow || code_[body + 1] != flowdo) return 0;
+    const int32_t count = code_[body + 2];
+    std::vector<int32_t> ops;
+    begin(kMaxLoopWords);
+    Shape cond;
+    if (!expr(n[3], ops, cond, 0)) return fail();
+    if (only(ops, 0, kMathLeaves, 6)) ops[0] = kTestLeaves + ops[1];
+    else ops.push_back(kTest);
+    // In the walk the do block's statements each leave a value below the
+    // next; the loop drops each at once.
+    Shape loop{std::max(cond.need, 1 + count + 7), std::max(cond.height, 1)};
+    bool ends_pass = false;
+    for (int32_t i = 0; i < count; ++i) {
+      Shape st;
+      const std::size_t from = ops.size();
+      if (!expr(code_[body + 3 + i], ops, st, 1)) return fail();
+      if (only(ops, from, kAssignLeaf, 7)) {
+        ops[from] = kAssignLeafStatement;
+      } else if (only(ops, from, kAssignLeaves, 10)) {
+        ends_pass = i == count - 1;
+        ops[from] = assign_leaves_statement(ops[from + 1], ops[from + 5], ends_pass);
+      } else {
+        ops.push_back(kPop);
+      }
+      loop.need = std::max(loop.need, 1 + 2 + i + st.need);
+      loop.height = std::max(loop.height, 1 + st.height);
+    }
+    if (ops.size() > limit_) return fail();
+    if (!ends_pass) ops.push_back(kPassEnd);
+    return record(loop, ops, out);
+  }
+
+  bool valid(int32_t at) const {
+    if (at < 0 || at > size_ - 3) return false;
+    const int32_t argc = code_[at + 2];
+    return argc >= 0 && argc <= size_ - 3 - at;
+  }
+
+  int32_t max_local() const { return max_local_; }
+
+ private:
+  bool is_leaf(int32_t at) const {
+    const int32_t* n = code_ + at;
+    return n[0] == tynumber || (n[0] == tyglobal && n[1] >= 0 && n[1] <= kMaxGlobal) ||
+           (n[0] == tylocal && n[1] >= 0);
+  }
+
+  // The source and index of a leaf.
+  void leaf(int32_t at, std::vector<int32_t>& ops) {
+    const int32_t* n = code_ + at;
+    if (n[0] == tynumber) {
+      fixups_.push_back(ops.size() + 1);
+      ops.insert(ops.end(), {kRecord, static_cast<int32_t>(numbers_.size())});
+      numbers_.push_back(n[1]);
+      return;
+    }
+    if (n[0] == tylocal) max_local_ = std::max(max_local_, n[1]);
+    ops.insert(ops.end(), {n[0] == tylocal ? kFrame : kGlobals, n[1]});
+  }
+
+  // A math node of two arguments the programs can run: the function never
+  // fails on the values it can get. && and || decide after the first.
+  bool binary(const int32_t* n) const {
+    const int32_t id = n[1];
+    if (n[2] != 2 || id < 0 || id == 1 || (id >= 16 && id <= 19) || id > 22) return false;
+    // A divisor known at load is never 0 when it is not 0 in the code.
+    const int32_t b = n[4];
+    return !((id == 2 || id == 3) && (!valid(b) || code_[b] != tynumber || code_[b + 1] == 0));
+  }
+
+  bool leaf_pair(const int32_t* n) const {
+    return n[1] != 20 && n[1] != 21 && valid(n[3]) && is_leaf(n[3]) && valid(n[4]) && is_leaf(n[4]);
+  }
+
+  bool math(const int32_t* n, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    const int32_t id = n[1];
+    if (!valid(static_cast<int32_t>(n - code_))) return false;
+    const int32_t* arg = n + 3;
+    Shape a;
+    Shape b;
+    if (id == 19 || id == 23 || id == 24) {
+      if (n[2] != 1 || !expr(arg[0], ops, a, level + 1)) return false;
+      ops.insert(ops.end(), {kUnary, id});
+      finish(shape, 1, a, a, true);
+      return true;
+    }
+    if (id >= 16 && id <= 18) return n[2] == 2 && assignment(id, arg, ops, shape, level);
+    if (!binary(n)) return false;
+    finish(shape, 2, a, b, false);
+    if (leaf_pair(n)) {
+      ops.insert(ops.end(), {kMathLeaves, id});
+      leaf(arg[0], ops);
+      leaf(arg[1], ops);
+      return true;
+    }
+    if (!expr(arg[0], ops, a, level + 1)) return false;
+    std::size_t skip_at = 0;
+    if (id == 20 || id == 21) {
+      ops.insert(ops.end(), {id == 20 ? kAndSkip : kOrSkip, 0});
+      skip_at = ops.size() - 1;
+    }
+    if (valid(arg[1]) && is_leaf(arg[1])) {
+      ops.insert(ops.end(), {kMathLeaf, id});
+      leaf(arg[1], ops);
+    } else {
+      if (!expr(arg[1], ops, b, level + 1)) return false;
+      ops.insert(ops.end(), {kMath, id});
+    }
+    if (skip_at) ops[skip_at] = static_cast<int32_t>(ops.size() - skip_at - 1);
+    finish(shape, 2, a, b, false);
+    return true;
+  }
+
+  bool assignment(int32_t id, const int32_t* arg, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    if (!valid(arg[0]) || code_[arg[0]] != tynumber) return false;
+    const int32_t ref = code_[arg[0] + 1];
+    Source source = kGlobals;
+    int32_t where = ref;
+    if (ref < 0) {
+      // Only the own frame; another frame's place is the running instance's.
+      const int32_t v = ~ref;
+      if (v >> 8 != 0 || !frames_ok_) return false;
+      source = kFrame;
+      where = v & 255;
+      max_local_ = std::max(max_local_, where);
+    } else if (ref > kMaxGlobal) {
+      return false;
+    }
+    Shape a;
+    Shape b;
+    const int32_t value = arg[1];
+    if (valid(value) && is_leaf(value)) {
+      ops.insert(ops.end(), {kAssignLeaf, id, ref, source, where});
+      leaf(value, ops);
+    } else if (valid(value) && code_[value] == tymath && binary(code_ + value) && leaf_pair(code_ + value)) {
+      ops.insert(ops.end(), {kAssignLeaves, id, ref, source, where, code_[value + 1]});
+      leaf(code_[value + 3], ops);
+      leaf(code_[value + 4], ops);
+      Shape pair;
+      finish(pair, 2, a, a, false);
+      b = pair;
+    } else {
+      if (!expr(value, ops, b, level + 1)) return false;
+      ops.insert(ops.end(), {kAssign, id, ref, source, where});
+    }
+    finish(shape, 2, a, b, false);
+    return true;
+  }
+
+  // A record's slots count only when it is kept.
+  void begin(std::size_t limit) {
+    fixups_.clear();
+    limit_ = limit;
+    kept_max_local_ = max_local_;
+  }
+  int32_t fail() {
+    max_local_ = kept_max_local_;
+    return 0;
+  }
+
+  // Whether the ops from from on are the one op single, of its words.
+  static bool only(const std::vector<int32_t>& ops, std::size_t from, int32_t single, std::size_t words) {
+    return ops.size() - from == words && ops[from] == single;
+  }
+
+  int32_t record(const Shape& shape, const std::vector<int32_t>& ops, std::vector<int32_t>& out) {
+    const auto r = static_cast<int32_t>(out.size());
+    out.push_back(shape.need);
+    out.push_back(shape.height);
+    for (const std::size_t f : fixups_) all_fixups_.push_back(out.size() + f);
+    out.insert(out.end(), ops.begin(), ops.end());
+    return r;
+  }
+
+  // The walk descends into this node (room for argc + 7), pushes the
+  // parent's two words and then the value of each argument before the next.
+  static void finish(Shape& shape, int32_t argc, const Shape& a, const Shape& b, bool unary) {
+    shape.need = std::max({argc + 7, 2 + a.need, unary ? 0 : 3 + b.need});
+    shape.height = 1 + std::max(a.height, unary ? 0 : b.height);
+  }
+
+  const int32_t* code_;
+  int32_t size_;
+  bool frames_ok_;
+  int32_t max_local_ = -1;
+  int32_t kept_max_local_ = -1;
+  std::size_t limit_ = kMaxProgramWords;
+  std::vector<int32_t> numbers_;
+  // Words holding an index into numbers_: of the program being built, and
+  // of all records.
+  std::vector<std::size_t> fixups_;
+  std::vector<std::size_t> all_fixups_;
+};
+
+}  // namespace
+
+void build(ScriptData& script) {
+  std::vector<int32_t>& fast = script.fast;
+  fast.clear();
+  const int32_t size = script.size;
+  if (!script.code || size < 3) return;
+  Builder b(script);
+  std::vector<int32_t> out;
+  std::vector<int32_t> map(static_cast<std::size_t>(size), 0);
+  std::vector<bool> seen(static_cast<std::size_t>(size), false);
+  std::vector<int32_t> todo{0};
+  const int32_t* code = script.code.get();
+  // Every node the root reaches, once; out starts after the map's words.
+  out.resize(static_cast<std::size_t>(size) + 1);
+  while (!todo.empty()) {
+    const int32_t at = todo.back();
+    todo.pop_back();
+    if (!b.valid(at) || seen[at]) continue;
+    seen[at] = true;
+    const int32_t* n = code + at;
+    if (n[0] == tynumber || n[0] == tyglobal || n[0] == tylocal ||
+        n[0] == tynonlocal || n[0] <= tynoop)
+      continue;
+    for (int32_t i = 0; i < n[2]; ++i) todo.push_back(n[3 + i]);
+    if (n[0] == tymath) map[at] = b.program(at, out);
+    else if (n[0] == tyflow && n[1] == flowwhile) map[at] = b.while_loop(at, out);
+  }
+  b.place_numbers(out);
+  out[0] = b.max_local();
+  std::copy(map.begin(), map.end(), out.begin() + 1);
+  fast.swap(out);
+}
+
+}  // namespace fastcode

@@ -1,0 +1,261 @@
+// The pre-decoded form of a script's code, built once when its code loads.
+// Math expressions that can neither fail, wait nor call anything become
+// short postfix programs that run in one go, and a while loop whose
+// condition and body statements are all such expressions runs as one loop.
+// Everything the walk would check on its way through such an expression
+// (offsets, kinds, argument counts, global ids, local slots) is proven here,
+// so the programs run without checks; what depends on the running instance
+// (the int stack's room, the walk's depth, the frame's place in the heap) is
+// kept as two figures per record and compared before a record is used.
+//
+// The interpreter's files only; the walk falls back to the node tree
+// wherever there is no record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script/interp_private.h"
+
+struct ScriptData;
+
+namespace fastcode {
+
+// Opcodes. A program keeps the value it works on in a register and the
+// values below it in a small array. A leaf operand is a source and an
+// index: a word of the record itself (a number), a slot of the own frame,
+// or a global; all three read the same way, with no branch.
+enum Op : std::int32_t {
+  kLoad,          // source, index: pushes the leaf
+  kMath,          // id: a the value below, b the value
+  kMathLeaf,      // id, source, index: a the value, b the leaf
+  kMathLeaves,    // id, source, index, source, index: pushes a op b
+  kUnary,         // id (not, abs, sign): of the value
+  // setvar, inc, dec on a reference known at load: operands the math id,
+  // the reference (the first argument the walk passes) and the variable's
+  // source and index, then where b comes from: the value; a leaf; or a math
+  // function of two leaves (its id and the leaves), pushed.
+  kAssign,
+  kAssignLeaf,
+  kAssignLeaves,
+  // && and || after their first argument: operand the words to skip when
+  // it decides.
+  kAndSkip,
+  kOrSkip,
+  kEnd,  // the value is the program's
+  // A while loop's pass: after the condition, the end of the loop when it
+  // is 0; after each statement, its value dropped; at the end, the pass
+  // done, the condition's value the program's.
+  kTest,
+  kPop,
+  kPassEnd,
+  // kAssignLeaf then kPop, nothing pushed.
+  kAssignLeafStatement,
+  // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
+  // added to the opcode (and still an operand), and for the latter 32 times
+  // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
+  // 96 more when the pass ends after it (kPassEnd folded in too).
+  kTestLeaves = 64,
+  kAssignLeavesStatement = 96,
+};
+constexpr std::int32_t assign_leaves_statement(std::int32_t assign_id, std::int32_t math_id, bool last) {
+  return kAssignLeavesStatement + (last ? 96 : 0) + 32 * (assign_id - 16) + math_id;
+}
+enum Source : std::int32_t { kRecord, kFrame, kGlobals };
+
+// A record in ScriptData::fast: [need, height, ...]. need: the most the walk
+// would ask ensure_stack_space for, counted from the int stack's top where
+// the record starts; height: the levels of nodes the walk would descend.
+constexpr std::int32_t kNeed = 0;
+constexpr std::int32_t kHeight = 1;
+// Program record: [need, height, ops..., kEnd]; a while loop's record:
+// [need, height, condition ops, kTest, (statement ops, kPop)..., kPassEnd].
+constexpr std::int32_t kOps = 2;
+
+// ScriptData::fast: [highest own-frame slot used (-1 none), one word per code
+// word: the record of the node there or 0, records...].
+inline const std::int32_t* record_at(const std::vector<std::int32_t>& fast, std::int32_t at) {
+  const std::int32_t r = fast[1 + at];
+  return r == 0 ? nullptr : fast.data() + r;
+}
+// Whether the records may be used for an instance whose own frame starts at
+// frame0: every own-frame slot they touch lies inside the heap.
+inline bool usable(const std::vector<std::int32_t>& fast, std::int32_t frame0) {
+  return !fast.empty() && frame0 + fast[0] < kScriptHeapSize;
+}
+
+// Builds script.fast from its code.
+void build(ScriptData& script);
+
+// The math functions' last two arguments, which the walk leaves in
+// command_args and a later node with fewer arguments may read.
+struct Args {
+  std::int32_t a0;
+  std::int32_t a1;
+};
+
+constexpr std::int32_t kMaxValues = 32;
+
+inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
+  return id == 0 ? interp::random_in(a, b) : interp::pure_math(id, a, b);
+}
+
+// setvar (16), inc (17) or dec (18) of var by b; the new value.
+inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
+  const auto old = static_cast<std::uint32_t>(var);
+  const auto ub = static_cast<std::uint32_t>(b);
+  var = id == 16 ? b : static_cast<std::int32_t>(id == 17 ? old + ub : old - ub);
+  return var;
+}
+
+// Runs the program at p; base holds the record's words, the own frame and
+// the globals, by Source. A while loop's pass gives 0 when its condition
+// ended the loop.
+[[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args) {
+  std::int32_t v[kMaxValues];
+  std::int32_t sp = 0;
+  std::int32_t x = 0;
+  std::int32_t cond = 0;
+  std::int32_t a0 = args.a0;
+  std::int32_t a1 = args.a1;
+  for (;;) {
+    switch (*p) {
+      case kLoad:
+        v[sp++] = x;
+        x = base[p[1]][p[2]];
+        p += 3;
+        break;
+      case kMath:
+        a0 = v[--sp];
+        a1 = x;
+        x = calc(p[1], a0, a1);
+        p += 2;
+        break;
+      case kMathLeaf:
+        a0 = x;
+        a1 = base[p[2]][p[3]];
+        x = calc(p[1], a0, a1);
+        p += 4;
+        break;
+      case kMathLeaves:
+        v[sp++] = x;
+        a0 = base[p[2]][p[3]];
+        a1 = base[p[4]][p[5]];
+        x = calc(p[1], a0, a1);
+        p += 6;
+        break;
+      case kUnary:
+        a0 = x;
+        x = interp::pure_math(p[1], a0, a1);
+        p += 2;
+        break;
+      case kAssign:
+        a0 = p[2];
+        a1 = x;
+        x = assign(p[1], base[p[3]][p[4]], a1);
+        p += 5;
+        break;
+      case kAssignLeaf:
+        v[sp++] = x;
+        a0 = p[2];
+        a1 = base[p[5]][p[6]];
+        x = assign(p[1], base[p[3]][p[4]], a1);
+        p += 7;
+        break;
+      case kAssignLeaves: {
+        v[sp++] = x;
+        const std::int32_t b = calc(p[5], base[p[6]][p[7]], base[p[8]][p[9]]);
+        a0 = p[2];
+        a1 = b;
+        x = assign(p[1], base[p[3]][p[4]], b);
+        p += 10;
+        break;
+      }
+      case kAndSkip:
+        p += x == 0 ? 2 + p[1] : 2;
+        break;
+      case kOrSkip:
+        if (x != 0) {
+          x = 1;
+          p += p[1];
+        }
+        p += 2;
+        break;
+      case kTest:
+        if (x == 0) {
+          args = Args{a0, a1};
+          return 0;
+        }
+        cond = x;
+        x = v[--sp];
+        ++p;
+        break;
+      case kPop:
+        x = v[--sp];
+        ++p;
+        break;
+      case kPassEnd:
+        args = Args{a0, a1};
+        return cond;
+      case kAssignLeafStatement:
+        a0 = p[2];
+        a1 = base[p[5]][p[6]];
+        assign(p[1], base[p[3]][p[4]], a1);
+        p += 7;
+        break;
+#define MVL_ASSIGN_CASE(assign_id, id)                   \
+  case assign_leaves_statement(assign_id, id, false):    \
+    a1 = calc(id, base[p[6]][p[7]], base[p[8]][p[9]]);   \
+    a0 = p[2];                                           \
+    assign(assign_id, base[p[3]][p[4]], a1);             \
+    p += 10;                                             \
+    break;                                               \
+  case assign_leaves_statement(assign_id, id, true):     \
+    a1 = calc(id, base[p[6]][p[7]], base[p[8]][p[9]]);   \
+    a0 = p[2];                                           \
+    assign(assign_id, base[p[3]][p[4]], a1);             \
+    args = Args{a0, a1};                                 \
+    return cond;
+#define MVL_FOLDED_CASES(id)                           \
+  case kTestLeaves + (id):                             \
+    a0 = base[p[2]][p[3]];                             \
+    a1 = base[p[4]][p[5]];                             \
+    cond = calc(id, a0, a1);                           \
+    if (cond == 0) {                                   \
+      args = Args{a0, a1};                             \
+      return 0;                                        \
+    }                                                  \
+    p += 6;                                            \
+    break;                                             \
+  MVL_ASSIGN_CASE(16, id)                              \
+  MVL_ASSIGN_CASE(17, id)                              \
+  MVL_ASSIGN_CASE(18, id)
+        MVL_FOLDED_CASES(0)
+        MVL_FOLDED_CASES(2)
+        MVL_FOLDED_CASES(3)
+        MVL_FOLDED_CASES(4)
+        MVL_FOLDED_CASES(5)
+        MVL_FOLDED_CASES(6)
+        MVL_FOLDED_CASES(7)
+        MVL_FOLDED_CASES(8)
+        MVL_FOLDED_CASES(9)
+        MVL_FOLDED_CASES(10)
+        MVL_FOLDED_CASES(11)
+        MVL_FOLDED_CASES(12)
+        MVL_FOLDED_CASES(13)
+        MVL_FOLDED_CASES(14)
+        MVL_FOLDED_CASES(15)
+        MVL_FOLDED_CASES(22)
+#undef MVL_FOLDED_CASES
+#undef MVL_ASSIGN_CASE
+      case kEnd:
+        args = Args{a0, a1};
+        return x;
+      default:
+        // The builder writes no other opcode.
+        __builtin_unreachable();
+    }
+  }
+}
+
+}  // namespace fastcode

@@ -1,0 +1,147 @@
+// The pre-decoded form against the plain walk: each script runs twice, once
+// as loaded and once with the pre-decoded form of every script dropped, and
+// both runs must leave the same globals and messages, and show the
+// stuck-script check the same walk state at every call.
+#include "script/fastcode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/hooks.h"
+#include "script/run_test_util.h"
+#include "script/scriptdata.h"
+
+namespace {
+
+using scripttest::RunScope;
+
+struct Snapshot {
+  int script, state, curargn, depth, stack, value, arg0, arg1, g0;
+  bool operator==(const Snapshot&) const = default;
+};
+
+struct Trace {
+  std::vector<int> globals;
+  std::vector<std::string> messages;
+  std::vector<Snapshot> checks;
+};
+
+// The stuck-script check: stops the script (true) at call stop_at, and at
+// call kill_at kills every script as the real check does.
+int g_calls = 0;
+int g_stop_at = 0;
+int g_kill_at = 0;
+std::vector<Snapshot>* g_checks = nullptr;
+
+bool check() {
+  ++g_calls;
+  const int n = nowscript();
+  const ScriptState& s = scrat(n);
+  g_checks->push_back({n, s.state, s.curargn, s.depth, script_stack_depth(), script_return_value(),
+                       command_args()[0], command_args()[1], script_global(0)});
+  if (g_calls == g_kill_at) {
+    kill_all_scripts();
+    return true;
+  }
+  return g_calls == g_stop_at;
+}
+
+struct Case {
+  const char* name;
+  const char* source;
+  int stop_at;
+  int kill_at;
+};
+
+Trace run(const Case& c, bool decoded) {
+  Trace t;
+  RunScope scope;
+  scope.scripts(c.source);
+  for (int id = 1; id <= 3; ++id) {
+    ScriptData* d = load_script(id);
+    if (d == nullptr) continue;
+    EXPECT_FALSE(d->fast.empty()) << "script " << id;
+    if (!decoded) d->fast.clear();
+  }
+  g_calls = 0;
+  g_stop_at = c.stop_at;
+  g_kill_at = c.kill_at;
+  g_checks = &t.checks;
+  ScriptRunHooks h;
+  h.script_interrupt = check;
+  set_script_run_hooks(h);
+  scope.trigger(1);
+  scope.run(5);
+  for (int id = 0; id < 10; ++id) t.globals.push_back(script_global(id));
+  t.messages = scope.sink.texts();
+  return t;
+}
+
+const Case kCases[] = {
+    {"sum_over_locals",
+     "script 1\nvariables 2\ncode do(setvar(lref(0), 1), while(<=(local(0), 100), do(setvar(lref(1), "
+     "add(local(1), local(0))), setvar(lref(0), add(local(0), 1)))), setvar(gref(0), local(1)))\n",
+     0, 0},
+    {"short_circuits_skip_their_side_effects",
+     "script 1\ncode do(while(<<(global(0), 6), do(inc(gref(0), 1), inc(gref(1), &&(equal(mod(global(0), 2), 0),"
+     " inc(gref(2), 1))), inc(gref(3), ||(mod(global(0), 3), dec(gref(4), 1))), inc(gref(5), ^^(mod(global(0), 2), 3)))))\n",
+     0, 0},
+    {"wrapping_and_edges",
+     "script 1\ncode do(while(not(global(9)), do(setvar(gref(0), multiply(65536, 65537)),"
+     " setvar(gref(1), subtract(-2147483648, 1)), setvar(gref(2), divide(-2147483648, -1)),"
+     " setvar(gref(3), mod(-7, -1)), setvar(gref(4), add(abs(-2147483648), sign(-5))),"
+     " setvar(gref(5), xor(or(12, 3), and(6, 5))), setvar(gref(6), add(>=(2, 2), add(>>(1, 2), !equal(1, 2)))),"
+     " setvar(gref(7), divide(mod(-7, 2), 2)), setvar(gref(8), random(4, 4)), inc(gref(9), 1))))\n",
+     0, 0},
+    // add with one argument reads the second argument the last math
+    // function left behind.
+    {"left_over_arguments",
+     "script 1\ncode do(setvar(gref(1), 3), while(<<(global(0), 2), do(inc(gref(0), 1), setvar(gref(2),"
+     " multiply(global(1), 4)))), setvar(gref(3), add(7)), setvar(gref(4), abs(-1)), setvar(gref(5), add(1)))\n",
+     0, 0},
+    {"nested_loops_and_a_call",
+     "script 1\nvariables 1\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1), setvar(gref(1), 0),"
+     " while(<<(global(1), 4), do(inc(gref(1), 1), inc(lref(0), global(1)))), setvar(gref(2), call(2, local(0))))))\n"
+     "script 2\nvariables 2\narguments 1\ncode do(while(>>(local(0), 0), do(inc(lref(1), local(0)),"
+     " dec(lref(0), 3))), return(local(1)))\n",
+     0, 0},
+    {"check_stops_then_lets_go",
+     "script 1\ncode do(while(<<(global(0), 10), do(inc(gref(0), 2), setvar(gref(1), multiply(global(0), 3)))),"
+     " setvar(gref(2), 1))\n",
+     3, 0},
+    {"check_kills_all",
+     "script 1\ncode do(while(1, do(inc(gref(0), 1))), setvar(gref(1), 1))\n", 0, 4},
+    {"failing_math_in_the_loop",
+     "script 1\ncode do(while(<<(global(0), 2), do(inc(gref(0), 1), setvar(gref(1), divide(add(2, 3), 0)),"
+     " setvar(gref(2), sqrt(-4)), setvar(gref(3), exponent(0, -1)), setvar(gref(4), mod(global(0), 0)))))\n",
+     0, 0},
+    // Only the deepest of 32 instances has its frame so high in the heap
+    // that slot 449 lies past the heap's end.
+    {"local_past_the_heap",
+     "script 1\nvariables 250\ncode do(inc(gref(0), 1), if(<<(global(0), 32), then(call(1)),"
+     " else(while(<<(global(1), 2), do(inc(gref(1), 1), setvar(gref(2), add(local(449), 1)))))))\n",
+     0, 0},
+    {"bad_references_in_the_loop",
+     "script 1\ncode do(while(<<(global(0), 2), do(inc(gref(0), 1), setvar(gref(50001), 5),"
+     " inc(gref(50001), 1), setvar(gref(1), global(50001)))), setvar(gref(2), 1))\n",
+     0, 0},
+};
+
+class DecodedAgainstWalk : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DecodedAgainstWalk, SameEffects) {
+  const Trace walk = run(GetParam(), false);
+  const Trace decoded = run(GetParam(), true);
+  EXPECT_EQ(decoded.globals, walk.globals);
+  EXPECT_EQ(decoded.messages, walk.messages);
+  ASSERT_EQ(decoded.checks.size(), walk.checks.size());
+  for (std::size_t i = 0; i < walk.checks.size(); ++i) EXPECT_TRUE(decoded.checks[i] == walk.checks[i]) << "check " << i;
+  EXPECT_EQ(nowscript(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, DecodedAgainstWalk, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+}  // namespace
