@@ -69,11 +69,13 @@ enum Source : std::int32_t { kRecord, kFrame, kGlobals };
 constexpr std::int32_t kNeed = 0;
 constexpr std::int32_t kHeight = 1;
 // Program record: [need, height, ops..., kEnd]; a while loop's record:
-// [need, height, condition ops, kTest, (statement ops, kPop)..., kPassEnd].
+// [need, height, condition ops, kTest, (statement ops, kPop)..., kPassEnd],
+// with the folded ops where they fit.
 constexpr std::int32_t kOps = 2;
 
 // ScriptData::fast: [highest own-frame slot used (-1 none), one word per code
-// word: the record of the node there or 0, records...].
+// word: the record of the node there or 0, records..., the numbers the
+// programs read].
 inline const std::int32_t* record_at(const std::vector<std::int32_t>& fast, std::int32_t at) {
   const std::int32_t r = fast[1 + at];
   return r == 0 ? nullptr : fast.data() + r;
