@@ -310,24 +310,11 @@ TEST(ProfilingRuns, KillingScriptsLeavesNoCountsBehind) {
   EXPECT_EQ(p.figures(6).switches, 1);
 }
 
-bool g_trigger_once = false;
-// The check stops the loop's script when it put another on top, as a
-// dialog's choice would.
-bool trigger_from_inside() {
-  if (!g_trigger_once) return false;
-  g_trigger_once = false;
-  trigger_script(8, 0, false, "test", "", 0);
-  return true;
-}
-
 TEST(ProfilingRuns, AFibreStartedInsideTheInterpreterSuspendsTheTiming) {
   RunProfileScope p;
   p.scripts("script 7\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1))), setvar(gref(1), 1))\n"
             "script 8\ncode do(setvar(gref(2), 1))\n");
-  ScriptRunHooks h = script_run_hooks();
-  h.script_interrupt = trigger_from_inside;
-  set_script_run_hooks(h);
-  g_trigger_once = true;
+  scripttest::trigger_at_next_check(8, "test");
   p.trigger(7);
   p.run();
   EXPECT_EQ(script_global(2), 1);

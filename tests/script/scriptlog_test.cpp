@@ -273,23 +273,11 @@ TEST(ScriptLogRuns, WithProfilingAFinishedLineGivesTheRunTime) {
   EXPECT_EQ(s.body(), "\r\n           +one() test script ... finished  (took 12.5ms)\r\ntick 0     ");
 }
 
-bool g_trigger_once = false;
-// The check stops the loop's script when it put another on top.
-bool trigger_from_inside() {
-  if (!g_trigger_once) return false;
-  g_trigger_once = false;
-  trigger_script(2, 0, false, "inner", "", 0);
-  return true;
-}
-
 TEST(ScriptLogRuns, AScriptTriggeredInsideTheInterpreterIsLoggedWhenItFirstRuns) {
   LogScope s;
   s.scripts("script 1\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1))))\n"
             "script 2\ncode do(setvar(gref(1), 2))\n");
-  ScriptRunHooks h = script_run_hooks();
-  h.script_interrupt = trigger_from_inside;
-  set_script_run_hooks(h);
-  g_trigger_once = true;
+  scripttest::trigger_at_next_check(2, "inner");
   s.trigger(1);
   LogRun(s).run();
   EXPECT_EQ(script_global(1), 2);
