@@ -568,6 +568,7 @@ void stnext() {
         break;
       }
       case sttriggered:
+        log_triggered_start();
         g.inst[g.nowscript].started = true;
         s.state = ststart;
         start_script_root(s);

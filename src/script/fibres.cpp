@@ -9,7 +9,9 @@
 #include "gamedata/session.h"
 #include "script/hooks.h"
 #include "script/interpreter.h"
+#include "script/profiling.h"
 #include "script/scriptdata.h"
+#include "script/scriptlog.h"
 #include "script/scripterr.h"
 #include "script/scriptnames.h"
 
@@ -24,6 +26,7 @@ constexpr std::int32_t kOnKeyWaitCommand = 9;
 constexpr std::int32_t kDefaultOnKeyWord = 215;
 
 bool log_on() { return script_run_hooks().script_log_on(); }
+bool profiling() { return script_run_hooks().profiling_on(); }
 
 // Back to the running script's node after a start that did not push.
 void restore_current_node() {
@@ -89,11 +92,19 @@ std::int32_t RUNSCRIPT(std::int32_t id, bool new_fibre, bool double_trigger_chec
     return 0;
   }
   if (new_fibre && nowscript() >= 0) {
+    if (profiling()) profile_leave();
     ScriptState& below = scrat(nowscript());
     below.state = -below.state;
   }
   push_script_instance(index);
   retain_script_data(*script);
+  if (profiling()) {
+    profile_started(*script);
+    // A new fibre is timed from here when the walk goes on into it; outside
+    // the interpreter profile_enter does nothing.
+    if (new_fibre) profile_enter();
+    else if (profile_timing_active()) profile_call();
+  }
   return 1;
 }
 
@@ -154,6 +165,7 @@ void run_queued_scripts() {
     if (f->id == 0) continue;
     if (RUNSCRIPT(f->id, true, f->double_trigger_check, f->trigger_type) != 1) continue;
     for (std::int32_t i = 0; i < f->argument_count && i < 32; ++i) set_script_arg(i, f->arguments[i]);
+    if (log_on()) script_log_queued(*f);
   }
   clear_trigger_queue();
 }
@@ -167,6 +179,8 @@ std::int32_t queued_fibre_count() { return static_cast<std::int32_t>(g_queue.siz
 const ScriptFibre& queued_fibre(std::int32_t index) { return *g_queue.at(static_cast<std::size_t>(index)); }
 
 void kill_all_scripts() {
+  if (profiling()) profile_leave();
+  script_log_scripts_killed();
   drop_all_script_instances();
   clear_trigger_queue();
 }
@@ -177,7 +191,16 @@ void KILLSCRIPTTHREAD() {
     return;
   }
   debug("Killing script fibre; last script = " + scriptname(scrat(nowscript()).id));
+  // The callers dropped with the fibre leave the timing; its bottom
+  // instance finishes in the walk as usual.
+  const bool timed = profiling() && profile_timing_active();
+  if (timed) profile_leave();
   end_current_fibre();
+  if (timed) profile_enter();
+}
+
+void log_triggered_start() {
+  if (log_on()) script_log_queued(g_immediate);
 }
 
 void trigger_onkey_script() {

@@ -33,6 +33,8 @@ std::int32_t queued_fibre_count();
 const ScriptFibre& queued_fibre(std::int32_t index);
 void kill_all_scripts();
 void KILLSCRIPTTHREAD();
+// A script triggered inside the interpreter runs for the first time.
+void log_triggered_start();
 void trigger_onkey_script();
 
 // Waits.

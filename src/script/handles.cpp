@@ -12,6 +12,7 @@
 #include "script/plotstrings.h"
 #include "script/scripterr.h"
 #include "slices/slice.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -20,20 +21,6 @@ using std::int32_t;
 constexpr int32_t kStartEntries = 64;
 // Frees behind the cursor after which the search starts over from 1.
 constexpr int32_t kFreedRestart = 5000;
-
-bool default_resizable(Slice* sl) {
-  if (!sl) return false;
-  switch (sl->SliceType) {
-    case slSpecial: case slContainer: case slRectangle: case slGrid: case slEllipse:
-    case slScroll: case slSelect: case slPanel: case slLayout: case slLine:
-      return true;
-    default:
-      return false;
-  }
-}
-DrawOptions* no_drawopts(Slice*) { return nullptr; }
-const ScriptSliceSeam kDefaultSeam{default_resizable, no_drawopts};
-ScriptSliceSeam g_seam = kDefaultSeam;
 
 bool no_click_keys() { return false; }
 void no_buttons(int32_t& clicked, int32_t& held) { clicked = held = 0; }
@@ -66,13 +53,6 @@ bool has_type(int32_t handle, int32_t type, const char* what) {
 }
 
 }  // namespace
-
-void set_script_slice_seam(const ScriptSliceSeam& seam) {
-  ScriptSliceSeam s = seam;
-  hooks::fill_defaults(s, kDefaultSeam, &ScriptSliceSeam::slice_resizable, &ScriptSliceSeam::slice_drawopts);
-  g_seam = s;
-}
-const ScriptSliceSeam& script_slice_seam() { return g_seam; }
 
 void set_keyval_mouse_hooks(const KeyvalMouseHooks& hooks) {
   KeyvalMouseHooks h = hooks;
@@ -203,7 +183,7 @@ void check_slice_resizable(Slice* sl, int32_t handle, const std::string& reason,
 bool slice_resize_refusal(int32_t handle, bool width_kept, bool height_kept) {
   if (!valid_plotslice(handle, 5)) return false;
   Slice* sl = plotslice_at(handle);
-  if (!g_seam.slice_resizable(sl)) {
+  if (!SliceResizable(sl)) {
     check_slice_resizable(sl, handle, sl->SliceType == slText ? ", unless wrap is enabled" : ", due to its type", 5);
     return false;
   }
@@ -229,7 +209,14 @@ DrawOptions* GET_SLICE_DRAWOPTS(Slice* sl, bool report) {
     debug_at_errlvl(ErrorLevel::BugScreen, "GET_SLICE_DRAWOPTS: null ptr");
     return nullptr;
   }
-  if (sl->SliceType == slSprite || sl->SliceType == slMap) return g_seam.slice_drawopts(sl);
+  if (sl->SliceType == slSprite) {
+    SpriteSliceData* dat = GetSpriteSliceData(sl);
+    return dat ? &dat->drawopts : nullptr;
+  }
+  if (sl->SliceType == slMap) {
+    MapSliceData* dat = GetMapSliceData(sl);
+    return dat ? &dat->drawopts : nullptr;
+  }
   if (report)
     scripterr(current_command_name() + ": " + SliceTypeName(sl) +
                   " slices don't have blending settings. This command can only be used on Sprite or Map layer slices",
@@ -301,6 +288,5 @@ void install_handle_hooks() {
 void reset_handles_state() {
   g_table.assign(kStartEntries + 1, nullptr);
   reset_plotslice_cursor();
-  g_seam = kDefaultSeam;
   g_mouse = kDefaultMouse;
 }

@@ -11,19 +11,6 @@
 struct Slice;
 struct DrawOptions;
 
-// The slice types' data that the validators need, owned by the slice types
-// built above the tree. A null slot means the default given with it.
-struct ScriptSliceSeam {
-  // SliceResizable. Default: types 1-3 and 7-13 without looking at any type
-  // data; a Text, Sprite or Map slice never.
-  bool (*slice_resizable)(Slice* sl) = nullptr;
-  // The blending options inside a Sprite or Map layer slice's data.
-  // Default: none.
-  DrawOptions* (*slice_drawopts)(Slice* sl) = nullptr;
-};
-void set_script_slice_seam(const ScriptSliceSeam& seam);
-const ScriptSliceSeam& script_slice_seam();
-
 // What check_keyval_arg reads of the mouse. A null slot means the default.
 struct KeyvalMouseHooks {
   // Whether mouse clicks count as keys ("/mouse/click_keys" as the last
@@ -84,5 +71,5 @@ std::int32_t check_keyval_arg(std::int32_t key, std::int32_t player);
 // Fills the slice tree's handle slots (plotslices_size, plotslice_at,
 // clear_plotslice), keeping the tree's other slots as they are.
 void install_handle_hooks();
-// The table back to 64 empty entries, the seams to their defaults.
+// The table back to 64 empty entries, the mouse hooks to their defaults.
 void reset_handles_state();

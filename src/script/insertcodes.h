@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct Slice;
+
 // What a save slot holds that the codes can show, as the save's quick
 // readers give it.
 struct SavedCodeValues {
@@ -44,3 +46,8 @@ void expand_text_codes(std::string& text, std::int32_t max_length, std::int32_t 
 // The value of one code; the code itself for a letter without one.
 std::string insert_code_value(char letter, std::int32_t number);
 std::string insert_code_value_from_save(std::int32_t slot, char letter, std::int32_t number);
+
+// Every Text slice of the subtree, the slice itself first and then its
+// children in order, gets its text expanded; a "plank holder" below the
+// slice is left with its subtree for its own plank to expand.
+void expand_codes_in_slice_tree(Slice* sl, std::int32_t save_slot);

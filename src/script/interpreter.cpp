@@ -12,6 +12,8 @@
 #include "script/fibres.h"
 #include "script/hooks.h"
 #include "script/interp_private.h"
+#include "script/profiling.h"
+#include "script/scriptlog.h"
 
 namespace interp {
 
@@ -192,7 +194,10 @@ void interpret_current_script() {
     return;
   }
   if (s.state == stwait) return;
+  const bool timed = script_run_hooks().profiling_on();
+  if (timed) profile_enter();
   stnext();
+  if (timed) profile_leave();
 }
 
 void interpret_scripts() {
@@ -217,6 +222,9 @@ void interpret_scripts() {
 }
 
 std::int32_t script_finished() {
+  const ScriptRunHooks& hooks = script_run_hooks();
+  if (hooks.profiling_on() && profile_timing_active()) profile_return();
+  if (hooks.script_log_on() && g.inst[g.nowscript].watched) script_log_finished();
   ScriptState& done = top();
   if (done.scr) done.scr->last_use = advance_script_use_clock();
   if (done.scr) release_script_data(*done.scr);
@@ -229,6 +237,8 @@ std::int32_t script_finished() {
   g.current_node = s.code + s.ptr;
   if (s.state < 0) {
     s.state = -s.state;
+    if (hooks.script_log_on() && g.inst[g.nowscript].watched) script_log_started();
+    if (hooks.profiling_on() && !g.inst[g.nowscript].waiting) profile_enter();
     return 2;
   }
   s.state = streturn;

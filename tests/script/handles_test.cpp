@@ -10,6 +10,7 @@
 #include "script/waitrows.h"
 #include "script/run_test_util.h"
 #include "slices/slice.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ struct HandleScope : RunScope {
     return sl;
   }
   std::int32_t handle(std::int32_t type = slContainer) { return create_plotslice_handle(slice(type)); }
+  // A slice of the type with its default data, as the slice types make it
+  // (a container has none).
+  Slice* typed(std::int32_t type) {
+    if (type == slContainer) return slice(type);
+    Slice* sl = NewTypedSlice(type, nullptr);
+    made.push_back(sl);
+    return sl;
+  }
   void drop(std::int32_t h) {
     for (Slice*& sl : made)
       if (sl && sl->TableSlot == h) {
@@ -135,6 +144,8 @@ TEST(PlotSlices, TypedValidatorsNameTheTypeTheyWanted) {
 
 struct ResizeCase {
   std::int32_t type, fill, fill_mode, cover;
+  // A Text slice's wrap or a Sprite slice's scaling.
+  std::int32_t wrap_or_scaled;
   bool width_kept, height_kept;
   bool allowed;
   int level;
@@ -143,20 +154,26 @@ struct ResizeCase {
 
 TEST(PlotSlices, ResizeRefusals) {
   const ResizeCase cases[] = {
-      {slText, 0, 0, 0, true, true, false, 5, "Text slice handle 1 cannot be resized, unless wrap is enabled"},
-      {slMap, 0, 0, 0, false, false, false, 5, "Map slice handle 1 cannot be resized, due to its type"},
-      {slContainer, -1, 1, 0, false, true, false, 2, "Container slice handle 1 cannot be resized while Filling Parent"},
-      {slContainer, -1, 1, 0, true, false, true, 0, ""},
-      {slContainer, -1, 2, 0, true, false, false, 2, " while Filling Parent"},
-      {slContainer, -1, 0, 0, true, false, false, 2, " while Filling Parent"},
-      {slContainer, -1, 0, 0, true, true, true, 0, ""},
-      {slRectangle, 0, 0, 1, false, true, false, 2, " while Covering Children"},
-      {slRectangle, 0, 0, 2, false, true, true, 0, ""},
-      {slRectangle, 0, 0, 2, true, false, false, 2, " while Covering Children"},
+      {slText, 0, 0, 0, 0, true, true, false, 5, "Text slice handle 1 cannot be resized, unless wrap is enabled"},
+      {slMap, 0, 0, 0, 0, false, false, false, 5, "Map slice handle 1 cannot be resized, due to its type"},
+      {slContainer, -1, 1, 0, 0, false, true, false, 2, "Container slice handle 1 cannot be resized while Filling Parent"},
+      {slContainer, -1, 1, 0, 0, true, false, true, 0, ""},
+      {slContainer, -1, 2, 0, 0, true, false, false, 2, " while Filling Parent"},
+      {slContainer, -1, 0, 0, 0, true, false, false, 2, " while Filling Parent"},
+      {slContainer, -1, 0, 0, 0, true, true, true, 0, ""},
+      {slRectangle, 0, 0, 1, 0, false, true, false, 2, " while Covering Children"},
+      {slRectangle, 0, 0, 2, 0, false, true, true, 0, ""},
+      {slRectangle, 0, 0, 2, 0, true, false, false, 2, " while Covering Children"},
+      {slText, 0, 0, 0, 1, false, false, true, 0, ""},
+      {slSprite, 0, 0, 0, 0, false, true, false, 5, "Sprite slice handle 1 cannot be resized, due to its type"},
+      {slSprite, 0, 0, 0, 1, false, false, true, 0, ""},
+      {slMap, 0, 0, 0, 1, true, true, false, 5, "Map slice handle 1 cannot be resized, due to its type"},
   };
   for (const ResizeCase& c : cases) {
     HandleScope s;
-    Slice* sl = s.slice(c.type);
+    Slice* sl = s.typed(c.type);
+    if (c.type == slText) GetTextSliceData(sl)->wrap = c.wrap_or_scaled;
+    if (c.type == slSprite) GetSpriteSliceData(sl)->scaled = c.wrap_or_scaled;
     sl->Fill = c.fill;
     sl->FillMode = c.fill_mode;
     sl->CoverChildren = c.cover;
@@ -169,18 +186,25 @@ TEST(PlotSlices, ResizeRefusals) {
 
 TEST(PlotSlices, DrawOptionsOnlyForSpriteAndMapLayers) {
   HandleScope s;
-  static DrawOptions opts;
-  ScriptSliceSeam seam;
-  seam.slice_drawopts = [](Slice*) { return &opts; };
-  set_script_slice_seam(seam);
-  EXPECT_EQ(GET_SLICE_DRAWOPTS(s.slice(slSprite), true), &opts);
-  EXPECT_EQ(GET_SLICE_DRAWOPTS(s.slice(slMap), true), &opts);
-  EXPECT_EQ(GET_SLICE_DRAWOPTS(s.slice(slGrid), false), nullptr);
+  Slice* sprite = s.typed(slSprite);
+  Slice* map = s.typed(slMap);
+  DrawOptions* sprite_opts = GET_SLICE_DRAWOPTS(sprite, true);
+  DrawOptions* map_opts = GET_SLICE_DRAWOPTS(map, true);
+  ASSERT_NE(sprite_opts, nullptr);
+  ASSERT_NE(map_opts, nullptr);
+  // A command's change must reach what the slice is drawn with.
+  sprite_opts->opacity = 0.25f;
+  EXPECT_EQ(GetSpriteSliceData(sprite)->drawopts.opacity, 0.25f);
+  map_opts->with_blending = true;
+  EXPECT_TRUE(GetMapSliceData(map)->drawopts.with_blending);
+  EXPECT_EQ(GET_SLICE_DRAWOPTS(s.typed(slGrid), false), nullptr);
   EXPECT_EQ(s.scripterr_count(), 0);
-  EXPECT_EQ(GET_SLICE_DRAWOPTS(s.slice(slGrid), true), nullptr);
+  EXPECT_EQ(GET_SLICE_DRAWOPTS(s.typed(slGrid), true), nullptr);
+  EXPECT_EQ(GET_SLICE_DRAWOPTS(s.typed(slText), true), nullptr);
   EXPECT_EQ(s.reported(5, "(no command): Grid slices don't have blending settings. This command can only be used "
                           "on Sprite or Map layer slices"),
             1);
+  EXPECT_EQ(s.reported(5, "(no command): Text slices don't have blending settings."), 1);
   EXPECT_EQ(GET_SLICE_DRAWOPTS(nullptr, true), nullptr);
   EXPECT_EQ(gdtest::count_containing(s.sink, "GET_SLICE_DRAWOPTS: null ptr"), 1);
 }

@@ -10,6 +10,7 @@
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
 #include "script/script_test_util.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -111,6 +112,50 @@ TEST(InsertCodes, WithoutAPartyOrSavesEveryPartyCodeIsEmpty) {
   scripttest::ScriptScope scope;
   EXPECT_EQ(expand_insert_codes("[${P0}][${C0}]", -1), "[][]");
   EXPECT_EQ(expand_insert_codes("${V0}", 1), "${V0}");
+}
+
+// The lookup code of a plank template (a "plank holder"), whose texts each
+// plank expands on its own.
+constexpr std::int32_t kPlankHolder = -102008;
+
+TEST(InsertCodes, ASliceTreeFromItsRootDownLeavingPlankHoldersAlone) {
+  CodeScope scope;
+  auto text = [](Slice* parent, const char* s) {
+    TextSliceData dat;
+    dat.s = s;
+    return NewTextSlice(parent, dat);
+  };
+  Slice* root = text(nullptr, "${V0}");
+  Slice* box = NewSlice(root);
+  Slice* first = text(box, "a ${S1}");
+  Slice* wrapped = text(box, "${V0}${V0}");
+  ChangeTextSlice(wrapped, kTextSliceUnchanged, 5, -1, -1, 7);
+  Slice* holder = NewSlice(box);
+  holder->Lookup = kPlankHolder;
+  Slice* in_plank = text(NewSlice(holder), "${V0}");
+  Slice* after = text(root, "${V1}");
+  set_script_global(1, -4);
+
+  expand_codes_in_slice_tree(root, -1);
+  EXPECT_EQ(GetTextSliceString(root), "11");
+  EXPECT_EQ(GetTextSliceString(first), "a one");
+  EXPECT_EQ(GetTextSliceString(wrapped), "1111");
+  EXPECT_EQ(GetTextSliceString(after), "-4");
+  EXPECT_EQ(GetTextSliceString(in_plank), "${V0}");
+  const TextSliceData* dat = GetTextSliceData(wrapped);
+  EXPECT_EQ(dat->col, 5);
+  EXPECT_EQ(dat->bgcol, 7);
+  EXPECT_NE(dat->outline, 0);
+  EXPECT_NE(dat->wrap, 0);
+
+  // From a save, and on a tree whose root is not a text.
+  Slice* other = NewSlice(nullptr);
+  Slice* saved = text(other, "${V0} ${S1}");
+  expand_codes_in_slice_tree(other, 2);
+  EXPECT_EQ(GetTextSliceString(saved), "99 saved");
+  expand_codes_in_slice_tree(nullptr, -1);
+  DeleteSlice(root);
+  DeleteSlice(other);
 }
 
 }  // namespace

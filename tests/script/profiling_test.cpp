@@ -13,6 +13,7 @@
 #include "script/hooks.h"
 #include "script/interpreter.h"
 #include "script/scriptdata.h"
+#include "script/run_test_util.h"
 #include "script/script_test_util.h"
 
 namespace {
@@ -206,6 +207,145 @@ TEST(Profiling, NothingTimedGivesZeroShares) {
   print_script_profiling();
   EXPECT_EQ(gdtest::count_containing(p.sink, "  0.00         0ms         0ms          0us           0           0  idle"), 1)
       << scripttest::all_texts(p.sink);
+}
+
+// Real runs: the interpreter's walk calls the timing routines. Each clock
+// reading is a millisecond after the one before, so every figure depends
+// only on where the walk reads it; the tests compare figures with each
+// other and count calls and switches exactly.
+struct RunProfileScope : scripttest::RunScope {
+  RunProfileScope() {
+    install_script_profiling();
+    ScriptRunHooks r = script_run_hooks();
+    r.timer_seconds = [] { return g_now += 0.001; };
+    set_script_run_hooks(r);
+    script_profiling_on() = true;
+    g_now = 0;
+  }
+  const ScriptData& figures(int id) {
+    const ScriptData* s = cache_find_script(id);
+    EXPECT_NE(s, nullptr) << id;
+    static const ScriptData none;
+    return s ? *s : none;
+  }
+  // No unbalanced count was reported and nothing is left in a stack.
+  void expect_balanced(std::initializer_list<int> ids) {
+    EXPECT_EQ(gdtest::count_containing(sink, "Garbage calls_in_stack"), 0) << scripttest::all_texts(sink);
+    EXPECT_FALSE(profile_timing_active());
+    for (int id : ids) EXPECT_EQ(figures(id).calls_in_stack, 0) << id;
+  }
+};
+
+TEST(ProfilingRuns, ACallerAndItsCallee) {
+  RunProfileScope p;
+  p.scripts("script 1\ncode do(call(2), call(2))\nscript 2\ncode do(setvar(gref(0), 5))\n");
+  p.trigger(1);
+  p.run();
+  p.expect_balanced({1, 2});
+  const ScriptData& one = p.figures(1);
+  const ScriptData& two = p.figures(2);
+  EXPECT_EQ(one.calls, 1);
+  EXPECT_EQ(two.calls, 2);
+  // One's: its start and the two returns to it; two's: its two starts.
+  EXPECT_EQ(one.switches, 3);
+  EXPECT_EQ(two.switches, 2);
+  EXPECT_GT(one.total_time, 0);
+  EXPECT_GT(two.total_time, 0);
+  EXPECT_DOUBLE_EQ(two.child_time, two.total_time);
+  // The caller's child time holds its own and the callee's, once.
+  EXPECT_DOUBLE_EQ(one.child_time, one.total_time + two.total_time);
+}
+
+TEST(ProfilingRuns, RecursionCountsChildTimeOnce) {
+  RunProfileScope p;
+  p.scripts("script 3\nvariables 1\narguments 1\n"
+            "code do(if(local(0), then(call(3, subtract(local(0), 1)))))\n");
+  p.trigger(3, {3});
+  p.run();
+  p.expect_balanced({3});
+  const ScriptData& three = p.figures(3);
+  EXPECT_EQ(three.calls, 4);
+  // The start, three calls into itself and three returns to itself.
+  EXPECT_EQ(three.switches, 7);
+  EXPECT_DOUBLE_EQ(three.child_time, three.total_time);
+}
+
+TEST(ProfilingRuns, AWaitAddsNoTimeAndOneSwitchPerResumption) {
+  RunProfileScope p;
+  p.scripts("script 4\ncode do(wait(3), wait(2))\n");
+  p.trigger(4);
+  // Between ticks a second passes that no script runs in.
+  int ticks = 0;
+  while (ticks < 20) {
+    g_now += 1.0;
+    p.tick();
+    ++ticks;
+    if (nowscript() < 0) break;
+  }
+  EXPECT_GT(ticks, 5);
+  p.expect_balanced({4});
+  const ScriptData& four = p.figures(4);
+  EXPECT_EQ(four.calls, 1);
+  EXPECT_EQ(four.switches, 3);
+  EXPECT_LT(four.total_time, 0.1);
+  EXPECT_NEAR(four.child_time, four.total_time, 1e-9);
+}
+
+TEST(ProfilingRuns, KillingScriptsLeavesNoCountsBehind) {
+  RunProfileScope p;
+  // 9 meets a corrupt node, which ends every script from inside its caller.
+  p.scripts("script 7\ncode do(call(9), setvar(gref(0), 1))\nscript 9\ncode do(node(0, 0))\n"
+            "script 5\ncode do(call(6))\nscript 6\ncode do(setvar(gref(1), 2))\n");
+  p.trigger(7);
+  p.run();
+  EXPECT_EQ(nowscript(), -1);
+  EXPECT_EQ(script_global(0), 0);
+  EXPECT_EQ(p.reported(7, "Illegal statement type 0"), 1) << scripttest::all_texts(p.sink);
+  p.expect_balanced({7, 9});
+  // Timing goes on afterwards from clean counts.
+  p.trigger(5);
+  p.run();
+  EXPECT_EQ(script_global(1), 2);
+  p.expect_balanced({5, 6, 7, 9});
+  EXPECT_EQ(p.figures(6).switches, 1);
+}
+
+TEST(ProfilingRuns, AFibreStartedInsideTheInterpreterSuspendsTheTiming) {
+  RunProfileScope p;
+  p.scripts("script 7\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1))), setvar(gref(1), 1))\n"
+            "script 8\ncode do(setvar(gref(2), 1))\n");
+  scripttest::trigger_at_next_check(8, "test");
+  p.trigger(7);
+  p.run();
+  EXPECT_EQ(script_global(2), 1);
+  EXPECT_EQ(script_global(1), 1);
+  p.expect_balanced({7, 8});
+  EXPECT_EQ(p.figures(8).calls, 1);
+  EXPECT_EQ(p.figures(8).switches, 1);
+  // Its start and its resumption once 8 finished.
+  EXPECT_EQ(p.figures(7).switches, 2);
+  // 8 ran inside 7's run but in a fibre of its own.
+  EXPECT_DOUBLE_EQ(p.figures(7).child_time, p.figures(7).total_time);
+}
+
+void stop_this_script(const std::string&, std::int32_t) { KILLSCRIPTTHREAD(); }
+
+TEST(ProfilingRuns, EndingAFibreFromItsCalleeLeavesNoCountsBehind) {
+  RunProfileScope p;
+  p.scripts("script 1\ncode do(setvar(gref(0), 1))\n"
+            "script 2\ncode do(call(3), setvar(gref(1), 1))\n"
+            "script 3\ncode do(cmd(727), setvar(gref(2), 1))\n");
+  ScriptEngineHooks h = script_engine_hooks();
+  h.script_error_dialog = stop_this_script;
+  set_script_engine_hooks(h);
+  p.trigger(1);
+  p.trigger(2);
+  p.run();
+  EXPECT_EQ(script_global(0), 1);
+  EXPECT_EQ(script_global(1), 0);
+  p.expect_balanced({1, 2, 3});
+  EXPECT_EQ(p.figures(1).switches, 1);
+  EXPECT_EQ(p.figures(3).calls, 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "gamedata/session.h"
 #include "script/fibres.h"
+#include "script/hooks.h"
 #include "script/interpreter.h"
 #include "script/script_test_util.h"
 
@@ -49,6 +50,24 @@ struct RunScope : ScriptScope {
     return n;
   }
 };
+
+// The next stuck-script check triggers script id inside the interpreter
+// and stops the loop's script, as a dialog's choice would.
+inline void trigger_at_next_check(int id, const char* type) {
+  static int s_id = 0;
+  static const char* s_type = "";
+  s_id = id;
+  s_type = type;
+  ScriptRunHooks h = script_run_hooks();
+  h.script_interrupt = [] {
+    if (s_id == 0) return false;
+    const int script = s_id;
+    s_id = 0;
+    trigger_script(script, 0, false, s_type, "", 0);
+    return true;
+  };
+  set_script_run_hooks(h);
+}
 
 inline void set_general_bitset(int bit, bool on) {
   int word = bit < 16 ? 101 : bit < 48 ? 177 + (bit - 16) / 16 : 222 + (bit - 48) / 16;

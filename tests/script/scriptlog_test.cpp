@@ -14,12 +14,14 @@
 #include "script/interpreter.h"
 #include "script/profiling.h"
 #include "script/scriptdata.h"
+#include "script/run_test_util.h"
 #include "script/script_test_util.h"
 
 namespace {
 
-struct LogScope : scripttest::ScriptScope {
+struct LogScope : scripttest::RunScope {
   LogScope() {
+    install_script_log();
     script_names().push_back(ScriptName{1, "one"});
     script_names().push_back(ScriptName{2, "two"});
     ScriptRunHooks r = script_run_hooks();
@@ -164,6 +166,126 @@ TEST(ScriptLog, AnUnopenableFileTurnsTheLogOff) {
   start_script_log();
   EXPECT_FALSE(script_log_on());
   EXPECT_EQ(shown, (std::vector<std::string>{"Could not open " + script_log_path() + ". Script logging disabled."}));
+}
+
+// Real runs: the fibres and the walk write the events; the test calls the
+// tick line and the tick counter as the game's loop does after the
+// script step.
+struct LogRun {
+  explicit LogRun(LogScope& s) : scope(s) {}
+  void tick() {
+    scope.tick();
+    script_log_tick();
+    advance_script_tick();
+  }
+  void run(int n = 20) {
+    for (int t = 0; t < n; ++t) {
+      tick();
+      if (nowscript() < 0) return;
+    }
+  }
+  LogScope& scope;
+};
+
+const char* kTwoScripts = "script 1\ncode do(setvar(gref(0), 1))\nscript 2\ncode do(setvar(gref(1), 2))\n";
+
+TEST(ScriptLogRuns, QueuedStartedAndFinishedInOneTick) {
+  LogScope s;
+  s.scripts(kTwoScripts);
+  s.trigger(1, {4});
+  LogRun(s).run();
+  EXPECT_EQ(script_global(0), 1);
+  EXPECT_EQ(s.body(), "\r\n           +one(4) test script ... finished\r\ntick 0     ");
+}
+
+TEST(ScriptLogRuns, TwoFibresQueuedInOneTick) {
+  LogScope s;
+  s.scripts(kTwoScripts);
+  s.trigger(1);
+  s.trigger(2);
+  LogRun(s).run();
+  EXPECT_EQ(s.body(),
+            "\r\n           +one() test script (queued)"
+            "\r\n           : +two() test script ... finished"
+            "\r\n           *one started ... finished"
+            "\r\ntick 0     ");
+}
+
+TEST(ScriptLogRuns, AWaitOverFiveTicks) {
+  LogScope s;
+  s.scripts("script 1\ncode do(wait(5))\n");
+  s.trigger(1);
+  LogRun(s).run();
+  EXPECT_EQ(nowscript(), -1);
+  EXPECT_EQ(s.body(),
+            "\r\n           +one() test script"
+            "\r\ntick 0     |      (waiting on wait in one)"
+            "\r\ntick 1     |      (...as above...)"
+            "\r\n           -one finished"
+            "\r\ntick 5     ");
+}
+
+TEST(ScriptLogRuns, ACalledScriptHasNoColumn) {
+  LogScope s;
+  s.scripts("script 1\ncode do(call(2), wait(1))\nscript 2\ncode do(wait(1))\n"
+            "script 3\ncode do(setvar(gref(0), 3))\n");
+  script_names().push_back(ScriptName{3, "three"});
+  s.trigger(1);
+  LogRun run(s);
+  run.tick();
+  s.trigger(3);
+  run.tick();
+  EXPECT_EQ(s.body(),
+            "\r\n           +one() test script"
+            "\r\ntick 0     |      (waiting on wait in two)"
+            "\r\n           | +three() test script ... finished"
+            // Two's end, a called script's, writes nothing.
+            "\r\ntick 1     |      (waiting on wait in one)");
+}
+
+TEST(ScriptLogRuns, KillingScriptsForgetsTheLastLoggedScript) {
+  LogScope s;
+  s.scripts(kTwoScripts);
+  s.trigger(1);
+  run_queued_scripts();
+  kill_all_scripts();
+  // Two takes the slot one had; its line gets no " (queued)" meant for one.
+  s.trigger(2);
+  LogRun(s).tick();
+  EXPECT_EQ(s.body(),
+            "\r\n           +one() test script"
+            "\r\n           +two() test script ... finished"
+            "\r\ntick 0     ");
+}
+
+TEST(ScriptLogRuns, WithProfilingAFinishedLineGivesTheRunTime) {
+  LogScope s;
+  install_script_profiling();
+  static int reads = 0;
+  reads = 0;
+  ScriptRunHooks r = script_run_hooks();
+  r.timer_seconds = [] { return ++reads * 0.0125; };
+  set_script_run_hooks(r);
+  script_profiling_on() = true;
+  s.scripts(kTwoScripts);
+  s.trigger(1);
+  LogRun(s).run();
+  EXPECT_EQ(s.body(), "\r\n           +one() test script ... finished  (took 12.5ms)\r\ntick 0     ");
+}
+
+TEST(ScriptLogRuns, AScriptTriggeredInsideTheInterpreterIsLoggedWhenItFirstRuns) {
+  LogScope s;
+  s.scripts("script 1\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1))))\n"
+            "script 2\ncode do(setvar(gref(1), 2))\n");
+  scripttest::trigger_at_next_check(2, "inner");
+  s.trigger(1);
+  LogRun(s).run();
+  EXPECT_EQ(script_global(1), 2);
+  EXPECT_EQ(s.body(),
+            "\r\n           +one() test script"
+            "\r\n           | !two() inner script ... finished"
+            "\r\n           -one finished"
+            "\r\ntick 0     ");
 }
 
 }  // namespace
