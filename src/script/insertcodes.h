@@ -51,3 +51,6 @@ std::string insert_code_value_from_save(std::int32_t slot, char letter, std::int
 // children in order, gets its text expanded; a "plank holder" below the
 // slice is left with its subtree for its own plank to expand.
 void expand_codes_in_slice_tree(Slice* sl, std::int32_t save_slot);
+// Gives the slices floor's tree expansion (plank menus, default screens)
+// the running game's insert codes.
+void install_slice_insert_codes();

@@ -29,6 +29,7 @@ void install_script_hooks() {
   h.scripterr = hooked_scripterr;
   set_message_hooks(h);
   install_handle_hooks();
+  install_slice_insert_codes();
   install_script_dialogs();
   install_wait_rows();
   install_paused_debugger();

@@ -51,9 +51,9 @@ constexpr std::int32_t pathfind_dest_display = -102100;
 // for every code found with the code's text (between "${" and "}") and the
 // replacement chosen so far, and the caller's own values for it.
 struct InsertCodeArgs;
-using InsertCodeCallback = void (*)(const std::string& code, std::string& text, const InsertCodeArgs& args);
+using SliceInsertCodeCallback = void (*)(const std::string& code, std::string& text, const InsertCodeArgs& args);
 struct InsertCodeArgs {
-  InsertCodeCallback callback = nullptr;
+  SliceInsertCodeCallback callback = nullptr;
   void* data = nullptr;
   std::int32_t arg0 = 0;
   std::int32_t arg1 = 0;

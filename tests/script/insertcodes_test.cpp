@@ -10,6 +10,7 @@
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
 #include "script/script_test_util.h"
+#include "slices/slice_lookup.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -156,6 +157,32 @@ TEST(InsertCodes, ASliceTreeFromItsRootDownLeavingPlankHoldersAlone) {
   expand_codes_in_slice_tree(nullptr, -1);
   DeleteSlice(root);
   DeleteSlice(other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InsertCodes, TheSlicesFloorsTreeExpansionGetsTheGamesCodesAndItsOwnCallback) {
+  CodeScope scope;
+  install_slice_insert_codes();
+  TextSliceData dat;
+  dat.s = "${V0} ${ITEM} ${V-1}";
+  Slice* root = NewSlice(nullptr);
+  Slice* line = NewTextSlice(root, dat);
+  InsertCodeArgs args;
+  args.callback = [](const std::string& code, std::string& text, const InsertCodeArgs& own) {
+    if (code == "ITEM") text = "sword" + std::to_string(own.arg0);
+  };
+  args.arg0 = 3;
+  EXPAND_SLICE_TEXT_INSERT_CODES(root, args);
+  EXPECT_EQ(GetTextSliceString(line), "11 sword3 ${V-1}");
+  // Expanded again from the kept original with a new value.
+  set_script_global(0, 12);
+  EXPAND_SLICE_TEXT_INSERT_CODES(root, args);
+  EXPECT_EQ(GetTextSliceString(line), "12 sword3 ${V-1}");
+  DeleteSlice(root);
+  reset_slice_lookup_state();
 }
 
 }  // namespace
