@@ -236,6 +236,13 @@ const std::vector<LayoutCase> kLayoutCases = {
      with(layout(1, 2), [](LayoutSliceData& d) { d.justified = -1, d.last_row_justified = -1; }), {100, 100},
      {{23, 10}, {23, 10}, {23, 10}, {23, 10}, {23, 10}, {23, 10}, {23, 10}},
      {{0, 0}, {25, 0}, {51, 0}, {77, 0}, {0, 10}, {38, 10}, {77, 10}}},
+    // Sizes read from a document may be anything: the row and the stack
+    // are summed wide, and a place past the 32-bit range stays at its end.
+    {"HugeSlicesEachTakeARow", layout(1, 2), {100, 100}, {{2000000000, 10}, {2000000000, 10}, {10, 10}},
+     {{0, 0}, {0, 10}, {0, 20}}},
+    {"HugeRowsStackToTheEndOfTheRange", layout(1, 2), {100, 100},
+     {{60, 2000000000}, {60, 2000000000}, {60, 10}},
+     {{0, 0}, {0, 2000000000}, {0, 2147483647}}},
     {"JustifiedSingleSliceRowAligns",
      with(layout(1, 2), [](LayoutSliceData& d) { d.justified = -1, d.row_align = 2; }), {100, 100},
      {{30, 10}}, {{70, 0}}},
@@ -339,6 +346,18 @@ TEST_F(SliceLayout, LayoutPlacesBesidePaddingsAndKeepsOffsetsAndFillers) {
   // The filler takes the inner width and so a row of its own.
   EXPECT_EQ(filler->Size, (XYPair{90, 5}));
   EXPECT_EQ(filler->ScreenPos, (XYPair{7 + 4, 9 + 3 + 10}));
+}
+
+TEST_F(SliceLayout, InnerSizeOfDocumentSizesAndPaddingsSaturates) {
+  Slice* lay = under_root(NewLayoutSlice(nullptr, {}));
+  lay->Size = {2000000000, -2000000000};
+  lay->PaddingLeft = -2000000000;
+  lay->PaddingBottom = 2000000000;
+  lay->PaddingTop = 2000000000;
+  Slice* filler = children(lay, 1, {1, 1})[0];
+  filler->Fill = -1;
+  RefreshSliceTree(lay);
+  EXPECT_EQ(filler->Size, (XYPair{2147483647, -2147483647 - 1}));
 }
 
 TEST_F(SliceLayout, LayoutHiddenChildrenTakePlaceUnlessSkipped) {
