@@ -95,17 +95,17 @@ void CalcPanelArea(XYWHRect& rect, Slice* par, std::int32_t childindex) {
   const std::int32_t cross = main == kX ? kY : kX;
   const std::int32_t nearmain = main == kX ? par->PaddingLeft : par->PaddingTop;
   const std::int32_t nearcross = cross == kX ? par->PaddingLeft : par->PaddingTop;
-  const std::int32_t avail = inner(par, main) - dat->padding;
-  const std::int32_t primarylen =
-      saturate_int32(std::int64_t(floor_to_int32(avail * dat->percent)) + dat->pixels);
-  const std::int32_t len0 = dat->primary == 0 ? primarylen : avail - primarylen;
-  const std::int32_t len1 = dat->primary == 1 ? primarylen : avail - primarylen;
-  XYPair pos{}, size{};
-  along(pos, main) = childindex == 0 ? nearmain : nearmain + len0 + dat->padding;
-  along(size, main) = childindex == 0 ? len0 : len1;
-  along(pos, cross) = nearcross;
-  along(size, cross) = inner(par, cross);
-  rect = {par->ScreenPos.x + pos.x, par->ScreenPos.y + pos.y, size.x, size.y};
+  const std::int64_t avail = std::int64_t{inner(par, main)} - dat->padding;
+  const std::int64_t primarylen = std::int64_t{floor_to_int32(double(avail) * dat->percent)} + dat->pixels;
+  const std::int64_t len0 = dat->primary == 0 ? primarylen : avail - primarylen;
+  const std::int64_t len1 = dat->primary == 1 ? primarylen : avail - primarylen;
+  std::int64_t pos[2] = {0, 0}, size[2] = {0, 0};
+  pos[main] = childindex == 0 ? nearmain : nearmain + len0 + dat->padding;
+  size[main] = childindex == 0 ? len0 : len1;
+  pos[cross] = nearcross;
+  size[cross] = inner(par, cross);
+  rect = {saturate_int32(par->ScreenPos.x + pos[kX]), saturate_int32(par->ScreenPos.y + pos[kY]),
+          saturate_int32(size[kX]), saturate_int32(size[kY])};
 }
 
 void NullChildRefresh(Slice*, Slice*, std::int32_t, bool) {}

@@ -180,6 +180,16 @@ TEST_F(SliceLayout, PanelShareOfAHugeOrUndefinedPercentStaysInRange) {
   GetPanelSliceData(panel)->percent = std::nan("");
   CalcPanelArea(r, panel, 0);
   EXPECT_EQ(r.wide, 0);
+  // The other child's share and place are what remains, also at the ends.
+  GetPanelSliceData(panel)->percent = -1e300;
+  CalcPanelArea(r, panel, 1);
+  EXPECT_EQ(r.wide, 2147483647);
+  EXPECT_EQ(r.x, -2147483647 - 1);
+  GetPanelSliceData(panel)->percent = 0.5;
+  GetPanelSliceData(panel)->padding = -2147483647 - 1;
+  CalcPanelArea(r, panel, 1);
+  EXPECT_EQ(r.wide, 1073741874);  // half of 100 + 2^31
+  EXPECT_EQ(r.x, 1073741874 - 2147483648LL);
 }
 
 struct LayoutCase {
