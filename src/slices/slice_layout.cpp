@@ -59,8 +59,12 @@ void GridChildRefresh(Slice* par, Slice* ch, std::int32_t childindex, bool visib
   if (childindex < 0) childindex = SliceIndexInParent(ch);
   const std::int32_t col = childindex % cols;
   const std::int32_t row = childindex / cols;
-  const XYWHRect rect{par->ScreenPos.x + par->PaddingLeft + col * cellw, par->ScreenPos.y + par->PaddingTop + row * cellh,
-                      cellw - par->PaddingLeft - par->PaddingRight, cellh - par->PaddingTop - par->PaddingBottom};
+  // Paddings from a document may be anything; the cell saturates.
+  const XYWHRect rect{
+      saturate_int32(std::int64_t{par->ScreenPos.x} + par->PaddingLeft + std::int64_t{col} * cellw),
+      saturate_int32(std::int64_t{par->ScreenPos.y} + par->PaddingTop + std::int64_t{row} * cellh),
+      saturate_int32(std::int64_t{cellw} - par->PaddingLeft - par->PaddingRight),
+      saturate_int32(std::int64_t{cellh} - par->PaddingTop - par->PaddingBottom)};
   PlaceSliceInRect(ch, rect);
 }
 

@@ -70,6 +70,18 @@ TEST_F(SliceLayout, GridCellsCarryThePaddingAndOverflowIntoRowsBelow) {
   EXPECT_EQ(ch5->ScreenPos.x, 10 + 2 + 60 + 25 - 4);
 }
 
+TEST_F(SliceLayout, GridCellOfDocumentPaddingsSaturates) {
+  Slice* grid = under_root(NewGridSlice(nullptr, {}));
+  grid->Size = {100, 100};
+  grid->PaddingLeft = -2147483647 - 1;
+  grid->PaddingTop = 2000000000;
+  grid->PaddingBottom = 2000000000;
+  Slice* ch = children(grid, 1, {0, 0})[0];
+  ch->Fill = -1;
+  RefreshSliceTree(grid);
+  EXPECT_EQ(screen_rect(ch), (XYWHRect{-2147483647 - 1, 2000000000, 2147483647, -2147483647 - 1}));
+}
+
 TEST_F(SliceLayout, GridWithoutColumnsActsAsOneColumn) {
   Slice* grid = under_root(NewGridSlice(nullptr, {}));
   grid->Size = {50, 30};
