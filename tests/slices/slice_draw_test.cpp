@@ -265,6 +265,20 @@ TEST_P(ScrollThumb, VerticalBarRightOfTheSlice) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollThumb, ::testing::ValuesIn(kThumbCases),
                          [](const ::testing::TestParamInfo<ThumbCase>& p) { return std::string(p.param.name); });
 
+TEST_F(SliceDraw, ScrollContentLongerThanTheRangeStillGetsItsBar) {
+  boxlook()[1] = BoxStyle{4, 2, 0};
+  Slice* scroll = NewSliceByType(slScroll, root(), 0);
+  scroll->Pos = {10, 5};
+  scroll->Size = {100, 100};
+  ChangeScrollSlice(scroll, 1);
+  // From 2147483635 above the page down to the slice's bottom: more than
+  // 2^31 pixels, so the thumb is too thin to show.
+  filled_rect(scroll, {0, -2147483640}, {50, 2147483647}, 9);
+  draw_slice_tree(scroll->Parent, page_);
+  EXPECT_EQ(box_of(2), (XYWHRect{110, 5, 4, 100}));
+  EXPECT_EQ(count_of(4), 0);
+}
+
 TEST_F(SliceDraw, EllipseOfNegativeWidthLiesLeftAndIsCached) {
   Slice* e = NewSliceByType(slEllipse, root(), 0);
   e->Pos = {60, 20};
