@@ -582,4 +582,27 @@ TEST_P(SpriteDissolve, AutoDissolveStepsThenEnds) {
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteDissolve, ::testing::ValuesIn(kDissolveCases),
                          [](const ::testing::TestParamInfo<DissolveCase>& p) { return std::string(p.param.name); });
 
+// A document may give the longest dissolve and a tick at either end of it.
+TEST_F(SliceDraw, DissolveOfTheLongestTimeAtItsEnds) {
+  constexpr std::int32_t kLongest = 2147483647;
+  Slice* sp = sprite_slice(root(), {16, 16}, 1);
+  sp->Pos = {8, 8};
+  auto* dat = GetSpriteSliceData(sp);
+  dat->dissolving = dat->d_auto = dat->d_back = -1;
+  dat->d_time = kLongest;
+  dat->d_tick = -1;
+  dat->d_type = 3;
+  draw_slice_tree(sp->Parent, page_);
+  FramePtr want = reference();
+  frame_draw_with_effects(dat->img.sprite, nullptr, 8, 8, true, want.get(), def_drawoptions, kLongest, kLongest, 3);
+  EXPECT_TRUE(page_is(want.get()));
+  EXPECT_EQ(dat->d_tick, 0);
+
+  dat->d_back = 0;
+  dat->d_tick = kLongest;
+  draw_slice_tree(sp->Parent, page_);
+  EXPECT_EQ(dat->dissolving, 0);
+  EXPECT_EQ(dat->d_auto, 0);
+}
+
 }  // namespace
