@@ -50,7 +50,7 @@ void draw_children_in_order(Slice* sl, std::int32_t page) {
 void draw_scroll_bar(Slice* sl, std::int32_t page, std::int32_t axis, XYPair boxstart, XYPair boxend,
                      const BoxStyle& look) {
   const std::int32_t size = axis == 0 ? sl->Size.x : sl->Size.y;
-  const std::int64_t extent = std::int64_t(axis == 0 ? boxend.x - boxstart.x : boxend.y - boxstart.y);
+  const std::int64_t extent = axis == 0 ? std::int64_t{boxend.x} - boxstart.x : std::int64_t{boxend.y} - boxstart.y;
   if (extent <= size) return;
   const double ratio = double(size) / double(extent);
   const std::int32_t screen = axis == 0 ? sl->ScreenPos.x : sl->ScreenPos.y;

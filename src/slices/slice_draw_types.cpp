@@ -15,7 +15,6 @@
 #include "graphics/text_measure.h"
 #include "graphics/text_render.h"
 #include "graphics/uicolors.h"
-#include "graphics/window.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_types.h"
 
@@ -24,7 +23,6 @@ namespace {
 constexpr std::int32_t kUiText = 13;
 constexpr std::int32_t kUiCursor = 7;  // 7 and 8 alternate as the cursor blinks
 constexpr std::int32_t kLineHeight = 10, kCharWidth = 8;
-constexpr std::int32_t kNoWrap = 999999999;
 
 std::int32_t colour(std::int32_t code) { return slice_color_to_index(code, true); }
 
@@ -77,11 +75,7 @@ void draw_plain_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32
 
 void draw_rich_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_t page) {
   UpdateTextSlice(sl);
-  std::int32_t wide = kNoWrap;
-  if (dat->wrap)
-    wide = sl->Size.x >= 8
-               ? sl->Size.x
-               : std::int32_t(std::clamp<std::int64_t>(std::int64_t(get_resolution().x) - sl->ScreenPos.x, 1, kNoWrap));
+  const std::int32_t wide = rich_text_wrap_width(sl, dat->wrap != 0);
   std::int32_t font = dat->font ? dat->font : dat->outline ? 1 : 0;
   if (font < 0 || font >= FONT_SLOTS || !font_loaded(font)) font = 0;
   dat->insert_tog ^= 1;

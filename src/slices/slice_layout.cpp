@@ -17,10 +17,16 @@ std::int32_t dir_sign(std::int32_t dir) { return dir == 1 || dir == 2 ? 1 : -1; 
 
 std::int32_t& along(XYPair& p, std::int32_t axis) { return axis == kX ? p.x : p.y; }
 
-// The inner length of a slice on an axis.
+std::int32_t saturate_int32(std::int64_t v) {
+  return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()));
+}
+
+// The inner length of a slice on an axis; sizes and paddings from a
+// document may be anything, so it saturates.
 std::int32_t inner(const Slice* sl, std::int32_t axis) {
-  return axis == kX ? sl->Size.x - sl->PaddingLeft - sl->PaddingRight
-                    : sl->Size.y - sl->PaddingTop - sl->PaddingBottom;
+  return saturate_int32(axis == kX ? std::int64_t{sl->Size.x} - sl->PaddingLeft - sl->PaddingRight
+                                   : std::int64_t{sl->Size.y} - sl->PaddingTop - sl->PaddingBottom);
 }
 
 // A percentage read from a document may be anything: the share saturates
@@ -33,10 +39,6 @@ std::int32_t floor_to_int32(double v) {
   return std::int32_t(v);
 }
 
-std::int32_t saturate_int32(std::int64_t v) {
-  return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                               std::numeric_limits<std::int32_t>::max()));
-}
 
 Slice* first_in_row(Slice* sl, bool skip_hidden) {
   while (skip_hidden && sl && !sl->Visible) sl = sl->NextSibling;
@@ -57,8 +59,12 @@ void GridChildRefresh(Slice* par, Slice* ch, std::int32_t childindex, bool visib
   if (childindex < 0) childindex = SliceIndexInParent(ch);
   const std::int32_t col = childindex % cols;
   const std::int32_t row = childindex / cols;
-  const XYWHRect rect{par->ScreenPos.x + par->PaddingLeft + col * cellw, par->ScreenPos.y + par->PaddingTop + row * cellh,
-                      cellw - par->PaddingLeft - par->PaddingRight, cellh - par->PaddingTop - par->PaddingBottom};
+  // Paddings from a document may be anything; the cell saturates.
+  const XYWHRect rect{
+      saturate_int32(std::int64_t{par->ScreenPos.x} + par->PaddingLeft + std::int64_t{col} * cellw),
+      saturate_int32(std::int64_t{par->ScreenPos.y} + par->PaddingTop + std::int64_t{row} * cellh),
+      saturate_int32(std::int64_t{cellw} - par->PaddingLeft - par->PaddingRight),
+      saturate_int32(std::int64_t{cellh} - par->PaddingTop - par->PaddingBottom)};
   PlaceSliceInRect(ch, rect);
 }
 
@@ -93,17 +99,17 @@ void CalcPanelArea(XYWHRect& rect, Slice* par, std::int32_t childindex) {
   const std::int32_t cross = main == kX ? kY : kX;
   const std::int32_t nearmain = main == kX ? par->PaddingLeft : par->PaddingTop;
   const std::int32_t nearcross = cross == kX ? par->PaddingLeft : par->PaddingTop;
-  const std::int32_t avail = inner(par, main) - dat->padding;
-  const std::int32_t primarylen =
-      saturate_int32(std::int64_t(floor_to_int32(avail * dat->percent)) + dat->pixels);
-  const std::int32_t len0 = dat->primary == 0 ? primarylen : avail - primarylen;
-  const std::int32_t len1 = dat->primary == 1 ? primarylen : avail - primarylen;
-  XYPair pos{}, size{};
-  along(pos, main) = childindex == 0 ? nearmain : nearmain + len0 + dat->padding;
-  along(size, main) = childindex == 0 ? len0 : len1;
-  along(pos, cross) = nearcross;
-  along(size, cross) = inner(par, cross);
-  rect = {par->ScreenPos.x + pos.x, par->ScreenPos.y + pos.y, size.x, size.y};
+  const std::int64_t avail = std::int64_t{inner(par, main)} - dat->padding;
+  const std::int64_t primarylen = std::int64_t{floor_to_int32(double(avail) * dat->percent)} + dat->pixels;
+  const std::int64_t len0 = dat->primary == 0 ? primarylen : avail - primarylen;
+  const std::int64_t len1 = dat->primary == 1 ? primarylen : avail - primarylen;
+  std::int64_t pos[2] = {0, 0}, size[2] = {0, 0};
+  pos[main] = childindex == 0 ? nearmain : nearmain + len0 + dat->padding;
+  size[main] = childindex == 0 ? len0 : len1;
+  pos[cross] = nearcross;
+  size[cross] = inner(par, cross);
+  rect = {saturate_int32(par->ScreenPos.x + pos[kX]), saturate_int32(par->ScreenPos.y + pos[kY]),
+          saturate_int32(size[kX]), saturate_int32(size[kY])};
 }
 
 void NullChildRefresh(Slice*, Slice*, std::int32_t, bool) {}
@@ -116,30 +122,32 @@ void SpaceRow(LayoutSliceData& dat, Slice* layout, Slice* first, std::int32_t ax
   breadth = dat.min_breadth;
   Slice* sl = first_in_row(first, dat.skip_hidden);
   if (!sl) return report_engine_bug("SpaceRow: no children");
-  std::int32_t pos = 0;
+  // Sizes and paddings come from documents: the row is summed wide.
+  std::vector<std::int64_t> wide;
+  std::int64_t pos = 0;
   while (true) {
-    const std::int32_t size = along(sl->Size, axis);
-    offsets.push_back(sign == -1 ? -pos + avail - size : pos);
+    const std::int64_t size = along(sl->Size, axis);
+    wide.push_back(sign == -1 ? -pos + avail - size : pos);
     pos += size + dat.padding0;
     breadth = std::max(breadth, along(sl->Size, cross));
     sl = next_in_row(sl, dat.skip_hidden);
     if (!sl || pos + along(sl->Size, axis) > avail) break;
   }
-  const std::int32_t leftover = avail - (pos - dat.padding0);
-  const auto count = std::int32_t(offsets.size());
-  std::int32_t shift = 0;
+  const std::int64_t leftover = avail - (pos - dat.padding0);
+  const auto count = std::int32_t(wide.size());
+  std::int64_t shift = 0;
   if (dat.justified && count > 1) {
     double spacing = double(leftover) / (count - 1);
     if (!sl && !dat.last_row_justified) spacing = std::min(spacing, dat.last_row_spacing);
     dat.last_row_spacing = spacing;
-    for (std::int32_t i = 1; i < count; ++i) offsets[std::size_t(i)] += sign * floor_to_int32(i * spacing);
+    for (std::int32_t i = 1; i < count; ++i) wide[std::size_t(i)] += sign * std::int64_t{floor_to_int32(i * spacing)};
   } else {
     if (sign == -1) shift = -leftover;
     if (dat.row_align == 1) shift += leftover / 2;
     if (dat.row_align == 2) shift += leftover;
   }
   shift += dir_axis(dat.dir0) == kY ? layout->PaddingTop : layout->PaddingLeft;
-  for (std::int32_t& off : offsets) off += shift;
+  for (std::int64_t off : wide) offsets.push_back(saturate_int32(off + shift));
 }
 
 void LayoutChildrenRefresh(Slice* par) {
@@ -151,11 +159,12 @@ void LayoutChildrenRefresh(Slice* par) {
   const std::int32_t rowsign = dir_sign(dat->dir0);
   const std::int32_t stackaxis = dir_axis(dat->dir1);
   const std::int32_t stacksign = dir_sign(dat->dir1);
-  XYPair cursor{};
+  // Summed wide: rows of document-given breadths may stack past the range.
+  std::int64_t cursor[2] = {0, 0};
   if (stackaxis == kY) {
-    cursor.y = stacksign == 1 ? par->PaddingTop : par->Size.y - par->PaddingBottom;
+    cursor[kY] = stacksign == 1 ? std::int64_t{par->PaddingTop} : std::int64_t{par->Size.y} - par->PaddingBottom;
   } else {
-    cursor.x = stacksign == 1 ? par->PaddingLeft : par->Size.x - par->PaddingRight;
+    cursor[kX] = stacksign == 1 ? std::int64_t{par->PaddingLeft} : std::int64_t{par->Size.x} - par->PaddingRight;
   }
   dat->last_row_spacing = 0.0;
 
@@ -171,15 +180,16 @@ void LayoutChildrenRefresh(Slice* par) {
     SpaceRow(*dat, par, ch, rowaxis, rowsign, offsets, breadth);
     if (offsets.empty()) break;
     for (std::int32_t off : offsets) {
-      along(cursor, rowaxis) = off;
-      XYPair screen{par->ScreenPos.x + cursor.x + ch->Pos.x, par->ScreenPos.y + cursor.y + ch->Pos.y};
-      if (stacksign == -1) along(screen, stackaxis) -= breadth;
-      const std::int32_t gap = breadth - along(ch->Size, stackaxis);
-      if (dat->cell_align == 1) along(screen, stackaxis) += gap / 2;
-      if (dat->cell_align == 2) along(screen, stackaxis) += gap;
-      ch->ScreenPos = screen;
+      cursor[rowaxis] = off;
+      std::int64_t screen[2] = {std::int64_t{par->ScreenPos.x} + cursor[kX] + ch->Pos.x,
+                                std::int64_t{par->ScreenPos.y} + cursor[kY] + ch->Pos.y};
+      if (stacksign == -1) screen[stackaxis] -= breadth;
+      const std::int64_t gap = std::int64_t{breadth} - along(ch->Size, stackaxis);
+      if (dat->cell_align == 1) screen[stackaxis] += gap / 2;
+      if (dat->cell_align == 2) screen[stackaxis] += gap;
+      ch->ScreenPos = {saturate_int32(screen[kX]), saturate_int32(screen[kY])};
       ch = next_in_row(ch, dat->skip_hidden);
     }
-    along(cursor, stackaxis) += stacksign * (breadth + dat->padding1);
+    cursor[stackaxis] += stacksign * (std::int64_t{breadth} + dat->padding1);
   }
 }

@@ -324,11 +324,15 @@ void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos) {
     frame_draw_page(spr, dat->img.pal, pos.x, pos.y, trans, page, dat->drawopts);
     return;
   }
-  const std::int32_t tick = dat->d_back ? length - dat->d_tick : dat->d_tick;
+  // A document's time and tick may lie at the ends of the range.
+  constexpr std::int64_t kMaxTick = std::numeric_limits<std::int32_t>::max();
+  const auto tick =
+      std::int32_t(std::min(dat->d_back ? std::int64_t{length} - dat->d_tick : std::int64_t{dat->d_tick}, kMaxTick));
   frame_draw_with_effects(spr, dat->img.pal, pos.x, pos.y, trans, graphics_hooks().page_frame(page), dat->drawopts,
                           length, tick, dat->d_type);
   if (dat->d_auto) {
-    dat->d_tick++;
-    if (dat->d_tick > length) dat->dissolving = dat->d_auto = 0;
+    const std::int64_t next = std::int64_t{dat->d_tick} + 1;
+    dat->d_tick = std::int32_t(std::min(next, kMaxTick));
+    if (next > length) dat->dissolving = dat->d_auto = 0;
   }
 }

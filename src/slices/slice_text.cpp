@@ -22,6 +22,11 @@ TextSliceData* text_data(Slice* sl, const char* name) {
 
 }  // namespace
 
+std::int32_t rich_text_wrap_width(const Slice* sl, bool wrap) {
+  if (!wrap) return kNoWrap;
+  return sl->Size.x >= 8 ? sl->Size.x : room_right_of(sl, 1);
+}
+
 void SplitTextSliceLines(Slice* sl, std::vector<std::string>& lines) {
   lines.clear();
   TextSliceData* dat = text_data(sl, "SplitTextSliceLines");
@@ -39,9 +44,7 @@ void UpdateTextSlice(Slice* sl) {
   TextSliceData* dat = text_data(sl, "UpdateTextSlice");
   if (!dat) return;
   if (dat->use_render_text) {
-    std::int32_t wide = kNoWrap;
-    if (dat->wrap) wide = sl->Size.x >= 8 ? sl->Size.x : room_right_of(sl, 1);
-    const XYPair size = text_size(dat->s, wide, dat->outline ? 1 : 0);
+    const XYPair size = text_size(dat->s, rich_text_wrap_width(sl, dat->wrap != 0), dat->outline ? 1 : 0);
     sl->Size.y = size.y;
     if (!dat->wrap) sl->Size.x = size.x;
     return;

@@ -247,6 +247,10 @@ void UpdateTextSlice(Slice* sl);
 inline void UpdateTextSliceSize(Slice* sl) { UpdateTextSlice(sl); }
 // The lines a text slice shows (wrapped when wrap is set); sets line_count.
 void SplitTextSliceLines(Slice* sl, std::vector<std::string>& lines);
+// The width a rich-text slice wraps at: its Width, or below 8 what is left
+// of the screen right of it (at least 1); a width nothing reaches without
+// wrap.
+std::int32_t rich_text_wrap_width(const Slice* sl, bool wrap);
 
 // Whether the size of a slice is free to set; the axes the slice editor
 // lets the user drag (bit 0 width, bit 1 height).

@@ -265,6 +265,20 @@ TEST_P(ScrollThumb, VerticalBarRightOfTheSlice) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollThumb, ::testing::ValuesIn(kThumbCases),
                          [](const ::testing::TestParamInfo<ThumbCase>& p) { return std::string(p.param.name); });
 
+TEST_F(SliceDraw, ScrollContentLongerThanTheRangeStillGetsItsBar) {
+  boxlook()[1] = BoxStyle{4, 2, 0};
+  Slice* scroll = NewSliceByType(slScroll, root(), 0);
+  scroll->Pos = {10, 5};
+  scroll->Size = {100, 100};
+  ChangeScrollSlice(scroll, 1);
+  // From 2147483635 above the page down to the slice's bottom: more than
+  // 2^31 pixels, so the thumb is too thin to show.
+  filled_rect(scroll, {0, -2147483640}, {50, 2147483647}, 9);
+  draw_slice_tree(scroll->Parent, page_);
+  EXPECT_EQ(box_of(2), (XYWHRect{110, 5, 4, 100}));
+  EXPECT_EQ(count_of(4), 0);
+}
+
 TEST_F(SliceDraw, EllipseOfNegativeWidthLiesLeftAndIsCached) {
   Slice* e = NewSliceByType(slEllipse, root(), 0);
   e->Pos = {60, 20};
@@ -567,5 +581,28 @@ TEST_P(SpriteDissolve, AutoDissolveStepsThenEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteDissolve, ::testing::ValuesIn(kDissolveCases),
                          [](const ::testing::TestParamInfo<DissolveCase>& p) { return std::string(p.param.name); });
+
+// A document may give the longest dissolve and a tick at either end of it.
+TEST_F(SliceDraw, DissolveOfTheLongestTimeAtItsEnds) {
+  constexpr std::int32_t kLongest = 2147483647;
+  Slice* sp = sprite_slice(root(), {16, 16}, 1);
+  sp->Pos = {8, 8};
+  auto* dat = GetSpriteSliceData(sp);
+  dat->dissolving = dat->d_auto = dat->d_back = -1;
+  dat->d_time = kLongest;
+  dat->d_tick = -1;
+  dat->d_type = 3;
+  draw_slice_tree(sp->Parent, page_);
+  FramePtr want = reference();
+  frame_draw_with_effects(dat->img.sprite, nullptr, 8, 8, true, want.get(), def_drawoptions, kLongest, kLongest, 3);
+  EXPECT_TRUE(page_is(want.get()));
+  EXPECT_EQ(dat->d_tick, 0);
+
+  dat->d_back = 0;
+  dat->d_tick = kLongest;
+  draw_slice_tree(sp->Parent, page_);
+  EXPECT_EQ(dat->dissolving, 0);
+  EXPECT_EQ(dat->d_auto, 0);
+}
 
 }  // namespace

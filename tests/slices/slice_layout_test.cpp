@@ -70,6 +70,18 @@ TEST_F(SliceLayout, GridCellsCarryThePaddingAndOverflowIntoRowsBelow) {
   EXPECT_EQ(ch5->ScreenPos.x, 10 + 2 + 60 + 25 - 4);
 }
 
+TEST_F(SliceLayout, GridCellOfDocumentPaddingsSaturates) {
+  Slice* grid = under_root(NewGridSlice(nullptr, {}));
+  grid->Size = {100, 100};
+  grid->PaddingLeft = -2147483647 - 1;
+  grid->PaddingTop = 2000000000;
+  grid->PaddingBottom = 2000000000;
+  Slice* ch = children(grid, 1, {0, 0})[0];
+  ch->Fill = -1;
+  RefreshSliceTree(grid);
+  EXPECT_EQ(screen_rect(ch), (XYWHRect{-2147483647 - 1, 2000000000, 2147483647, -2147483647 - 1}));
+}
+
 TEST_F(SliceLayout, GridWithoutColumnsActsAsOneColumn) {
   Slice* grid = under_root(NewGridSlice(nullptr, {}));
   grid->Size = {50, 30};
@@ -180,6 +192,16 @@ TEST_F(SliceLayout, PanelShareOfAHugeOrUndefinedPercentStaysInRange) {
   GetPanelSliceData(panel)->percent = std::nan("");
   CalcPanelArea(r, panel, 0);
   EXPECT_EQ(r.wide, 0);
+  // The other child's share and place are what remains, also at the ends.
+  GetPanelSliceData(panel)->percent = -1e300;
+  CalcPanelArea(r, panel, 1);
+  EXPECT_EQ(r.wide, 2147483647);
+  EXPECT_EQ(r.x, -2147483647 - 1);
+  GetPanelSliceData(panel)->percent = 0.5;
+  GetPanelSliceData(panel)->padding = -2147483647 - 1;
+  CalcPanelArea(r, panel, 1);
+  EXPECT_EQ(r.wide, 1073741874);  // half of 100 + 2^31
+  EXPECT_EQ(r.x, 1073741874 - 2147483648LL);
 }
 
 struct LayoutCase {
@@ -236,6 +258,13 @@ const std::vector<LayoutCase> kLayoutCases = {
      with(layout(1, 2), [](LayoutSliceData& d) { d.justified = -1, d.last_row_justified = -1; }), {100, 100},
      {{23, 10}, {23, 10}, {23, 10}, {23, 10}, {23, 10}, {23, 10}, {23, 10}},
      {{0, 0}, {25, 0}, {51, 0}, {77, 0}, {0, 10}, {38, 10}, {77, 10}}},
+    // Sizes read from a document may be anything: the row and the stack
+    // are summed wide, and a place past the 32-bit range stays at its end.
+    {"HugeSlicesEachTakeARow", layout(1, 2), {100, 100}, {{2000000000, 10}, {2000000000, 10}, {10, 10}},
+     {{0, 0}, {0, 10}, {0, 20}}},
+    {"HugeRowsStackToTheEndOfTheRange", layout(1, 2), {100, 100},
+     {{60, 2000000000}, {60, 2000000000}, {60, 10}},
+     {{0, 0}, {0, 2000000000}, {0, 2147483647}}},
     {"JustifiedSingleSliceRowAligns",
      with(layout(1, 2), [](LayoutSliceData& d) { d.justified = -1, d.row_align = 2; }), {100, 100},
      {{30, 10}}, {{70, 0}}},
@@ -339,6 +368,18 @@ TEST_F(SliceLayout, LayoutPlacesBesidePaddingsAndKeepsOffsetsAndFillers) {
   // The filler takes the inner width and so a row of its own.
   EXPECT_EQ(filler->Size, (XYPair{90, 5}));
   EXPECT_EQ(filler->ScreenPos, (XYPair{7 + 4, 9 + 3 + 10}));
+}
+
+TEST_F(SliceLayout, InnerSizeOfDocumentSizesAndPaddingsSaturates) {
+  Slice* lay = under_root(NewLayoutSlice(nullptr, {}));
+  lay->Size = {2000000000, -2000000000};
+  lay->PaddingLeft = -2000000000;
+  lay->PaddingBottom = 2000000000;
+  lay->PaddingTop = 2000000000;
+  Slice* filler = children(lay, 1, {1, 1})[0];
+  filler->Fill = -1;
+  RefreshSliceTree(lay);
+  EXPECT_EQ(filler->Size, (XYPair{2147483647, -2147483647 - 1}));
 }
 
 TEST_F(SliceLayout, LayoutHiddenChildrenTakePlaceUnlessSkipped) {
