@@ -127,6 +127,21 @@ const Case kCases[] = {
      "script 1\ncode do(while(<<(global(0), 2), do(inc(gref(0), 1), setvar(gref(50001), 5),"
      " inc(gref(50001), 1), setvar(gref(1), global(50001)))), setvar(gref(2), 1))\n",
      0, 0},
+    // The runtime generator is drawn in the same order by both.
+    {"random_conditions_and_values",
+     "script 1\nvariables 1\ncode do(while(random(0, 3), do(inc(gref(0), 1), setvar(lref(0), random(-5, 5)),"
+     " inc(gref(1), local(0)), setvar(gref(2), add(random(1, 9), random(10, 90))))))\n",
+     0, 0},
+    {"leaf_conditions_and_an_empty_body",
+     "script 1\ncode do(setvar(gref(0), 5), while(global(0), do(dec(gref(0), 1), inc(gref(1), 2))),"
+     " while(<<(global(2), 3), do()), setvar(gref(3), 1))\n",
+     0, 3},
+    // A variable of an enclosing frame the script does not have ends all
+    // scripts, in the middle of a loop the own frame's slots run in.
+    {"nonlocals_beside_locals",
+     "script 1\nvariables 2\ncode do(setvar(lref(0), 4), while(>>(local(0), 0), do(dec(lref(0), 1),"
+     " inc(lref(1), nonlocal(1, 1)), setvar(gref(1), xor(local(1), ^^(local(0), 0))))), setvar(gref(0), local(1)))\n",
+     0, 0},
 };
 
 class DecodedAgainstWalk : public ::testing::TestWithParam<Case> {};
