@@ -178,8 +178,11 @@ void eval_args_fast(ScriptState& s) {
     g.current_node = code + ptr;
     g.stack.top = top;
   };
+  // With breakpoints checked the walk stops inside short-circuits and their
+  // parents, which a program would run past.
   const std::vector<std::int32_t>* const fast =
-      s.scr != nullptr && fastcode::usable(s.scr->fast, frame0) ? &s.scr->fast : nullptr;
+      s.scr != nullptr && !script_breakpoint_hook_set() && fastcode::usable(s.scr->fast, frame0) ? &s.scr->fast
+                                                                                                 : nullptr;
   if (fast != nullptr && curargn == 0 && is_flow(n, flowwhile)) {
     const std::int32_t* rec = fastcode::record_at(*fast, ptr);
     if (rec != nullptr && run_while(s, rec)) return;

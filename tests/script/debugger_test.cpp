@@ -9,6 +9,7 @@
 
 #include "script/interpreter.h"
 #include "script/run_test_util.h"
+#include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
 
 namespace {
@@ -102,6 +103,30 @@ TEST(Debugger, StepStopsAtEveryNodeButAnIfOnlyAfterItsCondition) {
   }
   EXPECT_EQ(ifs, 1) << stops_text();
   EXPECT_GE(g_stops.size(), 4u) << stops_text();
+}
+
+// The walk decides a short-circuit or an exclusive or after its first
+// argument, which is a stop; the pre-decoded form must not run past it.
+TEST(Debugger, StepStopsInsideShortCircuitsWithThePreDecodedFormToo) {
+  const char* source =
+      "script 1\ncode do(setvar(gref(0), 1), setvar(gref(1), 2), if(&&(global(0), global(1)), then(setvar(gref(2),"
+      " ||(global(0), 0))), else()), setvar(gref(3), ^^(global(1), 0)))\n";
+  std::string texts[2];
+  for (const bool decoded : {false, true}) {
+    StepScope s;
+    s.scripts(source);
+    ScriptData* d = load_script(1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(d->fast.empty());
+    if (!decoded) d->fast.clear();
+    s.trigger(1);
+    s.step_run(kS, std::vector<int>(80, kS));
+    EXPECT_EQ(script_global(2), 1);
+    EXPECT_EQ(script_global(3), 1);
+    texts[decoded] = stops_text();
+  }
+  EXPECT_NE(texts[0].find(" k" + std::to_string(tymath) + " id20 a1\n"), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[1], texts[0]);
 }
 
 TEST(Debugger, FinishRunsThroughTheCalleeAndNextScriptStopsInAnotherInstance) {

@@ -127,6 +127,21 @@ const Case kCases[] = {
      "script 1\ncode do(while(<<(global(0), 2), do(inc(gref(0), 1), setvar(gref(50001), 5),"
      " inc(gref(50001), 1), setvar(gref(1), global(50001)))), setvar(gref(2), 1))\n",
      0, 0},
+    // The runtime generator is drawn in the same order by both.
+    {"random_conditions_and_values",
+     "script 1\nvariables 1\ncode do(while(random(0, 3), do(inc(gref(0), 1), setvar(lref(0), random(-5, 5)),"
+     " inc(gref(1), local(0)), setvar(gref(2), add(random(1, 9), random(10, 90))))))\n",
+     0, 0},
+    {"leaf_conditions_and_an_empty_body",
+     "script 1\ncode do(setvar(gref(0), 5), while(global(0), do(dec(gref(0), 1), inc(gref(1), 2))),"
+     " while(<<(global(2), 3), do()), setvar(gref(3), 1))\n",
+     0, 3},
+    // A variable of an enclosing frame the script does not have ends all
+    // scripts, in the middle of a loop the own frame's slots run in.
+    {"nonlocals_beside_locals",
+     "script 1\nvariables 2\ncode do(setvar(lref(0), 4), while(>>(local(0), 0), do(dec(lref(0), 1),"
+     " inc(lref(1), nonlocal(1, 1)), setvar(gref(1), xor(local(1), ^^(local(0), 0))))), setvar(gref(0), local(1)))\n",
+     0, 0},
 };
 
 class DecodedAgainstWalk : public ::testing::TestWithParam<Case> {};
@@ -143,5 +158,67 @@ TEST_P(DecodedAgainstWalk, SameEffects) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DecodedAgainstWalk, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// Loops of random statements over a few globals and locals, edge values
+// and every math function, against the walk; with an even seed only
+// functions that cannot fail, so that the whole loop has a record.
+class RandomExpressions : public ::testing::TestWithParam<unsigned> {
+ protected:
+  unsigned state_ = 0;
+  bool pure_ = false;
+  unsigned next(unsigned n) {
+    state_ = state_ * 1103515245u + 12345u;
+    return (state_ >> 8) % n;
+  }
+  std::string leaf() {
+    static const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "7", "65536", "-2147483648", "2147483647"};
+    switch (next(3)) {
+      case 0: return kNumbers[next(9)];
+      case 1: return "global(" + std::to_string(next(9)) + ")";
+      default: return "local(" + std::to_string(next(4)) + ")";
+    }
+  }
+  std::string expr(int depth) {
+    static const char* const kMath[] = {"random", "exponent", "mod", "divide", "multiply", "subtract", "add",
+                                        "xor",    "or",       "and", "equal",  "!equal",   "<<",       ">>",
+                                        "<=",     ">=",       "&&",  "||",     "^^"};
+    static const char* const kUnary[] = {"not", "abs", "sign", "sqrt"};
+    static const char* const kDivisors[] = {"1", "-1", "2", "3", "7", "65536"};
+    const unsigned pick = depth > 3 ? 0 : next(8);
+    if (pick < 2) return leaf();
+    if (pick == 2) return std::string(kUnary[next(pure_ ? 3 : 4)]) + "(" + expr(depth + 1) + ")";
+    if (pick == 3) return assignment(depth + 1);
+    const std::string name = kMath[pure_ ? 2 + next(17) : next(19)];
+    // Random draws over huge ranges differ only in rounding; keep them small.
+    if (name == "random") return "random(" + std::to_string(next(5)) + ", 9)";
+    if (pure_ && (name == "mod" || name == "divide"))
+      return name + "(" + expr(depth + 1) + ", " + kDivisors[next(6)] + ")";
+    return std::string(name) + "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+  }
+  std::string assignment(int depth) {
+    static const char* const kAssign[] = {"setvar", "inc", "dec"};
+    const std::string ref = next(2) ? "gref(" + std::to_string(next(9)) + ")" : "lref(" + std::to_string(next(4)) + ")";
+    return std::string(kAssign[next(3)]) + "(" + ref + ", " + expr(depth) + ")";
+  }
+};
+
+TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
+  state_ = GetParam();
+  pure_ = GetParam() % 2 == 0;
+  std::string body = "inc(gref(9), 1)";
+  for (int i = 0; i < 24; ++i) body += ", " + assignment(0);
+  const std::string source = "script 1\nvariables 4\ncode do(while(<<(global(9), 3), do(" + body + ")))\n";
+  const Case c{"random", source.c_str(), 0, 0};
+  const Trace walk = run(c, false);
+  const Trace decoded = run(c, true);
+  EXPECT_EQ(walk.globals[9], 3) << source;
+  EXPECT_EQ(decoded.globals, walk.globals) << source;
+  EXPECT_EQ(decoded.messages, walk.messages) << source;
+  EXPECT_EQ(decoded.checks.size(), walk.checks.size()) << source;
+  for (std::size_t i = 0; i < walk.checks.size() && i < decoded.checks.size(); ++i)
+    EXPECT_TRUE(decoded.checks[i] == walk.checks[i]) << "check " << i << "\n" << source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomExpressions, ::testing::Range(1u, 13u));
 
 }  // namespace
