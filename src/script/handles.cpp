@@ -282,6 +282,7 @@ void install_handle_hooks() {
   h.plotslices_size = plotslices_size;
   h.plotslice_at = plotslice_at;
   h.clear_plotslice = clear_plotslice;
+  h.set_plotslice_handle = set_plotslice_handle;
   set_slice_hooks(h);
 }
 

@@ -10,6 +10,8 @@
 #include "script/waitrows.h"
 #include "script/run_test_util.h"
 #include "slices/slice.h"
+#include "slices/slice_persist.h"
+#include "storage/reload.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -217,6 +219,25 @@ TEST(PlotSlices, DeletingASliceEmptiesItsEntry) {
   DeleteSliceChildren(parent);
   EXPECT_EQ(plotslice_at(h), nullptr);
   EXPECT_FALSE(valid_plotslice(h, 0));
+}
+
+TEST(PlotSlices, ASavedHandleComesBackIntoTheTableWhenATreeIsLoaded) {
+  HandleScope s;
+  Slice* saved = s.slice();
+  Slice* child = NewSlice(saved);
+  set_plotslice_handle(child, 40);
+  RELOAD::DocPtr doc(RELOAD::CreateDocument());
+  RELOAD::ReloadNode* root = RELOAD::CREATENODE(doc.get(), "root");
+  RELOAD::SETROOTNODE(doc.get(), root);
+  SliceSaveToNode(saved, root, true);
+  DeleteSlice(child);
+  ASSERT_EQ(plotslice_at(40), nullptr);
+
+  Slice* loaded = s.slice();
+  SliceLoadFromNode(loaded, root, true);
+  ASSERT_NE(loaded->FirstChild, nullptr);
+  EXPECT_EQ(plotslice_at(40), loaded->FirstChild);
+  EXPECT_EQ(loaded->FirstChild->TableSlot, 40);
 }
 
 TEST(WaitRows, ADeletedSliceEndsBothSliceWaitsAtOnce) {
