@@ -1,6 +1,12 @@
 // Battle-data steps: the extended attack lump, stale words of attacks,
 // enemies and heroes, and old attack bits turned into their current form.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
 #include "core/filesys.h"
+#include "gamedata/attacks.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/upgrade.h"
@@ -24,6 +30,24 @@ void change_bit(Bytes& bytes, std::int64_t first_word, std::int32_t bit, bool va
   std::int32_t w = word_at(bytes, first_word + bit / 16);
   w = value ? (w | (1 << (bit % 16))) : (w & ~(1 << (bit % 16)));
   set_word_at(bytes, first_word + bit / 16, w);
+}
+
+// The conditions the attack loader reads from the old bits of the joined
+// record (fix bit 17 is still unset on disk while its step runs).
+std::array<ElementalFailCondition, 64> old_fail_conditions(const Bytes& dt6, const Bytes& bin, std::int64_t attack,
+                                                           std::int64_t bin_words) {
+  std::vector<int> buffer(std::size_t(std::max(attack_array_size(), std::int32_t(40 + bin_words))), 0);
+  for (std::int64_t w = 0; w < 40; w++) buffer[std::size_t(w)] = word_at(dt6, 40 * attack + w);
+  for (std::int64_t w = 0; w < bin_words; w++) buffer[std::size_t(40 + w)] = word_at(bin, attack * bin_words + w);
+  AttackData data;
+  convert_attack_record(buffer, data);
+  return data.elemental_fail_conditions;
+}
+
+void put_float_words(Bytes& bytes, std::int64_t index, float value) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  set_word_at(bytes, index, std::int32_t(bits & 0xFFFF));
+  set_word_at(bytes, index + 1, std::int32_t(bits >> 16));
 }
 
 }  // namespace
@@ -75,13 +99,11 @@ void reset_hero_hand_points() {
   put_lump(path, std::move(bytes));
 }
 
-// The stun and "Damage MP" parts of the attack pass. The elemental failure
-// conditions come from the attack loader's conversion of the old data,
-// which this pass does not make: fix bit 17 stays unset for it.
 void attack_pass() {
   bool stun = !GETFIXBIT(2);
   bool damage_mp = !GETFIXBIT(21) && full_upgrade_enabled();
-  if (!stun && !damage_mp) return;
+  bool failures = !GETFIXBIT(17) && full_upgrade_enabled();
+  if (!stun && !damage_mp && !failures) return;
   if (stun) {
     rpgfix("Target disabling old stun attacks...");
     mark_fixbit(2);
@@ -89,6 +111,10 @@ void attack_pass() {
   if (damage_mp) {
     rpgfix("Remove obsolete 'Damage MP' bit...");
     mark_fixbit(21);
+  }
+  if (failures) {
+    rpgfix("Init attack elemental failure conditions...");
+    mark_fixbit(17);
   }
   std::string dt6_path = game_lump("dt6"), bin_path = workingdir_file("attack.bin");
   Bytes dt6 = lump_bytes(dt6_path), bin = lump_bytes(bin_path);
@@ -105,6 +131,16 @@ void attack_pass() {
       change_bit(dt6, at + 20, 60, false);
       if (word_at(dt6, at + 18) == 0) set_word_at(dt6, at + 18, 1);
       dt6_changed = true;
+    }
+    if (failures && bin_words >= 81 + 3 * 64) {
+      // The joined record's words 121 on are attack.bin's from its word 81.
+      std::int64_t at_bin = a * bin_words + 81;
+      const auto conditions = old_fail_conditions(dt6, bin, a, bin_words);
+      for (std::size_t e = 0; e < conditions.size(); e++) {
+        set_word_at(bin, at_bin + 3 * std::int64_t(e), conditions[e].kind);
+        put_float_words(bin, at_bin + 3 * std::int64_t(e) + 1, conditions[e].amount);
+      }
+      bin_changed = true;
     }
   }
   if (dt6_changed) put_lump(dt6_path, std::move(dt6));
