@@ -138,7 +138,7 @@ const UpgradeRow kRows[] = {
     {45, false, nullptr, [] { run_general_row(45); }},
     {46, false, nullptr, [] { run_general_row(46); }},
     {47, false, nullptr, [] { run_general_row(47); }},
-    {48, true, nullptr, nullptr},
+    {48, true, nullptr, init_equipment_resists},
     {49, false, nullptr, [] { run_general_row(49); }},
     {50, false, nullptr, [] { run_general_row(50); }},
 };

@@ -7,6 +7,7 @@
 
 #include "core/filesys.h"
 #include "gamedata/attacks.h"
+#include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/upgrade.h"
@@ -145,6 +146,23 @@ void attack_pass() {
   }
   if (dt6_changed) put_lump(dt6_path, std::move(dt6));
   if (bin_changed) put_lump(bin_path, std::move(bin));
+}
+
+void init_equipment_resists() {
+  if (!begin_fix_step(19, "Initialising equipment elemental resists...")) return;
+  std::string path = game_lump("itm");
+  std::int64_t words = GETBINSIZE(binITM) / 2;
+  if (!lump_exists(path) || words < 82 + 2 * 64) return;
+  Bytes bytes = lump_bytes(path);
+  std::vector<float> resistances;
+  for (std::int32_t item = 0; item <= gen()[82]; item++) {
+    // Read from the lump on disk, which no earlier part of this step changed.
+    load_item_elementals(item, resistances);
+    // Elements past the game's count have no old data: 1.0, as elements 8 on.
+    for (std::size_t e = 0; e < 64; e++)
+      put_float_words(bytes, item * words + 82 + 2 * std::int64_t(e), e < resistances.size() ? resistances[e] : 1.0f);
+  }
+  put_lump(path, std::move(bytes));
 }
 
 }  // namespace upgrade_detail

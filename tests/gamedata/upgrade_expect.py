@@ -472,6 +472,22 @@ def fail_conditions(r):
     r.expect("attack.bin", words_of(r, "attack.bin"), want)
 
 
+def equipment_resists(r):
+    r.expect("messages", r.rpgfix(), ["Initialising equipment elemental resists..."])
+    r.expect_true("fix bit 19", 19 in r.fixbits())
+
+    def floats(values):
+        return list(struct.unpack("<%dh" % (2 * len(values)), struct.pack("<%df" % len(values), *values)))
+    want = words_of(r, ".itm", True)
+    # weak: 2.0, times 0.12 when strong, negated when absorbing; 1.0 from element 8
+    item0 = [2.0 * 0.12, 2.0, -1.0] + [1.0] * 61
+    item1 = [1.0, 0.12] + [1.0] * 62
+    size = CURBINSIZE[12] // 2
+    want[82:210] = floats(item0)
+    want[size + 82:size + 210] = floats(item1)
+    r.expect(".itm", words_of(r, ".itm"), want)
+
+
 def door_links(r):
     before, after = words_of(r, ".d00", True), r.data(".d00")
     r.expect("header", after[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]))
@@ -622,6 +638,10 @@ CASES["portraits_later_full"] = (fixbits_without(11) + ["--set-word", ".say:202=
 CASES["fail_conditions"] = (fixbits_without(17) + ["--set-word", ".dt6:21=0x4020", "--set-word", ".dt6:62=0x10",
                                                   "--set-word", "attack.bin:141=7"], fail_conditions)
 RUNS["fail_conditions"] = ["full"]
+CASES["equipment_resists"] = (fixbits_without(19) + ["--set-word", ".itm:70=0x0103", "--set-word", ".itm:71=4",
+                                                    "--set-word", ".itm:310=0x0200", "--set-word", ".itm:311=0"],
+                              equipment_resists)
+RUNS["equipment_resists"] = ["full"]
 CASES["stun_full"] = (CASES["stun_partial"][0], stun(True))
 for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))
