@@ -7,6 +7,7 @@
 
 #include "core/filesys.h"
 #include "gamedata/attacks.h"
+#include "gamedata/enemies.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -161,6 +162,31 @@ void init_equipment_resists() {
     // Elements past the game's count have no old data: 1.0, as elements 8 on.
     for (std::size_t e = 0; e < 64; e++)
       put_float_words(bytes, item * words + 82 + 2 * std::int64_t(e), e < resistances.size() ? resistances[e] : 1.0f);
+  }
+  put_lump(path, std::move(bytes));
+}
+
+void reinit_enemies() {
+  bool fade = !GETFIXBIT(4), resists = !GETFIXBIT(18);
+  if (!fade && !resists) return;
+  if (fade) rpgfix("Initializing default enemy fade (per enemy)...");
+  if (resists) rpgfix("Initialising enemy elemental resists...");
+  mark_fixbit(4);
+  mark_fixbit(18);
+  std::string path = game_lump("dt1");
+  if (!lump_exists(path)) return;
+  Bytes bytes = lump_bytes(path);
+  std::int64_t words = GETBINSIZE(binDT1) / 2;
+  std::vector<int> record(std::size_t(std::max<std::int64_t>(record_last_word(binDT1) + 1, words)), 0);
+  for (std::int32_t id = 0; id <= gen()[36]; id++) {
+    // Loaded from the lump on disk, where both fix bits are still unset, so
+    // the old fade and elemental bits are converted.
+    EnemyDefinition enemy;
+    load_enemy(enemy, id, false);
+    for (std::int64_t w = 0; w < std::int64_t(record.size()); w++)
+      record[std::size_t(w)] = w < words ? word_at(bytes, id * words + w) : 0;
+    enemy_to_record(enemy, record);
+    for (std::int64_t w = 0; w < words; w++) set_word_at(bytes, id * words + w, record[std::size_t(w)]);
   }
   put_lump(path, std::move(bytes));
 }

@@ -488,6 +488,26 @@ def equipment_resists(r):
     r.expect(".itm", words_of(r, ".itm"), want)
 
 
+def float_words(values):
+    return list(struct.unpack("<%dh" % (2 * len(values)), struct.pack("<%df" % len(values), *values)))
+
+
+def enemies_resaved(r):
+    r.expect("messages", r.rpgfix(), ["Initializing default enemy fade (per enemy)...",
+                                      "Initialising enemy elemental resists..."])
+    r.expect_true("fix bits 4 and 18", {4, 18} <= r.fixbits())
+    size = CURBINSIZE[11] // 2
+    before, after = words_of(r, ".dt1", True), words_of(r, ".dt1")
+    # enemy 0: weak and strong 0, absorbing 1, bit 25 of set 74 for 9
+    resists = [[0.24, -1.0] + [1.0] * 7 + [1.8] + [1.0] * 54, [1.0] * 64]
+    for e in range(2):
+        rec = after[e * size:(e + 1) * size]
+        r.expect("enemy %d fade words" % e, rec[22:24], [0, 0])
+        r.expect("enemy %d resistances" % e, rec[239:367], float_words(resists[e]))
+        # the words no field covers stay (the decision on dropped words)
+        r.expect("enemy %d word 30" % e, rec[30], before[e * size + 30])
+
+
 def door_links(r):
     before, after = words_of(r, ".d00", True), r.data(".d00")
     r.expect("header", after[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]))
@@ -642,6 +662,10 @@ CASES["equipment_resists"] = (fixbits_without(19) + ["--set-word", ".itm:70=0x01
                                                     "--set-word", ".itm:310=0x0200", "--set-word", ".itm:311=0"],
                               equipment_resists)
 RUNS["equipment_resists"] = ["full"]
+CASES["enemies_resaved"] = (fixbits_without(4, 18) + [
+    "--set-word", ".dt1:22=5", "--set-word", ".dt1:23=6", "--set-word", ".dt1:30=9", "--set-word", ".dt1:74=0x0101",
+    "--set-word", ".dt1:75=0x0202", "--set-word", ".dt1:446=0", "--set-word", ".dt1:447=0"], enemies_resaved)
+RUNS["enemies_resaved"] = ["full"]
 CASES["stun_full"] = (CASES["stun_partial"][0], stun(True))
 for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))
