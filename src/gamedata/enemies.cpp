@@ -138,6 +138,8 @@ void save_enemy(EnemyDefinition& enemy, std::int32_t id, bool use_temp) {
   save_enemy_record(w, id, use_temp);
 }
 
+void enemy_to_record(EnemyDefinition& enemy, std::span<int> record) { convert_to_record(enemy, record); }
+
 std::string enemy_name(std::int32_t id) {
   EnemyDefinition enemy;
   load_enemy(enemy, id, true);

@@ -79,6 +79,9 @@ void load_enemy(EnemyDefinition& enemy, std::int32_t id, bool use_temp);
 // Entries of per_element_a and per_element_b past gen word 89 are cleared
 // in enemy. Words no field covers are kept from the stored record.
 void save_enemy(EnemyDefinition& enemy, std::int32_t id, bool use_temp);
+// The fields into a record of record_last_word(kind 11) + 1 words or more,
+// the uncovered words kept, as save_enemy writes it.
+void enemy_to_record(EnemyDefinition& enemy, std::span<int> record);
 std::string enemy_name(std::int32_t id);
 void WRITEENEMYNAME(std::int32_t id, const std::string& name);
 

@@ -124,7 +124,7 @@ const UpgradeRow kRows[] = {
     {31, false, nullptr, attack_pass},
     {32, false, nullptr, [] { run_general_row(32); }},
     {33, false, nullptr, [] { run_general_row(33); }},
-    {34, true, nullptr, nullptr},
+    {34, true, nullptr, reinit_enemies},
     {35, false, nullptr, [] { run_general_row(35); }},
     {36, false, nullptr, [] { run_general_row(36); }},
     {37, false, nullptr, disable_blank_door_links},
@@ -138,7 +138,7 @@ const UpgradeRow kRows[] = {
     {45, false, nullptr, [] { run_general_row(45); }},
     {46, false, nullptr, [] { run_general_row(46); }},
     {47, false, nullptr, [] { run_general_row(47); }},
-    {48, true, nullptr, nullptr},
+    {48, true, nullptr, init_equipment_resists},
     {49, false, nullptr, [] { run_general_row(49); }},
     {50, false, nullptr, [] { run_general_row(50); }},
 };

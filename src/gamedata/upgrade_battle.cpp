@@ -1,6 +1,14 @@
 // Battle-data steps: the extended attack lump, stale words of attacks,
 // enemies and heroes, and old attack bits turned into their current form.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
 #include "core/filesys.h"
+#include "gamedata/attacks.h"
+#include "gamedata/enemies.h"
+#include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/upgrade.h"
@@ -24,6 +32,24 @@ void change_bit(Bytes& bytes, std::int64_t first_word, std::int32_t bit, bool va
   std::int32_t w = word_at(bytes, first_word + bit / 16);
   w = value ? (w | (1 << (bit % 16))) : (w & ~(1 << (bit % 16)));
   set_word_at(bytes, first_word + bit / 16, w);
+}
+
+// The conditions the attack loader reads from the old bits of the joined
+// record (fix bit 17 is still unset on disk while its step runs).
+std::array<ElementalFailCondition, 64> old_fail_conditions(const Bytes& dt6, const Bytes& bin, std::int64_t attack,
+                                                           std::int64_t bin_words) {
+  std::vector<int> buffer(std::size_t(std::max(attack_array_size(), std::int32_t(40 + bin_words))), 0);
+  for (std::int64_t w = 0; w < 40; w++) buffer[std::size_t(w)] = word_at(dt6, 40 * attack + w);
+  for (std::int64_t w = 0; w < bin_words; w++) buffer[std::size_t(40 + w)] = word_at(bin, attack * bin_words + w);
+  AttackData data;
+  convert_attack_record(buffer, data);
+  return data.elemental_fail_conditions;
+}
+
+void put_float_words(Bytes& bytes, std::int64_t index, float value) {
+  std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  set_word_at(bytes, index, std::int32_t(bits & 0xFFFF));
+  set_word_at(bytes, index + 1, std::int32_t(bits >> 16));
 }
 
 }  // namespace
@@ -75,13 +101,11 @@ void reset_hero_hand_points() {
   put_lump(path, std::move(bytes));
 }
 
-// The stun and "Damage MP" parts of the attack pass. The elemental failure
-// conditions come from the attack loader's conversion of the old data,
-// which this pass does not make: fix bit 17 stays unset for it.
 void attack_pass() {
   bool stun = !GETFIXBIT(2);
   bool damage_mp = !GETFIXBIT(21) && full_upgrade_enabled();
-  if (!stun && !damage_mp) return;
+  bool failures = !GETFIXBIT(17) && full_upgrade_enabled();
+  if (!stun && !damage_mp && !failures) return;
   if (stun) {
     rpgfix("Target disabling old stun attacks...");
     mark_fixbit(2);
@@ -89,6 +113,10 @@ void attack_pass() {
   if (damage_mp) {
     rpgfix("Remove obsolete 'Damage MP' bit...");
     mark_fixbit(21);
+  }
+  if (failures) {
+    rpgfix("Init attack elemental failure conditions...");
+    mark_fixbit(17);
   }
   std::string dt6_path = game_lump("dt6"), bin_path = workingdir_file("attack.bin");
   Bytes dt6 = lump_bytes(dt6_path), bin = lump_bytes(bin_path);
@@ -106,9 +134,61 @@ void attack_pass() {
       if (word_at(dt6, at + 18) == 0) set_word_at(dt6, at + 18, 1);
       dt6_changed = true;
     }
+    if (failures && bin_words >= 81 + 3 * 64) {
+      // The joined record's words 121 on are attack.bin's from its word 81.
+      std::int64_t at_bin = a * bin_words + 81;
+      const auto conditions = old_fail_conditions(dt6, bin, a, bin_words);
+      for (std::size_t e = 0; e < conditions.size(); e++) {
+        set_word_at(bin, at_bin + 3 * std::int64_t(e), conditions[e].kind);
+        put_float_words(bin, at_bin + 3 * std::int64_t(e) + 1, conditions[e].amount);
+      }
+      bin_changed = true;
+    }
   }
   if (dt6_changed) put_lump(dt6_path, std::move(dt6));
   if (bin_changed) put_lump(bin_path, std::move(bin));
+}
+
+void init_equipment_resists() {
+  if (!begin_fix_step(19, "Initialising equipment elemental resists...")) return;
+  std::string path = game_lump("itm");
+  std::int64_t words = GETBINSIZE(binITM) / 2;
+  if (!lump_exists(path) || words < 82 + 2 * 64) return;
+  Bytes bytes = lump_bytes(path);
+  std::vector<float> resistances;
+  for (std::int32_t item = 0; item <= gen()[82]; item++) {
+    // Read from the lump on disk, which no earlier part of this step changed.
+    load_item_elementals(item, resistances);
+    // Elements past the game's count have no old data: 1.0, as elements 8 on.
+    for (std::size_t e = 0; e < 64; e++)
+      put_float_words(bytes, item * words + 82 + 2 * std::int64_t(e), e < resistances.size() ? resistances[e] : 1.0f);
+  }
+  put_lump(path, std::move(bytes));
+}
+
+void reinit_enemies() {
+  bool fade = !GETFIXBIT(4), resists = !GETFIXBIT(18);
+  if (!fade && !resists) return;
+  if (fade) rpgfix("Initializing default enemy fade (per enemy)...");
+  if (resists) rpgfix("Initialising enemy elemental resists...");
+  mark_fixbit(4);
+  mark_fixbit(18);
+  std::string path = game_lump("dt1");
+  if (!lump_exists(path)) return;
+  Bytes bytes = lump_bytes(path);
+  std::int64_t words = GETBINSIZE(binDT1) / 2;
+  std::vector<int> record(std::size_t(std::max<std::int64_t>(record_last_word(binDT1) + 1, words)), 0);
+  for (std::int32_t id = 0; id <= gen()[36]; id++) {
+    // Loaded from the lump on disk, where both fix bits are still unset, so
+    // the old fade and elemental bits are converted.
+    EnemyDefinition enemy;
+    load_enemy(enemy, id, false);
+    for (std::int64_t w = 0; w < std::int64_t(record.size()); w++)
+      record[std::size_t(w)] = w < words ? word_at(bytes, id * words + w) : 0;
+    enemy_to_record(enemy, record);
+    for (std::int64_t w = 0; w < words; w++) set_word_at(bytes, id * words + w, record[std::size_t(w)]);
+  }
+  put_lump(path, std::move(bytes));
 }
 
 }  // namespace upgrade_detail

@@ -7,8 +7,10 @@
 #include "gamedata/maplumps.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "gamedata/spritesets.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
+#include "storage/reload.h"
 
 namespace upgrade_detail {
 namespace {
@@ -89,13 +91,33 @@ const PtType kPtTypes[9] = {
     {"Portrait", 1250, 84, "portraits.rgfx"},
 };
 
-// A type whose rgfx document exists is counted from its sprite sets; that
-// count belongs to the sprite-set documents, so here such a type keeps its
-// count.
+struct SpriteCount {
+  std::int32_t word, base;
+  const char* name;
+};
+// Types 9 to 11 after the old 4-bit ones.
+const SpriteCount kLaterCounts[3] = {{100, -1, "Backdrop"}, {220, 0, "Enemy"}, {33, 0, "Tileset"}};
+
+void fix_sprite_record_count(std::int32_t type, std::int64_t records) {
+  const SpriteCount c = type <= 8 ? SpriteCount{kPtTypes[type].count_word, 0, kPtTypes[type].name}
+                                  : kLaterCounts[type - 9];
+  const char* rgfx = type <= 8 ? kPtTypes[type].rgfx : type == 10 ? "enemies.rgfx" : type == 9 ? "backdrops.rgfx"
+                                                                                                : "tilesets.rgfx";
+  set_record_count(c.word, records, workingdir_file(rgfx), std::string(c.name) + " sprites", c.base);
+}
+
 void fix_sprite_type_records(std::int32_t type) {
   static const char* const kLaterRgfx[] = {"backdrops.rgfx", "enemies.rgfx", "tilesets.rgfx"};
   const char* rgfx = type <= 8 ? kPtTypes[type].rgfx : kLaterRgfx[type - 9];
-  if (real_isfile(workingdir_file(rgfx))) return;
+  if (real_isfile(workingdir_file(rgfx))) {
+    // The old enemy sizes are counted with their common type 10.
+    if (type >= 1 && type <= 3) return;
+    RELOAD::DocPtr doc(load_rgfx_document(workingdir_file(rgfx), false, 0));
+    fix_sprite_record_count(type, rgfx_spriteset_count(doc.get(), type));
+    if (type == 10)
+      for (std::int32_t old = 1; old <= 3; old++) fix_sprite_record_count(old, rgfx_spriteset_count(doc.get(), old));
+    return;
+  }
   if (type <= 8) {
     const PtType& t = kPtTypes[type];
     std::string file = game_lump("pt" + std::to_string(type));
@@ -107,7 +129,7 @@ void fix_sprite_type_records(std::int32_t type) {
   } else if (type == 11) {
     fix_record_count(33, 64000, game_lump("til"), "Tilesets", 0, 0, ErrorLevel::ErrorLine);
   } else {
-    set_record_count(220, 0, workingdir_file(rgfx), "Enemy sprites", 0);
+    fix_sprite_record_count(10, 0);
   }
 }
 

@@ -80,6 +80,8 @@ void create_attack_data();
 void zero_ammunition_data();
 void reset_hero_hand_points();
 void attack_pass();
+void reinit_enemies();
+void init_equipment_resists();
 // Maps, vehicles, songs, menus and text boxes.
 void disable_blank_door_links();
 void extend_npc_definitions();

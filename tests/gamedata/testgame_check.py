@@ -205,7 +205,8 @@ class DefaultGame(Built):
                 kids = {c.name: c for c in root.children}
                 self.assertLessEqual(kids[b"version"].value, 1)
                 sets = kids[b"spritesets"].children
-                self.assertEqual(len(sets), 1)
+                # one set of each old enemy size
+                self.assertEqual(len(sets), 3 if name == "enemies.rgfx" else 1)
                 fs = {c.name: c for c in sets[0].children}[b"frameset"]
                 fields = {c.name: c.value for c in fs.children if c.name != b"frame"}
                 self.assertEqual((fields[b"w"], fields[b"h"], fields[b"format"], fields[b"bits"]), (w, h, 0, 8))

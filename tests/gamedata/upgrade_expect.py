@@ -87,7 +87,9 @@ class Result:
 GENERAL = [
     ("fix20", [], [20], {89: 5}, None, {89: 16}),
     ("elements_invalid", [], [], {89: 0}, None, {89: 64}),
-    ("wipe", [], [24], {199: 1, 300: 77, 499: 5}, "Wiping gen(199...)",
+    # A game not wiped yet predates the enemy sets' document, whose count
+    # the wipe would undo.
+    ("wipe", ["--omit", "enemies.rgfx"], [24], {199: 1, 220: 0, 300: 77, 499: 5}, "Wiping gen(199...)",
      # the later rows then mend the three words that must not be 0
      {w: {208: 8, 209: 5, 226: 1}.get(w, 0) for w in range(199, 500)}),
     ("clamp78_high", [], [], {78: 5}, None, {78: 1}),
@@ -209,6 +211,16 @@ def backdrops(r):
     r.words({100: 3})
 
 
+def sprite_sets(r):
+    # types in order 0-11; the old enemy sizes come after type 10's own count
+    r.expect("messages", r.rpgfix(), [
+        "Adjusting record count for Walkabout sprites lump, 4 -> 1 (diff -3)",
+        "Adjusting record count for Backdrop sprites lump, 5 -> 1 (diff -4)",
+        "Adjusting record count for Enemy sprites lump, 1 -> 3 (diff 2)",
+        "Adjusting record count for Medium Enemy sprites lump, 5 -> 1 (diff -4)"])
+    r.words({30: 0, 100: 1, 220: 2, 28: 0})
+
+
 def attacks_grow(r):
     r.expect("messages", r.rpgfix(), ["Increasing number of attacks from 2 to 3"])
     r.words({34: 2})
@@ -274,7 +286,13 @@ def password_case(password, form, wiped=False):
             r.expect("filler", field, bytes(17))
         r.expect_true("filler is not below 254", all(b < 254 for b in field))
         msg = {"pw3": "Updating PW3 password storage format", "pw2": "Updating PW2 password storage format"}[form]
-        r.expect("messages", r.rpgfix(), [msg] + (["Wiping gen(199...)"] if wiped else []))
+        # The words from 199 on still hold the old form's leftovers when the
+        # sprite counts are repaired, before the wipe: the enemy sets' count
+        # (word 220) is one of them.
+        stale = r.gen(orig=True)[220] + 1
+        count = ["Adjusting record count for Enemy sprites lump, %d -> 3 (diff %d)" % (stale, 3 - stale)]
+        r.expect("messages", r.rpgfix(), (count if wiped and stale != 3 else []) + [msg] +
+                 (["Wiping gen(199...)"] if wiped else []))
         if password:
             r.expect_true("the password is in the log", not any(password in t for _, t in r.log))
     return check
@@ -440,6 +458,56 @@ def stun(full):
     return check
 
 
+def fail_conditions(r):
+    r.expect("messages", r.rpgfix(), ["Init attack elemental failure conditions..."])
+    r.expect_true("fix bit 17", 17 in r.fixbits())
+    one = struct.unpack("<2h", struct.pack("<f", 1.0))
+    want = words_of(r, "attack.bin", True)
+    # old bits 21 + e of bitset 20: elements 0 and 9 of attack 0, 15 of attack 1
+    old = {(0, 0): 3, (0, 9): 5, (1, 15): 5}
+    for a in range(2):
+        for e in range(64):
+            kind = old.get((a, e), 0)
+            want[308 * a + 81 + 3 * e:308 * a + 84 + 3 * e] = [kind] + (list(one) if kind else [0, 0])
+    r.expect("attack.bin", words_of(r, "attack.bin"), want)
+
+
+def equipment_resists(r):
+    r.expect("messages", r.rpgfix(), ["Initialising equipment elemental resists..."])
+    r.expect_true("fix bit 19", 19 in r.fixbits())
+
+    def floats(values):
+        return list(struct.unpack("<%dh" % (2 * len(values)), struct.pack("<%df" % len(values), *values)))
+    want = words_of(r, ".itm", True)
+    # weak: 2.0, times 0.12 when strong, negated when absorbing; 1.0 from element 8
+    item0 = [2.0 * 0.12, 2.0, -1.0] + [1.0] * 61
+    item1 = [1.0, 0.12] + [1.0] * 62
+    size = CURBINSIZE[12] // 2
+    want[82:210] = floats(item0)
+    want[size + 82:size + 210] = floats(item1)
+    r.expect(".itm", words_of(r, ".itm"), want)
+
+
+def float_words(values):
+    return list(struct.unpack("<%dh" % (2 * len(values)), struct.pack("<%df" % len(values), *values)))
+
+
+def enemies_resaved(r):
+    r.expect("messages", r.rpgfix(), ["Initializing default enemy fade (per enemy)...",
+                                      "Initialising enemy elemental resists..."])
+    r.expect_true("fix bits 4 and 18", {4, 18} <= r.fixbits())
+    size = CURBINSIZE[11] // 2
+    before, after = words_of(r, ".dt1", True), words_of(r, ".dt1")
+    # enemy 0: weak and strong 0, absorbing 1, bit 25 of set 74 for 9
+    resists = [[0.24, -1.0] + [1.0] * 7 + [1.8] + [1.0] * 54, [1.0] * 64]
+    for e in range(2):
+        rec = after[e * size:(e + 1) * size]
+        r.expect("enemy %d fade words" % e, rec[22:24], [0, 0])
+        r.expect("enemy %d resistances" % e, rec[239:367], float_words(resists[e]))
+        # the words no field covers stay (the decision on dropped words)
+        r.expect("enemy %d word 30" % e, rec[30], before[e * size + 30])
+
+
 def door_links(r):
     before, after = words_of(r, ".d00", True), r.data(".d00")
     r.expect("header", after[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]))
@@ -515,6 +583,7 @@ CASES = {
     "say_empty": (["--records", "3", "--empty", ".say"], say_empty),
     "say_missing": (["--omit", ".say"], say_missing),
     "backdrops": (["--mxs", "3"], backdrops),
+    "sprite_sets": (["--gen", "30=3", "--gen", "100=5", "--gen", "220=0", "--gen", "28=4"], sprite_sets),
     "attacks_grow": (["--extra", ".dt6:1"], attacks_grow),
     "attacks_kept": (["--gen", "34=5"], attacks_kept),
     "map_partial": (["--maps", "6"] + sum((["--omit", ".%s05" % c] for c in "pelnd"), []), map_partial),
@@ -574,7 +643,9 @@ CASES = {
     "master_palette_default": (["--omit", "palettes.bin", "--palettes", "1"], master_palette_default),
     "vehicles_missing": (["--omit", ".veh"], lambda r: r.expect_true("a .veh lump", not r.exists(".veh"))),
     "font_missing": (["--omit", ".fnt"], font_written),
-    "defpal_short": (["--set-word", "defpal0.bin:0=5", "--gen", "26=2"], defpal_short),
+    # three old hero sprites (15360 bytes of .pt0) with one default palette
+    "defpal_short": (["--set-word", "defpal0.bin:0=5", "--gen", "26=2", "--omit", "heroes.rgfx",
+                      "--set-word", ".pt0:7679=0"], defpal_short),
     "portraits_partial": (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(False)),
 }
 # Cases upgraded more than once: the kinds of run, in order ("full" with
@@ -584,6 +655,17 @@ RUNS = {
     "stun_full": ["full"],
 }
 CASES["portraits_later_full"] = (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(True))
+CASES["fail_conditions"] = (fixbits_without(17) + ["--set-word", ".dt6:21=0x4020", "--set-word", ".dt6:62=0x10",
+                                                  "--set-word", "attack.bin:141=7"], fail_conditions)
+RUNS["fail_conditions"] = ["full"]
+CASES["equipment_resists"] = (fixbits_without(19) + ["--set-word", ".itm:70=0x0103", "--set-word", ".itm:71=4",
+                                                    "--set-word", ".itm:310=0x0200", "--set-word", ".itm:311=0"],
+                              equipment_resists)
+RUNS["equipment_resists"] = ["full"]
+CASES["enemies_resaved"] = (fixbits_without(4, 18) + [
+    "--set-word", ".dt1:22=5", "--set-word", ".dt1:23=6", "--set-word", ".dt1:30=9", "--set-word", ".dt1:74=0x0101",
+    "--set-word", ".dt1:75=0x0202", "--set-word", ".dt1:446=0", "--set-word", ".dt1:447=0"], enemies_resaved)
+RUNS["enemies_resaved"] = ["full"]
 CASES["stun_full"] = (CASES["stun_partial"][0], stun(True))
 for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))

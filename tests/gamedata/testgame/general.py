@@ -1,5 +1,6 @@
 """The bookkeeping lumps: archinym, general words, record sizes, fix bits,
 descriptions and the general settings document."""
+from . import sprites
 from .binary import (words_to_bytes, bytes_to_words, word_records, dump_form, read_dump_form, record,
                      put_packed_string, get_packed_string, node, document, bits_of)
 
@@ -76,6 +77,7 @@ def gen_words(game):
     g[206], g[207] = 0, 0
     g[208], g[209] = 8, 5
     g[211], g[212] = 50, 75
+    g[220] = len(sprites.ENEMY_SIZES) - 1
     g[226] = 1
     return g
 

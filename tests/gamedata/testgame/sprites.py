@@ -136,16 +136,27 @@ def walk_animations():
                           node("repeat", None))))
 
 
+# The enemy file holds one set of each old enemy size, as a converted game
+# does: set n is old sprite 0 of type n + 1.
+ENEMY_SIZES = [("Small Enemy", 34), ("Medium Enemy", 50), ("Large Enemy", 80)]
+
+
 def rgfx_document(sprite_type):
     name, caption, w, h, ids = TYPES[sprite_type]
-    children = [frameset(w, h, ids, frames_of(sprite_type, w, h, len(ids)))]
-    if sprite_type not in (9, 11):
-        children.append(node("defpal", 0))
+    sizes = ENEMY_SIZES if sprite_type == 1 else [(caption, w)]
+    sets = []
+    for n, (caption, w) in enumerate(sizes):
+        h = w if sprite_type == 1 else h
+        children = [frameset(w, h, ids, frames_of(sprite_type, w, h, len(ids)))]
+        if sprite_type not in (9, 11):
+            children.append(node("defpal", 0))
+        if sprite_type == 1:
+            children.append(node("info", "%s %d" % (caption, n)))
+        sets.append(node("spriteset", n, *children))
+    root = [node("version", 1), node("spritesets", None, *sets)]
     if sprite_type == 1:
-        children.append(node("info", "%s %d" % (caption, 0)))
-    root = [node("version", 1), node("spritesets", None, node("spriteset", 0, *children))]
-    if sprite_type == 1:
-        root.append(node("backcompat_ids", None, node("key", 1 * 1000000 + 0, node("idx", 0))))
+        root.append(node("backcompat_ids", None, *[node("key", (n + 1) * 1000000 + 0, node("idx", n))
+                                                   for n in range(len(sizes))]))
     if sprite_type == 4:
         root.append(walk_animations())
     return document(node("rgfx", None, *root))
