@@ -236,11 +236,11 @@ CHAR_W, LINE_H = 8, 10
 PALETTED = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10}
 
 
-def parse(spec):
+def parse(line):
     """'x 4, fill, vertical on' -> {'x': 4, 'fill': True, 'vertical': True}"""
     out = {}
-    for part in filter(None, (p.strip() for p in spec.split(","))):
-        words = part.split()
+    for item in filter(None, (p.strip() for p in line.split(","))):
+        words = item.split()
         if len(words) == 1:
             out[words[0]] = True
         elif words[1] == "on":
