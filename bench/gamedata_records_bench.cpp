@@ -14,6 +14,7 @@
 #include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/messages.h"
+#include "core/records.h"
 #include "gamedata/attacks.h"
 #include "gamedata/enemies.h"
 #include "gamedata/items.h"
@@ -34,14 +35,26 @@ void read_everything() {
   Formation formation;
   ItemSummary item;
   std::vector<float> resist;
-  // Kind by kind, as a loader walks a lump: the record layer keeps the
-  // last file open between records.
-  for (int i = 0; i < kRecords; i++) LoadTextBox(box, i);
-  for (int i = 0; i < kRecords; i++) load_item_summary(item, i);
-  for (int i = 0; i < kRecords; i++) load_item_elementals(i, resist);
-  for (int i = 0; i < kRecords; i++) load_attack_data(attack, i);
-  for (int i = 0; i < kRecords; i++) load_enemy(enemy, i, false);
+  // Kind by kind, as a loader walks a lump, each kind in a run of its files.
+  {
+    RecordRun run(game_lump("say"));
+    for (int i = 0; i < kRecords; i++) LoadTextBox(box, i);
+  }
+  {
+    RecordRun run(game_lump("itm"));
+    for (int i = 0; i < kRecords; i++) load_item_summary(item, i);
+    for (int i = 0; i < kRecords; i++) load_item_elementals(i, resist);
+  }
+  {
+    RecordRun dt6(game_lump("dt6")), bin(workingdir_file("attack.bin"));
+    for (int i = 0; i < kRecords; i++) load_attack_data(attack, i);
+  }
+  {
+    RecordRun run(game_lump("dt1"));
+    for (int i = 0; i < kRecords; i++) load_enemy(enemy, i, false);
+  }
   const std::string formations = game_lump("for");
+  RecordRun run(formations);
   for (int i = 0; i < kRecords; i++) LoadFormation(formation, formations, i);
   benchmark::DoNotOptimize(box.lines.data());
   benchmark::DoNotOptimize(attack.values_a.data());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,7 @@ std::mutex g_table_mutex;
 std::array<std::unique_ptr<OpenFile>, kMaxFileNumber + 1> g_files;
 FileWriteFault g_write_fault = nullptr;
 FileFlushFault g_flush_fault = nullptr;
+std::atomic<std::uint64_t> g_changes{0};
 
 OpenFile* get(int fnum) {
   if (fnum < 1 || fnum > kMaxFileNumber) return nullptr;
@@ -165,6 +167,7 @@ int file_base_write(int fnum, const void* data, std::size_t count) {
     errno = EBADF;
     return 1;
   }
+  file_count_change();
   std::size_t allowed = count;
   if (g_write_fault) allowed = std::min(count, g_write_fault(fnum, f->name, count));
   f->buf_len = 0;
@@ -303,6 +306,10 @@ bool file_identity(int fnum, FileIdentity& out) {
   out.modified_ns = st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
   return true;
 }
+
+std::uint64_t file_change_count() { return g_changes.load(std::memory_order_acquire); }
+
+void file_count_change() { g_changes.fetch_add(1, std::memory_order_acq_rel); }
 
 bool file_eof(int fnum) {
   OpenFile* f = get(fnum);

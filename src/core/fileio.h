@@ -68,6 +68,12 @@ struct FileIdentity {
 // False for a free number or when the system can't tell.
 bool file_identity(int fnum, FileIdentity& out);
 bool file_eof(int fnum);
+// How many changes this process has made to files: each write through a
+// file number, and each copy, rename or deletion through the file layer and
+// the file system routines (they call file_count_change). A reader that
+// holds bytes of a file knows nothing of ours changed while this stays.
+std::uint64_t file_change_count();
+void file_count_change();
 // Writes go straight to the system, so this only forces them to the disk.
 bool file_sync(int fnum);
 

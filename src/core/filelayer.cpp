@@ -331,6 +331,7 @@ bool copyfile(const std::string& source, const std::string& destination) {
     return false;
   }
   close_lazyclosed_files();
+  file_count_change();
   return copy_file_replacing(source, destination);
 }
 
@@ -349,6 +350,7 @@ bool renamefile(const std::string& source, const std::string& destination) {
     }
   }
   close_lazyclosed_files();
+  file_count_change();
   return rename_file_replacing(source, destination);
 }
 

@@ -203,6 +203,7 @@ bool delete_file(const std::string& path) {
     report_source_error(ErrorLevel::ErrorLine, nullptr, 0, "delete_file(%s) denied by filter", path.c_str());
     return false;
   }
+  file_count_change();
   if (::unlink(path.c_str()) != 0) {
     int err = errno;
     debug_at_errlvl(ErrorLevel::DebugLine, "Could not remove(" + path + "): " + os_error_text(err));

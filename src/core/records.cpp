@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "core/messages.h"
 #include "core/fileio.h"
@@ -42,13 +43,17 @@ constexpr std::int64_t kSettledNs = 100'000'000;
 constexpr std::int64_t kMaxKeptLump = 4 << 20;
 constexpr std::size_t kKeptLumps = 8;
 
+using LumpBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 struct KeptLump {
   FileIdentity id;
-  std::vector<std::uint8_t> bytes;
+  // Shared with the runs that use it, so a copy dropped here stays theirs.
+  LumpBytes bytes;
   std::uint64_t last_use = 0;
 };
 std::array<KeptLump, kKeptLumps> g_kept;
 std::uint64_t g_use_clock = 0;
+RecordRun* g_innermost_run = nullptr;
 
 std::int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -57,13 +62,13 @@ std::int64_t now_ns() {
 }
 
 // The whole file as it is now, or null when it can't be kept.
-const std::vector<std::uint8_t>* kept_lump(int fnum) {
+LumpBytes kept_lump(int fnum) {
   FileIdentity id;
   if (!file_identity(fnum, id) || id.length > kMaxKeptLump) return nullptr;
   for (KeptLump& k : g_kept) {
     if (k.id.length >= 0 && k.id == id) {
       k.last_use = ++g_use_clock;
-      return &k.bytes;
+      return k.bytes;
     }
   }
   if (id.modified_ns > now_ns() - kSettledNs) return nullptr;
@@ -75,15 +80,22 @@ const std::vector<std::uint8_t>* kept_lump(int fnum) {
   if (!file_seek(fnum, 0)) return nullptr;
   bytes.resize(static_cast<std::size_t>(id.length));
   if (read_fully(fnum, bytes.data(), bytes.size()) != bytes.size()) return nullptr;
-  slot->bytes = std::move(bytes);
+  slot->bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   slot->id = id;
   slot->last_use = ++g_use_clock;
-  return &slot->bytes;
+  return slot->bytes;
 }
+
+// The file a report names: a run's reads have no file number.
+struct Where {
+  int fnum = 0;
+  const std::string* name = nullptr;
+  std::string text() const { return name ? *name : openfile_name(fnum); }
+};
 
 // The checks and the conversion after n of the record's size * 2 bytes
 // were read into data; the rest reads as 0.
-bool finish_record(std::span<int> array, const std::uint8_t* data, std::size_t n, int fnum, int size, int record,
+bool finish_record(std::span<int> array, const std::uint8_t* data, std::size_t n, Where where, int size, int record,
                    bool expect_exists, bool partial_ok) {
   bool result = true;
   if (n != static_cast<std::size_t>(size) * 2) {
@@ -91,7 +103,7 @@ bool finish_record(std::span<int> array, const std::uint8_t* data, std::size_t n
     if (expect_exists && !(partial_ok && n > 0)) {
       debug_at_errlvl(ErrorLevel::DebugLine, "loadrecord: record " + num(record) + " is " +
                                                  (n > 0 ? "partially " : "") + "off the end of " +
-                                                 openfile_name(fnum));
+                                                 where.text());
       debug_at_errlvl(ErrorLevel::DebugLine,
                       " read " + num(static_cast<long long>(n)) + " instead of " + num(size * 2LL));
     }
@@ -105,19 +117,32 @@ bool finish_record(std::span<int> array, const std::uint8_t* data, std::size_t n
   return result;
 }
 
-bool record_checks(std::span<int> array, int fnum, int size, int record) {
+bool record_checks(std::span<int> array, Where where, int size, int record) {
   if (record < -1) {
     debug_at_errlvl(ErrorLevel::BugScreen,
-                    "LOADRECORD: Tried to read record " + num(record) + " of " + openfile_name(fnum));
+                    "LOADRECORD: Tried to read record " + num(record) + " of " + where.text());
     return false;
   }
   if (size <= 0) return false;
   if (array.size() < static_cast<std::size_t>(size)) {
     debug_at_errlvl(ErrorLevel::BugScreen, "loadrecord: " + num(size) + " ints will not fit in " +
                                                num(static_cast<long long>(array.size())) + " element array, in " +
-                                               openfile_name(fnum));
+                                               where.text());
   }
   return true;
+}
+
+// Record 0 or later from a copy of the whole file; the bytes it took are
+// added to end.
+bool record_from_copy(std::span<int> array, const std::vector<std::uint8_t>& lump, Where where, int size, int record,
+                      bool expect_exists, bool partial_ok, std::int64_t& end) {
+  if (!record_checks(array, where, size, record)) return false;
+  std::int64_t offset = record_offset(record, size);
+  std::size_t n = 0;
+  if (offset < static_cast<std::int64_t>(lump.size()))
+    n = std::min(static_cast<std::size_t>(size) * 2, lump.size() - static_cast<std::size_t>(offset));
+  end = offset + static_cast<std::int64_t>(n);
+  return finish_record(array, lump.data() + (n ? offset : 0), n, where, size, record, expect_exists, partial_ok);
 }
 
 }  // namespace
@@ -126,18 +151,39 @@ void forget_kept_lumps() {
   for (KeptLump& k : g_kept) k = KeptLump{};
 }
 
+RecordRun::RecordRun(const std::string& name) : name_(name), changes_(file_change_count()), outer_(g_innermost_run) {
+  g_innermost_run = this;
+  int fnum = 0;
+  if (OPENFILE(name, FOR_BINARY | ACCESS_READ, fnum) != 0) return;
+  OpenedFile held(fnum, OpenedFile::Close::Lazily);
+  copy_ = kept_lump(fnum);
+}
+
+RecordRun::~RecordRun() {
+  RecordRun** link = &g_innermost_run;
+  while (*link && *link != this) link = &(*link)->outer_;
+  if (*link) *link = outer_;
+}
+
 bool loadrecord(std::span<int> array, int fnum, int size, int record, bool expect_exists, bool partial_ok) {
-  if (!record_checks(array, fnum, size, record)) return false;
+  if (!record_checks(array, Where{fnum}, size, record)) return false;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size) * 2, 0);
   std::size_t n = 0;
   // A failed seek must not read whatever record the file happens to be at.
   if (record == -1 || file_seek(fnum, record_offset(record, size))) n = read_fully(fnum, bytes.data(), bytes.size());
-  return finish_record(array, bytes.data(), n, fnum, size, record, expect_exists, partial_ok);
+  return finish_record(array, bytes.data(), n, Where{fnum}, size, record, expect_exists, partial_ok);
 }
 
 bool loadrecord_from_file(std::span<int> array, const std::string& name, int size, int record, bool expect_exists,
                           bool partial_ok) {
   if (size <= 0) return false;
+  std::int64_t end = 0;
+  for (RecordRun* run = g_innermost_run; run && record >= 0; run = run->outer_) {
+    if (run->name_ != name) continue;
+    if (run->copy_ && run->changes_ != file_change_count()) run->copy_.reset();
+    if (run->copy_) return record_from_copy(array, *run->copy_, Where{0, &name}, size, record, expect_exists, partial_ok, end);
+    break;
+  }
   int fnum = 0;
   if (OPENFILE(name, FOR_BINARY | ACCESS_READ, fnum) != 0) {
     if (expect_exists)
@@ -146,16 +192,12 @@ bool loadrecord_from_file(std::span<int> array, const std::string& name, int siz
     return false;
   }
   OpenedFile held(fnum, OpenedFile::Close::Lazily);
-  const std::vector<std::uint8_t>* lump = record >= 0 ? kept_lump(fnum) : nullptr;
+  LumpBytes lump = record >= 0 ? kept_lump(fnum) : nullptr;
   if (!lump) return loadrecord(array, fnum, size, record, expect_exists, partial_ok);
-  if (!record_checks(array, fnum, size, record)) return false;
-  std::int64_t offset = record_offset(record, size);
-  std::size_t n = 0;
-  if (offset < static_cast<std::int64_t>(lump->size()))
-    n = std::min(static_cast<std::size_t>(size) * 2, lump->size() - static_cast<std::size_t>(offset));
+  bool loaded = record_from_copy(array, *lump, Where{fnum}, size, record, expect_exists, partial_ok, end);
   // Where the file's own read would have left it.
-  file_seek(fnum, offset + static_cast<std::int64_t>(n));
-  return finish_record(array, lump->data() + (n ? offset : 0), n, fnum, size, record, expect_exists, partial_ok);
+  file_seek(fnum, end);
+  return loaded;
 }
 
 bool storerecord(std::span<const int> array, int fnum, int size, int record) {

@@ -5,6 +5,8 @@
 // the file's current position.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +25,31 @@ bool loadrecord_from_file(std::span<int> array, const std::string& name, int siz
                           bool expect_exists, bool partial_ok);
 // Drops the kept files (the core's reset).
 void forget_kept_lumps();
+
+// A run of reads of one file by name, for a loader that reads many of its
+// records in a row. While the run is open, loadrecord_from_file answers
+// records of that file from one copy taken when the run began: one open and
+// one check of the file for the whole run instead of one a record. The copy
+// serves only while this process changes no file (file_change_count), so a
+// store during the run is seen by the next load; another program's change
+// during the run is seen by the next run or the next load outside it, as
+// by a loader that read the whole file at once. A file that can't be kept
+// (missing, changed in the last 100 ms, too long) is read record by record
+// as without a run. Runs nest; the innermost run of a name serves.
+class RecordRun {
+ public:
+  explicit RecordRun(const std::string& name);
+  ~RecordRun();
+  RecordRun(const RecordRun&) = delete;
+  RecordRun& operator=(const RecordRun&) = delete;
+
+ private:
+  friend bool loadrecord_from_file(std::span<int>, const std::string&, int, int, bool, bool);
+  std::string name_;
+  std::shared_ptr<const std::vector<std::uint8_t>> copy_;
+  std::uint64_t changes_ = 0;
+  RecordRun* outer_ = nullptr;
+};
 
 // Writes array as a record, padding a short array with zeros. False (and a
 // report) when nothing or not all of it could be written.

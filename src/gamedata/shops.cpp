@@ -35,9 +35,11 @@ void load_shop_stuff(std::int32_t shop, ReloadNode* stuff_list) {
   // Past 49 the entries would be the next shop's.
   const int last = std::min(sho[16], kEntriesPerShop - 1);
   std::vector<int> w(record_last_word(binSTF) + 1, 0);
+  const std::string stuff = game_lump("stf");
+  RecordRun run(stuff);
   for (int i = 0; i <= last; i++) {
     std::fill(w.begin(), w.end(), 0);
-    loadrecord_from_file(w, game_lump("stf"), GETBINSIZE(binSTF) / 2, shop * kEntriesPerShop + i, true, false);
+    loadrecord_from_file(w, stuff, GETBINSIZE(binSTF) / 2, shop * kEntriesPerShop + i, true, false);
     if (w[37] == 0) w[37] = i + 1;
     ReloadNode* slot = AppendChildInteger(stuff_list, "stuff_slot", i);
     const bool hero = w[17] == 1;

@@ -14,6 +14,7 @@
 #include "kit/temp_dir.h"
 #include "core/fileio.h"
 #include "core/filelayer.h"
+#include "core/filesys.h"
 
 using testkit::Bytes;
 using testkit::Message;
@@ -229,6 +230,82 @@ TEST_F(Records, AKeptFileIsReadAgainOnceItChanges) {
     testkit::MessageSinkScope sink;
     EXPECT_EQ(loadrecord_from_file(got, path, 3, 1, false, false), step.loaded);
     EXPECT_EQ(got, step.record1);
+  }
+}
+
+// Inside a run the copy taken at its start serves (another program's
+// change is not read record by record), any change this process makes
+// through the file layer ends it, and the next run sees every change.
+TEST_F(Records, ARunReadsOneCopyUntilAFileChanges) {
+  const std::string path = dir.file("run.bin"), other = dir.file("other.bin");
+  const Bytes start = le16s({1, 2, 3, 4, 5, 6});
+  struct Step {
+    const char* what;
+    void (*change)(const std::string& path, const std::string& other);
+    std::vector<int> record1;
+    bool loaded;
+  } steps[] = {
+      {"stored", [](const std::string& p, const std::string&) { storerecord_to_file(std::vector<int>{-1, -2, -3}, p, 3, 1); },
+       {-1, -2, -3}, true},
+      {"stored to another file", [](const std::string&, const std::string& o) { storerecord_to_file(std::vector<int>{9}, o, 1, 0); },
+       {7, 8, 9}, true},
+      {"deleted", [](const std::string& p, const std::string&) { delete_file(p); }, {0, 0, 0}, false},
+      {"renamed over",
+       [](const std::string& p, const std::string& o) {
+         testkit::write_file(o, le16s({0, 0, 0, 10, 11, 12}));
+         renamefile(o, p);
+       },
+       {10, 11, 12}, true},
+  };
+  std::vector<int> got(3);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(testkit::write_file(path, start));
+    settle(path);
+    RecordRun run(path);
+    ASSERT_TRUE(loadrecord_from_file(got, path, 3, 1, true, false));
+    ASSERT_TRUE(testkit::write_file(path, le16s({1, 2, 3, 7, 8, 9})));
+    ASSERT_TRUE(loadrecord_from_file(got, path, 3, 1, true, false));
+    EXPECT_EQ(got, (std::vector<int>{4, 5, 6})) << "the run's copy";
+    step.change(path, other);
+    testkit::MessageSinkScope sink;
+    EXPECT_EQ(loadrecord_from_file(got, path, 3, 1, false, false), step.loaded);
+    EXPECT_EQ(got, step.record1);
+  }
+  ASSERT_TRUE(testkit::write_file(path, start));
+  settle(path);
+  {
+    RecordRun first(path);
+    ASSERT_TRUE(loadrecord_from_file(got, path, 3, 0, true, false));
+  }
+  ASSERT_TRUE(testkit::write_file(path, le16s({13, 14, 15})));
+  settle(path);
+  RecordRun second(path);
+  ASSERT_TRUE(loadrecord_from_file(got, path, 3, 0, true, false));
+  EXPECT_EQ(got, (std::vector<int>{13, 14, 15})) << "a change between runs";
+}
+
+// A record read in a run has the values, result and reports it has
+// without one, short and missing records included.
+TEST_F(Records, ARunAnswersAsTheFileWould) {
+  const std::string path = dir.file("short.bin");
+  Bytes bytes = le16s({1, -2, 3, 4, 5});
+  bytes.push_back(0x86);
+  ASSERT_TRUE(testkit::write_file(path, bytes));
+  settle(path);
+  for (int record : {0, 1, 2, 5}) {
+    for (bool partial_ok : {false, true}) {
+      SCOPED_TRACE(std::to_string(record) + (partial_ok ? " partial ok" : ""));
+      std::vector<int> plain(4, 99), in_run(4, 99);
+      testkit::MessageSinkScope plain_sink;
+      bool plain_loaded = loadrecord_from_file(plain, path, 3, record, true, partial_ok);
+      auto plain_messages = plain_sink.messages();
+      testkit::MessageSinkScope run_sink;
+      RecordRun run(path);
+      EXPECT_EQ(loadrecord_from_file(in_run, path, 3, record, true, partial_ok), plain_loaded);
+      EXPECT_EQ(in_run, plain);
+      EXPECT_EQ(run_sink.messages(), plain_messages);
+    }
   }
 }
 
