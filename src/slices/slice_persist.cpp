@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <new>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -136,11 +137,35 @@ int key_id(std::string_view name) {
   return table.find(name);
 }
 
+// The keys as name codes (id + 1): a document loaded here maps each of its
+// name-table entries to a key once, instead of every child's name being
+// copied and hashed.
+std::span<const NameCodeEntry> key_codes() {
+  static const auto table = [] {
+    std::array<NameCodeEntry, kKeyCount> t{};
+    for (int k = 0; k < kKeyCount; ++k) t[k] = {k + 1, NameHash(kAllKeys[k]), kAllKeys[k].data()};
+    return t;
+  }();
+  return table;
+}
+
+// The document being loaded with the key codes registered.
+const ReloadDocument* g_coded = nullptr;
+
+int child_key_id(ReloadNode* ch) {
+  if (g_coded && NodeDocument(ch) == g_coded) {
+    int code = NodeNameCode(ch);
+    if (code >= 1 && code <= kKeyCount) return code - 1;
+    if (code == 0) return -1;
+  }
+  return key_id(NodeName(ch));
+}
+
 // The first child of each known name of one node.
 struct KeyIndex {
   explicit KeyIndex(ReloadNode* n) : node(n) {
     for (ReloadNode* ch = FirstChildNode(n); ch; ch = NextSiblingNode(ch)) {
-      int id = key_id(NodeName(ch));
+      int id = child_key_id(ch);
       if (id >= 0 && !child[id]) child[id] = ch;
     }
   }
@@ -402,7 +427,11 @@ void SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles
     return;
   }
   sl->Context = new (std::nothrow) SLICECOLLECTIONCONTEXT(collection_id);
+  // The document is this load's own, so no other loader's codes are lost.
+  RegisterNameCodes(doc.get(), key_codes(), 0, 1, reinterpret_cast<std::intptr_t>(&kAllKeys), kKeyCount);
+  const ReloadDocument* saved = std::exchange(g_coded, doc.get());
   SliceLoadFromNode(sl, DocumentRoot(doc.get()), load_handles);
+  g_coded = saved;
 }
 
 std::string SLICECOLLECTIONCONTEXT::description() {
