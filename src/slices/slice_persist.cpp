@@ -12,6 +12,7 @@
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "slices/slice_geometry.h"
+#include "slices/slice_types.h"
 #include "storage/reload.h"
 
 using namespace RELOAD;
@@ -360,27 +361,34 @@ bool plain(const Slice* sl) {
          sl->Load == NullSliceLoad && sl->ChildRefresh == DefaultChildRefresh && !sl->ChildrenRefresh && !sl->Draw;
 }
 
-// Steps up to the type's own Load; false when the slice's load stops there.
-// Kept out of SliceLoadFromNode so that the index is not on the stack of
-// every level of a deep tree.
-__attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool load_handles) {
-  KeyIndex index(node);
-  IndexScope scope(&index);
-  load_common(sl, index);
-  if (load_handles) restore_handle(sl, node);
-  if (sl->Context) sl->Context->Load(node);
+// The type a node names, -1 after the failure lines when the slice can't
+// take it.
+std::int32_t loaded_type(ReloadNode* node) {
   std::string type_name = LoadPropStr(node, "type", "");
   std::int32_t type = SliceTypeByName(type_name);
   if (type == -1) {
     debug_at_errlvl(ErrorLevel::ErrorLine, "Unrecognized slice name \"" + type_name + "\"");
     fail_load("Could not load slice: invalid type " + type_name);
-    return false;
+    return -1;
   }
   if (type == slSpecial && find_key(node, "class")) {
     fail_load("Could not load slice: invalid class " + LoadPropStr(node, "class", ""));
-    return false;
+    return -1;
   }
-  if (plain(sl) && (type == slSpecial || type == slContainer)) {
+  return type;
+}
+
+// The keys every slice has, then the type's own; false when the slice's
+// load stops before its type's Load.
+bool load_indexed(Slice* sl, ReloadNode* node, bool load_handles, std::int32_t known_type) {
+  load_common(sl, *g_index);
+  if (load_handles) restore_handle(sl, node);
+  if (sl->Context) sl->Context->Load(node);
+  std::int32_t type = known_type >= 0 ? known_type : loaded_type(node);
+  if (type == -1) return false;
+  if (sl->SliceType == type && known_type >= 0) {
+    // Made with its type's operations already.
+  } else if (plain(sl) && (type == slSpecial || type == slContainer)) {
     // A plain slice already has the operations a new one of either type
     // would give it: only the type id changes.
     sl->SliceType = type;
@@ -389,6 +397,47 @@ __attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool l
   }
   if (sl->Load) sl->Load(sl, node);
   return true;
+}
+
+// Steps up to the type's own Load; false when the slice's load stops there.
+// Kept out of SliceLoadFromNode so that the index is not on the stack of
+// every level of a deep tree.
+__attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool load_handles) {
+  KeyIndex index(node);
+  IndexScope scope(&index);
+  return load_indexed(sl, node, load_handles, -1);
+}
+
+// A child slice of parent loaded from node, made with its type at once
+// rather than made plain and given its type's operations after; the
+// failure lines and the slice left behind are those of a plain child.
+// Null when its load stops before the type's Load.
+__attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, bool load_handles) {
+  KeyIndex index(node);
+  IndexScope scope(&index);
+  static const int type_id = key_id("type");
+  std::int32_t type = -1;
+  bool typed = false;
+  if (ReloadNode* type_node = index.child[type_id]) {
+    // A map slice made by type is protected, one loaded is not.
+    std::int32_t named = SliceTypeByName(NodeValueString(type_node));
+    typed = named >= slRectangle && named <= slLine && named != slMap;
+    if (typed || named == slContainer) type = named;
+  }
+  Slice* sl = typed ? NewTypedSlice(type, parent) : NewSlice(parent);
+  if (!sl) return nullptr;
+  return load_indexed(sl, node, load_handles, type) ? sl : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+void load_children(Slice* sl, ReloadNode* node, bool load_handles) {
+  ReloadNode* children = ChildByName(node, "children");
+  for (ReloadNode* ch = children ? FirstChildNode(children) : nullptr; ch; ch = NextSiblingNode(ch)) {
+    if (Slice* child = load_child(sl, ch, load_handles)) load_children(child, ch, load_handles);
+  }
 }
 
 }  // namespace
@@ -400,10 +449,7 @@ void SliceLoadFromNode(Slice* sl, ReloadNode* node, bool load_handles) {
     debug("SliceLoadFromNode slice already has " + std::to_string(sl->NumChildren) + " children");
   }
   if (!load_own_keys(sl, node, load_handles)) return;
-  ReloadNode* children = ChildByName(node, "children");
-  for (ReloadNode* ch = children ? FirstChildNode(children) : nullptr; ch; ch = NextSiblingNode(ch)) {
-    if (Slice* child = NewSlice(sl)) SliceLoadFromNode(child, ch, load_handles);
-  }
+  load_children(sl, node, load_handles);
 }
 
 void SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles) {
