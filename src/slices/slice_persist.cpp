@@ -153,8 +153,8 @@ std::span<const NameCodeEntry> key_codes() {
 // The document being loaded with the key codes registered.
 const ReloadDocument* g_coded = nullptr;
 
-int child_key_id(ReloadNode* ch) {
-  if (g_coded && NodeDocument(ch) == g_coded) {
+int child_key_id(ReloadNode* ch, bool coded) {
+  if (coded) {
     int code = NodeNameCode(ch);
     if (code >= 1 && code <= kKeyCount) return code - 1;
     if (code == 0) return -1;
@@ -165,8 +165,10 @@ int child_key_id(ReloadNode* ch) {
 // The first child of each known name of one node.
 struct KeyIndex {
   explicit KeyIndex(ReloadNode* n) : node(n) {
+    // A node's children are of its document.
+    bool coded = g_coded && NodeDocument(n) == g_coded;
     for (ReloadNode* ch = FirstChildNode(n); ch; ch = NextSiblingNode(ch)) {
-      int id = child_key_id(ch);
+      int id = child_key_id(ch, coded);
       if (id >= 0 && !child[id]) child[id] = ch;
     }
   }
