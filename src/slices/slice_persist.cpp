@@ -413,10 +413,14 @@ __attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool l
 // A child slice of parent loaded from node, made with its type at once
 // rather than made plain and given its type's operations after; the
 // failure lines and the slice left behind are those of a plain child.
-// Null when its load stops before the type's Load.
-__attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, bool load_handles) {
+// Null when its load stops before the type's Load; children is the node of
+// its children's nodes, if any.
+__attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, bool load_handles,
+                                            ReloadNode*& children) {
   KeyIndex index(node);
   IndexScope scope(&index);
+  static const int children_id = key_id("children");
+  children = index.child[children_id];
   static const int type_id = key_id("type");
   std::int32_t type = -1;
   bool typed = false;
@@ -435,10 +439,11 @@ __attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, boo
 
 namespace {
 
-void load_children(Slice* sl, ReloadNode* node, bool load_handles) {
-  ReloadNode* children = ChildByName(node, "children");
+void load_children(Slice* sl, ReloadNode* children, bool load_handles) {
   for (ReloadNode* ch = children ? FirstChildNode(children) : nullptr; ch; ch = NextSiblingNode(ch)) {
-    if (Slice* child = load_child(sl, ch, load_handles)) load_children(child, ch, load_handles);
+    ReloadNode* grandchildren = nullptr;
+    Slice* child = load_child(sl, ch, load_handles, grandchildren);
+    if (child) load_children(child, grandchildren, load_handles);
   }
 }
 
@@ -451,7 +456,7 @@ void SliceLoadFromNode(Slice* sl, ReloadNode* node, bool load_handles) {
     debug("SliceLoadFromNode slice already has " + std::to_string(sl->NumChildren) + " children");
   }
   if (!load_own_keys(sl, node, load_handles)) return;
-  load_children(sl, node, load_handles);
+  load_children(sl, ChildByName(node, "children"), load_handles);
 }
 
 void SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles) {
