@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 #include <new>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "slices/slice_geometry.h"
+#include "slices/slice_types.h"
 #include "storage/reload.h"
 
 using namespace RELOAD;
@@ -136,11 +138,37 @@ int key_id(std::string_view name) {
   return table.find(name);
 }
 
+// The keys as name codes (id + 1): a document loaded here maps each of its
+// name-table entries to a key once, instead of every child's name being
+// copied and hashed.
+std::span<const NameCodeEntry> key_codes() {
+  static const auto table = [] {
+    std::array<NameCodeEntry, kKeyCount> t{};
+    for (int k = 0; k < kKeyCount; ++k) t[k] = {k + 1, NameHash(kAllKeys[k]), kAllKeys[k].data()};
+    return t;
+  }();
+  return table;
+}
+
+// The document being loaded with the key codes registered.
+const ReloadDocument* g_coded = nullptr;
+
+int child_key_id(ReloadNode* ch, bool coded) {
+  if (coded) {
+    int code = NodeNameCode(ch);
+    if (code >= 1 && code <= kKeyCount) return code - 1;
+    if (code == 0) return -1;
+  }
+  return key_id(NodeName(ch));
+}
+
 // The first child of each known name of one node.
 struct KeyIndex {
   explicit KeyIndex(ReloadNode* n) : node(n) {
+    // A node's children are of its document.
+    bool coded = g_coded && NodeDocument(n) == g_coded;
     for (ReloadNode* ch = FirstChildNode(n); ch; ch = NextSiblingNode(ch)) {
-      int id = key_id(NodeName(ch));
+      int id = child_key_id(ch, coded);
       if (id >= 0 && !child[id]) child[id] = ch;
     }
   }
@@ -335,27 +363,34 @@ bool plain(const Slice* sl) {
          sl->Load == NullSliceLoad && sl->ChildRefresh == DefaultChildRefresh && !sl->ChildrenRefresh && !sl->Draw;
 }
 
-// Steps up to the type's own Load; false when the slice's load stops there.
-// Kept out of SliceLoadFromNode so that the index is not on the stack of
-// every level of a deep tree.
-__attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool load_handles) {
-  KeyIndex index(node);
-  IndexScope scope(&index);
-  load_common(sl, index);
-  if (load_handles) restore_handle(sl, node);
-  if (sl->Context) sl->Context->Load(node);
+// The type a node names, -1 after the failure lines when the slice can't
+// take it.
+std::int32_t loaded_type(ReloadNode* node) {
   std::string type_name = LoadPropStr(node, "type", "");
   std::int32_t type = SliceTypeByName(type_name);
   if (type == -1) {
     debug_at_errlvl(ErrorLevel::ErrorLine, "Unrecognized slice name \"" + type_name + "\"");
     fail_load("Could not load slice: invalid type " + type_name);
-    return false;
+    return -1;
   }
   if (type == slSpecial && find_key(node, "class")) {
     fail_load("Could not load slice: invalid class " + LoadPropStr(node, "class", ""));
-    return false;
+    return -1;
   }
-  if (plain(sl) && (type == slSpecial || type == slContainer)) {
+  return type;
+}
+
+// The keys every slice has, then the type's own; false when the slice's
+// load stops before its type's Load.
+bool load_indexed(Slice* sl, ReloadNode* node, bool load_handles, std::int32_t known_type) {
+  load_common(sl, *g_index);
+  if (load_handles) restore_handle(sl, node);
+  if (sl->Context) sl->Context->Load(node);
+  std::int32_t type = known_type >= 0 ? known_type : loaded_type(node);
+  if (type == -1) return false;
+  if (sl->SliceType == type && known_type >= 0) {
+    // Made with its type's operations already.
+  } else if (plain(sl) && (type == slSpecial || type == slContainer)) {
     // A plain slice already has the operations a new one of either type
     // would give it: only the type id changes.
     sl->SliceType = type;
@@ -364,6 +399,52 @@ __attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool l
   }
   if (sl->Load) sl->Load(sl, node);
   return true;
+}
+
+// Steps up to the type's own Load; false when the slice's load stops there.
+// Kept out of SliceLoadFromNode so that the index is not on the stack of
+// every level of a deep tree.
+__attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool load_handles) {
+  KeyIndex index(node);
+  IndexScope scope(&index);
+  return load_indexed(sl, node, load_handles, -1);
+}
+
+// A child slice of parent loaded from node, made with its type at once
+// rather than made plain and given its type's operations after; the
+// failure lines and the slice left behind are those of a plain child.
+// Null when its load stops before the type's Load; children is the node of
+// its children's nodes, if any.
+__attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, bool load_handles,
+                                            ReloadNode*& children) {
+  KeyIndex index(node);
+  IndexScope scope(&index);
+  static const int children_id = key_id("children");
+  children = index.child[children_id];
+  static const int type_id = key_id("type");
+  std::int32_t type = -1;
+  bool typed = false;
+  if (ReloadNode* type_node = index.child[type_id]) {
+    // A map slice made by type is protected, one loaded is not.
+    std::int32_t named = SliceTypeByName(NodeValueString(type_node));
+    typed = named >= slRectangle && named <= slLine && named != slMap;
+    if (typed || named == slContainer) type = named;
+  }
+  Slice* sl = typed ? NewTypedSlice(type, parent) : NewSlice(parent);
+  if (!sl) return nullptr;
+  return load_indexed(sl, node, load_handles, type) ? sl : nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+void load_children(Slice* sl, ReloadNode* children, bool load_handles) {
+  for (ReloadNode* ch = children ? FirstChildNode(children) : nullptr; ch; ch = NextSiblingNode(ch)) {
+    ReloadNode* grandchildren = nullptr;
+    Slice* child = load_child(sl, ch, load_handles, grandchildren);
+    if (child) load_children(child, grandchildren, load_handles);
+  }
 }
 
 }  // namespace
@@ -375,10 +456,7 @@ void SliceLoadFromNode(Slice* sl, ReloadNode* node, bool load_handles) {
     debug("SliceLoadFromNode slice already has " + std::to_string(sl->NumChildren) + " children");
   }
   if (!load_own_keys(sl, node, load_handles)) return;
-  ReloadNode* children = ChildByName(node, "children");
-  for (ReloadNode* ch = children ? FirstChildNode(children) : nullptr; ch; ch = NextSiblingNode(ch)) {
-    if (Slice* child = NewSlice(sl)) SliceLoadFromNode(child, ch, load_handles);
-  }
+  load_children(sl, ChildByName(node, "children"), load_handles);
 }
 
 void SliceSaveToFile(Slice* sl, const std::string& filename, bool save_handles) {
@@ -402,7 +480,11 @@ void SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles
     return;
   }
   sl->Context = new (std::nothrow) SLICECOLLECTIONCONTEXT(collection_id);
+  // The document is this load's own, so no other loader's codes are lost.
+  RegisterNameCodes(doc.get(), key_codes(), 0, 1, reinterpret_cast<std::intptr_t>(&kAllKeys), kKeyCount);
+  const ReloadDocument* saved = std::exchange(g_coded, doc.get());
   SliceLoadFromNode(sl, DocumentRoot(doc.get()), load_handles);
+  g_coded = saved;
 }
 
 std::string SLICECOLLECTIONCONTEXT::description() {
