@@ -113,11 +113,19 @@ void set_plotslice_handle(Slice* sl, int32_t handle) {
     return;
   }
   if (handle < 1) return;
-  if (sl->TableSlot != 0) report_engine_bug("set_plotslice_handle shouldn't be called on a slice with existing TableSlot");
+  if (sl->TableSlot != 0) {
+    report_engine_bug("set_plotslice_handle shouldn't be called on a slice with existing TableSlot");
+    // The old entry would outlive the slice: deleting it clears only the
+    // entry its TableSlot names.
+    if (sl->TableSlot != handle && plotslice_at(sl->TableSlot) == sl) clear_plotslice(sl->TableSlot);
+  }
   if (handle > upper()) g_table.resize(static_cast<std::size_t>(grown_upper(handle)) + 1, nullptr);
   if (handle > g_highest) g_highest = handle;
-  if (g_table[static_cast<std::size_t>(handle)])
+  if (Slice* displaced = g_table[static_cast<std::size_t>(handle)]) {
     report_engine_bug("set_plotslice_handle: non-empty plotslices(" + std::to_string(handle) + ")");
+    // The overwritten slice no longer owns the entry.
+    if (displaced != sl) displaced->TableSlot = 0;
+  }
   g_table[static_cast<std::size_t>(handle)] = sl;
   sl->TableSlot = handle;
 }
