@@ -60,6 +60,8 @@ void set_keyval_mouse_hooks(const KeyvalMouseHooks& hooks) {
   g_mouse = h;
 }
 
+bool mouse_clicks_count_as_keys() { return g_mouse.click_keys(); }
+
 int32_t plotslices_size() { return upper(); }
 Slice* plotslice_at(int32_t handle) {
   return handle >= 1 && handle <= upper() ? g_table[static_cast<std::size_t>(handle)] : nullptr;
@@ -247,7 +249,7 @@ int32_t check_keyval_arg(int32_t key, int32_t player) {
     return 0;
   }
   int32_t state = PLAYER_KEYVAL(key, player, 0, 0, true);
-  if (g_mouse.click_keys()) {
+  if (mouse_clicks_count_as_keys()) {
     int32_t clicked = 0, held = 0;
     g_mouse.mouse_buttons(clicked, held);
     const int32_t buttons = key == -1 ? 7 : key == -6 ? 1 : (key == -7 || key == -9) ? 2 : 0;

@@ -383,4 +383,21 @@ TEST_F(Keyval, MouseClicksCountOnlyWhileTheGameSaysSo) {
   on = false;
 }
 
+TEST_F(Keyval, AnAnyKeyWaitEndsOnAClickOnlyWhileClicksCountAsKeys) {
+  KeyvalMouseHooks h;
+  static bool on = false;
+  h.click_keys = [] { return on; };
+  set_keyval_mouse_hooks(h);
+  // A click of the left button, after a tick that sees the window focused:
+  // down in one tick, released in the next.
+  tick();
+  fakeinput::dev.clicks = 1;
+  tick();
+  tick();
+  EXPECT_EQ(key_wait_row(9, -1), -1);
+  on = true;
+  EXPECT_EQ(key_wait_row(9, -1), 180);
+  on = false;
+}
+
 }  // namespace
