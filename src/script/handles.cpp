@@ -60,6 +60,8 @@ void set_keyval_mouse_hooks(const KeyvalMouseHooks& hooks) {
   g_mouse = h;
 }
 
+bool mouse_clicks_count_as_keys() { return g_mouse.click_keys(); }
+
 int32_t plotslices_size() { return upper(); }
 Slice* plotslice_at(int32_t handle) {
   return handle >= 1 && handle <= upper() ? g_table[static_cast<std::size_t>(handle)] : nullptr;
@@ -113,11 +115,19 @@ void set_plotslice_handle(Slice* sl, int32_t handle) {
     return;
   }
   if (handle < 1) return;
-  if (sl->TableSlot != 0) report_engine_bug("set_plotslice_handle shouldn't be called on a slice with existing TableSlot");
+  if (sl->TableSlot != 0) {
+    report_engine_bug("set_plotslice_handle shouldn't be called on a slice with existing TableSlot");
+    // The old entry would outlive the slice: deleting it clears only the
+    // entry its TableSlot names.
+    if (sl->TableSlot != handle && plotslice_at(sl->TableSlot) == sl) clear_plotslice(sl->TableSlot);
+  }
   if (handle > upper()) g_table.resize(static_cast<std::size_t>(grown_upper(handle)) + 1, nullptr);
   if (handle > g_highest) g_highest = handle;
-  if (g_table[static_cast<std::size_t>(handle)])
+  if (Slice* displaced = g_table[static_cast<std::size_t>(handle)]) {
     report_engine_bug("set_plotslice_handle: non-empty plotslices(" + std::to_string(handle) + ")");
+    // The overwritten slice no longer owns the entry.
+    if (displaced != sl) displaced->TableSlot = 0;
+  }
   g_table[static_cast<std::size_t>(handle)] = sl;
   sl->TableSlot = handle;
 }
@@ -239,7 +249,7 @@ int32_t check_keyval_arg(int32_t key, int32_t player) {
     return 0;
   }
   int32_t state = PLAYER_KEYVAL(key, player, 0, 0, true);
-  if (g_mouse.click_keys()) {
+  if (mouse_clicks_count_as_keys()) {
     int32_t clicked = 0, held = 0;
     g_mouse.mouse_buttons(clicked, held);
     const int32_t buttons = key == -1 ? 7 : key == -6 ? 1 : (key == -7 || key == -9) ? 2 : 0;

@@ -21,6 +21,8 @@ struct KeyvalMouseHooks {
   void (*mouse_buttons)(std::int32_t& clicked, std::int32_t& held) = nullptr;
 };
 void set_keyval_mouse_hooks(const KeyvalMouseHooks& hooks);
+// Whether mouse clicks count as keys, as the hooks say.
+bool mouse_clicks_count_as_keys();
 
 // plotslices: entries 1 to plotslices_size(); 64 at the start.
 std::int32_t plotslices_size();

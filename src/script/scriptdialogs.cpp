@@ -286,7 +286,7 @@ int32_t& script_debug_mode() { return g_debug_mode; }
 void checkpoint_screenshot() {
   std::string digits = std::to_string(g_checkpoints % 100000);
   digits.insert(0, 5 - digits.size(), '0');
-  export_screen_bmp(absolute_path("checkpoint" + digits));
+  export_screen_bmp(absolute_path_from("checkpoint" + digits));
   g_checkpoints++;
 }
 

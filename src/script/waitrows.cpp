@@ -37,7 +37,7 @@ int32_t key_wait_row(int32_t, int32_t code) {
     g_hooks.hold_virtual_gamepad();
   }
   if (code == -1) {
-    int32_t key = first_pressed_key(true, false, 2);
+    int32_t key = first_pressed_key(true, mouse_clicks_count_as_keys(), 2);
     if (key == 0 && alt_pressed()) key = kAlt;
     return key != 0 ? key : -1;
   }

@@ -116,6 +116,30 @@ TEST(PlotSlices, SetHandleGrowsPastTheHandleAndReportsAnOccupiedEntry) {
   EXPECT_EQ(slice_handle_for_result(nullptr), 0);
 }
 
+TEST(PlotSlices, ASavedHandleLeavesEverySliceInOneEntry) {
+  HandleScope s;
+  // Moved: a slice that had handle 1 is put at 7; its old entry must not
+  // outlive it.
+  Slice* moved = s.slice();
+  ASSERT_EQ(create_plotslice_handle(moved), 1);
+  set_plotslice_handle(moved, 7);
+  EXPECT_EQ(plotslice_at(1), nullptr);
+  EXPECT_EQ(plotslice_at(7), moved);
+  // Displaced: the slice that held 7 loses it and gets a handle of its own
+  // when asked.
+  Slice* loaded = s.slice();
+  set_plotslice_handle(loaded, 7);
+  EXPECT_EQ(moved->TableSlot, 0);
+  const std::int32_t again = slice_handle_for_result(moved);
+  EXPECT_NE(again, 7);
+  EXPECT_EQ(plotslice_at(again), moved);
+  s.drop(7);
+  EXPECT_EQ(plotslice_at(7), nullptr);
+  s.drop(again);
+  EXPECT_EQ(plotslice_at(again), nullptr);
+  EXPECT_EQ(gdtest::count_containing(s.sink, "TableSlot mismatch"), 0) << scripttest::all_texts(s.sink);
+}
+
 struct TypeCase {
   bool (*check)(std::int32_t);
   std::int32_t type;
@@ -356,6 +380,23 @@ TEST_F(Keyval, MouseClicksCountOnlyWhileTheGameSaysSo) {
   EXPECT_EQ(check_keyval_arg(-7, 0), 7);
   EXPECT_EQ(check_keyval_arg(-1, 0), 7);
   EXPECT_EQ(check_keyval_arg(-6, 0), 0);
+  on = false;
+}
+
+TEST_F(Keyval, AnAnyKeyWaitEndsOnAClickOnlyWhileClicksCountAsKeys) {
+  KeyvalMouseHooks h;
+  static bool on = false;
+  h.click_keys = [] { return on; };
+  set_keyval_mouse_hooks(h);
+  // A click of the left button, after a tick that sees the window focused:
+  // down in one tick, released in the next.
+  tick();
+  fakeinput::dev.clicks = 1;
+  tick();
+  tick();
+  EXPECT_EQ(key_wait_row(9, -1), -1);
+  on = true;
+  EXPECT_EQ(key_wait_row(9, -1), 180);
   on = false;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/paths.h"
 #include "gamedata/session.h"
 #include "graphics/input_fixture.h"
 #include "graphics/modal.h"
@@ -399,20 +400,25 @@ TEST(ScriptDialogChild, ExitGameEndsTheProgramWithStatus1) {
             1);
 }
 
-TEST(ScriptDialogChild, AutotestWritesTheCheckpointAndEndsWithStatus1) {
+// The program's start folder for the child, and the folder it runs in.
+std::string g_start_folder, g_other_folder;
+
+TEST(ScriptDialogChild, AutotestWritesTheCheckpointInTheStartFolderAndEndsWithStatus1) {
   testkit::TempDir dir;
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  testkit::TempDir elsewhere;
+  g_start_folder = dir.path();
+  g_other_folder = elsewhere.path();
   const int status = run_child([] {
     DialogScope s;
     with_real_end(s);
+    start_dir = g_start_folder;
+    if (chdir(g_other_folder.c_str()) != 0) _exit(3);
     autotest_mode() = true;
     scripterr("x", 6);
     _exit(0);
   });
-  ASSERT_EQ(chdir(here), 0);
   EXPECT_EQ(status, 1);
+  EXPECT_FALSE(testkit::file_exists(elsewhere.file("checkpoint00000.bmp")));
   const std::string file = dir.file("checkpoint00000.bmp");
   auto r = testkit::run_tool({"identify", "-format", "%m %w %h", file});
   EXPECT_EQ(r.status, 0);
