@@ -6,12 +6,12 @@
 #include <new>
 #include <span>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "slices/slice_geometry.h"
+#include "slices/slice_persist_private.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
 
@@ -24,7 +24,7 @@ enum class Written { NonZero, Always, NotOne, WhileMoving };
 enum class Kind { Integer, Boolean };
 
 struct CommonKey {
-  const char* key;
+  SliceKey key;
   std::int32_t Slice::*field;
   Written when;
   Kind kind;
@@ -35,7 +35,7 @@ std::int32_t& at(Slice* sl, std::int32_t Slice::*field) { return sl->*field; }
 // The position and the size are pairs: each of their keys names a pair and
 // one half of it.
 struct PairKey {
-  const char* key;
+  SliceKey key;
   XYPair Slice::*pair;
   bool y;
   Written when;
@@ -78,22 +78,10 @@ constexpr CommonKey kCommonKeys[] = {
     {"autosort", &Slice::AutoSort, Written::NonZero, Kind::Integer},
 };
 
-constexpr const char* kExtraKeys[] = {"extra0", "extra1", "extra2"};
+constexpr SliceKey kExtraKeys[] = {"extra0", "extra1", "extra2"};
 
-// Every key of the node form. While a slice node is being loaded its
-// children are matched to these once, so that reading forty-odd keys costs
-// one pass over the children rather than one search per key.
-constexpr std::string_view kAllKeys[] = {
-    "lookup", "x", "y", "w", "h", "vis", "editorhidechildren", "paused", "clip", "vx", "vy", "vtickx", "vticky",
-    "tx", "ty", "ttick", "alignh", "alignv", "anchorh", "anchorv", "clamph", "clampv", "padt", "padl", "padr",
-    "padb", "cover", "fill", "fillmode", "sort", "autosort", "extra0", "extra1", "extra2", "type",
-    "tableslot_handle", "class", "children", "collection_name", "col", "bordercol", "fillcol", "cols", "rows",
-    "show", "index", "style", "check_depth", "vertical", "primary", "pixels", "percent", "padding", "dir0", "dir1",
-    "padding0", "padding1", "skip_hidden", "min_breadth", "justified", "last_row_justified", "row_align",
-    "cell_align", "fg", "bg", "raw_box_border", "border", "trans", "fuzzfactor", "fz_stationary", "fz_zoom", "s",
-    "outline", "wrap", "bgcol", "sprtype", "asset", "32bit_asset", "rec", "pal", "frame", "fliph", "flipv",
-    "scaled", "dissolving", "d_type", "d_time", "d_tick", "d_back", "d_auto", "blend", "blend_mode", "opacity"};
-constexpr int kKeyCount = static_cast<int>(std::size(kAllKeys));
+using slice_keys::kAll;
+constexpr int kKeyCount = slice_keys::kCount;
 
 // The keys in an open-addressed table of 512 slots on FNV-1a, where they
 // hardly ever share a slot.
@@ -115,7 +103,7 @@ struct KeyTable {
   KeyTable() {
     std::fill(std::begin(slot), std::end(slot), -1);
     for (int k = 0; k < kKeyCount; ++k) {
-      unsigned at = slot_of(kAllKeys[k]);
+      unsigned at = slot_of(kAll[k]);
       while (slot[at] >= 0) at = (at + 1) & kMask;
       slot[at] = k;
     }
@@ -124,7 +112,7 @@ struct KeyTable {
     for (unsigned at = slot_of(name);; at = (at + 1) & kMask) {
       int k = slot[at];
       if (k < 0) return -1;
-      if (same(name, kAllKeys[k])) return k;
+      if (same(name, kAll[k])) return k;
     }
   }
   KeyTable(const KeyTable&) = delete;
@@ -144,7 +132,7 @@ int key_id(std::string_view name) {
 std::span<const NameCodeEntry> key_codes() {
   static const auto table = [] {
     std::array<NameCodeEntry, kKeyCount> t{};
-    for (int k = 0; k < kKeyCount; ++k) t[k] = {k + 1, NameHash(kAllKeys[k]), kAllKeys[k].data()};
+    for (int k = 0; k < kKeyCount; ++k) t[k] = {k + 1, NameHash(kAll[k]), kAll[k].data()};
     return t;
   }();
   return table;
@@ -189,12 +177,28 @@ class IndexScope {
   KeyIndex* saved_;
 };
 
-ReloadNode* find_key(ReloadNode* node, std::string_view key) {
+// The first child named key, through the index while node is the node being
+// loaded; id is key's when known, kFindId to look it up.
+constexpr int kFindId = -2;
+ReloadNode* find_key(ReloadNode* node, std::string_view key, int id = kFindId) {
   if (g_index && g_index->node == node) {
-    int id = key_id(key);
+    if (id == kFindId) id = key_id(key);
     if (id >= 0) return g_index->child[id];
   }
   return ChildByName(node, key);
+}
+
+// The property readers' values of a child found or not.
+std::int32_t int_or(ReloadNode* ch, std::int32_t def) { return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : def; }
+std::int32_t bool_or(ReloadNode* ch, std::int32_t def) { return ch ? (NodeInteger(ch) != 0 ? -1 : 0) : def; }
+double float_or(ReloadNode* ch, double def) { return ch ? NodeFloat(ch) : def; }
+std::string string_or(ReloadNode* ch, const std::string& def) { return ch ? NodeValueString(ch) : def; }
+
+// The child a property reader reads, or null after its null-node line.
+ReloadNode* prop_child(ReloadNode* node, std::string_view key, int id, const char* reader) {
+  if (node) return find_key(node, key, id);
+  debug(std::string(reader) + " null node ptr");
+  return nullptr;
 }
 
 bool written(Written when, std::int32_t value, const Slice* sl) {
@@ -214,65 +218,36 @@ void save_common(Slice* sl, ReloadNode* node) {
   if (sl->Lookup != 0) SaveProp(node, "lookup", sl->Lookup);
   for (const PairKey& k : kPositionKeys) {
     std::int32_t v = k.y ? (sl->*k.pair).y : (sl->*k.pair).x;
-    if (written(k.when, v, sl)) SaveProp(node, k.key, v);
+    if (written(k.when, v, sl)) SaveProp(node, k.key.name, v);
   }
   for (const CommonKey& k : kCommonKeys) {
     std::int32_t v = at(sl, k.field);
-    if (written(k.when, v, sl)) SaveProp(node, k.key, v);
+    if (written(k.when, v, sl)) SaveProp(node, k.key.name, v);
   }
   for (int e = 0; e < 3; ++e) {
-    if (sl->Extra[e] != 0) SaveProp(node, kExtraKeys[e], sl->Extra[e]);
+    if (sl->Extra[e] != 0) SaveProp(node, kExtraKeys[e].name, sl->Extra[e]);
   }
-}
-
-// Integer and boolean readers of an indexed key.
-std::int32_t indexed_int(const KeyIndex& index, int id, std::int32_t def) {
-  ReloadNode* ch = id >= 0 ? index.child[id] : nullptr;
-  return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : def;
-}
-std::int32_t indexed_bool(const KeyIndex& index, int id, std::int32_t def) {
-  ReloadNode* ch = id >= 0 ? index.child[id] : nullptr;
-  return ch ? (NodeInteger(ch) != 0 ? -1 : 0) : def;
-}
-
-// The ids of a table's keys, for looking them up once per table.
-template <std::size_t N, class Row>
-std::array<int, N> row_ids(const Row (&rows)[N]) {
-  std::array<int, N> a{};
-  for (std::size_t k = 0; k < N; ++k) {
-    if constexpr (std::is_same_v<Row, const char*>) {
-      a[k] = key_id(rows[k]);
-    } else {
-      a[k] = key_id(rows[k].key);
-    }
-  }
-  return a;
 }
 
 void load_common(Slice* sl, const KeyIndex& index) {
-  static const int lookup_id = key_id("lookup");
-  static const auto position_ids = row_ids(kPositionKeys);
-  static const auto common_ids = row_ids(kCommonKeys);
-  static const auto extra_ids = row_ids(kExtraKeys);
-  sl->Lookup = indexed_int(index, lookup_id, 0);
-  for (std::size_t k = 0; k < std::size(kPositionKeys); ++k) {
-    const PairKey& key = kPositionKeys[k];
-    std::int32_t v = indexed_int(index, position_ids[k], default_of(key.when));
+  constexpr SliceKey lookup = "lookup";
+  sl->Lookup = int_or(index.child[lookup.id], 0);
+  for (const PairKey& key : kPositionKeys) {
+    std::int32_t v = int_or(index.child[key.key.id], default_of(key.when));
     (key.y ? (sl->*key.pair).y : (sl->*key.pair).x) = v;
   }
-  for (std::size_t k = 0; k < std::size(kCommonKeys); ++k) {
-    const CommonKey& key = kCommonKeys[k];
+  for (const CommonKey& key : kCommonKeys) {
+    ReloadNode* ch = index.child[key.key.id];
     std::int32_t def = default_of(key.when);
-    at(sl, key.field) = key.kind == Kind::Boolean ? indexed_bool(index, common_ids[k], def)
-                                                  : indexed_int(index, common_ids[k], def);
+    at(sl, key.field) = key.kind == Kind::Boolean ? bool_or(ch, def) : int_or(ch, def);
   }
-  for (int e = 0; e < 3; ++e) sl->Extra[e] = indexed_int(index, extra_ids[static_cast<std::size_t>(e)], 0);
+  for (int e = 0; e < 3; ++e) sl->Extra[e] = int_or(index.child[kExtraKeys[e].id], 0);
 }
 
 void fail_load(const std::string& text) { report_at_errlvl(text, ErrorLevel::ErrorScreen); }
 
 void restore_handle(Slice* sl, ReloadNode* node) {
-  std::int32_t slot = LoadProp(node, "tableslot_handle", 0);
+  std::int32_t slot = LoadKey(node, "tableslot_handle", 0);
   if (slot == 0) return;
   if (slot < 1 || slot > kMaxLoadedSliceHandle) {
     debug_at_errlvl(ErrorLevel::ErrorLine, "SliceLoadFromNode: slice handle " + std::to_string(slot) +
@@ -296,40 +271,29 @@ void SaveProp(ReloadNode* node, const std::string& key, const std::string& value
 }
 
 std::int32_t LoadProp(ReloadNode* node, const std::string& key, std::int32_t default_value) {
-  if (!node) {
-    debug("LoadProp null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : default_value;
+  return int_or(prop_child(node, key, kFindId, "LoadProp"), default_value);
 }
-
 std::int32_t LoadPropBool(ReloadNode* node, const std::string& key, std::int32_t default_value) {
-  if (!node) {
-    debug("LoadPropBool null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  if (!ch) return default_value;
-  return NodeInteger(ch) != 0 ? -1 : 0;
+  return bool_or(prop_child(node, key, kFindId, "LoadPropBool"), default_value);
 }
-
 double LoadPropFloat(ReloadNode* node, const std::string& key, double default_value) {
-  if (!node) {
-    debug("LoadPropFloat null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  return ch ? NodeFloat(ch) : default_value;
+  return float_or(prop_child(node, key, kFindId, "LoadPropFloat"), default_value);
+}
+std::string LoadPropStr(ReloadNode* node, const std::string& key, const std::string& default_value) {
+  return string_or(prop_child(node, key, kFindId, "LoadPropStr"), default_value);
 }
 
-std::string LoadPropStr(ReloadNode* node, const std::string& key, const std::string& default_value) {
-  if (!node) {
-    debug("LoadPropStr null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  return ch ? NodeValueString(ch) : default_value;
+std::int32_t LoadKey(ReloadNode* node, SliceKey key, std::int32_t default_value) {
+  return int_or(prop_child(node, key.name, key.id, "LoadProp"), default_value);
+}
+std::int32_t LoadKeyBool(ReloadNode* node, SliceKey key, std::int32_t default_value) {
+  return bool_or(prop_child(node, key.name, key.id, "LoadPropBool"), default_value);
+}
+double LoadKeyFloat(ReloadNode* node, SliceKey key, double default_value) {
+  return float_or(prop_child(node, key.name, key.id, "LoadPropFloat"), default_value);
+}
+std::string LoadKeyStr(ReloadNode* node, SliceKey key) {
+  return string_or(prop_child(node, key.name, key.id, "LoadPropStr"), "");
 }
 
 void SliceSaveToNode(Slice* sl, ReloadNode* node, bool save_handles) {
@@ -366,15 +330,15 @@ bool plain(const Slice* sl) {
 // The type a node names, -1 after the failure lines when the slice can't
 // take it.
 std::int32_t loaded_type(ReloadNode* node) {
-  std::string type_name = LoadPropStr(node, "type", "");
+  std::string type_name = LoadKeyStr(node, "type");
   std::int32_t type = SliceTypeByName(type_name);
   if (type == -1) {
     debug_at_errlvl(ErrorLevel::ErrorLine, "Unrecognized slice name \"" + type_name + "\"");
     fail_load("Could not load slice: invalid type " + type_name);
     return -1;
   }
-  if (type == slSpecial && find_key(node, "class")) {
-    fail_load("Could not load slice: invalid class " + LoadPropStr(node, "class", ""));
+  if (type == slSpecial && find_key(node, "class", SliceKey("class").id)) {
+    fail_load("Could not load slice: invalid class " + LoadKeyStr(node, "class"));
     return -1;
   }
   return type;
@@ -419,12 +383,10 @@ __attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, boo
                                             ReloadNode*& children) {
   KeyIndex index(node);
   IndexScope scope(&index);
-  static const int children_id = key_id("children");
-  children = index.child[children_id];
-  static const int type_id = key_id("type");
+  children = index.child[SliceKey("children").id];
   std::int32_t type = -1;
   bool typed = false;
-  if (ReloadNode* type_node = index.child[type_id]) {
+  if (ReloadNode* type_node = index.child[SliceKey("type").id]) {
     // A map slice made by type is protected, one loaded is not.
     std::int32_t named = SliceTypeByName(NodeValueString(type_node));
     typed = named >= slRectangle && named <= slLine && named != slMap;
@@ -481,7 +443,7 @@ void SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles
   }
   sl->Context = new (std::nothrow) SLICECOLLECTIONCONTEXT(collection_id);
   // The document is this load's own, so no other loader's codes are lost.
-  RegisterNameCodes(doc.get(), key_codes(), 0, 1, reinterpret_cast<std::intptr_t>(&kAllKeys), kKeyCount);
+  RegisterNameCodes(doc.get(), key_codes(), 0, 1, reinterpret_cast<std::intptr_t>(&kAll), kKeyCount);
   const ReloadDocument* saved = std::exchange(g_coded, doc.get());
   SliceLoadFromNode(sl, DocumentRoot(doc.get()), load_handles);
   g_coded = saved;
@@ -495,4 +457,4 @@ std::string SLICECOLLECTIONCONTEXT::description() {
 }
 
 void SLICECOLLECTIONCONTEXT::Save(ReloadNode* node) { SaveProp(node, "collection_name", name); }
-void SLICECOLLECTIONCONTEXT::Load(ReloadNode* node) { name = LoadPropStr(node, "collection_name", ""); }
+void SLICECOLLECTIONCONTEXT::Load(ReloadNode* node) { name = LoadKeyStr(node, "collection_name"); }
