@@ -218,14 +218,14 @@ void save_common(Slice* sl, ReloadNode* node) {
   if (sl->Lookup != 0) SaveProp(node, "lookup", sl->Lookup);
   for (const PairKey& k : kPositionKeys) {
     std::int32_t v = k.y ? (sl->*k.pair).y : (sl->*k.pair).x;
-    if (written(k.when, v, sl)) SaveProp(node, k.key.name, v);
+    if (written(k.when, v, sl)) SaveProp(node, std::string(k.key.name), v);
   }
   for (const CommonKey& k : kCommonKeys) {
     std::int32_t v = at(sl, k.field);
-    if (written(k.when, v, sl)) SaveProp(node, k.key.name, v);
+    if (written(k.when, v, sl)) SaveProp(node, std::string(k.key.name), v);
   }
   for (int e = 0; e < 3; ++e) {
-    if (sl->Extra[e] != 0) SaveProp(node, kExtraKeys[e].name, sl->Extra[e]);
+    if (sl->Extra[e] != 0) SaveProp(node, std::string(kExtraKeys[e].name), sl->Extra[e]);
   }
 }
 
@@ -374,6 +374,25 @@ __attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool l
   return load_indexed(sl, node, load_handles, -1);
 }
 
+// The type a "type" node names, as SliceTypeByName gives it, without
+// copying the text first when it is one of the type names.
+std::int32_t type_named(ReloadNode* type_node) {
+  static const auto names = [] {
+    std::array<std::string, slLine - slSpecial + 1> t;
+    for (std::int32_t id = slSpecial; id <= slLine; ++id) {
+      t[static_cast<std::size_t>(id - slSpecial)] = SliceTypeNameOfId(id);
+    }
+    return t;
+  }();
+  if (const char* text = NodeZString(type_node)) {
+    std::string_view name(text, static_cast<std::size_t>(NodeZStringSize(type_node)));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (name == names[k]) return slSpecial + static_cast<std::int32_t>(k);
+    }
+  }
+  return SliceTypeByName(NodeValueString(type_node));
+}
+
 // A child slice of parent loaded from node, made with its type at once
 // rather than made plain and given its type's operations after; the
 // failure lines and the slice left behind are those of a plain child.
@@ -388,7 +407,7 @@ __attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, boo
   bool typed = false;
   if (ReloadNode* type_node = index.child[SliceKey("type").id]) {
     // A map slice made by type is protected, one loaded is not.
-    std::int32_t named = SliceTypeByName(NodeValueString(type_node));
+    std::int32_t named = type_named(type_node);
     typed = named >= slRectangle && named <= slLine && named != slMap;
     if (typed || named == slContainer) type = named;
   }

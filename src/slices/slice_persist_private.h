@@ -40,7 +40,7 @@ consteval int id_of(std::string_view name) {
 // A key of the node form with its id.
 struct SliceKey {
   consteval SliceKey(const char* key) : name(key), id(slice_keys::id_of(key)) {}
-  const char* name;
+  std::string_view name;
   int id;
 };
 

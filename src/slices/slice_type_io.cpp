@@ -30,7 +30,7 @@ struct Key {
 template <class Data, std::size_t N>
 void save_keys(ReloadNode* node, const Data& d, const Key<Data> (&keys)[N]) {
   for (const Key<Data>& k : keys) {
-    if (k.when == When::Always || d.*k.field != k.def) SaveProp(node, k.key.name, d.*k.field);
+    if (k.when == When::Always || d.*k.field != k.def) SaveProp(node, std::string(k.key.name), d.*k.field);
   }
 }
 
