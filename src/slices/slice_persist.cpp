@@ -150,17 +150,43 @@ int child_key_id(ReloadNode* ch, bool coded) {
   return key_id(NodeName(ch));
 }
 
-// The first child of each known name of one node.
+// The keys every slice has come first in the list, in their tables' order,
+// so that an id tells its table and row.
+constexpr int kFirstPositionId = SliceKey("x").id;
+constexpr int kFirstCommonId = kFirstPositionId + static_cast<int>(std::size(kPositionKeys));
+constexpr int kFirstExtraId = kFirstCommonId + static_cast<int>(std::size(kCommonKeys));
+constexpr int kSharedKeys = kFirstExtraId + static_cast<int>(std::size(kExtraKeys));
+constexpr bool shared_keys_in_order() {
+  bool in_order = SliceKey("lookup").id == 0 && kFirstPositionId == 1;
+  for (int k = 0; k < static_cast<int>(std::size(kPositionKeys)); ++k) {
+    in_order = in_order && kPositionKeys[k].key.id == kFirstPositionId + k;
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kCommonKeys)); ++k) {
+    in_order = in_order && kCommonKeys[k].key.id == kFirstCommonId + k;
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kExtraKeys)); ++k) {
+    in_order = in_order && kExtraKeys[k].id == kFirstExtraId + k;
+  }
+  return in_order;
+}
+static_assert(shared_keys_in_order());
+
+// The first child of each known name of one node, and which of the keys
+// every slice has are there.
 struct KeyIndex {
   explicit KeyIndex(ReloadNode* n) : node(n) {
     // A node's children are of its document.
     bool coded = g_coded && NodeDocument(n) == g_coded;
     for (ReloadNode* ch = FirstChildNode(n); ch; ch = NextSiblingNode(ch)) {
       int id = child_key_id(ch, coded);
-      if (id >= 0 && !child[id]) child[id] = ch;
+      if (id < 0 || child[id]) continue;
+      child[id] = ch;
+      if (id < kSharedKeys) shared[shared_count++] = static_cast<std::uint8_t>(id);
     }
   }
   ReloadNode* node;
+  int shared_count = 0;
+  std::uint8_t shared[kSharedKeys];
   ReloadNode* child[kKeyCount] = {};
 };
 KeyIndex* g_index = nullptr;
@@ -212,7 +238,7 @@ bool written(Written when, std::int32_t value, const Slice* sl) {
   return value != 0;
 }
 
-std::int32_t default_of(Written when) { return when == Written::NotOne ? 1 : 0; }
+constexpr std::int32_t default_of(Written when) { return when == Written::NotOne ? 1 : 0; }
 
 void save_common(Slice* sl, ReloadNode* node) {
   if (sl->Lookup != 0) SaveProp(node, "lookup", sl->Lookup);
@@ -229,19 +255,43 @@ void save_common(Slice* sl, ReloadNode* node) {
   }
 }
 
-void load_common(Slice* sl, const KeyIndex& index) {
-  constexpr SliceKey lookup = "lookup";
-  sl->Lookup = int_or(index.child[lookup.id], 0);
-  for (const PairKey& key : kPositionKeys) {
-    std::int32_t v = int_or(index.child[key.key.id], default_of(key.when));
+// One of the keys every slice has, present as ch.
+void load_shared_key(Slice* sl, int id, ReloadNode* ch) {
+  std::int64_t raw = NodeInteger(ch);
+  auto v = static_cast<std::int32_t>(raw);
+  if (id < kFirstPositionId) {
+    sl->Lookup = v;
+  } else if (id < kFirstCommonId) {
+    const PairKey& key = kPositionKeys[id - kFirstPositionId];
     (key.y ? (sl->*key.pair).y : (sl->*key.pair).x) = v;
+  } else if (id < kFirstExtraId) {
+    const CommonKey& key = kCommonKeys[id - kFirstCommonId];
+    at(sl, key.field) = key.kind == Kind::Boolean ? (raw != 0 ? -1 : 0) : v;
+  } else {
+    sl->Extra[id - kFirstExtraId] = v;
   }
-  for (const CommonKey& key : kCommonKeys) {
-    ReloadNode* ch = index.child[key.key.id];
-    std::int32_t def = default_of(key.when);
-    at(sl, key.field) = key.kind == Kind::Boolean ? bool_or(ch, def) : int_or(ch, def);
+}
+
+// The defaults of absent keys, unrolled into plain stores.
+template <std::size_t... P, std::size_t... C>
+void load_defaults(Slice* sl, std::index_sequence<P...>, std::index_sequence<C...>) {
+  sl->Lookup = 0;
+  (((kPositionKeys[P].y ? (sl->*kPositionKeys[P].pair).y : (sl->*kPositionKeys[P].pair).x) =
+        default_of(kPositionKeys[P].when)),
+   ...);
+  ((sl->*kCommonKeys[C].field = default_of(kCommonKeys[C].when)), ...);
+  for (std::int32_t& extra : sl->Extra) extra = 0;
+}
+
+// Every field takes the default of an absent key, then the keys there are
+// read: a slice node holds only a few of them.
+void load_common(Slice* sl, const KeyIndex& index) {
+  load_defaults(sl, std::make_index_sequence<std::size(kPositionKeys)>(),
+                std::make_index_sequence<std::size(kCommonKeys)>());
+  for (int k = 0; k < index.shared_count; ++k) {
+    int id = index.shared[k];
+    load_shared_key(sl, id, index.child[id]);
   }
-  for (int e = 0; e < 3; ++e) sl->Extra[e] = int_or(index.child[kExtraKeys[e].id], 0);
 }
 
 void fail_load(const std::string& text) { report_at_errlvl(text, ErrorLevel::ErrorScreen); }
