@@ -333,17 +333,29 @@ std::string LoadPropStr(ReloadNode* node, const std::string& key, const std::str
   return string_or(prop_child(node, key, kFindId, "LoadPropStr"), default_value);
 }
 
+namespace {
+
+// The child a reader of a key of the form reads; the loading slice's index
+// answers at once.
+ReloadNode* key_child(ReloadNode* node, SliceKey key, const char* reader) {
+  if (g_index && g_index->node == node) return g_index->child[key.id];
+  return prop_child(node, key.name, key.id, reader);
+}
+
+}  // namespace
+
 std::int32_t LoadKey(ReloadNode* node, SliceKey key, std::int32_t default_value) {
-  return int_or(prop_child(node, key.name, key.id, "LoadProp"), default_value);
+  return int_or(key_child(node, key, "LoadProp"), default_value);
 }
 std::int32_t LoadKeyBool(ReloadNode* node, SliceKey key, std::int32_t default_value) {
-  return bool_or(prop_child(node, key.name, key.id, "LoadPropBool"), default_value);
+  return bool_or(key_child(node, key, "LoadPropBool"), default_value);
 }
 double LoadKeyFloat(ReloadNode* node, SliceKey key, double default_value) {
-  return float_or(prop_child(node, key.name, key.id, "LoadPropFloat"), default_value);
+  return float_or(key_child(node, key, "LoadPropFloat"), default_value);
 }
 std::string LoadKeyStr(ReloadNode* node, SliceKey key) {
-  return string_or(prop_child(node, key.name, key.id, "LoadPropStr"), "");
+  ReloadNode* ch = key_child(node, key, "LoadPropStr");
+  return ch ? NodeValueString(ch) : std::string();
 }
 
 void SliceSaveToNode(Slice* sl, ReloadNode* node, bool save_handles) {
