@@ -171,24 +171,29 @@ constexpr bool shared_keys_in_order() {
 }
 static_assert(shared_keys_in_order());
 
-// The first child of each known name of one node, and which of the keys
-// every slice has are there.
+// The first child of each known name of one node, in the order found.
 struct KeyIndex {
   explicit KeyIndex(ReloadNode* n) : node(n) {
     // A node's children are of its document.
     bool coded = g_coded && NodeDocument(n) == g_coded;
     for (ReloadNode* ch = FirstChildNode(n); ch; ch = NextSiblingNode(ch)) {
       int id = child_key_id(ch, coded);
-      if (id < 0 || child[id]) continue;
-      child[id] = ch;
-      if (id < kSharedKeys) shared[shared_count++] = static_cast<std::uint8_t>(id);
+      if (id < 0 || place[id]) continue;
+      ids[count] = static_cast<std::uint8_t>(id);
+      found[count++] = ch;
+      place[id] = static_cast<std::uint8_t>(count);
     }
   }
+  ReloadNode* child(int id) const { return place[id] ? found[place[id] - 1] : nullptr; }
   ReloadNode* node;
-  int shared_count = 0;
-  std::uint8_t shared[kSharedKeys];
-  ReloadNode* child[kKeyCount] = {};
+  int count = 0;
+  // 1 + the place of a key in found, 0 for an absent one: a small array
+  // to clear for every slice.
+  std::uint8_t place[kKeyCount] = {};
+  std::uint8_t ids[kKeyCount];
+  ReloadNode* found[kKeyCount];
 };
+static_assert(kKeyCount < 256);
 KeyIndex* g_index = nullptr;
 
 // The index stays in force while one slice's own keys are read.
@@ -209,7 +214,7 @@ constexpr int kFindId = -2;
 ReloadNode* find_key(ReloadNode* node, std::string_view key, int id = kFindId) {
   if (g_index && g_index->node == node) {
     if (id == kFindId) id = key_id(key);
-    if (id >= 0) return g_index->child[id];
+    if (id >= 0) return g_index->child(id);
   }
   return ChildByName(node, key);
 }
@@ -288,9 +293,8 @@ void load_defaults(Slice* sl, std::index_sequence<P...>, std::index_sequence<C..
 void load_common(Slice* sl, const KeyIndex& index) {
   load_defaults(sl, std::make_index_sequence<std::size(kPositionKeys)>(),
                 std::make_index_sequence<std::size(kCommonKeys)>());
-  for (int k = 0; k < index.shared_count; ++k) {
-    int id = index.shared[k];
-    load_shared_key(sl, id, index.child[id]);
+  for (int k = 0; k < index.count; ++k) {
+    if (index.ids[k] < kSharedKeys) load_shared_key(sl, index.ids[k], index.found[k]);
   }
 }
 
@@ -338,7 +342,7 @@ namespace {
 // The child a reader of a key of the form reads; the loading slice's index
 // answers at once.
 ReloadNode* key_child(ReloadNode* node, SliceKey key, const char* reader) {
-  if (g_index && g_index->node == node) return g_index->child[key.id];
+  if (g_index && g_index->node == node) return g_index->child(key.id);
   return prop_child(node, key.name, key.id, reader);
 }
 
@@ -464,10 +468,10 @@ __attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, boo
                                             ReloadNode*& children) {
   KeyIndex index(node);
   IndexScope scope(&index);
-  children = index.child[SliceKey("children").id];
+  children = index.child(SliceKey("children").id);
   std::int32_t type = -1;
   bool typed = false;
-  if (ReloadNode* type_node = index.child[SliceKey("type").id]) {
+  if (ReloadNode* type_node = index.child(SliceKey("type").id)) {
     // A map slice made by type is protected, one loaded is not.
     std::int32_t named = type_named(type_node);
     typed = named >= slRectangle && named <= slLine && named != slMap;
