@@ -232,6 +232,13 @@ ReloadNode* prop_child(ReloadNode* node, std::string_view key, int id, const cha
   return nullptr;
 }
 
+// The child a reader of a key of the form reads; the loading slice's index
+// answers at once.
+ReloadNode* key_child(ReloadNode* node, SliceKey key, const char* reader) {
+  if (g_index && g_index->node == node) return g_index->child(key.id);
+  return prop_child(node, key.name, key.id, reader);
+}
+
 bool written(Written when, std::int32_t value, const Slice* sl) {
   switch (when) {
     case Written::Always: return true;
@@ -336,17 +343,6 @@ double LoadPropFloat(ReloadNode* node, const std::string& key, double default_va
 std::string LoadPropStr(ReloadNode* node, const std::string& key, const std::string& default_value) {
   return string_or(prop_child(node, key, kFindId, "LoadPropStr"), default_value);
 }
-
-namespace {
-
-// The child a reader of a key of the form reads; the loading slice's index
-// answers at once.
-ReloadNode* key_child(ReloadNode* node, SliceKey key, const char* reader) {
-  if (g_index && g_index->node == node) return g_index->child(key.id);
-  return prop_child(node, key.name, key.id, reader);
-}
-
-}  // namespace
 
 std::int32_t LoadKey(ReloadNode* node, SliceKey key, std::int32_t default_value) {
   return int_or(key_child(node, key, "LoadProp"), default_value);
