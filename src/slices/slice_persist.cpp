@@ -6,12 +6,12 @@
 #include <new>
 #include <span>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "slices/slice_geometry.h"
+#include "slices/slice_persist_private.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
 
@@ -24,7 +24,7 @@ enum class Written { NonZero, Always, NotOne, WhileMoving };
 enum class Kind { Integer, Boolean };
 
 struct CommonKey {
-  const char* key;
+  SliceKey key;
   std::int32_t Slice::*field;
   Written when;
   Kind kind;
@@ -35,7 +35,7 @@ std::int32_t& at(Slice* sl, std::int32_t Slice::*field) { return sl->*field; }
 // The position and the size are pairs: each of their keys names a pair and
 // one half of it.
 struct PairKey {
-  const char* key;
+  SliceKey key;
   XYPair Slice::*pair;
   bool y;
   Written when;
@@ -78,22 +78,10 @@ constexpr CommonKey kCommonKeys[] = {
     {"autosort", &Slice::AutoSort, Written::NonZero, Kind::Integer},
 };
 
-constexpr const char* kExtraKeys[] = {"extra0", "extra1", "extra2"};
+constexpr SliceKey kExtraKeys[] = {"extra0", "extra1", "extra2"};
 
-// Every key of the node form. While a slice node is being loaded its
-// children are matched to these once, so that reading forty-odd keys costs
-// one pass over the children rather than one search per key.
-constexpr std::string_view kAllKeys[] = {
-    "lookup", "x", "y", "w", "h", "vis", "editorhidechildren", "paused", "clip", "vx", "vy", "vtickx", "vticky",
-    "tx", "ty", "ttick", "alignh", "alignv", "anchorh", "anchorv", "clamph", "clampv", "padt", "padl", "padr",
-    "padb", "cover", "fill", "fillmode", "sort", "autosort", "extra0", "extra1", "extra2", "type",
-    "tableslot_handle", "class", "children", "collection_name", "col", "bordercol", "fillcol", "cols", "rows",
-    "show", "index", "style", "check_depth", "vertical", "primary", "pixels", "percent", "padding", "dir0", "dir1",
-    "padding0", "padding1", "skip_hidden", "min_breadth", "justified", "last_row_justified", "row_align",
-    "cell_align", "fg", "bg", "raw_box_border", "border", "trans", "fuzzfactor", "fz_stationary", "fz_zoom", "s",
-    "outline", "wrap", "bgcol", "sprtype", "asset", "32bit_asset", "rec", "pal", "frame", "fliph", "flipv",
-    "scaled", "dissolving", "d_type", "d_time", "d_tick", "d_back", "d_auto", "blend", "blend_mode", "opacity"};
-constexpr int kKeyCount = static_cast<int>(std::size(kAllKeys));
+using slice_keys::kAll;
+constexpr int kKeyCount = slice_keys::kCount;
 
 // The keys in an open-addressed table of 512 slots on FNV-1a, where they
 // hardly ever share a slot.
@@ -115,7 +103,7 @@ struct KeyTable {
   KeyTable() {
     std::fill(std::begin(slot), std::end(slot), -1);
     for (int k = 0; k < kKeyCount; ++k) {
-      unsigned at = slot_of(kAllKeys[k]);
+      unsigned at = slot_of(kAll[k]);
       while (slot[at] >= 0) at = (at + 1) & kMask;
       slot[at] = k;
     }
@@ -124,7 +112,7 @@ struct KeyTable {
     for (unsigned at = slot_of(name);; at = (at + 1) & kMask) {
       int k = slot[at];
       if (k < 0) return -1;
-      if (same(name, kAllKeys[k])) return k;
+      if (same(name, kAll[k])) return k;
     }
   }
   KeyTable(const KeyTable&) = delete;
@@ -144,7 +132,7 @@ int key_id(std::string_view name) {
 std::span<const NameCodeEntry> key_codes() {
   static const auto table = [] {
     std::array<NameCodeEntry, kKeyCount> t{};
-    for (int k = 0; k < kKeyCount; ++k) t[k] = {k + 1, NameHash(kAllKeys[k]), kAllKeys[k].data()};
+    for (int k = 0; k < kKeyCount; ++k) t[k] = {k + 1, NameHash(kAll[k]), kAll[k].data()};
     return t;
   }();
   return table;
@@ -162,19 +150,50 @@ int child_key_id(ReloadNode* ch, bool coded) {
   return key_id(NodeName(ch));
 }
 
-// The first child of each known name of one node.
+// The keys every slice has come first in the list, in their tables' order,
+// so that an id tells its table and row.
+constexpr int kFirstPositionId = SliceKey("x").id;
+constexpr int kFirstCommonId = kFirstPositionId + static_cast<int>(std::size(kPositionKeys));
+constexpr int kFirstExtraId = kFirstCommonId + static_cast<int>(std::size(kCommonKeys));
+constexpr int kSharedKeys = kFirstExtraId + static_cast<int>(std::size(kExtraKeys));
+constexpr bool shared_keys_in_order() {
+  bool in_order = SliceKey("lookup").id == 0 && kFirstPositionId == 1;
+  for (int k = 0; k < static_cast<int>(std::size(kPositionKeys)); ++k) {
+    in_order = in_order && kPositionKeys[k].key.id == kFirstPositionId + k;
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kCommonKeys)); ++k) {
+    in_order = in_order && kCommonKeys[k].key.id == kFirstCommonId + k;
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kExtraKeys)); ++k) {
+    in_order = in_order && kExtraKeys[k].id == kFirstExtraId + k;
+  }
+  return in_order;
+}
+static_assert(shared_keys_in_order());
+
+// The first child of each known name of one node, in the order found.
 struct KeyIndex {
   explicit KeyIndex(ReloadNode* n) : node(n) {
     // A node's children are of its document.
     bool coded = g_coded && NodeDocument(n) == g_coded;
     for (ReloadNode* ch = FirstChildNode(n); ch; ch = NextSiblingNode(ch)) {
       int id = child_key_id(ch, coded);
-      if (id >= 0 && !child[id]) child[id] = ch;
+      if (id < 0 || place[id]) continue;
+      ids[count] = static_cast<std::uint8_t>(id);
+      found[count++] = ch;
+      place[id] = static_cast<std::uint8_t>(count);
     }
   }
+  ReloadNode* child(int id) const { return place[id] ? found[place[id] - 1] : nullptr; }
   ReloadNode* node;
-  ReloadNode* child[kKeyCount] = {};
+  int count = 0;
+  // 1 + the place of a key in found, 0 for an absent one: a small array
+  // to clear for every slice.
+  std::uint8_t place[kKeyCount] = {};
+  std::uint8_t ids[kKeyCount];
+  ReloadNode* found[kKeyCount];
 };
+static_assert(kKeyCount < 256);
 KeyIndex* g_index = nullptr;
 
 // The index stays in force while one slice's own keys are read.
@@ -189,12 +208,35 @@ class IndexScope {
   KeyIndex* saved_;
 };
 
-ReloadNode* find_key(ReloadNode* node, std::string_view key) {
+// The first child named key, through the index while node is the node being
+// loaded; id is key's when known, kFindId to look it up.
+constexpr int kFindId = -2;
+ReloadNode* find_key(ReloadNode* node, std::string_view key, int id = kFindId) {
   if (g_index && g_index->node == node) {
-    int id = key_id(key);
-    if (id >= 0) return g_index->child[id];
+    if (id == kFindId) id = key_id(key);
+    if (id >= 0) return g_index->child(id);
   }
   return ChildByName(node, key);
+}
+
+// The property readers' values of a child found or not.
+std::int32_t int_or(ReloadNode* ch, std::int32_t def) { return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : def; }
+std::int32_t bool_or(ReloadNode* ch, std::int32_t def) { return ch ? (NodeInteger(ch) != 0 ? -1 : 0) : def; }
+double float_or(ReloadNode* ch, double def) { return ch ? NodeFloat(ch) : def; }
+std::string string_or(ReloadNode* ch, const std::string& def) { return ch ? NodeValueString(ch) : def; }
+
+// The child a property reader reads, or null after its null-node line.
+ReloadNode* prop_child(ReloadNode* node, std::string_view key, int id, const char* reader) {
+  if (node) return find_key(node, key, id);
+  debug(std::string(reader) + " null node ptr");
+  return nullptr;
+}
+
+// The child a reader of a key of the form reads; the loading slice's index
+// answers at once.
+ReloadNode* key_child(ReloadNode* node, SliceKey key, const char* reader) {
+  if (g_index && g_index->node == node) return g_index->child(key.id);
+  return prop_child(node, key.name, key.id, reader);
 }
 
 bool written(Written when, std::int32_t value, const Slice* sl) {
@@ -208,71 +250,65 @@ bool written(Written when, std::int32_t value, const Slice* sl) {
   return value != 0;
 }
 
-std::int32_t default_of(Written when) { return when == Written::NotOne ? 1 : 0; }
+constexpr std::int32_t default_of(Written when) { return when == Written::NotOne ? 1 : 0; }
 
 void save_common(Slice* sl, ReloadNode* node) {
   if (sl->Lookup != 0) SaveProp(node, "lookup", sl->Lookup);
   for (const PairKey& k : kPositionKeys) {
     std::int32_t v = k.y ? (sl->*k.pair).y : (sl->*k.pair).x;
-    if (written(k.when, v, sl)) SaveProp(node, k.key, v);
+    if (written(k.when, v, sl)) SaveProp(node, std::string(k.key.name), v);
   }
   for (const CommonKey& k : kCommonKeys) {
     std::int32_t v = at(sl, k.field);
-    if (written(k.when, v, sl)) SaveProp(node, k.key, v);
+    if (written(k.when, v, sl)) SaveProp(node, std::string(k.key.name), v);
   }
   for (int e = 0; e < 3; ++e) {
-    if (sl->Extra[e] != 0) SaveProp(node, kExtraKeys[e], sl->Extra[e]);
+    if (sl->Extra[e] != 0) SaveProp(node, std::string(kExtraKeys[e].name), sl->Extra[e]);
   }
 }
 
-// Integer and boolean readers of an indexed key.
-std::int32_t indexed_int(const KeyIndex& index, int id, std::int32_t def) {
-  ReloadNode* ch = id >= 0 ? index.child[id] : nullptr;
-  return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : def;
-}
-std::int32_t indexed_bool(const KeyIndex& index, int id, std::int32_t def) {
-  ReloadNode* ch = id >= 0 ? index.child[id] : nullptr;
-  return ch ? (NodeInteger(ch) != 0 ? -1 : 0) : def;
-}
-
-// The ids of a table's keys, for looking them up once per table.
-template <std::size_t N, class Row>
-std::array<int, N> row_ids(const Row (&rows)[N]) {
-  std::array<int, N> a{};
-  for (std::size_t k = 0; k < N; ++k) {
-    if constexpr (std::is_same_v<Row, const char*>) {
-      a[k] = key_id(rows[k]);
-    } else {
-      a[k] = key_id(rows[k].key);
-    }
-  }
-  return a;
-}
-
-void load_common(Slice* sl, const KeyIndex& index) {
-  static const int lookup_id = key_id("lookup");
-  static const auto position_ids = row_ids(kPositionKeys);
-  static const auto common_ids = row_ids(kCommonKeys);
-  static const auto extra_ids = row_ids(kExtraKeys);
-  sl->Lookup = indexed_int(index, lookup_id, 0);
-  for (std::size_t k = 0; k < std::size(kPositionKeys); ++k) {
-    const PairKey& key = kPositionKeys[k];
-    std::int32_t v = indexed_int(index, position_ids[k], default_of(key.when));
+// One of the keys every slice has, present as ch.
+void load_shared_key(Slice* sl, int id, ReloadNode* ch) {
+  std::int64_t raw = NodeInteger(ch);
+  auto v = static_cast<std::int32_t>(raw);
+  if (id < kFirstPositionId) {
+    sl->Lookup = v;
+  } else if (id < kFirstCommonId) {
+    const PairKey& key = kPositionKeys[id - kFirstPositionId];
     (key.y ? (sl->*key.pair).y : (sl->*key.pair).x) = v;
+  } else if (id < kFirstExtraId) {
+    const CommonKey& key = kCommonKeys[id - kFirstCommonId];
+    at(sl, key.field) = key.kind == Kind::Boolean ? (raw != 0 ? -1 : 0) : v;
+  } else {
+    sl->Extra[id - kFirstExtraId] = v;
   }
-  for (std::size_t k = 0; k < std::size(kCommonKeys); ++k) {
-    const CommonKey& key = kCommonKeys[k];
-    std::int32_t def = default_of(key.when);
-    at(sl, key.field) = key.kind == Kind::Boolean ? indexed_bool(index, common_ids[k], def)
-                                                  : indexed_int(index, common_ids[k], def);
+}
+
+// The defaults of absent keys, unrolled into plain stores.
+template <std::size_t... P, std::size_t... C>
+void load_defaults(Slice* sl, std::index_sequence<P...>, std::index_sequence<C...>) {
+  sl->Lookup = 0;
+  (((kPositionKeys[P].y ? (sl->*kPositionKeys[P].pair).y : (sl->*kPositionKeys[P].pair).x) =
+        default_of(kPositionKeys[P].when)),
+   ...);
+  ((sl->*kCommonKeys[C].field = default_of(kCommonKeys[C].when)), ...);
+  for (std::int32_t& extra : sl->Extra) extra = 0;
+}
+
+// Every field takes the default of an absent key, then the keys there are
+// read: a slice node holds only a few of them.
+void load_common(Slice* sl, const KeyIndex& index) {
+  load_defaults(sl, std::make_index_sequence<std::size(kPositionKeys)>(),
+                std::make_index_sequence<std::size(kCommonKeys)>());
+  for (int k = 0; k < index.count; ++k) {
+    if (index.ids[k] < kSharedKeys) load_shared_key(sl, index.ids[k], index.found[k]);
   }
-  for (int e = 0; e < 3; ++e) sl->Extra[e] = indexed_int(index, extra_ids[static_cast<std::size_t>(e)], 0);
 }
 
 void fail_load(const std::string& text) { report_at_errlvl(text, ErrorLevel::ErrorScreen); }
 
 void restore_handle(Slice* sl, ReloadNode* node) {
-  std::int32_t slot = LoadProp(node, "tableslot_handle", 0);
+  std::int32_t slot = LoadKey(node, "tableslot_handle", 0);
   if (slot == 0) return;
   if (slot < 1 || slot > kMaxLoadedSliceHandle) {
     debug_at_errlvl(ErrorLevel::ErrorLine, "SliceLoadFromNode: slice handle " + std::to_string(slot) +
@@ -296,40 +332,30 @@ void SaveProp(ReloadNode* node, const std::string& key, const std::string& value
 }
 
 std::int32_t LoadProp(ReloadNode* node, const std::string& key, std::int32_t default_value) {
-  if (!node) {
-    debug("LoadProp null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  return ch ? static_cast<std::int32_t>(NodeInteger(ch)) : default_value;
+  return int_or(prop_child(node, key, kFindId, "LoadProp"), default_value);
 }
-
 std::int32_t LoadPropBool(ReloadNode* node, const std::string& key, std::int32_t default_value) {
-  if (!node) {
-    debug("LoadPropBool null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  if (!ch) return default_value;
-  return NodeInteger(ch) != 0 ? -1 : 0;
+  return bool_or(prop_child(node, key, kFindId, "LoadPropBool"), default_value);
 }
-
 double LoadPropFloat(ReloadNode* node, const std::string& key, double default_value) {
-  if (!node) {
-    debug("LoadPropFloat null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  return ch ? NodeFloat(ch) : default_value;
+  return float_or(prop_child(node, key, kFindId, "LoadPropFloat"), default_value);
+}
+std::string LoadPropStr(ReloadNode* node, const std::string& key, const std::string& default_value) {
+  return string_or(prop_child(node, key, kFindId, "LoadPropStr"), default_value);
 }
 
-std::string LoadPropStr(ReloadNode* node, const std::string& key, const std::string& default_value) {
-  if (!node) {
-    debug("LoadPropStr null node ptr");
-    return default_value;
-  }
-  ReloadNode* ch = find_key(node, key);
-  return ch ? NodeValueString(ch) : default_value;
+std::int32_t LoadKey(ReloadNode* node, SliceKey key, std::int32_t default_value) {
+  return int_or(key_child(node, key, "LoadProp"), default_value);
+}
+std::int32_t LoadKeyBool(ReloadNode* node, SliceKey key, std::int32_t default_value) {
+  return bool_or(key_child(node, key, "LoadPropBool"), default_value);
+}
+double LoadKeyFloat(ReloadNode* node, SliceKey key, double default_value) {
+  return float_or(key_child(node, key, "LoadPropFloat"), default_value);
+}
+std::string LoadKeyStr(ReloadNode* node, SliceKey key) {
+  ReloadNode* ch = key_child(node, key, "LoadPropStr");
+  return ch ? NodeValueString(ch) : std::string();
 }
 
 void SliceSaveToNode(Slice* sl, ReloadNode* node, bool save_handles) {
@@ -366,15 +392,15 @@ bool plain(const Slice* sl) {
 // The type a node names, -1 after the failure lines when the slice can't
 // take it.
 std::int32_t loaded_type(ReloadNode* node) {
-  std::string type_name = LoadPropStr(node, "type", "");
+  std::string type_name = LoadKeyStr(node, "type");
   std::int32_t type = SliceTypeByName(type_name);
   if (type == -1) {
     debug_at_errlvl(ErrorLevel::ErrorLine, "Unrecognized slice name \"" + type_name + "\"");
     fail_load("Could not load slice: invalid type " + type_name);
     return -1;
   }
-  if (type == slSpecial && find_key(node, "class")) {
-    fail_load("Could not load slice: invalid class " + LoadPropStr(node, "class", ""));
+  if (type == slSpecial && find_key(node, "class", SliceKey("class").id)) {
+    fail_load("Could not load slice: invalid class " + LoadKeyStr(node, "class"));
     return -1;
   }
   return type;
@@ -410,6 +436,25 @@ __attribute__((noinline)) bool load_own_keys(Slice* sl, ReloadNode* node, bool l
   return load_indexed(sl, node, load_handles, -1);
 }
 
+// The type a "type" node names, as SliceTypeByName gives it, without
+// copying the text first when it is one of the type names.
+std::int32_t type_named(ReloadNode* type_node) {
+  static const auto names = [] {
+    std::array<std::string, slLine - slSpecial + 1> t;
+    for (std::int32_t id = slSpecial; id <= slLine; ++id) {
+      t[static_cast<std::size_t>(id - slSpecial)] = SliceTypeNameOfId(id);
+    }
+    return t;
+  }();
+  if (const char* text = NodeZString(type_node)) {
+    std::string_view name(text, static_cast<std::size_t>(NodeZStringSize(type_node)));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (name == names[k]) return slSpecial + static_cast<std::int32_t>(k);
+    }
+  }
+  return SliceTypeByName(NodeValueString(type_node));
+}
+
 // A child slice of parent loaded from node, made with its type at once
 // rather than made plain and given its type's operations after; the
 // failure lines and the slice left behind are those of a plain child.
@@ -419,14 +464,12 @@ __attribute__((noinline)) Slice* load_child(Slice* parent, ReloadNode* node, boo
                                             ReloadNode*& children) {
   KeyIndex index(node);
   IndexScope scope(&index);
-  static const int children_id = key_id("children");
-  children = index.child[children_id];
-  static const int type_id = key_id("type");
+  children = index.child(SliceKey("children").id);
   std::int32_t type = -1;
   bool typed = false;
-  if (ReloadNode* type_node = index.child[type_id]) {
+  if (ReloadNode* type_node = index.child(SliceKey("type").id)) {
     // A map slice made by type is protected, one loaded is not.
-    std::int32_t named = SliceTypeByName(NodeValueString(type_node));
+    std::int32_t named = type_named(type_node);
     typed = named >= slRectangle && named <= slLine && named != slMap;
     if (typed || named == slContainer) type = named;
   }
@@ -481,7 +524,7 @@ void SliceLoadFromFile(Slice* sl, const std::string& filename, bool load_handles
   }
   sl->Context = new (std::nothrow) SLICECOLLECTIONCONTEXT(collection_id);
   // The document is this load's own, so no other loader's codes are lost.
-  RegisterNameCodes(doc.get(), key_codes(), 0, 1, reinterpret_cast<std::intptr_t>(&kAllKeys), kKeyCount);
+  RegisterNameCodes(doc.get(), key_codes(), 0, 1, reinterpret_cast<std::intptr_t>(&kAll), kKeyCount);
   const ReloadDocument* saved = std::exchange(g_coded, doc.get());
   SliceLoadFromNode(sl, DocumentRoot(doc.get()), load_handles);
   g_coded = saved;
@@ -495,4 +538,4 @@ std::string SLICECOLLECTIONCONTEXT::description() {
 }
 
 void SLICECOLLECTIONCONTEXT::Save(ReloadNode* node) { SaveProp(node, "collection_name", name); }
-void SLICECOLLECTIONCONTEXT::Load(ReloadNode* node) { name = LoadPropStr(node, "collection_name", ""); }
+void SLICECOLLECTIONCONTEXT::Load(ReloadNode* node) { name = LoadKeyStr(node, "collection_name"); }

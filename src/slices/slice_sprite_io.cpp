@@ -6,6 +6,7 @@
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_persist_private.h"
 #include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
@@ -64,37 +65,37 @@ void SaveSpriteSlice(Slice* sl, ReloadNode* node) {
 void LoadSpriteSlice(Slice* sl, ReloadNode* node) {
   auto* d = sprite_record(sl, node, "LoadSpriteSlice");
   if (!d) return;
-  d->spritetype = LoadProp(node, "sprtype", 0);
+  d->spritetype = LoadKey(node, "sprtype", 0);
   if (d->spritetype < -1 || d->spritetype > kLastLoadableSpriteType) {
     report_at_errlvl("LoadSpriteSlice: Unknown type " + std::to_string(d->spritetype), ErrorLevel::ErrorScreen);
   }
-  d->record = LoadProp(node, "rec", 0);
+  d->record = LoadKey(node, "rec", 0);
   // A type the table does not have is taken as unpaletted.
   d->paletted = sprite_type_paletted(d->spritetype) ? -1 : 0;
-  d->pal = LoadProp(node, "pal", -1);
-  d->frame = LoadProp(node, "frame", 0);
-  d->flipx = LoadProp(node, "fliph", 0);
-  d->flipy = LoadProp(node, "flipv", 0);
-  d->trans = LoadPropBool(node, "trans", -1);
-  d->scaled = LoadPropBool(node, "scaled", 0);
-  d->dissolving = LoadPropBool(node, "dissolving", 0);
-  d->d_type = std::clamp(LoadProp(node, "d_type", 0), 0, kLastDissolveType);
-  d->d_time = LoadProp(node, "d_time", 0);
+  d->pal = LoadKey(node, "pal", -1);
+  d->frame = LoadKey(node, "frame", 0);
+  d->flipx = LoadKey(node, "fliph", 0);
+  d->flipy = LoadKey(node, "flipv", 0);
+  d->trans = LoadKeyBool(node, "trans", -1);
+  d->scaled = LoadKeyBool(node, "scaled", 0);
+  d->dissolving = LoadKeyBool(node, "dissolving", 0);
+  d->d_type = std::clamp(LoadKey(node, "d_type", 0), 0, kLastDissolveType);
+  d->d_time = LoadKey(node, "d_time", 0);
   std::int64_t tick_limit = std::max<std::int64_t>(std::int64_t{d->d_time} + 1, 0);
-  d->d_tick = static_cast<std::int32_t>(std::clamp<std::int64_t>(LoadProp(node, "d_tick", 0), -1, tick_limit));
-  d->d_back = LoadPropBool(node, "d_back", 0);
-  d->d_auto = LoadPropBool(node, "d_auto", 0);
-  d->drawopts.with_blending = LoadProp(node, "blend", 0) != 0;
-  d->drawopts.blend_mode = std::clamp(LoadProp(node, "blend_mode", 0), 0, 2);
+  d->d_tick = static_cast<std::int32_t>(std::clamp<std::int64_t>(LoadKey(node, "d_tick", 0), -1, tick_limit));
+  d->d_back = LoadKeyBool(node, "d_back", 0);
+  d->d_auto = LoadKeyBool(node, "d_auto", 0);
+  d->drawopts.with_blending = LoadKey(node, "blend", 0) != 0;
+  d->drawopts.blend_mode = std::clamp(LoadKey(node, "blend_mode", 0), 0, 2);
   // NaN fails both bounds; it is taken as fully opaque.
-  double opacity = LoadPropFloat(node, "opacity", 1.0);
+  double opacity = LoadKeyFloat(node, "opacity", 1.0);
   d->drawopts.opacity = opacity >= 0.0 ? static_cast<float>(std::min(opacity, 1.0)) : opacity < 0.0 ? 0.0f : 1.0f;
   if (d->spritetype != -1) {
     d->loaded = 0;
     LoadSpriteSliceImage(sl, false);
     return;
   }
-  d->load_asset_as_32bit = LoadPropBool(node, "32bit_asset", 0);
+  d->load_asset_as_32bit = LoadKeyBool(node, "32bit_asset", 0);
   // A missing file shows the placeholder, without a notification.
-  SETSPRITETOASSET(sl, LoadPropStr(node, "asset", ""), false);
+  SETSPRITETOASSET(sl, LoadKeyStr(node, "asset"), false);
 }

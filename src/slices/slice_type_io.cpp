@@ -8,6 +8,7 @@
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "slices/slice_persist.h"
+#include "slices/slice_persist_private.h"
 #include "slices/slice_types.h"
 #include "storage/reload.h"
 
@@ -19,7 +20,7 @@ enum class When { Always, Differs };
 
 template <class Data>
 struct Key {
-  const char* key;
+  SliceKey key;
   std::int32_t Data::*field;
   When when;
   std::int32_t def;  // what loading assumes when the key is absent
@@ -29,14 +30,14 @@ struct Key {
 template <class Data, std::size_t N>
 void save_keys(ReloadNode* node, const Data& d, const Key<Data> (&keys)[N]) {
   for (const Key<Data>& k : keys) {
-    if (k.when == When::Always || d.*k.field != k.def) SaveProp(node, k.key, d.*k.field);
+    if (k.when == When::Always || d.*k.field != k.def) SaveProp(node, std::string(k.key.name), d.*k.field);
   }
 }
 
 template <class Data, std::size_t N>
 void load_keys(ReloadNode* node, Data& d, const Key<Data> (&keys)[N]) {
   for (const Key<Data>& k : keys) {
-    d.*k.field = k.boolean ? LoadPropBool(node, k.key, k.def) : LoadProp(node, k.key, k.def);
+    d.*k.field = k.boolean ? LoadKeyBool(node, k.key, k.def) : LoadKey(node, k.key, k.def);
   }
 }
 
@@ -162,7 +163,7 @@ void LoadPanelSlice(Slice* sl, ReloadNode* node) {
   // Absent, the share is 0.0: the table's default, not the constructor's.
   // A share that is not a finite number means nothing; taken as absent it
   // also keeps two saves of the same tree equal (NaN never is).
-  d->percent = LoadPropFloat(node, "percent", 0.0);
+  d->percent = LoadKeyFloat(node, "percent", 0.0);
   if (!std::isfinite(d->percent)) d->percent = 0.0;
   load_keys(node, *d, kPanelKeysAfterPercent);
 }
@@ -179,9 +180,9 @@ void LoadLayoutSlice(Slice* sl, ReloadNode* node) {
   auto* d = record<LayoutSliceData>(sl, node, "LoadLayoutSlice");
   if (!d) return;
   load_keys(node, *d, kLayoutKeysBeforeJustified);
-  d->last_row_justified = LoadPropBool(node, "last_row_justified", 0);
-  d->row_align = LoadProp(node, "row_align", 0);
-  d->cell_align = LoadProp(node, "cell_align", 0);
+  d->last_row_justified = LoadKeyBool(node, "last_row_justified", 0);
+  d->row_align = LoadKey(node, "row_align", 0);
+  d->cell_align = LoadKey(node, "cell_align", 0);
   // Rows grow across the axis they stack on.
   if ((d->dir0 & 1) == (d->dir1 & 1)) d->dir1 = (d->dir0 & 1) ^ 1;
 }
@@ -206,16 +207,16 @@ void LoadRectangleSlice(Slice* sl, ReloadNode* node) {
   auto* d = record<RectangleSliceData>(sl, node, "LoadRectangleSlice");
   if (!d) return;
   load_keys(node, *d, kRectangleTailKeys);
-  d->style = LoadProp(node, "style", -1);
+  d->style = LoadKey(node, "style", -1);
   if (d->style >= 0) {
     d->style_loaded = 0;
     UpdateRectangleSliceStyle(d);
     return;
   }
-  d->fgcol = LoadProp(node, "fg", 0);
-  d->bgcol = LoadProp(node, "bg", 0);
-  d->border = LoadProp(node, "border", -1);
-  std::int32_t raw = LoadProp(node, "raw_box_border", -1);
+  d->fgcol = LoadKey(node, "fg", 0);
+  d->bgcol = LoadKey(node, "bg", 0);
+  d->border = LoadKey(node, "border", -1);
+  std::int32_t raw = LoadKey(node, "raw_box_border", -1);
   d->use_raw_box_border = raw >= 0 ? -1 : 0;
   d->raw_box_border = raw == -1 ? 0 : raw;
 }
@@ -230,7 +231,7 @@ void SaveTextSlice(Slice* sl, ReloadNode* node) {
 void LoadTextSlice(Slice* sl, ReloadNode* node) {
   auto* d = record<TextSliceData>(sl, node, "LoadTextSlice");
   if (!d) return;
-  d->s = LoadPropStr(node, "s", "");
+  d->s = LoadKeyStr(node, "s");
   load_keys(node, *d, kTextKeys);
   UpdateTextSlice(sl);
 }

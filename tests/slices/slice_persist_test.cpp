@@ -149,6 +149,8 @@ TEST_F(SlicePersist, ValuesAreNarrowedAndBooleansNormalised) {
   SetChildInteger(d.root, "x", 0x100000005LL);
   SetChildInteger(d.root, "vis", 7);
   SetChildString(d.root, "paused", "1");
+  // Nonzero though its low 32 bits are not.
+  SetChildInteger(d.root, "clip", 0x100000000LL);
   SetChildInteger(d.root, "y", -1);
   SetChildString(d.root, "type", "Root");
   Slice* sl = NewSlice(nullptr);
@@ -156,6 +158,7 @@ TEST_F(SlicePersist, ValuesAreNarrowedAndBooleansNormalised) {
   EXPECT_EQ(sl->Pos, (XYPair{5, -1}));
   EXPECT_EQ(sl->Visible, -1);
   EXPECT_EQ(sl->Paused, -1);
+  EXPECT_EQ(sl->Clip, -1);
   EXPECT_EQ(sl->SliceType, slSpecial);
   Doc out;
   SliceSaveToNode(sl, out.root);
