@@ -1,5 +1,6 @@
 // Each slice type's own picture, drawn before its children.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,13 @@ void draw_plain_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32
   const std::vector<std::int32_t> starts = line_starts(dat->s, lines);
   const std::int32_t bg = colour(dat->bgcol);
   for (std::int32_t i = dat->first_line; i <= last; i++) {
-    const std::int32_t y = sl->ScreenPos.y + kLineHeight * (i - dat->first_line);
+    const std::int32_t y = saturate_int32(sl->ScreenPos.y + std::int64_t{kLineHeight} * (i - dat->first_line));
     if (dat->show_insert) {
       const std::int32_t column = dat->insert - starts[std::size_t(i)];
       const std::int32_t end = i == last ? std::int32_t(dat->s.size()) + 1 : starts[std::size_t(i) + 1];
       if (column >= 0 && dat->insert < end)
-        rectangle(sl->ScreenPos.x + kCharWidth * column, y, cursor, cursor, uilook_at(kUiCursor + dat->insert_tog),
-                  page);
+        rectangle(saturate_int32(sl->ScreenPos.x + std::int64_t{kCharWidth} * column), y, cursor, cursor,
+                  uilook_at(kUiCursor + dat->insert_tog), page);
     }
     if (dat->outline) {
       print_text_at(lines[std::size_t(i)], sl->ScreenPos.x, y, col, page, false, false);
@@ -82,8 +83,8 @@ void draw_rich_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_
   if (dat->show_insert) {
     TextCharPos pos;
     find_text_char_position(pos, dat->s, dat->insert, wide, font);
-    rectangle(sl->ScreenPos.x + pos.x, sl->ScreenPos.y + pos.y, pos.w, pos.h,
-              uilook_at(kUiCursor + dat->insert_tog), page);
+    rectangle(saturate_int32(std::int64_t{sl->ScreenPos.x} + pos.x), saturate_int32(std::int64_t{sl->ScreenPos.y} + pos.y),
+              pos.w, pos.h, uilook_at(kUiCursor + dat->insert_tog), page);
   }
   textcolor(col, colour(dat->bgcol));
   print_string_font(dat->s, sl->ScreenPos.x, sl->ScreenPos.y, -1, page, wide, true, font);
@@ -105,14 +106,15 @@ void DrawRectangleSlice(Slice* sl, std::int32_t page) {
 void DrawLineSlice(Slice* sl, std::int32_t page) {
   const auto* dat = static_cast<LineSliceData*>(sl->SliceData);
   if (!dat) return;
-  drawline_page(sl->ScreenPos.x, sl->ScreenPos.y, sl->ScreenPos.x + sl->Size.x, sl->ScreenPos.y + sl->Size.y,
-                colour(dat->col), page);
+  drawline_page(sl->ScreenPos.x, sl->ScreenPos.y, saturate_int32(std::int64_t{sl->ScreenPos.x} + sl->Size.x),
+                saturate_int32(std::int64_t{sl->ScreenPos.y} + sl->Size.y), colour(dat->col), page);
 }
 
 void DrawEllipseSlice(Slice* sl, std::int32_t page) {
   auto* dat = static_cast<EllipseSliceData*>(sl->SliceData);
   if (!dat) return;
-  const std::int32_t w = std::abs(sl->Size.x), h = std::abs(sl->Size.y);
+  // The most negative size has no 32-bit magnitude; it counts as the largest.
+  const std::int32_t w = saturate_int32(std::llabs(sl->Size.x)), h = saturate_int32(std::llabs(sl->Size.y));
   const bool cached = dat->frame && w == dat->last_w && h == dat->last_h && dat->bordercol == dat->last_bordercol &&
                       dat->fillcol == dat->last_fillcol;
   if (!cached) {
@@ -131,8 +133,8 @@ void DrawEllipseSlice(Slice* sl, std::int32_t page) {
     dat->last_bordercol = dat->bordercol;
     dat->last_fillcol = dat->fillcol;
   }
-  frame_draw_page(dat->frame, nullptr, std::min(sl->ScreenPos.x, sl->ScreenPos.x + sl->Size.x),
-                  std::min(sl->ScreenPos.y, sl->ScreenPos.y + sl->Size.y), true, page);
+  frame_draw_page(dat->frame, nullptr, saturate_int32(sl->ScreenPos.x + std::min<std::int64_t>(0, sl->Size.x)),
+                  saturate_int32(sl->ScreenPos.y + std::min<std::int64_t>(0, sl->Size.y)), true, page);
 }
 
 void DrawTextSlice(Slice* sl, std::int32_t page) {
@@ -156,7 +158,8 @@ void DrawGridSlice(Slice* sl, std::int32_t page) {
   const std::int32_t cellw = sl->Size.x / cols, cellh = sl->Size.y / rows;
   for (std::int32_t row = 0; row < rows; row++)
     for (std::int32_t col = 0; col < cols; col++) {
-      const std::int32_t x = at.x + col * cellw, y = at.y + row * cellh;
+      const std::int32_t x = saturate_int32(at.x + std::int64_t{col} * cellw);
+      const std::int32_t y = saturate_int32(at.y + std::int64_t{row} * cellh);
       frame_rectangle(f, x, y, cellw, 1, c);
       frame_rectangle(f, x, y, 1, cellh, c);
     }

@@ -146,6 +146,60 @@ TEST_P(ChildrenDrawn, OnlyTheChildrenTheTypeShows) {
 INSTANTIATE_TEST_SUITE_P(Types, ChildrenDrawn, ::testing::ValuesIn(kChildrenCases),
                          [](const ::testing::TestParamInfo<ChildrenCase>& p) { return std::string(p.param.name); });
 
+// Sizes and paddings from a document may reach past the 32-bit range at the
+// far edge: the clip edge stays at the end of the range, so the child near
+// the slice's own corner is drawn.
+struct FarEdgeCase {
+  const char* name;
+  std::int32_t type;
+  std::int32_t padding;  // right and bottom
+};
+
+const FarEdgeCase kFarEdgeCases[] = {
+    {"Container", slContainer, -10},
+    {"GridCell", slGrid, -10},
+    {"PanelArea", slPanel, 0},
+};
+
+class FarClipEdge : public SliceDraw, public ::testing::WithParamInterface<FarEdgeCase> {};
+
+TEST_P(FarClipEdge, StaysAtTheEndOfTheRange) {
+  const FarEdgeCase& c = GetParam();
+  Slice* holder = NewSliceByType(c.type, root(), 0);
+  holder->Pos = {10, 10};
+  holder->Size = {2147483647, 2147483647};
+  holder->PaddingRight = holder->PaddingBottom = c.padding;
+  holder->Clip = -1;
+  if (c.type == slPanel) ChangePanelSlice(holder, -2, -1, -1, 1.0);
+  Slice* kid = recorder(holder, {0, 0}, {5, 5});
+  draw_slice_tree(holder->Parent, page_);
+  EXPECT_EQ(g_drawn, std::vector<Slice*>{kid});
+  EXPECT_EQ(kid->ScreenPos, (XYPair{10, 10}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FarClipEdge, ::testing::ValuesIn(kFarEdgeCases),
+                         [](const ::testing::TestParamInfo<FarEdgeCase>& p) { return std::string(p.param.name); });
+
+TEST_F(SliceDraw, LinesAndEllipsesOfSizesAtTheEndsOfTheRange) {
+  // A short line near the end of the range stays there, off the page.
+  Slice* line = NewSliceByType(slLine, root(), 0);
+  line->Pos = {2147483647 - 5, 10};
+  line->Size = {10, 0};
+  GetLineSliceData(line)->col = 7;
+  draw_slice_tree(line->Parent, page_);
+  EXPECT_EQ(count_of(7), 0);
+  // The most negative size has no magnitude of its own; with the other
+  // size 0 nothing is drawn or cached.
+  for (XYPair size : {XYPair{-2147483647 - 1, 0}, XYPair{0, -2147483647 - 1}}) {
+    Slice* e = NewSliceByType(slEllipse, root(), 0);
+    e->Size = size;
+    ChangeEllipseSlice(e, 8, 8);
+    draw_slice_tree(e->Parent, page_);
+    EXPECT_EQ(GetEllipseSliceData(e)->frame, nullptr);
+  }
+  EXPECT_EQ(count_of(8), 0);
+}
+
 TEST_F(SliceDraw, ClipsNestInsidePaddingAndAreRestored) {
   Slice* r = root();
   Slice* outer = NewSliceByType(slContainer, r, 0);
