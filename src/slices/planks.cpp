@@ -38,9 +38,10 @@ bool in_tree(Slice* sl, Slice* root) {
 }
 
 // Screens delete and rebuild planks while state.cur still names the old
-// one; only its address is compared until it is known to be in the tree.
+// one; only its address is compared until it is known to be in the tree,
+// where a rebuilt plank may have been made at the same address.
 Slice* live_cur(PlankState& state) {
-  if (state.cur && !in_tree(state.cur, state.m)) state.cur = nullptr;
+  if (state.cur && !(in_tree(state.cur, state.m) && state.cur.same_slice())) state.cur = nullptr;
   return state.cur;
 }
 
