@@ -7,6 +7,7 @@
 #include "graphics/framedraw.h"
 #include "graphics/gfx_test_util.h"
 #include "graphics/pages.h"
+#include "graphics/primitives.h"
 #include "graphics/text_render.h"
 #include "graphics/uicolors.h"
 #include "kit/message_sink.h"
@@ -464,6 +465,48 @@ TEST_F(SliceDraw, DrawSliceAtLeavesTheSliceInItsPlace) {
   DeleteSlice(lone);
   DRAWSLICEAT(nullptr, 0, 0, 1, 1, page_, false);
   EXPECT_EQ(sink_.texts(), std::vector<std::string>{"DRAWSLICEAT: null ptr"});
+}
+
+// Grid lines against the picture of every cell's top and left edge drawn
+// one by one, whatever the signs of the sizes and however much of the grid
+// lies off the page.
+TEST_F(SliceDraw, GridLinesAreEveryCellsTopAndLeftEdge) {
+  struct Case {
+    XYPair pos, size;
+    std::int32_t rows, cols;
+  };
+  for (const Case& c : {Case{{10, 10}, {40, 30}, 2, 2}, Case{{60, 50}, {-40, -30}, 2, 2},
+                        Case{{5, 7}, {41, 31}, 3, 4}, Case{{-50, 3}, {400, 300}, 7, 9},
+                        Case{{100, 90}, {-300, -200}, 5, 6}, Case{{20, 20}, {0, 30}, 2, 3}}) {
+    Slice* grid = NewSliceByType(slGrid, root(), 0);
+    grid->Pos = c.pos;
+    grid->Size = c.size;
+    ChangeGridSlice(grid, c.rows, c.cols, 1);
+    clear_page(page_, 0);
+    draw_slice_tree(grid->Parent, page_);
+    FramePtr want = reference();
+    const std::int32_t col = uilook_at(13);
+    draw_box_outline(want.get(), c.pos.x, c.pos.y, c.size.x, c.size.y, col, 1);
+    const std::int32_t cw = c.size.x / c.cols, ch = c.size.y / c.rows;
+    for (std::int32_t r = 0; r < c.rows; r++)
+      for (std::int32_t k = 0; k < c.cols; k++) {
+        frame_rectangle(want.get(), c.pos.x + k * cw, c.pos.y + r * ch, cw, 1, col);
+        frame_rectangle(want.get(), c.pos.x + k * cw, c.pos.y + r * ch, 1, ch, col);
+      }
+    EXPECT_TRUE(page_is(want.get())) << c.size.x << " x " << c.size.y;
+    DeleteSlice(grid);
+  }
+  // Cells of nothing, as many as a document may ask for: the outline alone,
+  // drawn without visiting each cell.
+  Slice* grid = NewSliceByType(slGrid, root(), 0);
+  grid->Pos = {10, 10};
+  grid->Size = {40, 30};
+  ChangeGridSlice(grid, 2147483647, 2147483647, 1);
+  clear_page(page_, 0);
+  draw_slice_tree(grid->Parent, page_);
+  FramePtr want = reference();
+  draw_box_outline(want.get(), 10, 10, 40, 30, uilook_at(13), 1);
+  EXPECT_TRUE(page_is(want.get()));
 }
 
 TEST_F(SliceDraw, NullSlicesAndGridsOfAnotherType) {
