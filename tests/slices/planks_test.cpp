@@ -316,6 +316,16 @@ TEST_F(Planks, APlankMadeWhereTheSelectedOneWasIsNotTheSelection) {
   EXPECT_TRUE(plank_move_in_list(state, -1));
 }
 
+TEST_F(Planks, RememberedCentrePastTheEndOfTheRangeStaysAtItsEnd) {
+  state.cur = plank({2147483647 - 1, -2147483647 - 1, 10, -10});
+  REMEMBER_PLANK_CURSOR_POS(state);
+  EXPECT_TRUE(state.cursor_saved);
+  EXPECT_EQ(state.cursor_x, 2147483647);
+  EXPECT_EQ(state.cursor_y, -2147483647 - 1);
+  reselect_saved_plank(state);
+  EXPECT_EQ(state.cur, root->FirstChild);
+}
+
 TEST_F(Planks, FindsByPointExtraAndScroll) {
   Slice* clip = NewSlice(root);
   clip->Clip = -1;
