@@ -13,7 +13,6 @@
 #include "graphics/gfx_test_util.h"
 #include "graphics/pages.h"
 #include "kit/message_sink.h"
-#include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_geometry.h"
 #include "slices/slice_motion.h"
@@ -34,8 +33,6 @@ class Extremes : public ::testing::Test {
   void SetUp() override {
     reset_slices_state();
     init_slices();
-    gfxtest::set_grey_master();
-    drawtest::use_default_font();
     frame_.reset(frame_new(64, 48, 1, true));
     page_ = register_page(frame_.get());
   }
