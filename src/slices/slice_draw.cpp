@@ -28,9 +28,9 @@ class ClipNarrowing {
   ClipNarrowing(const ClipNarrowing&) = delete;
   ClipNarrowing& operator=(const ClipNarrowing&) = delete;
   ~ClipNarrowing() { get_cliprect() = saved_; }
-  // False when nothing of the page remains visible.
-  // To the box at (x, y) of that size, reckoned wide: the edges come
-  // from document-sized values.
+  // To the box at (x, y) of that size, reckoned wide since the edges come
+  // from document-sized values. False when nothing of the page remains
+  // visible.
   bool narrow(std::int64_t x, std::int64_t y, std::int64_t wide, std::int64_t high) {
     return shrinkclip(saturate_int32(x), saturate_int32(y), saturate_int32(x + wide - 1),
                       saturate_int32(y + high - 1), frame_);

@@ -88,8 +88,9 @@ void draw_rich_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_
   if (dat->show_insert) {
     TextCharPos pos;
     find_text_char_position(pos, dat->s, dat->insert, wide, font);
-    rectangle(saturate_int32(std::int64_t{sl->ScreenPos.x} + pos.x), saturate_int32(std::int64_t{sl->ScreenPos.y} + pos.y),
-              pos.w, pos.h, uilook_at(kUiCursor + dat->insert_tog), page);
+    rectangle(saturate_int32(std::int64_t{sl->ScreenPos.x} + pos.x),
+              saturate_int32(std::int64_t{sl->ScreenPos.y} + pos.y), pos.w, pos.h,
+              uilook_at(kUiCursor + dat->insert_tog), page);
   }
   textcolor(col, colour(dat->bgcol));
   print_string_font(dat->s, sl->ScreenPos.x, sl->ScreenPos.y, -1, page, wide, true, font);
