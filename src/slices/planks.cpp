@@ -7,6 +7,7 @@
 
 #include "core/hooks.h"
 #include "core/messages.h"
+#include "graphics/gfxmath.h"
 #include "graphics/input_sampling.h"
 #include "graphics/keyqueries.h"
 #include "slices/slice_geometry.h"
@@ -38,17 +39,18 @@ bool in_tree(Slice* sl, Slice* root) {
 }
 
 // Screens delete and rebuild planks while state.cur still names the old
-// one; only its address is compared until it is known to be in the tree.
+// one; only its address is compared until it is known to be in the tree,
+// where a rebuilt plank may have been made at the same address.
 Slice* live_cur(PlankState& state) {
-  if (state.cur && !in_tree(state.cur, state.m)) state.cur = nullptr;
+  if (state.cur && !(in_tree(state.cur, state.m) && state.cur.same_slice())) state.cur = nullptr;
   return state.cur;
 }
 
 Slice* or_m(PlankState& state, Slice* start) { return start ? start : state.m; }
 
-std::int32_t round_half(std::int32_t pos, std::int32_t size) {
-  return std::int32_t(std::nearbyint(double(pos) + double(size) * 0.5));
-}
+// A plank placed near the end of the range has its centre past it; the
+// centre is kept at the end.
+std::int32_t round_half(std::int32_t pos, std::int32_t size) { return round_to_int(double(pos) + double(size) * 0.5); }
 
 std::int64_t screen(Slice* sl, std::int32_t axis) { return axis == 0 ? sl->ScreenPos.x : sl->ScreenPos.y; }
 std::int64_t extent(Slice* sl, std::int32_t axis) { return axis == 0 ? sl->Size.x : sl->Size.y; }

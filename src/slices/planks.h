@@ -12,12 +12,31 @@
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
 
+// A slice's address together with the serial it had when it was taken, so
+// that a slice made later at the same address is not taken for it. Reads
+// and compares as the address.
+class SliceRef {
+ public:
+  SliceRef() = default;
+  SliceRef(Slice* sl) : sl_(sl), serial_(sl ? sl->Serial : 0) {}
+  operator Slice*() const { return sl_; }
+  Slice* operator->() const { return sl_; }
+  // Whether the slice at the address is the one taken; asked only once the
+  // address is known to hold a live slice.
+  bool same_slice() const { return sl_ && sl_->Serial == serial_; }
+
+ private:
+  Slice* sl_ = nullptr;
+  std::uint64_t serial_ = 0;
+};
+
 // One per plank menu, owned by the screen showing it. Geometry is read as
 // the last refresh left it.
 struct PlankState {
-  Slice* m = nullptr;    // the menu's root; the planks are found below it
-  Slice* cur = nullptr;  // the selected plank. Dropped (made null) by the
-                         // next operation once it has left m's tree.
+  Slice* m = nullptr;  // the menu's root; the planks are found below it
+  SliceRef cur;        // the selected plank. Dropped (made null) by the next
+                       // operation once it has left m's tree, also when a
+                       // new plank has been made at its address.
   std::int32_t unused = 0;
   bool (*is_plank)(Slice* sl) = nullptr;                        // null: DEFAULT_IS_PLANK
   void (*set_state)(Slice* sl, std::int32_t plank_state) = nullptr;  // null: default_plank_look

@@ -15,23 +15,18 @@ void bug8(const std::string& text) { debug_at_errlvl(ErrorLevel::BugScreen, text
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// The clone leaves map slices out, as the copy does.
-void copy_lookup_codes(Slice* src, Slice* copy) {
-  copy->Lookup = src->Lookup;
-  Slice* c = copy->FirstChild;
-  for (Slice* s = src->FirstChild; s && c; s = s->NextSibling) {
-    if (s->SliceType == slMap) continue;
-    copy_lookup_codes(s, c);
-    c = c->NextSibling;
-  }
-}
-
 // A plain clone drops the engine's own (negative) lookup codes, and with
 // them the "plank holder" and "plank menu selectable" codes that make a
-// plank a plank and give it its looks.
+// plank a plank and give it its looks. Each slice is copied one at a time,
+// so its code goes to its own copy whatever children the clone leaves out
+// (map slices, or one it could not make).
 Slice* clone_plank(Slice* src) {
-  Slice* copy = CloneSliceTree(src);
-  if (copy) copy_lookup_codes(src, copy);
+  Slice* copy = CloneSliceTree(src, false);
+  if (!copy) return nullptr;
+  copy->Lookup = src->Lookup;
+  for (Slice* s = src->FirstChild; s; s = s->NextSibling) {
+    if (Slice* c = clone_plank(s)) SetSliceParent(c, copy);
+  }
   return copy;
 }
 

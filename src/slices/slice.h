@@ -123,6 +123,11 @@ struct Slice {
   std::int32_t SliceType;
   void* SliceData;
   std::int32_t Protect;
+
+  // Never the same for two slices of one run, even when the later one is
+  // made at the address of a deleted one: what holds an address it may
+  // outlive keeps the serial with it.
+  std::uint64_t Serial;
 };
 
 // Element types of vectors of slices and of contexts: the pointers are

@@ -28,9 +28,12 @@ class ClipNarrowing {
   ClipNarrowing(const ClipNarrowing&) = delete;
   ClipNarrowing& operator=(const ClipNarrowing&) = delete;
   ~ClipNarrowing() { get_cliprect() = saved_; }
-  // False when nothing of the page remains visible.
-  bool narrow(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-    return shrinkclip(left, top, right, bottom, frame_);
+  // To the box at (x, y) of that size, reckoned wide since the edges come
+  // from document-sized values. False when nothing of the page remains
+  // visible.
+  bool narrow(std::int64_t x, std::int64_t y, std::int64_t wide, std::int64_t high) {
+    return shrinkclip(saturate_int32(x), saturate_int32(y), saturate_int32(x + wide - 1),
+                      saturate_int32(y + high - 1), frame_);
   }
   // Back to the state it was made with, for the next narrowing.
   void restore() { get_cliprect() = saved_; }
@@ -55,14 +58,15 @@ void draw_scroll_bar(Slice* sl, std::int32_t page, std::int32_t axis, XYPair box
   const double ratio = double(size) / double(extent);
   const std::int32_t screen = axis == 0 ? sl->ScreenPos.x : sl->ScreenPos.y;
   const std::int32_t start = axis == 0 ? boxstart.x : boxstart.y;
-  const std::int32_t thumb_at = screen + round_to_int(ratio * (double(screen) - double(start)));
+  const std::int32_t thumb_at =
+      saturate_int32(std::int64_t{screen} + round_to_int(ratio * (double(screen) - double(start))));
   const std::int32_t thumb_len = round_to_int(ratio * (double(size) + 1.0));
   if (axis == 0) {
-    const std::int32_t y = sl->ScreenPos.y + sl->Size.y;
+    const std::int32_t y = saturate_int32(std::int64_t{sl->ScreenPos.y} + sl->Size.y);
     rectangle(screen, y, size, kScrollBarThickness, look.bgcol, page);
     rectangle(thumb_at, y, thumb_len, kScrollBarThickness, look.edgecol, page);
   } else {
-    const std::int32_t x = sl->ScreenPos.x + sl->Size.x;
+    const std::int32_t x = saturate_int32(std::int64_t{sl->ScreenPos.x} + sl->Size.x);
     rectangle(x, screen, kScrollBarThickness, size, look.bgcol, page);
     rectangle(x, thumb_at, kScrollBarThickness, thumb_len, look.edgecol, page);
   }
@@ -126,9 +130,9 @@ void DefaultChildDraw(Slice* sl, std::int32_t page) {
   if (sl->ChildrenRefresh) sl->ChildrenRefresh(sl);
   if (!sl->Clip) return draw_children_in_order(sl, page);
   ClipNarrowing clip(page);
-  if (!clip.narrow(sl->ScreenPos.x + sl->PaddingLeft, sl->ScreenPos.y + sl->PaddingTop,
-                   sl->ScreenPos.x + sl->Size.x - sl->PaddingRight - 1,
-                   sl->ScreenPos.y + sl->Size.y - sl->PaddingBottom - 1))
+  if (!clip.narrow(std::int64_t{sl->ScreenPos.x} + sl->PaddingLeft, std::int64_t{sl->ScreenPos.y} + sl->PaddingTop,
+                   std::int64_t{sl->Size.x} - sl->PaddingLeft - sl->PaddingRight,
+                   std::int64_t{sl->Size.y} - sl->PaddingTop - sl->PaddingBottom))
     return;
   draw_children_in_order(sl, page);
 }
@@ -145,9 +149,11 @@ void GridChildDraw(Slice* sl, std::int32_t page) {
   std::int32_t index = 0;
   for (std::int32_t row = 0; row < rows && ch; row++)
     for (std::int32_t col = 0; col < cols && ch; col++, ch = ch->NextSibling, index++) {
-      const std::int32_t left = sl->ScreenPos.x + col * cellw, top = sl->ScreenPos.y + row * cellh;
-      if (clip.narrow(left + sl->PaddingLeft, top + sl->PaddingTop, left + cellw - sl->PaddingRight - 1,
-                      top + cellh - sl->PaddingBottom - 1))
+      const std::int64_t left = sl->ScreenPos.x + std::int64_t{col} * cellw;
+      const std::int64_t top = sl->ScreenPos.y + std::int64_t{row} * cellh;
+      if (clip.narrow(left + sl->PaddingLeft, top + sl->PaddingTop,
+                      std::int64_t{cellw} - sl->PaddingLeft - sl->PaddingRight,
+                      std::int64_t{cellh} - sl->PaddingTop - sl->PaddingBottom))
         DrawSliceRecurse(ch, page, index);
       clip.restore();
     }
@@ -161,7 +167,7 @@ void PanelChildDraw(Slice* sl, std::int32_t page) {
     if (sl->Clip) {
       XYWHRect area{};
       CalcPanelArea(area, sl, index);
-      const bool visible = clip.narrow(area.x, area.y, area.x + area.wide - 1, area.y + area.high - 1);
+      const bool visible = clip.narrow(area.x, area.y, area.wide, area.high);
       if (visible) DrawSliceRecurse(ch, page, index);
       clip.restore();
     } else {

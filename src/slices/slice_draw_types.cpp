@@ -1,6 +1,8 @@
 // Each slice type's own picture, drawn before its children.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/debuglog.h"
@@ -25,6 +27,10 @@ constexpr std::int32_t kUiCursor = 7;  // 7 and 8 alternate as the cursor blinks
 constexpr std::int32_t kLineHeight = 10, kCharWidth = 8;
 
 std::int32_t colour(std::int32_t code) { return slice_color_to_index(code, true); }
+
+// Rounding toward minus and plus infinity, for a positive d.
+std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+std::int64_t ceil_div(std::int64_t n, std::int64_t d) { return n >= 0 ? (n + d - 1) / d : -(-n / d); }
 
 // Where each line starts in the text it was split from: a line break the
 // wrapping put in consumed a space or a line feed, or nothing when it cut a
@@ -56,13 +62,13 @@ void draw_plain_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32
   const std::vector<std::int32_t> starts = line_starts(dat->s, lines);
   const std::int32_t bg = colour(dat->bgcol);
   for (std::int32_t i = dat->first_line; i <= last; i++) {
-    const std::int32_t y = sl->ScreenPos.y + kLineHeight * (i - dat->first_line);
+    const std::int32_t y = saturate_int32(sl->ScreenPos.y + std::int64_t{kLineHeight} * (i - dat->first_line));
     if (dat->show_insert) {
       const std::int32_t column = dat->insert - starts[std::size_t(i)];
       const std::int32_t end = i == last ? std::int32_t(dat->s.size()) + 1 : starts[std::size_t(i) + 1];
       if (column >= 0 && dat->insert < end)
-        rectangle(sl->ScreenPos.x + kCharWidth * column, y, cursor, cursor, uilook_at(kUiCursor + dat->insert_tog),
-                  page);
+        rectangle(saturate_int32(sl->ScreenPos.x + std::int64_t{kCharWidth} * column), y, cursor, cursor,
+                  uilook_at(kUiCursor + dat->insert_tog), page);
     }
     if (dat->outline) {
       print_text_at(lines[std::size_t(i)], sl->ScreenPos.x, y, col, page, false, false);
@@ -82,11 +88,31 @@ void draw_rich_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_
   if (dat->show_insert) {
     TextCharPos pos;
     find_text_char_position(pos, dat->s, dat->insert, wide, font);
-    rectangle(sl->ScreenPos.x + pos.x, sl->ScreenPos.y + pos.y, pos.w, pos.h,
+    rectangle(saturate_int32(std::int64_t{sl->ScreenPos.x} + pos.x),
+              saturate_int32(std::int64_t{sl->ScreenPos.y} + pos.y), pos.w, pos.h,
               uilook_at(kUiCursor + dat->insert_tog), page);
   }
   textcolor(col, colour(dat->bgcol));
   print_string_font(dat->s, sl->ScreenPos.x, sl->ScreenPos.y, -1, page, wide, true, font);
+}
+
+// The first and last k of 0..count-1 whose line at start + k * step lies
+// within 0..extent-1; first > last when there is none. Lines of step 0 all
+// lie on the first.
+std::pair<std::int64_t, std::int64_t> lines_on(std::int64_t start, std::int64_t step, std::int64_t count,
+                                               std::int64_t extent) {
+  if (step == 0) return start >= 0 && start < extent ? std::pair<std::int64_t, std::int64_t>{0, 0}
+                                                     : std::pair<std::int64_t, std::int64_t>{0, -1};
+  if (step < 0) {
+    // Mirrored: the line at -start - k * step within -(extent-1)..0.
+    start = -start;
+    step = -step;
+    const std::int64_t lo = -(extent - 1), hi = 0;
+    return {std::max<std::int64_t>(0, ceil_div(lo - start, step)),
+            std::min<std::int64_t>(count - 1, floor_div(hi - start, step))};
+  }
+  return {std::max<std::int64_t>(0, ceil_div(-start, step)),
+          std::min<std::int64_t>(count - 1, floor_div(extent - 1 - start, step))};
 }
 
 }  // namespace
@@ -105,14 +131,15 @@ void DrawRectangleSlice(Slice* sl, std::int32_t page) {
 void DrawLineSlice(Slice* sl, std::int32_t page) {
   const auto* dat = static_cast<LineSliceData*>(sl->SliceData);
   if (!dat) return;
-  drawline_page(sl->ScreenPos.x, sl->ScreenPos.y, sl->ScreenPos.x + sl->Size.x, sl->ScreenPos.y + sl->Size.y,
-                colour(dat->col), page);
+  drawline_page(sl->ScreenPos.x, sl->ScreenPos.y, saturate_int32(std::int64_t{sl->ScreenPos.x} + sl->Size.x),
+                saturate_int32(std::int64_t{sl->ScreenPos.y} + sl->Size.y), colour(dat->col), page);
 }
 
 void DrawEllipseSlice(Slice* sl, std::int32_t page) {
   auto* dat = static_cast<EllipseSliceData*>(sl->SliceData);
   if (!dat) return;
-  const std::int32_t w = std::abs(sl->Size.x), h = std::abs(sl->Size.y);
+  // The most negative size has no 32-bit magnitude; it counts as the largest.
+  const std::int32_t w = saturate_int32(std::llabs(sl->Size.x)), h = saturate_int32(std::llabs(sl->Size.y));
   const bool cached = dat->frame && w == dat->last_w && h == dat->last_h && dat->bordercol == dat->last_bordercol &&
                       dat->fillcol == dat->last_fillcol;
   if (!cached) {
@@ -131,8 +158,8 @@ void DrawEllipseSlice(Slice* sl, std::int32_t page) {
     dat->last_bordercol = dat->bordercol;
     dat->last_fillcol = dat->fillcol;
   }
-  frame_draw_page(dat->frame, nullptr, std::min(sl->ScreenPos.x, sl->ScreenPos.x + sl->Size.x),
-                  std::min(sl->ScreenPos.y, sl->ScreenPos.y + sl->Size.y), true, page);
+  frame_draw_page(dat->frame, nullptr, saturate_int32(sl->ScreenPos.x + std::min<std::int64_t>(0, sl->Size.x)),
+                  saturate_int32(sl->ScreenPos.y + std::min<std::int64_t>(0, sl->Size.y)), true, page);
 }
 
 void DrawTextSlice(Slice* sl, std::int32_t page) {
@@ -154,12 +181,17 @@ void DrawGridSlice(Slice* sl, std::int32_t page) {
   draw_box_outline(f, at.x, at.y, sl->Size.x, sl->Size.y, c, 1);
   const std::int32_t rows = std::max(1, dat->rows), cols = std::max(1, dat->cols);
   const std::int32_t cellw = sl->Size.x / cols, cellh = sl->Size.y / rows;
-  for (std::int32_t row = 0; row < rows; row++)
-    for (std::int32_t col = 0; col < cols; col++) {
-      const std::int32_t x = at.x + col * cellw, y = at.y + row * cellh;
-      frame_rectangle(f, x, y, cellw, 1, c);
-      frame_rectangle(f, x, y, 1, cellh, c);
-    }
+  // Each cell's top and left edges join into one line per row and one per
+  // column; only the lines that can fall on the page are drawn, whatever
+  // number of cells a document asks for.
+  const std::int32_t width = saturate_int32(std::int64_t{cols} * cellw);
+  const std::int32_t height = saturate_int32(std::int64_t{rows} * cellh);
+  const auto [row0, row1] = lines_on(at.y, cellh, rows, f->h);
+  for (std::int64_t row = row0; row <= row1; row++)
+    frame_rectangle(f, at.x, saturate_int32(at.y + row * cellh), width, 1, c);
+  const auto [col0, col1] = lines_on(at.x, cellw, cols, f->w);
+  for (std::int64_t col = col0; col <= col1; col++)
+    frame_rectangle(f, saturate_int32(at.x + col * cellw), at.y, 1, height, c);
 }
 
 void DrawMapSlice(Slice* sl, std::int32_t page) {

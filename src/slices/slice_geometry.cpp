@@ -17,8 +17,12 @@ std::int32_t point_along(std::int32_t which, std::int32_t length) {
 std::int32_t clamp_axis(std::int32_t mode, std::int32_t pos, std::int32_t start, std::int32_t length,
                         std::int32_t size) {
   if (mode == 0) return std::max(pos, start);
-  if (mode == 2) return std::min(pos, start + length - size);
+  if (mode == 2) return std::min(pos, saturate_int32(std::int64_t{start} + length - size));
   return pos;
+}
+
+std::int32_t place_axis(std::int32_t start, std::int32_t pos, std::int32_t align, std::int32_t anchor) {
+  return saturate_int32(std::int64_t{start} + pos + align - anchor);
 }
 
 void refresh_children(Slice* sl) {
@@ -59,13 +63,15 @@ std::int32_t SliceEdgeY(Slice* sl, std::int32_t edge) {
 }
 
 XYWHRect SliceContentBox(Slice* sl) {
-  return {sl->ScreenPos.x + sl->PaddingLeft, sl->ScreenPos.y + sl->PaddingTop,
-          sl->Size.x - sl->PaddingLeft - sl->PaddingRight, sl->Size.y - sl->PaddingTop - sl->PaddingBottom};
+  return {saturate_int32(std::int64_t{sl->ScreenPos.x} + sl->PaddingLeft),
+          saturate_int32(std::int64_t{sl->ScreenPos.y} + sl->PaddingTop),
+          saturate_int32(std::int64_t{sl->Size.x} - sl->PaddingLeft - sl->PaddingRight),
+          saturate_int32(std::int64_t{sl->Size.y} - sl->PaddingTop - sl->PaddingBottom)};
 }
 
 void PlaceSliceInRect(Slice* sl, const XYWHRect& rect) {
-  sl->ScreenPos.x = rect.x + sl->Pos.x + SliceXAlign(sl, rect.wide) - SliceXAnchor(sl);
-  sl->ScreenPos.y = rect.y + sl->Pos.y + SliceYAlign(sl, rect.high) - SliceYAnchor(sl);
+  sl->ScreenPos.x = place_axis(rect.x, sl->Pos.x, SliceXAlign(sl, rect.wide), SliceXAnchor(sl));
+  sl->ScreenPos.y = place_axis(rect.y, sl->Pos.y, SliceYAlign(sl, rect.high), SliceYAnchor(sl));
   sl->ScreenPos.x = clamp_axis(sl->ClampHoriz, sl->ScreenPos.x, rect.x, rect.wide, sl->Size.x);
   sl->ScreenPos.y = clamp_axis(sl->ClampVert, sl->ScreenPos.y, rect.y, rect.high, sl->Size.y);
   if (!sl->Fill) return;
@@ -113,13 +119,13 @@ void RefreshSliceTree(Slice* sl) {
 
 void UpdateCoverSize(Slice* sl) {
   if (!sl || sl->SliceType == slGrid || sl->SliceType == slPanel || sl->SliceType == slLayout) return;
-  std::int32_t needw = 0;
-  std::int32_t needh = 0;
+  std::int64_t needw = 0;
+  std::int64_t needh = 0;
   for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
     if (!ch->Visible) continue;
-    const std::int32_t dx = ch->Pos.x - SliceXAnchor(ch);
-    const std::int32_t dy = ch->Pos.y - SliceYAnchor(ch);
-    const auto need = [](std::int32_t align, std::int32_t d, std::int32_t size) {
+    const std::int64_t dx = std::int64_t{ch->Pos.x} - SliceXAnchor(ch);
+    const std::int64_t dy = std::int64_t{ch->Pos.y} - SliceYAnchor(ch);
+    const auto need = [](std::int32_t align, std::int64_t d, std::int64_t size) {
       if (align == 2) return -d;
       if (align == 1) return std::max(-2 * d, 2 * (d + size));
       return d + size;
@@ -127,8 +133,10 @@ void UpdateCoverSize(Slice* sl) {
     if (!ch->Fill || ch->FillMode == 2) needw = std::max(needw, need(ch->AlignHoriz, dx, ch->Size.x));
     if (!ch->Fill || ch->FillMode == 1) needh = std::max(needh, need(ch->AlignVert, dy, ch->Size.y));
   }
-  if (sl->CoverChildren & 1) sl->Size.x = std::max(0, needw + sl->PaddingLeft + sl->PaddingRight);
-  if (sl->CoverChildren & 2) sl->Size.y = std::max(0, needh + sl->PaddingTop + sl->PaddingBottom);
+  if (sl->CoverChildren & 1)
+    sl->Size.x = saturate_int32(std::max<std::int64_t>(0, needw + sl->PaddingLeft + sl->PaddingRight));
+  if (sl->CoverChildren & 2)
+    sl->Size.y = saturate_int32(std::max<std::int64_t>(0, needh + sl->PaddingTop + sl->PaddingBottom));
 }
 
 void SliceClamp(Slice* outer, Slice* sl) {
@@ -136,19 +144,22 @@ void SliceClamp(Slice* outer, Slice* sl) {
   if (sl->Fill) return debug_at_errlvl(ErrorLevel::ErrorLine, "SliceClamp cannot move slices with .Fill=ON");
   RefreshSliceScreenPos(outer);
   RefreshSliceScreenPos(sl);
-  const auto shift = [](std::int32_t d, std::int32_t size, std::int32_t outersize) {
-    if (d < 0) return d;
-    return std::max(0, d + size - outersize);
+  const auto moved = [](std::int32_t pos, std::int32_t screen, std::int32_t outerscreen, std::int32_t size,
+                        std::int32_t outersize) {
+    const std::int64_t d = std::int64_t{screen} - outerscreen;
+    const std::int64_t shift = d < 0 ? d : std::max<std::int64_t>(0, d + size - outersize);
+    return saturate_int32(pos - shift);
   };
-  sl->Pos.x -= shift(sl->ScreenPos.x - outer->ScreenPos.x, sl->Size.x, outer->Size.x);
-  sl->Pos.y -= shift(sl->ScreenPos.y - outer->ScreenPos.y, sl->Size.y, outer->Size.y);
+  sl->Pos.x = moved(sl->Pos.x, sl->ScreenPos.x, outer->ScreenPos.x, sl->Size.x, outer->Size.x);
+  sl->Pos.y = moved(sl->Pos.y, sl->ScreenPos.y, outer->ScreenPos.y, sl->Size.y, outer->Size.y);
 }
 
 void SliceContentsBounds(Slice* sl, XYPair& topleft, XYPair& bottomright, std::int32_t maxdepth,
                          std::int32_t depth) {
   if (!sl) return;
   const XYPair tl = sl->ScreenPos;
-  const XYPair br{sl->ScreenPos.x + sl->Size.x, sl->ScreenPos.y + sl->Size.y};
+  const XYPair br{saturate_int32(std::int64_t{sl->ScreenPos.x} + sl->Size.x),
+                  saturate_int32(std::int64_t{sl->ScreenPos.y} + sl->Size.y)};
   if (depth == 0) {
     topleft = tl;
     bottomright = br;

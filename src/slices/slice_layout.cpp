@@ -17,11 +17,6 @@ std::int32_t dir_sign(std::int32_t dir) { return dir == 1 || dir == 2 ? 1 : -1; 
 
 std::int32_t& along(XYPair& p, std::int32_t axis) { return axis == kX ? p.x : p.y; }
 
-std::int32_t saturate_int32(std::int64_t v) {
-  return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                               std::numeric_limits<std::int32_t>::max()));
-}
-
 // The inner length of a slice on an axis; sizes and paddings from a
 // document may be anything, so it saturates.
 std::int32_t inner(const Slice* sl, std::int32_t axis) {

@@ -19,9 +19,10 @@ void velocity_axis(std::int32_t& pos, std::int32_t& vel, std::int32_t& ticks) {
 
 void target_axis(std::int32_t& pos, std::int32_t targ, double& residue, std::int32_t ticks) {
   const double step = (static_cast<double>(targ) - pos) / ticks + residue;
-  // The default rounding mode rounds ties to even.
+  // The default rounding mode rounds ties to even. A move across the whole
+  // range has no 32-bit size of its own.
   const double move = std::nearbyint(step);
-  pos += static_cast<std::int32_t>(move);
+  pos = saturate_int32(pos + static_cast<std::int64_t>(move));
   residue = step - move;
 }
 
@@ -34,7 +35,7 @@ void sort_children(Slice* sl, Key key) {
   UnlinkChildren(sl, kids);
   for (std::size_t i = 1; i < kids.size(); ++i) {
     Slice* moving = kids[i];
-    const std::int32_t k = key(moving);
+    const auto k = key(moving);
     std::size_t j = i;
     for (; j > 0 && k < key(kids[j - 1]); --j) kids[j] = kids[j - 1];
     kids[j] = moving;
@@ -126,7 +127,11 @@ void YSortChildSlices(Slice* sl) {
 
 void EdgeYSortChildSlices(Slice* sl, std::int32_t edge) {
   if (!sl) return debug("EdgeYSortChildSlices: null ptr");
-  sort_children(sl, [edge](Slice* ch) { return ch->Pos.y - SliceYAnchor(ch) + SliceEdgeY(ch, edge); });
+  // Keyed wide: the edge of a slice placed near the end of the range lies
+  // past it.
+  sort_children(sl, [edge](Slice* ch) {
+    return std::int64_t{ch->Pos.y} - SliceYAnchor(ch) + SliceEdgeY(ch, edge);
+  });
 }
 
 bool SliceCollide(Slice* a, Slice* b) {
@@ -164,8 +169,8 @@ void ScrollAllChildren(Slice* sl, std::int32_t dx, std::int32_t dy) {
   if (sl->SliceType == slGrid)
     return debug_at_errlvl(ErrorLevel::ErrorLine, "ScrollAllChildren: can't scroll a Grid slice");
   for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
-    if (!ch->Fill || ch->FillMode == 2) ch->Pos.x += dx;
-    if (!ch->Fill || ch->FillMode == 1) ch->Pos.y += dy;
+    if (!ch->Fill || ch->FillMode == 2) ch->Pos.x = saturate_int32(std::int64_t{ch->Pos.x} + dx);
+    if (!ch->Fill || ch->FillMode == 1) ch->Pos.y = saturate_int32(std::int64_t{ch->Pos.y} + dy);
   }
 }
 
@@ -177,11 +182,12 @@ void ScrollToChild(Slice* scroll, Slice* descendant, bool insidepadding) {
   RefreshSliceScreenPos(descendant);
   XYWHRect view{scroll->ScreenPos.x, scroll->ScreenPos.y, scroll->Size.x, scroll->Size.y};
   if (insidepadding) view = SliceContentBox(scroll);
-  const auto need = [](std::int32_t start, std::int32_t len, std::int32_t dstart, std::int32_t dlen) {
-    const std::int32_t d = start - dstart;
-    if (d >= 1) return d;
-    const std::int32_t e = (start + len) - (dstart + dlen);
-    return e < 1 ? e : 0;
+  // Edges taken wide: either slice may reach past the end of the range.
+  const auto need = [](std::int64_t start, std::int64_t len, std::int64_t dstart, std::int64_t dlen) {
+    const std::int64_t d = start - dstart;
+    if (d >= 1) return saturate_int32(d);
+    const std::int64_t e = (start + len) - (dstart + dlen);
+    return e < 1 ? saturate_int32(e) : 0;
   };
   const std::int32_t dx = need(view.x, view.wide, descendant->ScreenPos.x, descendant->Size.x);
   const std::int32_t dy = need(view.y, view.high, descendant->ScreenPos.y, descendant->Size.y);

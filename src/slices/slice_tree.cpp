@@ -28,6 +28,9 @@ const SliceHooks kDefaultHooks{no_plotslices, no_plotslice, no_clear, no_set_han
 SliceHooks g_hooks = kDefaultHooks;
 
 Slice* g_screen = nullptr;
+// Not reset with the library's state: a slice made after a reset must not
+// take the serial of one still held somewhere.
+std::uint64_t g_last_serial = 0;
 
 XYPair* screen_slice_size() { return g_screen ? &g_screen->Size : nullptr; }
 
@@ -92,6 +95,7 @@ Slice* NewSlice(Slice* parent) {
     log_once_at_errlvl(ErrorLevel::ErrorLine, "NewSlice: out of memory");
     return nullptr;
   }
+  sl->Serial = ++g_last_serial;
   SetSliceParent(sl, parent);
   sl->SliceType = slSpecial;
   sl->Visible = -1;

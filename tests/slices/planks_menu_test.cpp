@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/gfx_test_util.h"
+#include "kit/alloc_failure.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "slices/planks.h"
@@ -90,6 +91,47 @@ TEST_F(PlankMenus, AppendCopiesTheHolderKeepingItsCodes) {
   EXPECT_EQ(GetTextSliceString(whole->FirstChild), "outside 42");
   EXPECT_EQ(menu->NumChildren, 2);
   EXPECT_TRUE(sink.empty()) << sink.texts()[0];
+  DeleteSlice(templ);
+}
+
+// Whichever allocation of the copy fails, every slice the plank keeps has
+// the lookup code of the slice it was copied from (Extra[0] tells which).
+TEST_F(PlankMenus, AllocationFailureAnywhereInTheCopyKeepsEachCodeOnItsOwnSlice) {
+  Slice* templ = NewSlice(nullptr);
+  Slice* holder = NewSliceByType(slContainer, templ, lookup::plank_holder);
+  holder->Extra[0] = 1;
+  text(holder, "a", lookup::plank_menu_selectable)->Extra[0] = 2;
+  NewSliceByType(slRectangle, holder, 5)->Extra[0] = 3;
+  Slice* inner = NewSliceByType(slContainer, holder, lookup::plank_menu_selectable);
+  inner->Extra[0] = 4;
+  NewSliceByType(slEllipse, inner, -7)->Extra[0] = 5;
+  NewSliceByType(slLine, holder, 0)->Extra[0] = 6;
+  const auto source_of = [&](Slice* copy) {
+    for (Slice* s = holder; s; s = NextSliceInTree(s, holder))
+      if (s->Extra[0] == copy->Extra[0]) return s;
+    return static_cast<Slice*>(nullptr);
+  };
+  bool whole = false;
+  for (std::int64_t n = 0; !whole; n++) {
+    Slice* p = nullptr;
+    {
+      testkit::FailNthNothrowAlloc fail(n);
+      p = PLANK_MENU_APPEND(root, kMenuCode, templ, InsertCodeArgs{});
+      whole = !fail.reached();
+    }
+    for (Slice* s = p; s; s = NextSliceInTree(s, p)) {
+      Slice* src = source_of(s);
+      ASSERT_NE(src, nullptr) << "failing allocation " << n;
+      EXPECT_EQ(s->Lookup, src->Lookup) << "failing allocation " << n << ", slice " << s->Extra[0];
+    }
+    if (whole) {
+      ASSERT_NE(p, nullptr);
+      std::int32_t count = 0;
+      for (Slice* s = p; s; s = NextSliceInTree(s, p)) count++;
+      EXPECT_EQ(count, 6);
+    }
+    DeleteSliceChildren(menu);
+  }
   DeleteSlice(templ);
 }
 

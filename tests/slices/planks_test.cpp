@@ -289,6 +289,43 @@ TEST_F(Planks, DeletedCurrentPlankIsNeverRead) {
   }
 }
 
+// A rebuild may make a new plank at the address of the deleted selection;
+// the selection is still gone, not moved to the new plank.
+TEST_F(Planks, APlankMadeWhereTheSelectedOneWasIsNotTheSelection) {
+  plank({0, 0, 40, 10});
+  Slice* gone = plank({0, 10, 40, 10});
+  const auto was = reinterpret_cast<std::uintptr_t>(gone);
+  state.cur = gone;
+  DeleteSlice(gone);
+  // The allocator decides where the new one goes; try until one lands there.
+  std::vector<Slice*> elsewhere;
+  Slice* fresh = nullptr;
+  for (int tries = 0; tries < 100 && !fresh; tries++) {
+    Slice* sl = plank({0, 10, 40, 10});
+    if (reinterpret_cast<std::uintptr_t>(sl) == was) {
+      fresh = sl;
+    } else {
+      elsewhere.push_back(sl);
+    }
+  }
+  for (Slice* sl : elsewhere) DeleteSlice(sl);
+  if (!fresh) GTEST_SKIP() << "no slice was made at the deleted one's address (a quarantining allocator)";
+  EXPECT_FALSE(plank_move_in_list(state, -1));
+  EXPECT_EQ(state.cur, nullptr);
+  state.cur = fresh;
+  EXPECT_TRUE(plank_move_in_list(state, -1));
+}
+
+TEST_F(Planks, RememberedCentrePastTheEndOfTheRangeStaysAtItsEnd) {
+  state.cur = plank({2147483647 - 1, -2147483647 - 1, 10, -10});
+  REMEMBER_PLANK_CURSOR_POS(state);
+  EXPECT_TRUE(state.cursor_saved);
+  EXPECT_EQ(state.cursor_x, 2147483647);
+  EXPECT_EQ(state.cursor_y, -2147483647 - 1);
+  reselect_saved_plank(state);
+  EXPECT_EQ(state.cur, root->FirstChild);
+}
+
 TEST_F(Planks, FindsByPointExtraAndScroll) {
   Slice* clip = NewSlice(root);
   clip->Clip = -1;

@@ -7,6 +7,7 @@
 #include "graphics/framedraw.h"
 #include "graphics/gfx_test_util.h"
 #include "graphics/pages.h"
+#include "graphics/primitives.h"
 #include "graphics/text_render.h"
 #include "graphics/uicolors.h"
 #include "kit/message_sink.h"
@@ -145,6 +146,60 @@ TEST_P(ChildrenDrawn, OnlyTheChildrenTheTypeShows) {
 
 INSTANTIATE_TEST_SUITE_P(Types, ChildrenDrawn, ::testing::ValuesIn(kChildrenCases),
                          [](const ::testing::TestParamInfo<ChildrenCase>& p) { return std::string(p.param.name); });
+
+// Sizes and paddings from a document may reach past the 32-bit range at the
+// far edge: the clip edge stays at the end of the range, so the child near
+// the slice's own corner is drawn.
+struct FarEdgeCase {
+  const char* name;
+  std::int32_t type;
+  std::int32_t padding;  // right and bottom
+};
+
+const FarEdgeCase kFarEdgeCases[] = {
+    {"Container", slContainer, -10},
+    {"GridCell", slGrid, -10},
+    {"PanelArea", slPanel, 0},
+};
+
+class FarClipEdge : public SliceDraw, public ::testing::WithParamInterface<FarEdgeCase> {};
+
+TEST_P(FarClipEdge, StaysAtTheEndOfTheRange) {
+  const FarEdgeCase& c = GetParam();
+  Slice* holder = NewSliceByType(c.type, root(), 0);
+  holder->Pos = {10, 10};
+  holder->Size = {2147483647, 2147483647};
+  holder->PaddingRight = holder->PaddingBottom = c.padding;
+  holder->Clip = -1;
+  if (c.type == slPanel) ChangePanelSlice(holder, -2, -1, -1, 1.0);
+  Slice* kid = recorder(holder, {0, 0}, {5, 5});
+  draw_slice_tree(holder->Parent, page_);
+  EXPECT_EQ(g_drawn, std::vector<Slice*>{kid});
+  EXPECT_EQ(kid->ScreenPos, (XYPair{10, 10}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FarClipEdge, ::testing::ValuesIn(kFarEdgeCases),
+                         [](const ::testing::TestParamInfo<FarEdgeCase>& p) { return std::string(p.param.name); });
+
+TEST_F(SliceDraw, LinesAndEllipsesOfSizesAtTheEndsOfTheRange) {
+  // A short line near the end of the range stays there, off the page.
+  Slice* line = NewSliceByType(slLine, root(), 0);
+  line->Pos = {2147483647 - 5, 10};
+  line->Size = {10, 0};
+  GetLineSliceData(line)->col = 7;
+  draw_slice_tree(line->Parent, page_);
+  EXPECT_EQ(count_of(7), 0);
+  // The most negative size has no magnitude of its own; with the other
+  // size 0 nothing is drawn or cached.
+  for (XYPair size : {XYPair{-2147483647 - 1, 0}, XYPair{0, -2147483647 - 1}}) {
+    Slice* e = NewSliceByType(slEllipse, root(), 0);
+    e->Size = size;
+    ChangeEllipseSlice(e, 8, 8);
+    draw_slice_tree(e->Parent, page_);
+    EXPECT_EQ(GetEllipseSliceData(e)->frame, nullptr);
+  }
+  EXPECT_EQ(count_of(8), 0);
+}
 
 TEST_F(SliceDraw, ClipsNestInsidePaddingAndAreRestored) {
   Slice* r = root();
@@ -410,6 +465,48 @@ TEST_F(SliceDraw, DrawSliceAtLeavesTheSliceInItsPlace) {
   DeleteSlice(lone);
   DRAWSLICEAT(nullptr, 0, 0, 1, 1, page_, false);
   EXPECT_EQ(sink_.texts(), std::vector<std::string>{"DRAWSLICEAT: null ptr"});
+}
+
+// Grid lines against the picture of every cell's top and left edge drawn
+// one by one, whatever the signs of the sizes and however much of the grid
+// lies off the page.
+TEST_F(SliceDraw, GridLinesAreEveryCellsTopAndLeftEdge) {
+  struct Case {
+    XYPair pos, size;
+    std::int32_t rows, cols;
+  };
+  for (const Case& c : {Case{{10, 10}, {40, 30}, 2, 2}, Case{{60, 50}, {-40, -30}, 2, 2},
+                        Case{{5, 7}, {41, 31}, 3, 4}, Case{{-50, 3}, {400, 300}, 7, 9},
+                        Case{{100, 90}, {-300, -200}, 5, 6}, Case{{20, 20}, {0, 30}, 2, 3}}) {
+    Slice* grid = NewSliceByType(slGrid, root(), 0);
+    grid->Pos = c.pos;
+    grid->Size = c.size;
+    ChangeGridSlice(grid, c.rows, c.cols, 1);
+    clear_page(page_, 0);
+    draw_slice_tree(grid->Parent, page_);
+    FramePtr want = reference();
+    const std::int32_t col = uilook_at(13);
+    draw_box_outline(want.get(), c.pos.x, c.pos.y, c.size.x, c.size.y, col, 1);
+    const std::int32_t cw = c.size.x / c.cols, ch = c.size.y / c.rows;
+    for (std::int32_t r = 0; r < c.rows; r++)
+      for (std::int32_t k = 0; k < c.cols; k++) {
+        frame_rectangle(want.get(), c.pos.x + k * cw, c.pos.y + r * ch, cw, 1, col);
+        frame_rectangle(want.get(), c.pos.x + k * cw, c.pos.y + r * ch, 1, ch, col);
+      }
+    EXPECT_TRUE(page_is(want.get())) << c.size.x << " x " << c.size.y;
+    DeleteSlice(grid);
+  }
+  // Cells of nothing, as many as a document may ask for: the outline alone,
+  // drawn without visiting each cell.
+  Slice* grid = NewSliceByType(slGrid, root(), 0);
+  grid->Pos = {10, 10};
+  grid->Size = {40, 30};
+  ChangeGridSlice(grid, 2147483647, 2147483647, 1);
+  clear_page(page_, 0);
+  draw_slice_tree(grid->Parent, page_);
+  FramePtr want = reference();
+  draw_box_outline(want.get(), 10, 10, 40, 30, uilook_at(13), 1);
+  EXPECT_TRUE(page_is(want.get()));
 }
 
 TEST_F(SliceDraw, NullSlicesAndGridsOfAnotherType) {

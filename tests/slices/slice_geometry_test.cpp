@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+
 class SliceGeometry : public ::testing::Test {
  protected:
   void SetUp() override { reset_slices_state(); }
@@ -29,6 +31,10 @@ const PlaceCase kPlaceCases[] = {
     {"WideClampToRight", {10, 0, 20, 10}, 0, 50, 0, 0, 2, -20},
     {"RightAnchorRightEdge", {0, 0, 100, 10}, -3, 10, 2, 2, 1, 87},
     {"OtherValuesActAsZero", {4, 0, 100, 10}, 1, 10, 7, -1, 5, 5},
+    // A document's positions and sizes may lie anywhere: places saturate.
+    {"SaturatesAtTheTop", {2147483600, 0, 100, 10}, 100, 0, 2, 0, 1, kMax},
+    {"SaturatesAtTheBottom", {-2147483600, 0, 0, 10}, -100, 100, 0, 2, 1, kMin},
+    {"RightClampEdgeBeyondTheTop", {2147483600, 0, 100, 10}, 0, -100, 0, 0, 2, 2147483600},
 };
 
 class PlaceInRect : public SliceGeometry, public ::testing::WithParamInterface<PlaceCase> {};
@@ -104,6 +110,8 @@ const CoverCase kCoverCases[] = {
     {"RightAligned", 2, -12, 4, 0, 0, 12 + 3},
     {"FillingChildLeftOut", 0, 6, 4, -1, 0, 3},
     {"VerticalFillCountsTheWidth", 0, 6, 4, -1, 2, 13},
+    {"RightAlignedAtTheRangeEnd", 2, kMin, 0, 0, 0, kMax},
+    {"CentredBeyondTheRange", 1, 2000000000, 2000000000, 0, 0, kMax},
 };
 
 class CoverChildren : public SliceGeometry, public ::testing::WithParamInterface<CoverCase> {};
@@ -142,7 +150,8 @@ TEST_F(SliceGeometry, ClampMovesInsideAndRefusesFill) {
     XYPair pos, size, moved;
   };
   for (const Case& c : {Case{{5, 0}, {10, 10}, {10, 10}}, Case{{55, 55}, {10, 10}, {50, 50}},
-                        Case{{15, 15}, {80, 10}, {-20, 15}}, Case{{0, 15}, {80, 10}, {10, 15}}}) {
+                        Case{{15, 15}, {80, 10}, {-20, 15}}, Case{{0, 15}, {80, 10}, {10, 15}},
+                        Case{{kMin, 15}, {10, 10}, {10, 15}}}) {
     Slice* sl = NewSlice(nullptr);
     sl->Pos = c.pos;
     sl->Size = c.size;
@@ -181,7 +190,26 @@ TEST_F(SliceGeometry, BoundsLeaveOutHiddenAndDeepChildren) {
   EXPECT_EQ(br.y, 16);
   SliceContentsBounds(root, tl, br);
   EXPECT_EQ(br.x, 100);
+  root->ScreenPos = {kMax - 2, kMin};
+  SliceContentsBounds(root, tl, br, 1);
+  EXPECT_EQ(br.x, kMax);
+  EXPECT_EQ(tl.y, kMin);
   DeleteSlice(root);
+}
+
+TEST_F(SliceGeometry, ContentBoxOfDocumentValuesSaturates) {
+  Slice* sl = NewSlice(nullptr);
+  sl->ScreenPos = {kMax - 1, kMin + 1};
+  sl->Size = {10, 10};
+  sl->PaddingLeft = 5;
+  sl->PaddingTop = -5;
+  sl->PaddingRight = kMin;
+  const XYWHRect box = SliceContentBox(sl);
+  EXPECT_EQ(box.x, kMax);
+  EXPECT_EQ(box.y, kMin);
+  EXPECT_EQ(box.wide, kMax);
+  EXPECT_EQ(box.high, 15);
+  DeleteSlice(sl);
 }
 
 }  // namespace

@@ -176,6 +176,44 @@ TEST_F(SliceMotion, NthHitInPreOrderPassesThroughSpecial) {
   DeleteSlice(root);
 }
 
+// Positions, sizes and targets from a document may lie at the ends of the
+// range: moves, sort keys and scrolls are reckoned wide.
+TEST_F(SliceMotion, DocumentValuesAtTheEndsOfTheRange) {
+  constexpr std::int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+  init_slices();
+  Slice* far = NewSlice(nullptr);
+  far->Pos = {0, kMin};
+  SetSliceTarg(far, 0, kMax, 2);
+  AdvanceSlice(far);
+  EXPECT_EQ(far->Pos.y, 0);  // half of 2^32 - 1, the tie rounded to even
+  AdvanceSlice(far);
+  EXPECT_EQ(far->Pos.y, kMax);
+  DeleteSlice(far);
+
+  Slice* par = NewSlice(nullptr);
+  Slice* low = NewSlice(par);
+  low->Pos.y = kMax - 5;
+  low->Size.y = 10;
+  Slice* high = NewSlice(par);
+  EdgeYSortChildSlices(par, 2);
+  EXPECT_EQ(kids(par), (std::vector<Slice*>{high, low}));
+
+  high->Pos = {kMax - 1, kMin + 1};
+  ScrollAllChildren(par, 10, -10);
+  EXPECT_EQ(high->Pos, (XYPair{kMax, kMin}));
+  DeleteSlice(par);
+
+  Slice* scroll = NewSlice(nullptr);
+  scroll->Pos = {kMax - 10, 0};
+  scroll->Size = {50, 50};
+  Slice* ch = NewSlice(scroll);
+  ch->Pos = {5, 0};
+  ch->Size = {100, 10};
+  ScrollToChild(scroll, ch, false);
+  EXPECT_EQ(ch->Pos.x, -50);  // right edges meet past the end of the range
+  DeleteSlice(scroll);
+}
+
 TEST_F(SliceMotion, ScrollingMovesChildrenAndRefusesGrid) {
   init_slices();
   Slice* scroll = NewSlice(nullptr);
