@@ -287,8 +287,13 @@ void eval_args_fast(ScriptState& s) {
       if (argc == 2) g.args[1] = data[--top];
       if (argc >= 1) g.args[0] = data[--top];
       sync();
+      // The arguments are off the stack: while the function runs the
+      // instance says so, as after the walk's own pop (the position text
+      // and any error it reports read it).
+      s.state = streturn;
       script_math(n[1]);
-      if (s.state == sterror) return;
+      if (s.state != streturn) return;
+      s.state = stnextstep;
       --depth;
       curargn = data[--top];
       const std::int32_t parent = data[--top];
@@ -470,6 +475,7 @@ void decide_done(ScriptState& s, const std::int32_t* n) {
         return;
       }
       if (interrupted()) return;
+      if (script_breakpoint_hook_set()) script_run_hooks().check_script_breakpoint(5);
       drop(1);
       {
         const std::int32_t ref = at_top(4);
@@ -541,10 +547,11 @@ void stnext() {
     ScriptState& s = top();
     switch (s.state) {
       case stnextstep:
-        if (break_checks) hooks.check_script_breakpoint();
+        if (break_checks) hooks.check_script_breakpoint(1);
         decide(s);
         break;
       case streturn:
+        if (break_checks && g.current_node[0] == tyfunct) hooks.check_script_breakpoint(2);
         pop_to_parent_node(s);
         break;
       case stdoarg:
