@@ -287,8 +287,13 @@ void eval_args_fast(ScriptState& s) {
       if (argc == 2) g.args[1] = data[--top];
       if (argc >= 1) g.args[0] = data[--top];
       sync();
+      // The arguments are off the stack: while the function runs the
+      // instance says so, as after the walk's own pop (the position text
+      // and any error it reports read it).
+      s.state = streturn;
       script_math(n[1]);
-      if (s.state == sterror) return;
+      if (s.state != streturn) return;
+      s.state = stnextstep;
       --depth;
       curargn = data[--top];
       const std::int32_t parent = data[--top];

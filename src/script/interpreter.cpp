@@ -86,6 +86,7 @@ void set_current_node(const std::int32_t* node) { g.current_node = node; }
 std::int32_t& script_return_value() { return g.return_value; }
 bool inside_interpreter() { return g.inside; }
 std::int32_t script_stack_depth() { return g.stack.top; }
+const std::int32_t* script_stack_data() { return g.stack.data; }
 
 namespace interp {
 

@@ -143,6 +143,9 @@ void script_math(std::int32_t id);
 
 // The int stack's depth, for tests and the fuzz target.
 std::int32_t script_stack_depth();
+// Its ints from the bottom, script_stack_depth() of them (the position
+// text reads them back).
+const std::int32_t* script_stack_data();
 
 // Everything back to the start: no instances, heap and globals zeroed, the
 // int stack emptied.
