@@ -29,6 +29,7 @@
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
+#include "script/scripttree.h"
 
 namespace {
 
@@ -206,6 +207,24 @@ TEST(DebuggerViews, GlobalsStringsAndTimersGolden) {
       {-1, -6, 4, 2, -2, false}, {0, 0, 7, 0, 0, false},  {12345, 1, 0, 0, 99, false},
   };
   golden::compare_with_golden("script_debugger_timers", s.drawn(4, 2));
+}
+
+TEST(DebuggerViews, LongPositionTextGolden) {
+  ViewScope s;
+  // Eight calls deep through long names: the position text passes 200
+  // characters and shows as "..." and its end, wrapped at the bottom.
+  std::string source;
+  for (int id = 81; id <= 88; id++) {
+    script_names().push_back({id, "a_script_with_a_long_name_" + std::to_string(id)});
+    source += "script " + std::to_string(id) + "\ncode do(" +
+              (id < 88 ? "call(" + std::to_string(id + 1) + ")" : std::string("cmd(1, 5)")) + ")\n";
+  }
+  s.scripts(source);
+  s.trigger(81);
+  s.tick();
+  ASSERT_EQ(nowscript(), 7);
+  ASSERT_GT(script_tree_text(7, -1).size(), 200u);
+  golden::compare_with_golden("script_debugger_position_cut", s.drawn(0, 1));
 }
 
 TEST(DebuggerViews, NoScriptsGolden) {
