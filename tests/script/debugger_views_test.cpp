@@ -15,20 +15,18 @@
 #include "graphics/fonts.h"
 #include "graphics/golden_util.h"
 #include "graphics/input_fixture.h"
-#include "graphics/input_sampling.h"
 #include "graphics/keyarrays.h"
 #include "graphics/keyqueries.h"
 #include "graphics/modal.h"
 #include "graphics/pages.h"
-#include "graphics/timing.h"
 #include "graphics/uicolors.h"
 #include "script/debugger.h"
 #include "script/hooks.h"
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
-#include "script/run_test_util.h"
 #include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
+#include "script/screen_test_util.h"
 #include "script/scripttree.h"
 
 namespace {
@@ -59,22 +57,10 @@ const char* kStackScripts =
     "code do(return(42), setvar(lref(2), 7), setvar(lref(3), -12), setvar(lref(4), 123456), cmd(1, 3))\n"
     "script 70\nvariables 20\narguments 0\ncode do(cmd(1, 3))\n";
 
-// The script fixture with two 320x200 pages on the fake backend, the scene
-// palette, the built-in font and UI colours chosen to tell the texts apart:
+// The screen fixture with the scene palette, the built-in font and UI colours chosen to tell the texts apart:
 // "Text" white, values cyan, "Selected" yellow on dark blue.
-struct ViewScope : scripttest::RunScope {
+struct ViewScope : scripttest::ScreenScope {
   ViewScope() {
-    fakegfx::backend = fakegfx::Backend{};
-    fakegfx::fill_table();
-    set_tick_clock({fakegfx::clock_now, fakegfx::clock_sleep});
-    fakeinput::dev = fakeinput::Devices{};
-    fakeinput::fill_input_slots();
-    install_input_hooks();
-    for (int i = 0; i < 2; i++) {
-      ::Frame* f = frame_new(320, 200, 1, true);
-      register_page(f);
-      frame_unload(&f);
-    }
     vpage = 0;
     golden::set_scene_master();
     std::vector<std::int32_t> font(FONT_BITMAP_WORDS);
@@ -103,10 +89,6 @@ struct ViewScope : scripttest::RunScope {
     script_names() = {{10, "watcher"}, {20, "queued"}, {30, "caller_by_id"}, {40, "a_rather_long_script_name"},
                       {50, "waiter"},  {60, "locals"}};
     scripts(kStackScripts);
-  }
-  ~ViewScope() {
-    fakegfx::backend = fakegfx::Backend{};
-    fakeinput::dev = fakeinput::Devices{};
   }
 
   void stack_of_five() {
