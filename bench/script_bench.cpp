@@ -18,6 +18,7 @@
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
+#include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
 #include "script/hooks.h"
 
@@ -69,16 +70,32 @@ void write_script() {
   std::fwrite(header.data(), 2, header.size(), f);
   std::fwrite(code.data(), 4, code.size(), f);
   std::fclose(f);
+  std::remove((g_folder + "/2.qsx").c_str());
+  if (symlink((g_folder + "/1.qsx").c_str(), (g_folder + "/2.qsx").c_str()) != 0) std::perror("2.qsx");
 }
 
-void ours_sum_loop(benchmark::State& state) {
+void sum_loop(benchmark::State& state, std::int32_t id) {
   for (auto _ : state) {
     set_script_global(0, 0);
-    trigger_script(1, 0, false, "bench", "", 0);
+    trigger_script(id, 0, false, "bench", "", 0);
     run_queued_scripts();
     interpret_scripts();
     if (script_global(0) != kWrappedSum) state.SkipWithError("wrong sum");
   }
+}
+void ours_sum_loop(benchmark::State& state) { sum_loop(state, 1); }
+
+// The same loop on the node tree alone (script 2 is script 1 without its
+// pre-decoded form): the path every script takes while the debugger steps.
+// No peer; its time is read against earlier runs.
+void walk_sum_loop(benchmark::State& state) {
+  ScriptData* d = load_script(2);
+  if (d == nullptr) {
+    state.SkipWithError("no script 2");
+    return;
+  }
+  d->fast.clear();
+  sum_loop(state, 2);
 }
 
 void peer_sum_loop(benchmark::State& state) {
@@ -124,6 +141,7 @@ BENCHMARK(ours_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(walk_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_command);
 BENCHMARK(peer_command);
 
@@ -135,6 +153,7 @@ int main(int argc, char** argv) {
   int status = run_ratio_benchmarks(argc, argv);
   reset_script_state();
   std::remove((g_folder + "/1.qsx").c_str());
+  std::remove((g_folder + "/2.qsx").c_str());
   rmdir(g_folder.c_str());
   return status;
 }

@@ -4,7 +4,9 @@
 // with three arguments; then up to eight ticks run, with a budget of
 // stuck-script checks and of time after which every script is killed, as the
 // stuck-script check would. Whatever the code, the int stack stays under its cap, and once the
-// scripts end no instance and no stacked int is left.
+// scripts end no instance and no stacked int is left. At every stop (each
+// stuck-script check and each tick's end) the position text of every
+// instance is read back from the stack.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "script/hooks.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
+#include "script/scripttree.h"
 
 namespace {
 
@@ -25,7 +28,12 @@ using fuzzfiles::check;
 int g_passes = 0;
 std::chrono::steady_clock::time_point g_start;
 
+void read_positions() {
+  for (std::int32_t i = -1; i <= nowscript(); ++i) check(script_tree_text(i, -1).size() < (std::size_t{1} << 24));
+}
+
 bool budget() {
+  read_positions();
   if (++g_passes < 4000 && std::chrono::steady_clock::now() - g_start < std::chrono::milliseconds(500)) return false;
   kill_all_scripts();
   return true;
@@ -64,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_queued_scripts();
     interpret_scripts();
     check(script_stack_depth() <= (1 << 22));
+    read_positions();
     check(nowscript() >= -1 && nowscript() <= kMaxScriptIndex);
   }
   kill_all_scripts();

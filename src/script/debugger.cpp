@@ -92,9 +92,10 @@ bool reached(int32_t reason) {
   }
 }
 
-void breakpoint_hook() {
+void breakpoint_hook(int32_t reason) {
   int32_t& mode = script_debug_mode();
-  if (mode & kDebugStepPending) check_script_breakpoint(mode, 1);
+  if (!(mode & kDebugStepPending) || (reason == 5 && !(mode & kDebugForPasses))) return;
+  check_script_breakpoint(mode, reason);
 }
 void paused_debugger() { script_debugger(script_debug_mode(), false); }
 
@@ -226,10 +227,15 @@ void debugger_key(int32_t& mode, int32_t scancode) {
 
 void check_script_breakpoint(int32_t& mode, int32_t reason) {
   if (!reached(reason)) return;
+  g_stopped_by_step = (mode & kDebugStepPending) != 0;
   mode &= kFormBits;
   g_step.kind = step_none;
-  g_stopped_by_step = true;
   script_debugger(mode, false);
+}
+
+void script_debugger_tick() {
+  int32_t& mode = script_debug_mode();
+  if (mode > 1) check_script_breakpoint(mode, 4);
 }
 
 void script_debugger(int32_t& mode, bool overlay) {

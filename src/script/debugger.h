@@ -90,6 +90,10 @@ void debugger_key(std::int32_t& mode, std::int32_t scancode);
 // loop's pass. Opens the paused form when the requested stop is reached.
 void check_script_breakpoint(std::int32_t& mode, std::int32_t reason);
 
+// The game loop's call as each tick begins while script_debug_mode is above
+// 1: the paused form opens unless a pending step is not reached yet.
+void script_debugger_tick();
+
 // The paused form (overlay false) or the drawing over the game's frame.
 void script_debugger(std::int32_t& mode, bool overlay);
 

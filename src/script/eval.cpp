@@ -475,6 +475,7 @@ void decide_done(ScriptState& s, const std::int32_t* n) {
         return;
       }
       if (interrupted()) return;
+      if (script_breakpoint_hook_set()) script_run_hooks().check_script_breakpoint(5);
       drop(1);
       {
         const std::int32_t ref = at_top(4);
@@ -546,10 +547,11 @@ void stnext() {
     ScriptState& s = top();
     switch (s.state) {
       case stnextstep:
-        if (break_checks) hooks.check_script_breakpoint();
+        if (break_checks) hooks.check_script_breakpoint(1);
         decide(s);
         break;
       case streturn:
+        if (break_checks && g.current_node[0] == tyfunct) hooks.check_script_breakpoint(2);
         pop_to_parent_node(s);
         break;
       case stdoarg:

@@ -6,7 +6,7 @@
 namespace {
 
 bool no() { return false; }
-void nothing() {}
+void no_break(std::int32_t) {}
 bool nobody_walking(std::int32_t) { return false; }
 std::int32_t npc_gone(std::int32_t) { return -1; }
 std::int32_t zero() { return 0; }
@@ -19,7 +19,7 @@ std::tm system_local_time() {
 }
 
 constexpr ScriptRunHooks kDefaultHooks{
-    no,  nothing, no, no, nobody_walking, no, no, npc_gone, zero, no, zero, end_with_zero, end_with_zero,
+    no,  no_break, no, no, nobody_walking, no, no, npc_gone, zero, no, zero, end_with_zero, end_with_zero,
     no,  zero,    system_local_time, gfx_timer};
 
 ScriptRunHooks g_hooks = kDefaultHooks;
@@ -29,7 +29,8 @@ bool g_breakpoints = false;
 
 void set_script_run_hooks(const ScriptRunHooks& hooks) {
   ScriptRunHooks h = hooks;
-  g_breakpoints = h.check_script_breakpoint != nullptr;
+  // A table read, changed in another slot and set again carries the default.
+  g_breakpoints = h.check_script_breakpoint != nullptr && h.check_script_breakpoint != no_break;
   hooks::fill_defaults(h, kDefaultHooks, &ScriptRunHooks::script_interrupt, &ScriptRunHooks::check_script_breakpoint,
                        &ScriptRunHooks::profiling_on, &ScriptRunHooks::script_log_on, &ScriptRunHooks::hero_walking,
                        &ScriptRunHooks::any_npc_walking, &ScriptRunHooks::any_npc_pathing,

@@ -11,8 +11,10 @@ struct ScriptRunHooks {
   // The stuck-script check at each loop pass; true when it stopped the
   // script. Default: false.
   bool (*script_interrupt)() = nullptr;
-  // The debugger's break check before a decision step. Default: nothing.
-  void (*check_script_breakpoint)() = nullptr;
+  // The debugger's break check: reason 1 before a decision step, 2 after a
+  // built-in command has finished, 5 when a for loop begins another pass.
+  // Default: nothing.
+  void (*check_script_breakpoint)(std::int32_t reason) = nullptr;
   // Whether profiling runs. Default: off.
   bool (*profiling_on)() = nullptr;
   // Whether the trigger log is written. Default: off.
@@ -50,7 +52,7 @@ struct ScriptRunHooks {
 
 void set_script_run_hooks(const ScriptRunHooks& hooks);
 const ScriptRunHooks& script_run_hooks();
-// Whether a caller filled check_script_breakpoint (the walk skips the call
-// otherwise).
+// Whether a caller filled check_script_breakpoint with its own routine (the
+// walk skips the call otherwise, and only then runs pre-decoded code).
 bool script_breakpoint_hook_set();
 void reset_script_run_hooks();

@@ -149,8 +149,8 @@ std::string flow_name(int32_t id) {
   return "flow" + std::to_string(id);
 }
 
-// The name a node is listed by, "" for a corrupt id (then w.corrupt says).
-std::string node_name(Walk& w, const int32_t* n) {
+// The name a node is listed by; a corrupt id sets w.corrupt.
+std::string node_name(Walk& w, const int32_t* n, int32_t script_argc) {
   switch (n[0]) {
     case tyflow:
       if (n[1] > kMaxFlowId) w.corrupt = "CORRUPT SCRIPT DATA: flow " + std::to_string(n[1]);
@@ -163,6 +163,8 @@ std::string node_name(Walk& w, const int32_t* n) {
     case tyscript: return scriptname(n[1]);
     case tynumber: return std::to_string(n[1]);
     case tyglobal: return "global" + std::to_string(n[1]);
+    case tylocal:
+    case tynonlocal: return describe_script_var(n[1], script_argc);
     default: return "kind" + std::to_string(n[0]);
   }
 }
@@ -190,15 +192,14 @@ std::string piece(Walk& w, const Script& sc, std::size_t i, bool parent_switch) 
   const int32_t argc = n[2];
   const ScriptData* data = sc.state->scr;
   const int32_t script_argc = data ? data->arguments : kDebugAny;
-  const std::string name = node_name(w, n);
+  const std::string name = node_name(w, n, script_argc);
   if (!w.corrupt.empty()) return {};
   if (parent_switch) return block_suffix(argc, l.argn);
   if (sc.whole && i + 1 == sc.path.size() && is_flow(n, flowdo)) return scriptname(sc.state->id) + block_suffix(argc, l.argn);
   if (is_block(n)) return name + block_suffix(argc, l.argn);
   if (n[0] != tyflow) {
     const bool var_first = n[0] == tymath && n[1] >= kSetvar && n[1] <= kDec;
-    return call_piece(name, l.values, l.handed_over ? argc : std::max(argc, 0), l.handed_over ? argc : l.argn,
-                      var_first, script_argc);
+    return call_piece(name, l.values, argc, l.argn, var_first, script_argc);
   }
   switch (n[1]) {
     case flowif:

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/gamefolder.h"
+#include "script/hooks.h"
 #include "script/interpreter.h"
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
+#include "script/scripttree.h"
 
 namespace {
 
@@ -51,6 +54,8 @@ struct Stop {
   int kind;
   int id;
   int argn;
+  int state;
+  std::string text;
 };
 std::vector<Stop> g_stops;
 std::vector<int> g_keys;
@@ -59,8 +64,10 @@ std::vector<int> g_keys;
 std::int32_t next_key() {
   const int now = nowscript();
   const std::int32_t* node = current_node();
-  if (now >= 0 && node) g_stops.push_back({scrat(now).id, now, node[0], node[1], scrat(now).curargn});
-  else g_stops.push_back({-1, now, -1, -1, -1});
+  if (now >= 0 && node)
+    g_stops.push_back(
+        {scrat(now).id, now, node[0], node[1], scrat(now).curargn, scrat(now).state, script_tree_text(-1, -1)});
+  else g_stops.push_back({-1, now, -1, -1, -1, -1, ""});
   const std::size_t k = g_stops.size() - 1;
   return k < g_keys.size() ? g_keys[k] : kEsc;
 }
@@ -197,6 +204,92 @@ TEST(Debugger, LeaveBlockAndWaitForTheSelectedScript) {
   ASSERT_GT(g_stops.size(), first_in_callee + 2);
   EXPECT_EQ(g_stops[first_in_callee + 2].index, 0);
   EXPECT_EQ(g_stops[first_in_callee + 2].script_id, 1) << stops_text();
+}
+
+int g_row_mode = 0;
+
+// Stops after a command (reason 2) and at a for loop's passes (reason 5),
+// which only a mode with bit 0x40 asks for; the position text at each.
+TEST(Debugger, StepStopsAfterACommandAndAtForPassesOnlyWithTheirBit) {
+  StepScope s;
+  script_names() = {{1, "main"}};
+  s.scripts(
+      "script 1\ncode do(cmd(115, 7, 9), for(gref(1), 1, 2, 1, do(setvar(gref(2), global(1)))))\n");
+  struct Row {
+    int mode;
+    int passes;
+  };
+  for (const Row r : {Row{2 | 0x4C, 2}, Row{2 | 8, 0}}) {
+    g_stops.clear();
+    set_script_global(7, 0);
+    s.trigger(1);
+    g_keys = std::vector<int>(80, kS);
+    g_row_mode = r.mode;
+    script_debug_mode() = r.mode;
+    debug_step_state().kind = step_node;
+    debug_step_state().script = kDebugAny;
+    install_script_debugger();
+    // Each stop's S keeps the row's mode.
+    set_debugger_hooks({[]() -> std::int32_t {
+                          next_key();
+                          script_debug_mode() = g_row_mode;
+                          debug_step_state().kind = step_node;
+                          return 0;
+                        },
+                        nullptr});
+    s.run();
+    EXPECT_EQ(script_global(2), 2);
+    int after_command = 0, passes = 0;
+    for (const Stop& st : g_stops) {
+      if (st.kind == tyfunct && st.state == streturn) {
+        ++after_command;
+        EXPECT_EQ(st.text, "main:1/2 writeglobal(7,9)");
+      }
+      if (st.kind == tyflow && st.id == flowfor && st.argn == 5) {
+        ++passes;
+        EXPECT_EQ(st.text, "main:2/2 for(global1,1,2,1)");
+      }
+    }
+    EXPECT_EQ(after_command, 1) << stops_text();
+    std::string texts;
+    for (const Stop& st : g_stops) texts += st.text + "\n";
+    EXPECT_EQ(passes, r.passes) << r.mode << "\n" << stops_text() << texts;
+  }
+}
+
+// The game loop's tick check: the paused form opens in modes 2 and 3, not in
+// the watch form, nor while a step waits for a script that is not running.
+TEST(Debugger, TheTickCheckOpensThePausedFormAboveTheWatchForm) {
+  StepScope s;
+  struct Row {
+    int mode;
+    int kind;
+    std::size_t opened;
+  };
+  const Row rows[] = {{1, step_none, 0}, {2, step_none, 1}, {3, step_none, 1}, {2 | 0x4C, step_node, 0},
+                      {2 | 0x38, step_next_script, 1}};
+  for (const Row& r : rows) {
+    g_stops.clear();
+    g_keys = {kEsc};
+    script_debug_mode() = r.mode;
+    debug_step_state().kind = r.kind;
+    script_debugger_tick();
+    EXPECT_EQ(g_stops.size(), r.opened) << r.mode;
+  }
+}
+
+// Filling another slot of the run hooks from a copy of the table carries the
+// default break check along; only the debugger's own turns the checks (and
+// with them the end of pre-decoded code) on.
+TEST(Debugger, OnlyTheDebuggersBreakCheckTurnsTheChecksOn) {
+  RunScope s;
+  install_script_dialogs();
+  ScriptRunHooks h = script_run_hooks();
+  h.profiling_on = [] { return false; };
+  set_script_run_hooks(h);
+  EXPECT_FALSE(script_breakpoint_hook_set());
+  install_script_debugger();
+  EXPECT_TRUE(script_breakpoint_hook_set());
 }
 
 TEST(Debugger, TheOpenCommandPausesTheScriptInThePausedForm) {

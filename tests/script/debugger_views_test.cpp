@@ -374,6 +374,16 @@ TEST(DebuggerViews, PausedFormPages) {
   for (std::size_t i = 0; i < 3; i++) EXPECT_EQ(presented_corner(i), std::uint32_t(kGame)) << i;
   EXPECT_EQ(fakegfx::backend.presents[0].pixels.size(), 320u * 200u);
 
+  // The game's tick opens it in mode 2 with no step asked for: cleared.
+  fakegfx::backend.presents.clear();
+  clear_page(vpage, kGame);
+  g_keys = {kS};
+  g_next_key = 0;
+  script_debug_mode() = 2;
+  script_debugger_tick();
+  ASSERT_EQ(fakegfx::backend.presents.size(), 1u);
+  EXPECT_EQ(presented_corner(0), std::uint32_t(kBlue));
+
   // One frame per key: the game's frame too; P goes back to the loop.
   fakegfx::backend.presents.clear();
   g_keys = {kP, kEsc};

@@ -1,7 +1,8 @@
 // The pre-decoded form against the plain walk: each script runs twice, once
 // as loaded and once with the pre-decoded form of every script dropped, and
 // both runs must leave the same globals and messages, and show the
-// stuck-script check the same walk state at every call.
+// stuck-script check the same walk state (and position text, read back from
+// it) at every call.
 #include "script/fastcode.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "script/hooks.h"
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
+#include "script/scripttree.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ using scripttest::RunScope;
 
 struct Snapshot {
   int script, state, curargn, depth, stack, value, arg0, arg1, g0;
+  std::string position;
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -40,7 +43,7 @@ bool check() {
   const int n = nowscript();
   const ScriptState& s = scrat(n);
   g_checks->push_back({n, s.state, s.curargn, s.depth, script_stack_depth(), script_return_value(),
-                       command_args()[0], command_args()[1], script_global(0)});
+                       command_args()[0], command_args()[1], script_global(0), script_tree_text(-1, -1)});
   if (g_calls == g_kill_at) {
     kill_all_scripts();
     return true;
@@ -76,6 +79,7 @@ Trace run(const Case& c, bool decoded) {
   scope.run(5);
   for (int id = 0; id < 10; ++id) t.globals.push_back(script_global(id));
   t.messages = scope.sink.texts();
+  for (const std::string& m : t.messages) EXPECT_EQ(m.find("failed to read script state"), std::string::npos) << m;
   return t;
 }
 

@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "core/messages.h"
 #include "gamedata/gamefolder.h"
 #include "script/interpreter.h"
 #include "script/run_test_util.h"
+#include "script/scriptdata.h"
 
 namespace {
 
@@ -114,6 +116,30 @@ TEST(TreeTextWalks, ReportsTooFewOrTooManyIntsAtLevelOne) {
   EXPECT_EQ(s.reported(1, "script debugger failed to read script state: stack garbage 3"), 1);
   st.depth += 1;
   EXPECT_EQ(s.scripterr_count(), 2);
+}
+
+// A math function that reports from inside the argument loop has its
+// arguments off the stack; the text lists them from where the function
+// reads them, with or without the pre-decoded form.
+TEST(TreeTextWalks, AMathFunctionReportingFromTheArgumentLoopListsItsArguments) {
+  static std::string seen;
+  for (const bool decoded : {false, true}) {
+    TreeScope s;
+    s.scripts("script 1\ncode do(setvar(gref(0), divide(5, global(1))), cmd(1, 1))\n");
+    ScriptData* d = load_script(1);
+    ASSERT_NE(d, nullptr);
+    if (!decoded) d->fast.clear();
+    seen.clear();
+    set_message_sink(
+        [](void*, ErrorLevel, const std::string& text) {
+          if (text.rfind("Scripterr(5)", 0) == 0) seen = script_tree_text(-1, -1);
+        },
+        nullptr);
+    s.trigger(1);
+    s.tick();
+    EXPECT_EQ(seen, "main:1/2 setvar(global0,divide(5,0)") << decoded;
+    EXPECT_EQ(script_tree_text(-1, -1), "main:2/2 wait()");
+  }
 }
 
 }  // namespace
