@@ -19,7 +19,7 @@ namespace {
 
 using scripttest::RunScope;
 
-constexpr int kEsc = 1, kF10 = 68, kP = 25, kS = 31, kF = 33, kU = 22, kW = 17, kN = 49;
+constexpr int kEsc = 1, kF10 = 68, kP = 25, kS = 31, kF = 33, kU = 22, kW = 17, kN = 49, kPgDn = 81;
 
 TEST(Debugger, VariableNames) {
   struct Row {
@@ -84,7 +84,7 @@ struct StepScope : RunScope {
     g_stops.clear();
     g_keys.clear();
     install_paused_debugger();
-    set_debugger_hooks({next_key, nullptr});
+    set_debugger_hooks({next_key});
   }
   // Runs the triggered scripts with the first key given before the start.
   void step_run(int first_key, std::vector<int> keys) {
@@ -185,15 +185,25 @@ TEST(Debugger, LeaveBlockAndWaitForTheSelectedScript) {
   EXPECT_EQ(g_stops[first_in_callee + 1].script_id, 1) << stops_text();
   EXPECT_EQ(script_global(1), 7);
 
-  // W with script 0 selected while the callee runs: the stop comes once the
-  // callee is gone and script 0 is current again.
+  // The selection follows the top of the stack: W in the callee waits for
+  // the callee, which stops at its next node.
   g_stops.clear();
   s.trigger(1);
   keys.back() = kW;
   s.step_run(kS, keys);
   ASSERT_GT(g_stops.size(), first_in_callee + 1);
-  EXPECT_EQ(g_stops[first_in_callee + 1].index, 0);
-  EXPECT_EQ(g_stops[first_in_callee + 1].script_id, 1);
+  EXPECT_EQ(g_stops[first_in_callee + 1].script_id, 2) << stops_text();
+
+  // PgDn selects script 0 first: the stop comes once the callee is gone and
+  // script 0 is current again.
+  g_stops.clear();
+  s.trigger(1);
+  keys.back() = kPgDn;
+  keys.push_back(kW);
+  s.step_run(kS, keys);
+  ASSERT_GT(g_stops.size(), first_in_callee + 2);
+  EXPECT_EQ(g_stops[first_in_callee + 2].index, 0);
+  EXPECT_EQ(g_stops[first_in_callee + 2].script_id, 1) << stops_text();
 }
 
 int g_row_mode = 0;

@@ -21,6 +21,7 @@
 #include "script/run_test_util.h"
 #include "script/scripterr.h"
 #include "script/script_state.h"
+#include "script/screen_test_util.h"
 
 namespace {
 
@@ -51,18 +52,8 @@ std::vector<int> choose(int n) {
 }
 
 // The script fixture with the fake backend's input and pages under it.
-struct DialogScope : scripttest::RunScope {
+struct DialogScope : scripttest::ScreenScope {
   DialogScope() {
-    fakegfx::fill_table();
-    set_tick_clock({fakegfx::clock_now, fakegfx::clock_sleep});
-    dev = fakeinput::Devices{};
-    fakeinput::fill_input_slots();
-    install_input_hooks();
-    for (int i = 0; i < 2; i++) {
-      ::Frame* f = frame_new(320, 200, 1, true);
-      register_page(f);
-      frame_unload(&f);
-    }
     g_frames.clear();
     g_keys.clear();
     g_exits.clear();
