@@ -88,10 +88,12 @@ void extend_npc_definitions();
 void default_text_box_portrait_palettes();
 void create_song_names();
 void add_vehicle_data();
+void create_default_menu();
 // Graphics.
 void write_missing_font();
 void rewrite_default_palettes();
 void create_master_palettes();
+void add_default_ui_colours();
 // General data: the table's rows by number.
 void run_general_row(std::int32_t row);
 void write_upgrader_version();

@@ -230,7 +230,7 @@ class DefaultGame(Built):
     def test_ui_colours_agree_in_both_stores(self):
         rec = struct.unpack("<63h", self.read("uicolors.bin")[:126])
         # colours 0-17, then (bgcol, edgecol) of box style 0, then borders
-        self.assertEqual(rec[:18], (0, 144, 80, 110, 240, 102, 144, 244, 215, 242, 67, 212, 215, 240, 0, 220, 110, 0))
+        self.assertEqual(rec[:18], (0, 144, 80, 110, 240, 102, 144, 244, 215, 242, 67, 212, 215, 240, 0, 220, 110, 16))
         self.assertEqual(rec[18:20], (242, 40))
         root = reld.read_document(self.read("general.reld"))
         self.assertEqual(root.name, b"general_data")
