@@ -20,15 +20,13 @@ struct MenuDefItem {
 };
 
 struct MenuDef {
-  std::int32_t record = -1;
-  std::int32_t handle = 0;
   std::string name;
   std::int32_t boxstyle = 0, textcolor = 0, disabled_textcolor = 0, maxrows = 0;
   // Bit 0 translucent ... bit 10 remember the selection, in bit order.
   std::array<bool, 11> bits{};
   std::int32_t offset_x = 0, offset_y = 0;
   // Alignment codes: 0 left or top, 1 centre, 2 right or bottom.
-  std::int32_t anchor_x = 1, anchor_y = 1, align_x = 1, align_y = 1, textalign = 1;
+  std::int32_t anchor_x = 1, anchor_y = 1, textalign = 1;
   std::int32_t min_chars = 0, max_chars = 0, bordersize = 0, itemspacing = 0;
   std::int32_t on_close = 0, esc_menu = 0;
   std::vector<MenuDefItem> items;
