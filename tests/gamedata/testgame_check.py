@@ -384,6 +384,14 @@ class OldForms(unittest.TestCase):
         t = self.data(f, "demo.t00")
         self.assertEqual(t[12:15], bytes([158, 157, 206]))
 
+    def test_ui_colours_in_the_old_lump_alone(self):
+        whole = self.build("--palettes", "4")
+        f = self.build("--palettes", "4", "--uicolors-records", "2")
+        self.assertEqual(self.data(f, "uicolors.bin"), self.data(whole, "uicolors.bin")[:2 * 126])
+        root = reld.read_document(self.data(f, "general.reld"))
+        self.assertEqual([c.name for c in root.children if c.name == b"uicolors"], [])
+        self.assertEqual(gen_of(f)[79], 3)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=1)

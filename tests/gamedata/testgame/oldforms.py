@@ -111,7 +111,7 @@ def apply(args, lumps):
     if args.uicolors_records is not None:
         # UI colours from before general.reld held them: uicolors.bin alone,
         # and only for the first palettes.
-        out["uicolors.bin"] = out["uicolors.bin"][:CURBINSIZE[7] * args.uicolors_records]
+        out["uicolors.bin"] = out.get("uicolors.bin", b"")[:CURBINSIZE[7] * args.uicolors_records]
         root = read_document(out["general.reld"])
         root.children = [c for c in root.children if c.name != b"uicolors"]
         out["general.reld"] = document(root)
