@@ -90,10 +90,10 @@ void create_song_names();
 void add_vehicle_data();
 void create_default_menu();
 // Graphics.
+void add_default_ui_colours();
 void write_missing_font();
 void rewrite_default_palettes();
 void create_master_palettes();
-void add_default_ui_colours();
 // General data: the table's rows by number.
 void run_general_row(std::int32_t row);
 void write_upgrader_version();

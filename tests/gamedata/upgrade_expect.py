@@ -557,26 +557,6 @@ def songs(names, last):
     return check
 
 
-def font_written(r):
-    r.logged(DEBUG, r.folder + "/demo.fnt missing (which should never happen)")
-    data = r.data(".fnt")
-    r.expect("font header and length", (data[:7], len(data)), (bytes([0xFD, 0x99, 0x99, 0, 0, 0, 8]), 2055))
-
-
-def defpal_short(r):
-    r.expect("defpal0.bin", bytes_to_words(r.data("defpal0.bin")), [5, 0, 0])
-
-
-def master_palette_default(r):
-    r.expect("messages", r.rpgfix(), ["Upgrading Master Palette format..."])
-    r.logged(DEBUG, "Warning: " + r.folder + "/demo.mas does not exist (which should never happen)")
-    data = r.data("palettes.bin")
-    r.expect("palettes.bin header and length", (data[:4], len(data)), (bytes([4, 0, 0, 3]), 772))
-    r.expect_true("the default palette is all black", any(data[4:]))
-    r.expect("word 79", r.gen()[79], 0)
-    r.expect(".mas", read_dump_form(r.data(".mas"))[1], [c >> 2 for c in data[4:]])
-
-
 # The default menu: built-in items (type 1) by kind, with their
 # hide-when-disabled bit; the volume kinds are added by the case.
 MENU_KINDS = [(0, 0), (1, 0), (2, 0), (3, 0), (6, 0), (7, 1), (8, 1), (16, 1), (17, 1)]
@@ -738,6 +718,26 @@ MENU_AND_UI_CASES = {
     "ui_colours_legacy": (["--version", "7", "--palettes", "4", "--uicolors-records", "2"],
                           ui_colours_added(2, False, True)),
 }
+
+
+def font_written(r):
+    r.logged(DEBUG, r.folder + "/demo.fnt missing (which should never happen)")
+    data = r.data(".fnt")
+    r.expect("font header and length", (data[:7], len(data)), (bytes([0xFD, 0x99, 0x99, 0, 0, 0, 8]), 2055))
+
+
+def defpal_short(r):
+    r.expect("defpal0.bin", bytes_to_words(r.data("defpal0.bin")), [5, 0, 0])
+
+
+def master_palette_default(r):
+    r.expect("messages", r.rpgfix(), ["Upgrading Master Palette format..."])
+    r.logged(DEBUG, "Warning: " + r.folder + "/demo.mas does not exist (which should never happen)")
+    data = r.data("palettes.bin")
+    r.expect("palettes.bin header and length", (data[:4], len(data)), (bytes([4, 0, 0, 3]), 772))
+    r.expect_true("the default palette is all black", any(data[4:]))
+    r.expect("word 79", r.gen()[79], 0)
+    r.expect(".mas", read_dump_form(r.data(".mas"))[1], [c >> 2 for c in data[4:]])
 
 
 CASES = {
