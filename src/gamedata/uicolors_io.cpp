@@ -1,5 +1,6 @@
 #include "gamedata/uicolors_io.h"
 
+#include <array>
 #include <vector>
 
 #include "core/filelayer.h"
@@ -105,11 +106,11 @@ void LoadUIColors(UiLook ui, BoxLook box, std::int32_t palette, const RGBcolor* 
   for (std::int32_t n = kOldColours; n < kUiColourCount; n++) ui[n] = FillMissingUIColor(n, ui, master);
 }
 
-void SaveUIColors(UiLook ui, BoxLook box, std::int32_t palette) {
+bool store_uicolors_node(UiLook ui, BoxLook box, std::int32_t palette) {
   if (!palette_exists(palette)) {
     debug_at_errlvl(ErrorLevel::BugScreen,
                     "SAVEUICOLORS: attempt to save UIcols for nonexistent palette " + std::to_string(palette));
-    return;
+    return false;
   }
   ReloadNode* colours = GetOrCreateChild(get_general_reld(), "uicolors");
   bool rewritten = false;
@@ -122,17 +123,28 @@ void SaveUIColors(UiLook ui, BoxLook box, std::int32_t palette) {
     }
   }
   if (!rewritten) write_forpalette(AppendChildInteger(colours, "forpalette", palette), ui, box);
+  return true;
+}
+
+std::array<std::int32_t, kRecordWords> uicolors_record_words(UiLook ui, BoxLook box) {
+  std::array<std::int32_t, kRecordWords> words{};
+  for (int n = 0; n < kOldColours; n++) words[std::size_t(n)] = ui[n];
+  for (int n = 0; n < kBoxStyleCount; n++) {
+    words[std::size_t(kOldColours + 2 * n)] = box[n].bgcol;
+    words[std::size_t(kOldColours + 2 * n + 1)] = box[n].edgecol;
+    words[std::size_t(kOldColours + 2 * kBoxStyleCount + n)] = box[n].border;
+  }
+  return words;
+}
+
+void SaveUIColors(UiLook ui, BoxLook box, std::int32_t palette) {
+  if (!store_uicolors_node(ui, box, palette)) return;
   save_general_reld();
 
   int fnum = 0;
   if (OPENFILE(workingdir_file("uicolors.bin"), FOR_BINARY | ACCESS_READ_WRITE | OR_ERROR, fnum) != 0) return;
-  std::int64_t at = std::int64_t(GETBINSIZE(binUICOLORS)) * palette + 1;
-  write_short_at(fnum, at, ui[0]);
-  for (int n = 1; n < kOldColours; n++) write_short_at(fnum, -1, ui[n]);
-  for (int n = 0; n < kBoxStyleCount; n++) {
-    write_short_at(fnum, -1, box[n].bgcol);
-    write_short_at(fnum, -1, box[n].edgecol);
-  }
-  for (int n = 0; n < kBoxStyleCount; n++) write_short_at(fnum, -1, box[n].border);
+  std::array<std::int32_t, kRecordWords> words = uicolors_record_words(ui, box);
+  write_short_at(fnum, std::int64_t(GETBINSIZE(binUICOLORS)) * palette + 1, words[0]);
+  for (int w = 1; w < kRecordWords; w++) write_short_at(fnum, -1, words[std::size_t(w)]);
   file_close(fnum);
 }

@@ -3,6 +3,7 @@
 // (colours 0-17 and the box styles), else the built-in defaults.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "graphics/palette.h"
@@ -19,3 +20,9 @@ void LoadUIColorsNode(RELOAD::ReloadNode* node, UiLook ui, BoxLook box, const RG
 // Into general.reld (written) and uicolors.bin; refused for a palette the
 // game does not have.
 void SaveUIColors(UiLook ui, BoxLook box, std::int32_t palette);
+// SaveUIColors in two halves, for a caller that writes the files itself:
+// the palette's "forpalette" node rewritten in the cached general.reld
+// (false, after the same refusal, for a palette the game does not have),
+// and the 63 words of its uicolors.bin record.
+bool store_uicolors_node(UiLook ui, BoxLook box, std::int32_t palette);
+std::array<std::int32_t, 63> uicolors_record_words(UiLook ui, BoxLook box);

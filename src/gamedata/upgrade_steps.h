@@ -88,7 +88,9 @@ void extend_npc_definitions();
 void default_text_box_portrait_palettes();
 void create_song_names();
 void add_vehicle_data();
+void create_default_menu();
 // Graphics.
+void add_default_ui_colours();
 void write_missing_font();
 void rewrite_default_palettes();
 void create_master_palettes();

@@ -230,7 +230,7 @@ class DefaultGame(Built):
     def test_ui_colours_agree_in_both_stores(self):
         rec = struct.unpack("<63h", self.read("uicolors.bin")[:126])
         # colours 0-17, then (bgcol, edgecol) of box style 0, then borders
-        self.assertEqual(rec[:18], (0, 144, 80, 110, 240, 102, 144, 244, 215, 242, 67, 212, 215, 240, 0, 220, 110, 0))
+        self.assertEqual(rec[:18], (0, 144, 80, 110, 240, 102, 144, 244, 215, 242, 67, 212, 215, 240, 0, 220, 110, 16))
         self.assertEqual(rec[18:20], (242, 40))
         root = reld.read_document(self.read("general.reld"))
         self.assertEqual(root.name, b"general_data")
@@ -383,6 +383,14 @@ class OldForms(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(f, "backdrops.rgfx")))
         t = self.data(f, "demo.t00")
         self.assertEqual(t[12:15], bytes([158, 157, 206]))
+
+    def test_ui_colours_in_the_old_lump_alone(self):
+        whole = self.build("--palettes", "4")
+        f = self.build("--palettes", "4", "--uicolors-records", "2")
+        self.assertEqual(self.data(f, "uicolors.bin"), self.data(whole, "uicolors.bin")[:2 * 126])
+        root = reld.read_document(self.data(f, "general.reld"))
+        self.assertEqual([c.name for c in root.children if c.name == b"uicolors"], [])
+        self.assertEqual(gen_of(f)[79], 3)
 
 
 if __name__ == "__main__":

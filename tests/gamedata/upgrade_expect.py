@@ -14,7 +14,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from testgame.binary import read_dump_form, bytes_to_words, read_document  # noqa: E402
+from testgame.binary import read_dump_form, bytes_to_words, words_to_bytes, read_document  # noqa: E402
 from testgame.general import CURBINSIZE, LEGACY_BINSIZE, DEFAULT_FIXBITS  # noqa: E402
 from testgame.oldforms import password_hash  # noqa: E402
 
@@ -557,6 +557,169 @@ def songs(names, last):
     return check
 
 
+# The default menu: built-in items (type 1) by kind, with their
+# hide-when-disabled bit; the volume kinds are added by the case.
+MENU_KINDS = [(0, 0), (1, 0), (2, 0), (3, 0), (6, 0), (7, 1), (8, 1), (16, 1), (17, 1)]
+
+
+def text_field(text, nbytes):
+    raw = text.encode("latin-1")
+    return struct.pack("<h", len(raw)) + raw + bytes(nbytes - len(raw))
+
+
+def default_menu(volume):
+    """volume: None for Music (18) and Sound (19), else the caption of the
+    one Volume item (18)."""
+    def check(r):
+        r.expect_true("no default menu message: %r" % r.rpgfix(), "Creating default menu file..." in r.rpgfix())
+        # name, box style, text colour, max rows, bits (bit 0), offset x, y,
+        # anchor x, y and alignment - 1 (centre: 0), min chars 14, max chars,
+        # border, on-close script, escape menu, zero, spacing, disabled colour
+        menu0 = text_field("", 20) + struct.pack("<17h", 0, 0, 0, 1, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0)
+        before = r.data("menus.bin", orig=True) if os.path.exists(os.path.join(r.orig, "menus.bin")) else b""
+        r.expect("menus.bin", r.data("menus.bin"), menu0 + before[56:])
+        items = [(k, "", hide) for k, hide in MENU_KINDS]
+        items += [(18, "", 0), (19, "", 0)] if volume is None else [(18, volume, 0)]
+        items += [(10, "", 0)]
+        want = b"".join(struct.pack("<h", 1) + text_field(caption, 38) +
+                        struct.pack("<13h", pos, 1, kind, 0, 0, 0, 0, hide, 0, 0, 0, 0, 0)
+                        for pos, (kind, caption, hide) in enumerate(items))
+        r.expect("menuitem.bin", r.data("menuitem.bin"), want)
+        r.expect("word 81", r.gen()[81], len(items) - 1)
+    return check
+
+
+# UI colours: (default RGB, the colour a record from before it takes, or
+# None for the computed default).
+UI_COLOURS = [
+    (0x000000, None), (0xA19CB0, None), (0x4F595A, None), (0xFFFC62, None), (0xFFFFFF, None), (0x8E6B00, None),
+    (0xA19CB0, None), (0x003B95, None), (0x228B22, None), (0x001D48, None), (0x153289, None), (0x154C15, None),
+    (0x228B22, None), (0xFFFFFF, None), (0x000000, None), (0x6BEB61, None), (0xFFFC62, None), (0x000000, None),
+    (0x8E6B00, 5), (0xFFFFFF, 3), (0xFFFC62, 4), (0xFFFFFF, 13), (0xA19CB0, 1), (0xFFFC62, 16), (0xA19CB0, 1),
+    (0x4F595A, 2), (0x8E6B00, 18), (0xFFFFFF, 4), (0xFFFFFF, 4), (0xA19CB0, 6), (0xA19CB0, 6), (0xFFFC62, 19),
+    (0xFFFC62, 19), (0x228B22, 8), (0x228B22, 8), (0x003B95, 7), (0x228B22, 8), (0x8C8C8C, None), (0xFFFFFF, 13),
+    (0xFFFFFF, 13), (0xFF5757, None), (0xFFFFFF, 13), (0xFFFFFF, 13), (0x000000, None), (0x000000, None),
+    (0xFF0000, None), (0x000000, None), (0x000000, None), (0x000050, None), (0xF0F0F0, None), (0x000000, None),
+    (0x000000, None), (0x00E0E0, None), (0x80FFFF, None)]
+BOX_STYLE_RGB = [(0x001D48, 0x8084D0), (0x123D12, 0x98FA90), (0x500000, 0xFF7F7F), (0x4F7A54, 0xD3F88E),
+                 (0x5E4600, 0xF1EA89), (0x471747, 0xDF90FF), (0x76352C, 0xD3A560), (0x2D2200, 0xD7A100),
+                 (0x4D3836, 0xF6D2B6), (0x2179D3, 0x0E2059), (0x3CB23A, 0x0E300E), (0xBF0000, 0x340000),
+                 (0xFFDD30, 0xCD8316), (0x8236AC, 0x5F1F5F), (0x2F342E, 0xBAABC1)]
+LEGACY_UI = [0, 7, 8, 14, 15, 6, 7, 1, 2, 18, 21, 35, 37, 15, 240, 10, 14, 240]
+
+
+def nearest(pal, rgb, first=0, avoid=None):
+    """The index nearest to rgb by the weighted distance of the colour
+    matching, from index `first` on: an exact match at once, else the lowest
+    index of the smallest distance; entries of entry avoid's colour skipped."""
+    r, g, b = rgb >> 16, rgb >> 8 & 255, rgb & 255
+    best, best_d = 0, 1000000
+    for i in range(first, 256):
+        if avoid is not None and pal[i] == pal[avoid]:
+            continue
+        ri, gi, bi = pal[i]
+        rm = (r + ri) >> 1
+        d = (((r - ri) ** 2 * (rm + 512)) >> 8) + 4 * (g - gi) ** 2 + (((b - bi) ** 2 * (767 - rm)) >> 8)
+        if d == 0:
+            return i
+        if d < best_d:
+            best, best_d = i, d
+    return best
+
+
+def computed_colour(pal, n):
+    # Colours 1-8 avoid the background's colour: no palette is loaded before
+    # the upgrade, so the background is still index 0.
+    return nearest(pal, UI_COLOURS[n][0], 1 if n == 17 else 0, 0 if 1 <= n <= 8 else None)
+
+
+def completed(pal, first18):
+    look = list(first18)
+    for n in range(18, 54):
+        src = UI_COLOURS[n][1]
+        look.append(look[src] if src is not None else computed_colour(pal, n))
+    return look
+
+
+def master_palettes(r):
+    data = r.data("palettes.bin")
+    head, size = struct.unpack_from("<hh", data, 0)
+    count = (len(data) - head) // size
+    return [[tuple(data[head + size * p + 3 * i:head + size * p + 3 * i + 3]) for i in range(256)]
+            for p in range(count)]
+
+
+def uicolours_record(look, boxes):
+    """uicolors.bin: colours 0-17, (bgcol, edgecol) of each style, borders."""
+    return words_to_bytes(look[:18] + [c for bg, edge, _ in boxes for c in (bg, edge)] + [b for _, _, b in boxes])
+
+
+def forpalette_nodes(r):
+    """(palette, 54 colours, 15 (bgcol, edgecol, border)) of each
+    "forpalette" node in order, its children in the order they must come."""
+    root = read_document(r.data("general.reld"))
+    out = []
+    for uic in (c for c in root.children if c.name == b"uicolors"):
+        for f in uic.children:
+            kids = [(c.name, c.value, [(g.name, g.value) for g in c.children]) for c in f.children]
+            want_names = [b"uilook"] * 54 + [b"boxlook"] * 15
+            r.expect("forpalette %r children" % f.value, [(k[0], k[1]) for k in kids],
+                     list(zip(want_names, list(range(54)) + list(range(15)))))
+            look = [k[2][0][1] if k[2] and k[2][0][0] == b"col" else None for k in kids[:54]]
+            boxes = [tuple(v for _, v in k[2]) for k in kids[54:]]
+            r.expect("forpalette %r box fields" % f.value, [[n for n, _ in k[2]] for k in kids[54:]],
+                     [[b"bgcol", b"edgecol", b"border"]] * 15)
+            out.append((f.value, look, boxes))
+    return out
+
+
+def ui_colours_added(first_new, shadow_zero, legacy):
+    """uicolors.bin held palettes 0 to first_new - 1; palettes from first_new
+    on get their defaults (the old table when legacy); record 0's colour 17,
+    set to 0 when shadow_zero, becomes the colour nearest colour 0 past it."""
+    def check(r):
+        msgs = r.rpgfix()
+        r.expect("added message", msgs.count("Adding default UI colors..."), 1)
+        pals = master_palettes(r)
+        old = r.data("uicolors.bin", orig=True)
+        want_bin = bytearray(old)
+        want_nodes = []
+        for p in range(first_new, len(pals)):
+            pal = pals[p]
+            if legacy:
+                look = LEGACY_UI + [computed_colour(pal, n) for n in range(18, 54)]
+                boxes = [(16 * i + 18, 16 * i + 28, 0) for i in range(15)]
+            else:
+                look = [computed_colour(pal, n) for n in range(54)]
+                boxes = [(nearest(pal, bg), nearest(pal, edge), 0) for bg, edge in BOX_STYLE_RGB]
+            want_nodes.append((p, look, boxes))
+            want_bin += uicolours_record(look, boxes)
+        if shadow_zero:
+            words = bytes_to_words(old[:126])
+            words[17] = nearest(pals[0], pals[0][0][0] << 16 | pals[0][0][1] << 8 | pals[0][0][2], 1)
+            boxes = [(words[18 + 2 * s], words[19 + 2 * s], words[48 + s]) for s in range(15)]
+            want_nodes.append((0, completed(pals[0], words[:18]), boxes))
+            want_bin[:126] = words_to_bytes(words)
+        r.expect("forpalette nodes", forpalette_nodes(r), want_nodes)
+        r.expect("uicolors.bin", r.data("uicolors.bin"), bytes(want_bin))
+    return check
+
+
+MENU_AND_UI_CASES = {
+    # a second menu, kept; no sfxdata.bin: one Volume item
+    "menu_volume": (["--omit", "menuitem.bin", "--extra", "menus.bin:56"], default_menu("Volume")),
+    # global text 69 holds 12 characters, of which the caption takes 10
+    "menu_volume_named": (["--omit", "menuitem.bin", "--text", ".stt=" + "\x03Abc-------" * 69 + "\x0cSound Level!"],
+                          default_menu("Sound Leve")),
+    # a game of old record sizes has no menu lumps at all
+    "menu_music_sound": (["--binsize", "legacy", "--set-word", "sfxdata.bin:16=0"], default_menu(None)),
+    "ui_colours_added": (["--palettes", "5", "--uicolors-records", "3", "--set-word", "uicolors.bin:17=0"],
+                         ui_colours_added(3, True, False)),
+    "ui_colours_legacy": (["--version", "7", "--palettes", "4", "--uicolors-records", "2"],
+                          ui_colours_added(2, False, True)),
+}
+
+
 def font_written(r):
     r.logged(DEBUG, r.folder + "/demo.fnt missing (which should never happen)")
     data = r.data(".fnt")
@@ -648,6 +811,7 @@ CASES = {
                       "--set-word", ".pt0:7679=0"], defpal_short),
     "portraits_partial": (fixbits_without(11) + ["--set-word", ".say:202=4"], portraits(False)),
 }
+CASES.update(MENU_AND_UI_CASES)
 # Cases upgraded more than once: the kinds of run, in order ("full" with
 # "full-upgrade"); the others have one partial run.
 RUNS = {

@@ -43,6 +43,7 @@ old and damaged forms, for the upgrade:
   --old-pal used|zero          .pal in its old dump form (palettes 0 and 2 used, or none)
   --tile158                    tiles 158, 157, 206 in layer 0 and 158 in layer 1 of every map
   --editor-revision N          general.reld names an editor of that branch revision
+  --uicolors-records N         UI colours in uicolors.bin alone, for palettes 0 to N - 1
   --password TEXT              the edit password, stored in --password-form pw2|pw3|old
 """
 

@@ -1,10 +1,12 @@
 """Old and damaged forms of a built game, for the upgrade: general words
 set by hand, bytes added to a lump or a lump emptied, backdrops in the old
-.mxs lump, an editor version node, and the edit password in one of its
-stored forms. Applied to the finished list of lumps."""
+.mxs lump, an editor version node, UI colours in uicolors.bin alone, and
+the edit password in one of its stored forms. Applied to the finished list
+of lumps."""
 import re
 import struct
 from .binary import read_dump_form, dump_form, read_document, node, document, words_to_bytes
+from .general import CURBINSIZE
 
 PASSWORD_FORMS = ["pw2", "pw3", "old"]
 PW_ROTATION = 3
@@ -106,6 +108,13 @@ def apply(args, lumps):
     for setting in args.fill:
         name, _, byte = setting.rpartition(":")
         out[lump_name(a, name)] = bytes([int(byte, 0)]) * len(out[lump_name(a, name)])
+    if args.uicolors_records is not None:
+        # UI colours from before general.reld held them: uicolors.bin alone,
+        # and only for the first palettes.
+        out["uicolors.bin"] = out.get("uicolors.bin", b"")[:CURBINSIZE[7] * args.uicolors_records]
+        root = read_document(out["general.reld"])
+        root.children = [c for c in root.children if c.name != b"uicolors"]
+        out["general.reld"] = document(root)
     for setting in args.set_word:
         where, _, value = setting.partition("=")
         name, _, index = where.rpartition(":")
@@ -156,5 +165,6 @@ def add_options(p):
     p.add_argument("--old-pal", choices=["used", "zero"], default=None)
     p.add_argument("--tile158", action="store_true")
     p.add_argument("--editor-revision", type=int, default=None)
+    p.add_argument("--uicolors-records", type=int, default=None, metavar="N")
     p.add_argument("--password", default=None)
     p.add_argument("--password-form", choices=PASSWORD_FORMS, default="pw3")

@@ -17,6 +17,9 @@ COPIED = {18: 5, 19: 3, 20: 4, 21: 13, 22: 1, 23: 16, 24: 1, 25: 2, 26: 18, 27: 
 PLACED = {37: (250, 0x8C8C8C), 40: (251, 0xFF5757), 45: (252, 0xFF0000), 48: (253, 0x000050),
           49: (254, 0xF0F0F0), 52: (255, 0x00E0E0), 53: (249, 0x80FFFF),
           43: (0, 0), 44: (0, 0), 46: (0, 0), 47: (0, 0), 50: (0, 0), 51: (0, 0)}
+# Colour 17, the vehicle shadow, as an upgraded game holds it: never index
+# 0, so the first black after it.
+VEHICLE_SHADOW = 16
 
 
 def master_palette(number):
@@ -44,7 +47,7 @@ def master_palette(number):
 
 
 def uilook(game):
-    look = list(FIXED_UI)
+    look = FIXED_UI[:17] + [VEHICLE_SHADOW]
     for n in range(18, 54):
         look.append(look[COPIED[n]] if n in COPIED else PLACED[n][0])
     return look
@@ -112,7 +115,7 @@ def dump_defpal(data, ctx):
 def uicolors_record(game):
     """uicolors.bin record: words 0-17 UI colours, 18-47 (bgcol, edgecol)
     of styles 0-14, 48-62 their borders."""
-    words = FIXED_UI + [c for style in BOX_STYLES for c in style] + [0] * 15
+    words = uilook(game)[:18] + [c for style in BOX_STYLES for c in style] + [0] * 15
     return words_to_bytes(words, game.size(7))
 
 
