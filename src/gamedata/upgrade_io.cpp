@@ -173,6 +173,11 @@ bool commit(bool force_gen) {
     ok = rename_one(it->temporary, path);
   }
   if (ok && reld) ok = rename_one(reld_temporary, workingdir_file("general.reld"));
+  if (!ok) {
+    // The temporaries not renamed yet; the renamed ones are gone already.
+    undo();
+    delete_file_if_present(reld_temporary);
+  }
   if (write_gen && ok) g_gen_on_disk.assign(gen().items().begin(), gen().items().begin() + kGenWords);
   forget_step();
   clear_fixbits_cache();

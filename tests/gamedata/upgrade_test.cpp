@@ -202,4 +202,20 @@ TEST_F(UpgradeTest, AFailedHeroWriteChangesNothingAndTheNextRunFinishes) {
   gdtest::reset_through_gamedata();
 }
 
+// A lump that cannot be replaced (here a folder in its place) stops the run
+// at its rename; the step's other temporaries go with it.
+TEST_F(UpgradeTest, AFailedRenameLeavesNoTemporaries) {
+  std::string folder = build("heroes_from_records");
+  open_game(folder);
+  ASSERT_TRUE(delete_file(game_lump("dt0")));
+  ASSERT_EQ(makedir(game_lump("dt0")), 0);
+  sink.clear();
+  upgrade(false);
+  EXPECT_TRUE(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write " + game_lump("dt0")) == 1);
+  testkit::ToolResult left = testkit::run_tool({"find", folder, "-name", "*.tmp"});
+  EXPECT_EQ(left.out, "");
+  EXPECT_FALSE(is_file(workingdir_file("heroes.reld")));
+  gdtest::reset_through_gamedata();
+}
+
 }  // namespace
