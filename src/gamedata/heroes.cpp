@@ -400,23 +400,26 @@ void load_hero_definition(HeroDefinition& d, std::int32_t hero_id) {
   g_record_hooks.load_old_hero(d, hero_id);
 }
 
-void save_hero_definition(const HeroDefinition& d, std::int32_t hero_id) {
-  g_record_hooks.save_old_hero(d, hero_id);
-  std::string path = workingdir_file("heroes.reld");
-  ReloadDocument* doc = LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK);
+bool save_hero_into_document(const HeroDefinition& d, std::int32_t hero_id, ReloadDocument*& doc) {
   if (!doc) {
     debug_at_errlvl(ErrorLevel::LogOnly, "heroes doc not found, create it");
     doc = CreateDocument();
-    if (!doc) return;
+    if (!doc) return false;
   }
   if (!DocumentRoot(doc)) SETROOTNODE(doc, CREATENODE(doc, "heroes"));
   ReloadNode* root = DocumentRoot(doc);
   ReloadNode* hero = root ? FindChildByInteger(root, hero_id, "hero") : nullptr;
   if (root && !hero) hero = AppendChildInteger(root, "hero", hero_id);
-  if (hero) {
-    save_hero_as_reload(d, hero);
-    SerializeBin(path, doc);
-  }
+  if (!hero) return false;
+  save_hero_as_reload(d, hero);
+  return true;
+}
+
+void save_hero_definition(const HeroDefinition& d, std::int32_t hero_id) {
+  g_record_hooks.save_old_hero(d, hero_id);
+  std::string path = workingdir_file("heroes.reld");
+  ReloadDocument* doc = LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK);
+  if (save_hero_into_document(d, hero_id, doc)) SerializeBin(path, doc);
   FreeDocument(doc);
 }
 

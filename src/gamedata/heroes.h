@@ -79,6 +79,10 @@ void load_hero_definition(HeroDefinition& definition, std::int32_t hero_id);
 void load_hero_from_reload(HeroDefinition& definition, RELOAD::ReloadNode* node, std::int32_t hero_id);
 void save_hero_as_reload(const HeroDefinition& definition, RELOAD::ReloadNode* node);
 void save_hero_definition(const HeroDefinition& definition, std::int32_t hero_id);
+// save_hero_definition's heroes.reld half, on a document the caller holds
+// and saves (made, with its log line, when null); false when no node could
+// be written.
+bool save_hero_into_document(const HeroDefinition& definition, std::int32_t hero_id, RELOAD::ReloadDocument*& doc);
 void default_hero_battle_menus(HeroDefinition& definition, std::int32_t hero_id);
 
 void ReadStatsNode(RELOAD::ReloadNode* node, std::array<std::int32_t, kHeroStats>& stats);

@@ -93,9 +93,17 @@ void load_hero_from_old_dt0(const std::string& filename, HeroDefinition& d, std:
   }
 }
 
-void save_hero_to_old_dt0(const std::string& filename, const HeroDefinition& d, std::int32_t hero_id) {
-  if (hero_id < 0) return;
-  std::vector<std::uint8_t> out;
+namespace {
+
+// The record as save_hero_to_old_dt0 writes it: the words from the record's
+// start and the elements from byte 602.
+struct OldRecordBytes {
+  std::vector<std::uint8_t> words, elements;
+};
+
+OldRecordBytes old_record_bytes(const HeroDefinition& d, bool elementals_fixed) {
+  OldRecordBytes r;
+  std::vector<std::uint8_t>& out = r.words;
   put_text(out, d.name, 16);
   for (std::int32_t v : {d.battle_pic, d.battle_pal, d.walkabout_pic, d.walkabout_pal, d.default_level, d.default_weapon})
     append_word(out, v);
@@ -113,19 +121,39 @@ void save_hero_to_old_dt0(const std::string& filename, const HeroDefinition& d, 
   for (std::int32_t v : {d.have_hero_tag, d.is_alive_tag, d.is_leader_tag, d.is_active_tag, d.maxlen, d.hand_a.x,
                          d.hand_a.y, d.hand_b.x, d.hand_b.y})
     append_word(out, v);
-  std::vector<std::uint8_t> elements;
-  if (!GETFIXBIT(kFixHeroElementals))
-    report_engine_bug("possible corruption: tried to save hero data with fixHeroElementals=0");
+  if (!elementals_fixed) report_engine_bug("possible corruption: tried to save hero data with fixHeroElementals=0");
   for (std::int32_t e = 0; e < kMaxElements; ++e) {
     std::uint32_t v = std::bit_cast<std::uint32_t>(e < element_count() ? d.elements[std::size_t(e)] : 1.0f);
-    for (int k = 0; k < 4; ++k) elements.push_back(std::uint8_t(v >> (8 * k)));
+    for (int k = 0; k < 4; ++k) r.elements.push_back(std::uint8_t(v >> (8 * k)));
   }
+  return r;
+}
+
+void place(std::vector<std::uint8_t>& lump, std::size_t at, const std::vector<std::uint8_t>& bytes) {
+  if (lump.size() < at + bytes.size()) lump.resize(at + bytes.size(), 0);
+  std::copy(bytes.begin(), bytes.end(), lump.begin() + std::ptrdiff_t(at));
+}
+
+}  // namespace
+
+void save_hero_to_old_dt0(const std::string& filename, const HeroDefinition& d, std::int32_t hero_id) {
+  if (hero_id < 0) return;
+  OldRecordBytes r = old_record_bytes(d, GETFIXBIT(kFixHeroElementals));
   int fnum = 0;
   if (OPENFILE(filename, FOR_BINARY | ACCESS_READ_WRITE, fnum) != 0) return;
   const std::int64_t base = std::int64_t(hero_id) * GETBINSIZE(binDT0);
-  if (file_seek(fnum, base)) file_write(fnum, out.data(), out.size());
-  if (file_seek(fnum, base + kElementsOffset)) file_write(fnum, elements.data(), elements.size());
+  if (file_seek(fnum, base)) file_write(fnum, r.words.data(), r.words.size());
+  if (file_seek(fnum, base + kElementsOffset)) file_write(fnum, r.elements.data(), r.elements.size());
   file_close(fnum);
+}
+
+void put_hero_to_old_dt0(std::vector<std::uint8_t>& lump, const HeroDefinition& d, std::int32_t hero_id,
+                         bool elementals_fixed) {
+  if (hero_id < 0) return;
+  OldRecordBytes r = old_record_bytes(d, elementals_fixed);
+  const std::size_t base = std::size_t(hero_id) * std::size_t(std::max(0, GETBINSIZE(binDT0)));
+  place(lump, base, r.words);
+  place(lump, base + std::size_t(kElementsOffset), r.elements);
 }
 
 void install_old_hero_records() {

@@ -130,7 +130,7 @@ const UpgradeRow kRows[] = {
     {37, false, nullptr, disable_blank_door_links},
     {38, false, nullptr, [] { run_general_row(38); }},
     {39, false, nullptr, extend_npc_definitions},
-    {40, false, nullptr, nullptr},
+    {40, false, nullptr, init_hero_definitions},
     {41, true, nullptr, default_text_box_portrait_palettes},
     {42, false, nullptr, [] { run_general_row(42); }},
     {43, false, nullptr, [] { run_general_row(43); }},

@@ -8,6 +8,8 @@
 #include "core/filesys.h"
 #include "gamedata/attacks.h"
 #include "gamedata/enemies.h"
+#include "gamedata/heroes.h"
+#include "gamedata/heroes_old.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -99,6 +101,42 @@ void reset_hero_hand_points() {
     for (std::int32_t w : {298, 300}) set_word_at(bytes, h * words + w, 0);
   }
   put_lump(path, std::move(bytes));
+}
+
+void init_hero_definitions() {
+  bool portraits = !GETFIXBIT(10), resists = !GETFIXBIT(15);
+  if (!portraits && !resists) return;
+  mark_fixbit(10);
+  mark_fixbit(15);
+  rpgfix(std::string("Initialize hero ") + (portraits ? "portraits" : "") + (portraits && resists ? " and " : "") +
+         (resists ? "elemental resists" : ""));
+  // Each hero is loaded from the lumps on disk, which none of this step's
+  // saves has changed: a hero's saves touch only its own record and node.
+  std::string dt0_path = game_lump("dt0"), reld_path = workingdir_file("heroes.reld");
+  Bytes dt0 = lump_bytes(dt0_path);
+  RELOAD::ReloadDocument* doc = RELOAD::LOADDOCUMENT(reld_path, RELOAD::LOAD_WHOLE_TREE | RELOAD::LOAD_MISSING_OK);
+  const std::int32_t elements = std::clamp(gen()[89], 0, 64);
+  bool any = false, saved = false;
+  for (std::int32_t id = 0; id <= gen()[35]; id++) {
+    any = true;
+    HeroDefinition hero;
+    load_hero_definition(hero, id);
+    if (portraits) hero.portrait_pic = -1, hero.portrait_pal = -1;
+    if (resists) {
+      for (std::int32_t e = 0; e < std::min(8, elements); e++)
+        hero.elements[std::size_t(e)] = float(
+            legacy_elemental_multiplier(hero_bit(hero, e), hero_bit(hero, e + 8), hero_bit(hero, e + 16)));
+      for (std::int32_t e = 8; e < elements; e++) hero.elements[std::size_t(e)] = 1.0f;
+    }
+    // Fix bit 15 is this step's own mark: set once the heroes are saved.
+    put_hero_to_old_dt0(dt0, hero, id, true);
+    saved = save_hero_into_document(hero, id, doc) || saved;
+  }
+  if (any) put_lump(dt0_path, std::move(dt0));
+  if (saved)
+    put_document(reld_path, RELOAD::DocPtr(doc));
+  else
+    RELOAD::FreeDocument(doc);
 }
 
 void attack_pass() {

@@ -21,6 +21,7 @@ struct Pending {
   bool changed = false;
   bool resized = false;
   bool removed = false;
+  RELOAD::DocPtr document;  // written in place of bytes
 };
 
 // Keyed by path; the order of first change decides the order of renames.
@@ -135,7 +136,7 @@ bool commit(bool force_gen) {
     }
     if (p.removed) continue;
     Write w{path, path + (p.resized ? ".resize.tmp" : ".tmp")};
-    if (!write_temporary(w.temporary, p.bytes)) {
+    if (!(p.document ? SerializeBin(w.temporary, p.document.get()) : write_temporary(w.temporary, p.bytes))) {
       delete_file_if_present(w.temporary);
       undo();
       forget_step();
@@ -172,6 +173,11 @@ bool commit(bool force_gen) {
     ok = rename_one(it->temporary, path);
   }
   if (ok && reld) ok = rename_one(reld_temporary, workingdir_file("general.reld"));
+  if (!ok) {
+    // The temporaries not renamed yet; the renamed ones are gone already.
+    undo();
+    delete_file_if_present(reld_temporary);
+  }
   if (write_gen && ok) g_gen_on_disk.assign(gen().items().begin(), gen().items().begin() + kGenWords);
   forget_step();
   clear_fixbits_cache();
@@ -196,6 +202,7 @@ bool lump_exists(const std::string& path) {
 void put_lump(const std::string& path, Bytes bytes, bool resized) {
   Pending& p = seen(path);
   p.bytes = std::move(bytes);
+  p.document.reset();
   p.removed = false;
   p.resized = p.resized || resized;
   note_change(path, p);
@@ -206,6 +213,14 @@ void delete_lump(const std::string& path) {
   if (!p.existed && !p.changed) return;
   p.removed = true;
   p.bytes.clear();
+  note_change(path, p);
+}
+
+void put_document(const std::string& path, RELOAD::DocPtr document) {
+  Pending& p = seen(path);
+  p.document = std::move(document);
+  p.bytes.clear();
+  p.removed = false;
   note_change(path, p);
 }
 

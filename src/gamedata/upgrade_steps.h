@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/reload.h"
+
 namespace upgrade_detail {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -26,6 +28,8 @@ bool lump_exists(const std::string& path);
 // Replaces the file's bytes at this step's commit.
 void put_lump(const std::string& path, Bytes bytes, bool resized = false);
 void delete_lump(const std::string& path);
+// Replaces the file with the document, serialized at this step's commit.
+void put_document(const std::string& path, RELOAD::DocPtr document);
 // Marks, written after the data.
 void mark_fixbit(std::int32_t bit, bool value = true);
 void mark_binsize(std::int32_t kind, std::int32_t size);
@@ -81,6 +85,7 @@ void zero_ammunition_data();
 void reset_hero_hand_points();
 void attack_pass();
 void reinit_enemies();
+void init_hero_definitions();
 void init_equipment_resists();
 // Maps, vehicles, songs, menus and text boxes.
 void disable_blank_door_links();

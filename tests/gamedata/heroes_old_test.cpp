@@ -102,6 +102,42 @@ TEST(OldHeroRecords, WrittenBackWithElementsFilledToSixtyFour) {
                              "possible corruption: tried to save hero data with fixHeroElementals=0"));
 }
 
+// The upgrade keeps a lump's bytes in memory and replaces it whole: the
+// image must come out as the file written in place does, grown with zeros
+// past its end and made when missing.
+TEST(OldHeroRecords, AnImageGetsTheBytesOfTheFileWrittenInPlace) {
+  gdtest::GameScope scope;
+  SETBINSIZE(binDT0, 858);
+  gen()[35] = 3;
+  gen()[89] = 8;
+  setfixbit(15, 1);
+  testkit::Bytes two = record(3, {0.5f, 2.0f});
+  two.insert(two.end(), two.begin(), two.end());
+  HeroDefinition hero;
+  hero.name = "Ida";
+  hero.portrait_pal = -1;
+  hero.elements[2] = 0.25f;
+  const std::string lump = game_lump("dt0");
+  for (std::size_t length : {std::size_t(0), std::size_t(100), two.size()}) {
+    for (int id : {0, 1, 3}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, hero " + std::to_string(id));
+      testkit::Bytes image(two.begin(), two.begin() + std::ptrdiff_t(length));
+      delete_file_if_present(lump);
+      if (length) {
+        ASSERT_TRUE(testkit::write_file(lump, image));
+      }
+      save_hero_to_old_dt0(lump, hero, id);
+      put_hero_to_old_dt0(image, hero, id, true);
+      EXPECT_EQ(image, testkit::read_file(lump));
+    }
+  }
+  EXPECT_TRUE(scope.sink.empty());
+  testkit::Bytes image;
+  put_hero_to_old_dt0(image, hero, 0, false);
+  EXPECT_TRUE(scope.sink.has(ErrorLevel::BugScreen,
+                             "possible corruption: tried to save hero data with fixHeroElementals=0"));
+}
+
 // The builder's record words, parsed from its dump ("record N: [w, w, ...]").
 std::vector<int> builder_record(const std::string& lump, int hero) {
   testkit::ToolResult r = testkit::run_tool(

@@ -14,7 +14,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from testgame.binary import read_dump_form, bytes_to_words, words_to_bytes, read_document  # noqa: E402
+from testgame.binary import read_dump_form, bytes_to_words, read_document  # noqa: E402
+from testgame.binary import node, tree_lines, words_to_bytes, put_word_string, get_word_string  # noqa: E402
+from testgame.binary import put_float, get_float  # noqa: E402
 from testgame.general import CURBINSIZE, LEGACY_BINSIZE, DEFAULT_FIXBITS  # noqa: E402
 from testgame.oldforms import password_hash  # noqa: E402
 
@@ -508,6 +510,144 @@ def enemies_resaved(r):
         r.expect("enemy %d word 30" % e, rec[30], before[e * size + 30])
 
 
+# Heroes: the old record of .dt0 (429 words: 0-300, then 64 floats) and the
+# "hero" node of heroes.reld, each made from what the other form holds.
+def legacy_multiplier(weak, strong, absorb):
+    m = (2.0 if weak else 1.0) * (0.12 if strong else 1.0)
+    return -m if absorb else m
+
+
+def hero_bit(w, bit):
+    return w[240 + bit // 16] >> (bit % 16) & 1
+
+
+def hero_node_of_record(h, w, elements_in_use):
+    """heroes.reld's "hero" node as the writer makes it of an old record."""
+    def picture(which, pic, pal):
+        return node(which, None, node("pic", pic), *([node("pal", pal)] if pal >= 0 else []))
+
+    def xy(name, at):
+        return node(name, None, node("x", w[at]), node("y", w[at + 1]))
+
+    def stats(name, first):
+        return node(name, None, *[node("stat", s, node("value", w[first + 2 * s])) for s in range(12)])
+
+    menus = [("weapon", None)] + [("spells", k) for k in range(4)] + [("items", None)]
+    lists = []
+    for k in range(4):
+        spells = []
+        for slot in range(24):
+            attack, learn = w[47 + 2 * (24 * k + slot)], w[48 + 2 * (24 * k + slot)]
+            if attack > 0:
+                spells.append(node("spell", slot, node("attack", attack - 1),
+                                   node("learnlev", learn - 1) if learn > 0 else node("itemlearn")))
+        kind = {1: [node("use_lmp")], 2: [node("random")]}.get(w[288 + k], [])
+        lists.append(node("list", k, node("name", get_word_string(w, 243 + 11 * k, 10)), node("spells", None, *spells),
+                          *kind))
+    damage = [node("element", e, node("damage", get_float(w, 301 + 2 * e))) for e in range(elements_in_use)
+              if round(get_float(w, 301 + 2 * e) * 10000) != 10000]
+    flags = [node(n) for bit, n in [(24, "rename_on_add"), (25, "rename_on_status"), (26, "hide_empty_lists")]
+             if hero_bit(w, bit)]
+    tags = [node(n, w[292 + i]) for i, n in enumerate(["have_hero", "is_alive", "is_leader", "is_active"])
+            if w[292 + i] > 0]
+    return node("hero", h,
+                node("name", get_word_string(w, 0, 16), *([node("maxlen", w[296])] if w[296] > 0 else [])),
+                node("appearance", None, picture("walkabout", w[19], w[20]), picture("portrait", w[239], w[287]),
+                     node("battle", None, node("pic", w[17]), *([node("pal", w[18])] if w[18] >= 0 else []),
+                          xy("hand_a", 297), xy("hand_b", 299))),
+                *([node("default_level", w[21])] if w[21] >= 0 else []),
+                node("default_weapon", w[22]), node("exp_mult", 0.2),
+                stats("stats_at_zero", 23), stats("stats_at_max", 24),
+                node("battle_menus", None, *[node("menu", None, node("kind", None, node(kind, value)),
+                                                  node("caption", ""), node("color", 0), node("enable_tag1", 0),
+                                                  node("enable_tag2", 0), node("hide_disabled", 0))
+                                             for kind, value in menus]),
+                node("spell_lists", None, *lists), node("elements", None, *damage), *flags,
+                node("tags", None, *tags, node("checks")), node("stat_options"),
+                node("counterattacks", None, node("nonelemental"), node("elemental"), node("statdamage")))
+
+
+def child(n, name):
+    return next((c for c in n.children if c.name == name.encode()), None)
+
+
+def child_value(n, name, default=0):
+    c = child(n, name) if n is not None else None
+    return default if c is None or c.value is None else c.value
+
+
+def record_of_hero_node(n, elements_in_use):
+    """The old record the writer makes of a "hero" node as the reader takes it."""
+    w = [0] * 301
+    app = child(n, "appearance")
+    name = child_value(n, "name", b"").decode("latin-1")
+    put_word_string(w, 0, name, 16)
+    for which, at in [("battle", 17), ("walkabout", 19)]:
+        w[at], w[at + 1] = child_value(child(app, which), "pic"), child_value(child(app, which), "pal", -1)
+    w[21], w[22] = child_value(n, "default_level", -1), child_value(n, "default_weapon")
+    for which, at in [("stats_at_zero", 23), ("stats_at_max", 24)]:
+        for st in child(n, which).children:
+            w[at + 2 * st.value] = child_value(st, "value")
+    for lst in child(n, "spell_lists").children:
+        k = lst.value
+        for sp in child(lst, "spells").children:
+            at = 47 + 2 * (24 * k + sp.value)
+            w[at] = child_value(sp, "attack") + 1
+            w[at + 1] = 0 if child(sp, "itemlearn") else child_value(sp, "learnlev") + 1
+        put_word_string(w, 243 + 11 * k, child_value(lst, "name", b"").decode("latin-1"), 10)
+        w[288 + k] = 2 if child(lst, "random") else 1 if child(lst, "use_lmp") else 0
+    w[239], w[287] = child_value(child(app, "portrait"), "pic"), child_value(child(app, "portrait"), "pal", -1)
+    for bit, flag in [(24, "rename_on_add"), (25, "rename_on_status"), (26, "hide_empty_lists")]:
+        if child(n, flag):
+            w[240 + bit // 16] |= 1 << (bit % 16)
+    for i, tag in enumerate(["have_hero", "is_alive", "is_leader", "is_active"]):
+        w[292 + i] = child_value(child(n, "tags"), tag)
+    w[296] = child_value(child(n, "name"), "maxlen")
+    battle = child(app, "battle")
+    w[297:301] = [child_value(child(battle, p), c) for p in ("hand_a", "hand_b") for c in ("x", "y")]
+    elements = [1.0] * 64
+    for el in child(n, "elements").children:
+        elements[el.value] = child_value(el, "damage", 1.0)
+    return words_to_bytes(w) + b"".join(struct.pack("<f", x if e < elements_in_use else 1.0)
+                                        for e, x in enumerate(elements))
+
+
+def heroes_upgraded(portraits, resists, from_records):
+    def check(r):
+        r.expect("messages", r.rpgfix(), ["Initialize hero " + " and ".join(
+            (["portraits"] if portraits else []) + (["elemental resists"] if resists else []))])
+        r.expect_true("fix bits 10 and 15", {10, 15} <= r.fixbits())
+        count, elements = r.gen()[35] + 1, r.gen()[89]
+        if from_records:
+            r.logged(LOG, "heroes doc not found, create it")
+            want_dt0 = b""
+            for h in range(count):
+                w = bytes_to_words(r.data(".dt0", True)[858 * h:858 * (h + 1)])
+                if portraits:
+                    w[239] = w[287] = -1
+                for e in range(64):
+                    if resists and e < min(8, elements):
+                        put_float(w, 301 + 2 * e, legacy_multiplier(hero_bit(w, e), hero_bit(w, e + 8),
+                                                                     hero_bit(w, e + 16)))
+                    elif resists or e >= elements:
+                        put_float(w, 301 + 2 * e, 1.0)
+                want_dt0 += words_to_bytes(w)
+            want_root = node("heroes", None, *[hero_node_of_record(h, bytes_to_words(want_dt0[858 * h:]), elements)
+                                               for h in range(count)])
+        else:
+            want_root = read_document(r.data("heroes.reld", True))
+            for hero in want_root.children:
+                portrait = child(child(hero, "appearance"), "portrait")
+                if portraits:
+                    portrait.children = [node("pic", -1)]
+                if resists:
+                    child(hero, "elements").children = []
+            want_dt0 = b"".join(record_of_hero_node(hero, elements) for hero in want_root.children)
+        r.expect(".dt0", r.data(".dt0"), want_dt0)
+        r.expect("heroes.reld", tree_lines(read_document(r.data("heroes.reld")), []), tree_lines(want_root, []))
+    return check
+
+
 def door_links(r):
     before, after = words_of(r, ".d00", True), r.data(".d00")
     r.expect("header", after[:7], bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]))
@@ -830,6 +970,15 @@ CASES["enemies_resaved"] = (fixbits_without(4, 18) + [
     "--set-word", ".dt1:22=5", "--set-word", ".dt1:23=6", "--set-word", ".dt1:30=9", "--set-word", ".dt1:74=0x0101",
     "--set-word", ".dt1:75=0x0202", "--set-word", ".dt1:446=0", "--set-word", ".dt1:447=0"], enemies_resaved)
 RUNS["enemies_resaved"] = ["full"]
+# Hero 0's old elemental bits: weak 0, 2, 4, 6; strong 0, 1, 5, 6; absorbing
+# 3-6 (hero 1 keeps the builder's words).
+OLD_HERO_BITS = ["--set-word", ".dt0:240=0x6355", "--set-word", ".dt0:241=0x0078"]
+CASES["heroes_from_records"] = (fixbits_without(10, 15) + ["--omit", "heroes.reld"] + OLD_HERO_BITS,
+                                heroes_upgraded(True, True, True))
+CASES["heroes_resists_4_elements"] = (fixbits_without(15) + ["--omit", "heroes.reld", "--gen", "89=4"] +
+                                      OLD_HERO_BITS, heroes_upgraded(False, True, True))
+CASES["heroes_portraits"] = (fixbits_without(10), heroes_upgraded(True, False, False))
+CASES["heroes_from_reld"] = (fixbits_without(10, 15), heroes_upgraded(True, True, False))
 CASES["stun_full"] = (CASES["stun_partial"][0], stun(True))
 for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))

@@ -31,6 +31,7 @@ testkit::ToolResult expect_tool(const std::vector<std::string>& args) {
 // The game in folder as the game loop hands it to the upgrade.
 void open_game(const std::string& folder) {
   gdtest::reset_through_gamedata();
+  install_gamedata_hooks();
   game_session().working_folder = folder;
   game_session().archinym = read_archinym(folder);
   bload_into_array(game_lump("gen"), gen().items(), "general data missing");
@@ -80,6 +81,9 @@ class UpgradeTest : public ::testing::Test {
     testkit::ToolResult r = testkit::run_tool({"diff", "-r", a, b});
     return r.status == 0 ? "" : r.out.empty() ? "diff failed" : r.out;
   }
+  // Fails the case's n-th write for every n up to the last one its upgrade
+  // makes (more than fewest).
+  void fail_every_write(const std::string& name, int fewest);
   testkit::TempDir dir;
   testkit::MessageSinkScope sink;
 };
@@ -161,8 +165,8 @@ std::size_t fail_nth_write(int, const std::string&, std::size_t count) {
   return 0;
 }
 
-TEST_F(UpgradeTest, AFailedWriteChangesNothingAndTheNextRunFinishes) {
-  std::string clean = build("resized");
+void UpgradeTest::fail_every_write(const std::string& name, int fewest) {
+  std::string clean = build(name);
   upgrade_folder(clean);
   ASSERT_NE(diff(clean + ".orig", clean), "");
   g_folder = dir.file("fault");
@@ -184,7 +188,33 @@ TEST_F(UpgradeTest, AFailedWriteChangesNothingAndTheNextRunFinishes) {
     upgrade_folder(g_folder);
     EXPECT_EQ(diff(clean, g_folder), "");
   }
-  EXPECT_GT(g_fail_at, 10);
+  EXPECT_GT(g_fail_at, fewest);
+}
+
+TEST_F(UpgradeTest, AFailedWriteChangesNothingAndTheNextRunFinishes) {
+  fail_every_write("resized", 10);
+  gdtest::reset_through_gamedata();
+}
+
+// Both hero lumps and the two fix bits of one step.
+TEST_F(UpgradeTest, AFailedHeroWriteChangesNothingAndTheNextRunFinishes) {
+  fail_every_write("heroes_from_records", 4);
+  gdtest::reset_through_gamedata();
+}
+
+// A lump that cannot be replaced (here a folder in its place) stops the run
+// at its rename; the step's other temporaries go with it.
+TEST_F(UpgradeTest, AFailedRenameLeavesNoTemporaries) {
+  std::string folder = build("heroes_from_records");
+  open_game(folder);
+  ASSERT_TRUE(delete_file(game_lump("dt0")));
+  ASSERT_EQ(makedir(game_lump("dt0")), 0);
+  sink.clear();
+  upgrade(false);
+  EXPECT_TRUE(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write " + game_lump("dt0")) == 1);
+  testkit::ToolResult left = testkit::run_tool({"find", folder, "-name", "*.tmp"});
+  EXPECT_EQ(left.out, "");
+  EXPECT_FALSE(is_file(workingdir_file("heroes.reld")));
   gdtest::reset_through_gamedata();
 }
 
