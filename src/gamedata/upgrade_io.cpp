@@ -21,6 +21,8 @@ struct Pending {
   bool changed = false;
   bool resized = false;
   bool removed = false;
+  // Written by the document writer at the commit, in place of bytes.
+  RELOAD::DocPtr document;
 };
 
 // Keyed by path; the order of first change decides the order of renames.
@@ -135,7 +137,8 @@ bool commit(bool force_gen) {
     }
     if (p.removed) continue;
     Write w{path, path + (p.resized ? ".resize.tmp" : ".tmp")};
-    if (!write_temporary(w.temporary, p.bytes)) {
+    bool wrote = p.document ? SerializeBin(w.temporary, p.document.get()) : write_temporary(w.temporary, p.bytes);
+    if (!wrote) {
       delete_file_if_present(w.temporary);
       undo();
       forget_step();
@@ -196,16 +199,30 @@ bool lump_exists(const std::string& path) {
 void put_lump(const std::string& path, Bytes bytes, bool resized) {
   Pending& p = seen(path);
   p.bytes = std::move(bytes);
+  p.document.reset();
   p.removed = false;
   p.resized = p.resized || resized;
   note_change(path, p);
 }
 
+void put_document(const std::string& path, RELOAD::DocPtr doc) {
+  put_lump(path, {});
+  g_seen[path].document = std::move(doc);
+}
+
+// A lump only deleted is never read.
 void delete_lump(const std::string& path) {
-  Pending& p = seen(path);
+  auto it = g_seen.find(path);
+  if (it == g_seen.end()) {
+    if (!real_isfile(path)) return;
+    it = g_seen.emplace(path, Pending{}).first;
+    it->second.existed = true;
+  }
+  Pending& p = it->second;
   if (!p.existed && !p.changed) return;
   p.removed = true;
   p.bytes.clear();
+  p.document.reset();
   note_change(path, p);
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/reload.h"
+
 namespace upgrade_detail {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -25,6 +27,8 @@ const Bytes& lump_bytes(const std::string& path, bool* existed = nullptr);
 bool lump_exists(const std::string& path);
 // Replaces the file's bytes at this step's commit.
 void put_lump(const std::string& path, Bytes bytes, bool resized = false);
+// A document saved as the file at this step's commit.
+void put_document(const std::string& path, RELOAD::DocPtr doc);
 void delete_lump(const std::string& path);
 // Marks, written after the data.
 void mark_fixbit(std::int32_t bit, bool value = true);
@@ -92,6 +96,7 @@ void add_vehicle_data();
 void write_missing_font();
 void rewrite_default_palettes();
 void create_master_palettes();
+void convert_old_sprites();
 // General data: the table's rows by number.
 void run_general_row(std::int32_t row);
 void write_upgrader_version();

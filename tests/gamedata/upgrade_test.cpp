@@ -17,6 +17,7 @@
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/spritetypes.h"
 
 namespace {
 
@@ -28,9 +29,12 @@ testkit::ToolResult expect_tool(const std::vector<std::string>& args) {
   return testkit::run_tool(argv);
 }
 
-// The game in folder as the game loop hands it to the upgrade.
+// The game in folder as the game loop hands it to the upgrade, the
+// program's hooks and sprite types in place.
 void open_game(const std::string& folder) {
   gdtest::reset_through_gamedata();
+  install_gamedata_hooks();
+  init_sprite_type_table();
   game_session().working_folder = folder;
   game_session().archinym = read_archinym(folder);
   bload_into_array(game_lump("gen"), gen().items(), "general data missing");
@@ -72,8 +76,9 @@ class UpgradeTest : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.out;
     return folder;
   }
-  void upgrade_folder(const std::string& folder) {
+  void upgrade_folder(const std::string& folder, bool full = false) {
     open_game(folder);
+    if (full) upgrade_cmdline_option("full-upgrade");
     upgrade(false);
   }
   std::string diff(const std::string& a, const std::string& b) {
@@ -106,14 +111,21 @@ TEST_P(UpgradeCase, BecomesWhatItsRulesSay) {
 INSTANTIATE_TEST_SUITE_P(Built, UpgradeCase, ::testing::ValuesIn(expect_cases()),
                          [](const ::testing::TestParamInfo<ExpectCase>& param) { return param.param.name; });
 
+// A case of upgrade_expect.py and whether its runs are full upgrades.
+struct RunOf {
+  const char* name;
+  bool full;
+};
+
 TEST_F(UpgradeTest, TwiceEqualsOnce) {
-  for (const char* name : {"current", "resized", "general_wipe"}) {
-    SCOPED_TRACE(name);
-    std::string folder = build(name);
-    upgrade_folder(folder);
+  for (RunOf run : {RunOf{"current", false}, RunOf{"resized", false}, RunOf{"general_wipe", false},
+                    RunOf{"sprites_converted", true}}) {
+    SCOPED_TRACE(run.name);
+    std::string folder = build(run.name);
+    upgrade_folder(folder, run.full);
     std::string once = folder + ".once";
     testkit::run_tool({"cp", "-r", folder, once});
-    upgrade_folder(folder);
+    upgrade_folder(folder, run.full);
     EXPECT_EQ(diff(once, folder), "");
   }
   gdtest::reset_through_gamedata();
@@ -161,30 +173,36 @@ std::size_t fail_nth_write(int, const std::string&, std::size_t count) {
   return 0;
 }
 
+// Resized lumps, and the old sprite lumps deleted only after their
+// documents are on disk.
 TEST_F(UpgradeTest, AFailedWriteChangesNothingAndTheNextRunFinishes) {
-  std::string clean = build("resized");
-  upgrade_folder(clean);
-  ASSERT_NE(diff(clean + ".orig", clean), "");
-  g_folder = dir.file("fault");
-  g_snapshot = dir.file("at_fault");
-  for (g_fail_at = 1;; g_fail_at++) {
-    SCOPED_TRACE(g_fail_at);
-    testkit::run_tool({"rm", "-rf", g_folder, g_snapshot});
-    testkit::run_tool({"cp", "-r", clean + ".orig", g_folder});
-    g_write_count = 0;
-    g_failed = false;
-    open_game(g_folder);
-    sink.clear();
-    set_file_write_fault(fail_nth_write);
-    upgrade(false);
-    set_file_write_fault(nullptr);
-    if (!g_failed) break;
-    EXPECT_TRUE(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write ") == 1);
-    EXPECT_EQ(diff(g_snapshot, g_folder), "");
-    upgrade_folder(g_folder);
-    EXPECT_EQ(diff(clean, g_folder), "");
+  for (RunOf run : {RunOf{"resized", false}, RunOf{"sprites_converted", true}}) {
+    SCOPED_TRACE(run.name);
+    std::string clean = build(run.name);
+    upgrade_folder(clean, run.full);
+    ASSERT_NE(diff(clean + ".orig", clean), "");
+    g_folder = dir.file("fault");
+    g_snapshot = dir.file("at_fault");
+    for (g_fail_at = 1;; g_fail_at++) {
+      SCOPED_TRACE(g_fail_at);
+      testkit::run_tool({"rm", "-rf", g_folder, g_snapshot});
+      testkit::run_tool({"cp", "-r", clean + ".orig", g_folder});
+      g_write_count = 0;
+      g_failed = false;
+      open_game(g_folder);
+      if (run.full) upgrade_cmdline_option("full-upgrade");
+      sink.clear();
+      set_file_write_fault(fail_nth_write);
+      upgrade(false);
+      set_file_write_fault(nullptr);
+      if (!g_failed) break;
+      EXPECT_TRUE(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write ") == 1);
+      EXPECT_EQ(diff(g_snapshot, g_folder), "");
+      upgrade_folder(g_folder, run.full);
+      EXPECT_EQ(diff(clean, g_folder), "");
+    }
+    EXPECT_GT(g_fail_at, 10);
   }
-  EXPECT_GT(g_fail_at, 10);
   gdtest::reset_through_gamedata();
 }
 
