@@ -22,6 +22,7 @@
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/upgrade.h"
+#include "graphics/spritecache.h"
 #include "graphics/spritetypes.h"
 
 namespace {
@@ -39,6 +40,7 @@ void fresh_copy(const builtgame::Game& game) {
 
 void upgrade_copy(builtgame::Game& game, bool full) {
   reset_gamedata_state();
+  install_sprite_cache_hooks();
   install_gamedata_hooks();
   if (full) upgrade_cmdline_option("full-upgrade");
   game_session().working_folder = work_folder(game);

@@ -17,6 +17,7 @@
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/spritecache.h"
 #include "graphics/spritetypes.h"
 
 namespace {
@@ -33,6 +34,7 @@ testkit::ToolResult expect_tool(const std::vector<std::string>& args) {
 // program's hooks and sprite types in place.
 void open_game(const std::string& folder) {
   gdtest::reset_through_gamedata();
+  install_sprite_cache_hooks();
   install_gamedata_hooks();
   init_sprite_type_table();
   game_session().working_folder = folder;
