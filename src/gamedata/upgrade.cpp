@@ -117,7 +117,7 @@ const UpgradeRow kRows[] = {
     {24, false, nullptr, resize_later_kinds},
     {25, false, nullptr, add_default_ui_colours},
     {26, false, nullptr, rewrite_default_palettes},
-    {27, true, nullptr, nullptr},
+    {27, true, nullptr, convert_old_sprites},
     {28, false, nullptr, [] { run_general_row(28); }},
     {29, false, nullptr, zero_ammunition_data},
     {30, false, nullptr, reset_hero_hand_points},

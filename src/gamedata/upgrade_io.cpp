@@ -208,19 +208,24 @@ void put_lump(const std::string& path, Bytes bytes, bool resized) {
   note_change(path, p);
 }
 
+void put_document(const std::string& path, RELOAD::DocPtr doc) {
+  put_lump(path, {});
+  g_seen[path].document = std::move(doc);
+}
+
+// A lump only deleted is never read.
 void delete_lump(const std::string& path) {
-  Pending& p = seen(path);
+  auto it = g_seen.find(path);
+  if (it == g_seen.end()) {
+    if (!real_isfile(path)) return;
+    it = g_seen.emplace(path, Pending{}).first;
+    it->second.existed = true;
+  }
+  Pending& p = it->second;
   if (!p.existed && !p.changed) return;
   p.removed = true;
   p.bytes.clear();
-  note_change(path, p);
-}
-
-void put_document(const std::string& path, RELOAD::DocPtr document) {
-  Pending& p = seen(path);
-  p.document = std::move(document);
-  p.bytes.clear();
-  p.removed = false;
+  p.document.reset();
   note_change(path, p);
 }
 

@@ -27,9 +27,9 @@ const Bytes& lump_bytes(const std::string& path, bool* existed = nullptr);
 bool lump_exists(const std::string& path);
 // Replaces the file's bytes at this step's commit.
 void put_lump(const std::string& path, Bytes bytes, bool resized = false);
+// A document saved as the file at this step's commit.
+void put_document(const std::string& path, RELOAD::DocPtr doc);
 void delete_lump(const std::string& path);
-// Replaces the file with the document, serialized at this step's commit.
-void put_document(const std::string& path, RELOAD::DocPtr document);
 // Marks, written after the data.
 void mark_fixbit(std::int32_t bit, bool value = true);
 void mark_binsize(std::int32_t kind, std::int32_t size);
@@ -99,6 +99,7 @@ void add_default_ui_colours();
 void write_missing_font();
 void rewrite_default_palettes();
 void create_master_palettes();
+void convert_old_sprites();
 // General data: the table's rows by number.
 void run_general_row(std::int32_t row);
 void write_upgrader_version();

@@ -7,6 +7,7 @@ printed and the exit status is 1. `list` names the cases.
 
 Standard library only, plus the test-game builder's own readers."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -19,6 +20,7 @@ from testgame.binary import node, tree_lines, words_to_bytes, put_word_string, g
 from testgame.binary import put_float, get_float  # noqa: E402
 from testgame.general import CURBINSIZE, LEGACY_BINSIZE, DEFAULT_FIXBITS  # noqa: E402
 from testgame.oldforms import password_hash  # noqa: E402
+from testgame.sprites import OLD_TYPES, old_sprite, old_defpal, mxs_page, read_rgfx  # noqa: E402
 
 LOG, DEBUG, NOTIFY, ERROR_LINE, ERROR_SCREEN, FATAL = 1, 3, 4, 5, 7, 9
 START_LINES = ["Partial game data upgrade...", "No detailed editor version info.",
@@ -880,6 +882,93 @@ def master_palette_default(r):
     r.expect(".mas", read_dump_form(r.data(".mas"))[1], [c >> 2 for c in data[4:]])
 
 
+# Row 27: each document made from the old lumps of its types, in this order.
+CONVERTED = [("heroes.rgfx", [0]), ("enemies.rgfx", [1, 2, 3]), ("walkabouts.rgfx", [4]), ("weapons.rgfx", [5]),
+             ("attacks.rgfx", [6]), ("portraits.rgfx", [8]), ("boxborders.rgfx", [7])]
+OLD_LUMP = re.compile(r"demo\.(pt\d|mxs)")
+
+
+def expect_sets(r, name, want_sets, want_keys):
+    version, sets, keys = read_rgfx(r.data(name))
+    r.expect(name + " version", version, 1)
+    r.expect(name + " set numbers", sorted(sets), sorted(want_sets))
+    r.expect(name + " backcompat_ids", keys, want_keys)
+    for n in sorted(set(sets) & set(want_sets)):
+        got, want = sets[n], want_sets[n]
+        for field in ("w", "h", "bits", "format", "defpal", "info"):
+            r.expect("%s set %d %s" % (name, n, field), got[field], want[field])
+        r.expect("%s set %d frame ids" % (name, n), [i for i, _ in got["frames"]], [i for i, _ in want["frames"]])
+        for (i, image), (_, want_image) in zip(got["frames"], want["frames"]):
+            bad = [p for p in range(max(len(image), len(want_image))) if image[p:p + 1] != want_image[p:p + 1]]
+            r.expect_true("%s set %d frame %d: %d of %d pixels differ, the first at %s" %
+                          (name, n, i, len(bad), len(want_image), bad[:1]), not bad)
+
+
+def old_sets(sources, records):
+    """The sets of the old lumps in their document: the enemy sizes one after
+    the other from 0, each under its old number in backcompat_ids."""
+    sets, keys = {}, {}
+    for s in sources:
+        caption, w, h, ids = OLD_TYPES[s]
+        for j in range(records):
+            n = len(sets)
+            sets[n] = dict(w=w, h=h, bits=8, format=0, defpal=old_defpal(s, j),
+                           info=("%s %d" % (caption, n)).encode() if len(sources) > 1 else None,
+                           frames=[(i, old_sprite(s, j, f)) for f, i in enumerate(ids)])
+            if len(sources) > 1:
+                keys[1000000 * s + j] = n
+    return sets, keys
+
+
+def backdrop_sets(r):
+    """Row 2 has filled a part page out with zeros; an empty lump is one page."""
+    data = r.data(".mxs", orig=True)
+    data += bytes(-len(data) % 64000)
+    return {i: dict(w=320, h=200, bits=8, format=0, defpal=None, info=None, frames=[(0, mxs_page(data, i))])
+            for i in range(max(1, len(data) // 64000))}
+
+
+def converted(records):
+    def check(r):
+        r.expect("messages", [m for m in r.rpgfix() if m.startswith("Converting")],
+                 ["Converting sprites to " + name for name, _ in CONVERTED] + ["Converting backdrops to backdrops.rgfx"])
+        r.expect("old lumps left", sorted(n for n in os.listdir(r.folder) if OLD_LUMP.fullmatch(n)), [])
+        for name, sources in CONVERTED:
+            expect_sets(r, name, *old_sets(sources, records))
+        pages = backdrop_sets(r)
+        expect_sets(r, "backdrops.rgfx", pages, {})
+        r.words({220: 3 * records - 1, 100: len(pages)})
+        for what in [".pt%d-.pt%d" % (s[0], s[-1]) for _, s in CONVERTED] + [r.path(".mxs")]:
+            r.expect_true("no conversion line for " + what,
+                          any(t.startswith("Read and converted %s in " % what) and t.endswith("ms")
+                              for lv, t in r.log if lv == LOG))
+    return check
+
+
+def old_lumps_kept(r):
+    r.expect("messages", [m for m in r.rpgfix() if m.startswith("Converting")], [])
+    for n in os.listdir(r.orig):
+        if OLD_LUMP.fullmatch(n):
+            r.expect_true(n + " is gone", r.exists(n[len("demo"):]))
+    r.expect("documents made", [n for n, _ in CONVERTED if r.exists(n)], [])
+
+
+def old_lumps_deleted(r):
+    r.expect("messages", [m for m in r.rpgfix() if m.startswith("Converting")], [])
+    r.expect("old lumps left", sorted(n for n in os.listdir(r.folder) if OLD_LUMP.fullmatch(n)), [])
+    for name in [n for n, _ in CONVERTED] + ["backdrops.rgfx"]:
+        r.expect(name + " changed", r.data(name) == r.data(name, orig=True), True)
+
+
+def mxs_empty(r):
+    r.expect("messages", [m for m in r.rpgfix() if m.startswith("Converting")],
+             ["Converting backdrops to backdrops.rgfx"])
+    r.logged(ERROR_LINE, "frame_load_mxs: wanted page 0; %s is only 0 bytes" % r.path(".mxs"))
+    expect_sets(r, "backdrops.rgfx", {0: dict(w=320, h=200, bits=8, format=0, defpal=None, info=None,
+                                              frames=[(0, bytes(64000))])}, {})
+    r.expect_true(".mxs left", not r.exists(".mxs"))
+
+
 CASES = {
     "current": ([], current),
     "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
@@ -980,6 +1069,15 @@ CASES["heroes_resists_4_elements"] = (fixbits_without(15) + ["--omit", "heroes.r
 CASES["heroes_portraits"] = (fixbits_without(10), heroes_upgraded(True, False, False))
 CASES["heroes_from_reld"] = (fixbits_without(10, 15), heroes_upgraded(True, True, False))
 CASES["stun_full"] = (CASES["stun_partial"][0], stun(True))
+OLD_SPRITES = ["--pt", "3", "--mxs", "1", "--extra", ".mxs:36000"]
+CASES["sprites_converted"] = (OLD_SPRITES, converted(3))
+RUNS["sprites_converted"] = ["full"]
+CASES["sprites_partial"] = (OLD_SPRITES, old_lumps_kept)
+CASES["sprites_documents_there"] = (sum((["--set-word", ".pt%d:0=1" % t] for t in range(9)), []) +
+                                    ["--text", ".mxs=x"], old_lumps_deleted)
+RUNS["sprites_documents_there"] = ["full"]
+CASES["mxs_empty"] = (["--mxs", "1", "--empty", ".mxs"], mxs_empty)
+RUNS["mxs_empty"] = ["full"]
 for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))
 

@@ -17,6 +17,8 @@
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/spritecache.h"
+#include "graphics/spritetypes.h"
 
 namespace {
 
@@ -28,10 +30,13 @@ testkit::ToolResult expect_tool(const std::vector<std::string>& args) {
   return testkit::run_tool(argv);
 }
 
-// The game in folder as the game loop hands it to the upgrade.
+// The game in folder as the game loop hands it to the upgrade, the
+// program's hooks and sprite types in place.
 void open_game(const std::string& folder) {
   gdtest::reset_through_gamedata();
+  install_sprite_cache_hooks();
   install_gamedata_hooks();
+  init_sprite_type_table();
   game_session().working_folder = folder;
   game_session().archinym = read_archinym(folder);
   bload_into_array(game_lump("gen"), gen().items(), "general data missing");
@@ -73,8 +78,9 @@ class UpgradeTest : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.out;
     return folder;
   }
-  void upgrade_folder(const std::string& folder) {
+  void upgrade_folder(const std::string& folder, bool full = false) {
     open_game(folder);
+    if (full) upgrade_cmdline_option("full-upgrade");
     upgrade(false);
   }
   std::string diff(const std::string& a, const std::string& b) {
@@ -83,7 +89,7 @@ class UpgradeTest : public ::testing::Test {
   }
   // Fails the case's n-th write for every n up to the last one its upgrade
   // makes (more than fewest).
-  void fail_every_write(const std::string& name, int fewest);
+  void fail_every_write(const std::string& name, int fewest, bool full = false);
   testkit::TempDir dir;
   testkit::MessageSinkScope sink;
 };
@@ -110,14 +116,21 @@ TEST_P(UpgradeCase, BecomesWhatItsRulesSay) {
 INSTANTIATE_TEST_SUITE_P(Built, UpgradeCase, ::testing::ValuesIn(expect_cases()),
                          [](const ::testing::TestParamInfo<ExpectCase>& param) { return param.param.name; });
 
+// A case of upgrade_expect.py and whether its runs are full upgrades.
+struct RunOf {
+  const char* name;
+  bool full;
+};
+
 TEST_F(UpgradeTest, TwiceEqualsOnce) {
-  for (const char* name : {"current", "resized", "general_wipe"}) {
-    SCOPED_TRACE(name);
-    std::string folder = build(name);
-    upgrade_folder(folder);
+  for (RunOf run : {RunOf{"current", false}, RunOf{"resized", false}, RunOf{"general_wipe", false},
+                    RunOf{"sprites_converted", true}}) {
+    SCOPED_TRACE(run.name);
+    std::string folder = build(run.name);
+    upgrade_folder(folder, run.full);
     std::string once = folder + ".once";
     testkit::run_tool({"cp", "-r", folder, once});
-    upgrade_folder(folder);
+    upgrade_folder(folder, run.full);
     EXPECT_EQ(diff(once, folder), "");
   }
   gdtest::reset_through_gamedata();
@@ -165,9 +178,10 @@ std::size_t fail_nth_write(int, const std::string&, std::size_t count) {
   return 0;
 }
 
-void UpgradeTest::fail_every_write(const std::string& name, int fewest) {
+void UpgradeTest::fail_every_write(const std::string& name, int fewest, bool full) {
+  SCOPED_TRACE(name);
   std::string clean = build(name);
-  upgrade_folder(clean);
+  upgrade_folder(clean, full);
   ASSERT_NE(diff(clean + ".orig", clean), "");
   g_folder = dir.file("fault");
   g_snapshot = dir.file("at_fault");
@@ -178,6 +192,7 @@ void UpgradeTest::fail_every_write(const std::string& name, int fewest) {
     g_write_count = 0;
     g_failed = false;
     open_game(g_folder);
+    if (full) upgrade_cmdline_option("full-upgrade");
     sink.clear();
     set_file_write_fault(fail_nth_write);
     upgrade(false);
@@ -185,14 +200,17 @@ void UpgradeTest::fail_every_write(const std::string& name, int fewest) {
     if (!g_failed) break;
     EXPECT_TRUE(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write ") == 1);
     EXPECT_EQ(diff(g_snapshot, g_folder), "");
-    upgrade_folder(g_folder);
+    upgrade_folder(g_folder, full);
     EXPECT_EQ(diff(clean, g_folder), "");
   }
   EXPECT_GT(g_fail_at, fewest);
 }
 
+// Resized lumps, and the old sprite lumps deleted only after their
+// documents are on disk.
 TEST_F(UpgradeTest, AFailedWriteChangesNothingAndTheNextRunFinishes) {
   fail_every_write("resized", 10);
+  fail_every_write("sprites_converted", 10, true);
   gdtest::reset_through_gamedata();
 }
 

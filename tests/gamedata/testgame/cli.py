@@ -35,6 +35,8 @@ old and damaged forms, for the upgrade:
   --extra LUMP:N               append N bytes 0x11 to a lump; repeatable
   --empty LUMP                 make a lump empty; repeatable
   --mxs PAGES                  backdrops in the old .mxs lump instead of backdrops.rgfx
+  --pt RECORDS                 sprite types 0-8 in the old 4-bit lumps .pt0-.pt8 instead of
+                               their rgfx documents, RECORDS sets each with default palettes
   --fill LUMP:BYTE             every byte of a lump set to BYTE; repeatable
   --set-word LUMP:INDEX=VALUE  one 16-bit word of a lump (from its start; bN: at byte N), the
                                lump made when missing; repeatable

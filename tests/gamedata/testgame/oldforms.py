@@ -7,6 +7,7 @@ import re
 import struct
 from .binary import read_dump_form, dump_form, read_document, node, document, words_to_bytes
 from .general import CURBINSIZE
+from . import sprites
 
 PASSWORD_FORMS = ["pw2", "pw3", "old"]
 PW_ROTATION = 3
@@ -83,6 +84,26 @@ def with_tiles_158(data):
     return bytes(data)
 
 
+# The count word of each old sprite type, .pt0 to .pt8.
+PT_COUNT_WORDS = [26, 27, 28, 29, 30, 31, 32, 83, 84]
+PT_RGFX = ["heroes.rgfx", "enemies.rgfx", "walkabouts.rgfx", "weapons.rgfx", "attacks.rgfx", "boxborders.rgfx",
+           "portraits.rgfx"]
+
+
+def with_old_sprites(records, a, words, out, order):
+    """Every old sprite type in its .pt lump with `records` sets and as many
+    default palettes, in place of the graphics documents; no type-10 sets."""
+    for name in PT_RGFX:
+        out.pop(name, None)
+    for t in range(9):
+        out[a + ".pt%d" % t] = sprites.pt_lump(t, records)
+        order.append(a + ".pt%d" % t)
+        out["defpal%d.bin" % t] = words_to_bytes([sprites.old_defpal(t, j) for j in range(records)])
+        words[PT_COUNT_WORDS[t]] = records - 1
+    words[220] = 0
+    return words
+
+
 def lump_name(game_archinym, name):
     return game_archinym + name if name.startswith(".") else name
 
@@ -94,12 +115,19 @@ def apply(args, lumps):
     gen_name = a + ".gen"
     head, words = read_dump_form(out[gen_name])
     words = [w & 0xFFFF for w in words]
+    if args.pt is not None:
+        words = with_old_sprites(args.pt, a, words, out, order)
     for setting in args.gen:
         w, _, v = setting.partition("=")
         words[int(w)] = int(v) & 0xFFFF
     if args.password is not None:
         store_password(words, args.password_form, args.password)
     out[gen_name] = dump_form(words, head[3])
+    # before the changes below, which may apply to it
+    if args.mxs is not None:
+        out.pop("backdrops.rgfx", None)
+        out[a + ".mxs"] = bytes((i * 7) & 0xFF for i in range(64000)) * args.mxs
+        order.append(a + ".mxs")
     for setting in args.extra:
         name, _, count = setting.rpartition(":")
         out[lump_name(a, name)] += bytes([0x11]) * int(count)
@@ -138,10 +166,6 @@ def apply(args, lumps):
         for n in order:
             if re.fullmatch(re.escape(a) + r"\.t\d\d", n):
                 out[n] = with_tiles_158(out[n])
-    if args.mxs is not None:
-        out.pop("backdrops.rgfx", None)
-        out[a + ".mxs"] = bytes((i * 7) & 0xFF for i in range(64000)) * args.mxs
-        order.append(a + ".mxs")
     if args.editor_revision is not None:
         root = read_document(out["general.reld"])
         root.children.append(node("editor_version", "MAVERLIN editor",
@@ -158,6 +182,7 @@ def add_options(p):
     p.add_argument("--extra", action="append", default=[], metavar="LUMP:N")
     p.add_argument("--empty", action="append", default=[], metavar="LUMP")
     p.add_argument("--mxs", type=int, default=None, metavar="PAGES")
+    p.add_argument("--pt", type=int, default=None, metavar="RECORDS")
     p.add_argument("--fill", action="append", default=[], metavar="LUMP:BYTE")
     p.add_argument("--set-word", action="append", default=[], metavar="LUMP:INDEX=VALUE")  # or LUMP:bOFFSET
     p.add_argument("--text", action="append", default=[], metavar="LUMP=TEXT")

@@ -241,3 +241,74 @@ FIXTURES = {
     "animations": lambda: rgfx_root(node("spritesets", None, animated_set()),
                                     node("animations", None, anim("idle", None, ("frame", 1)))),
 }
+
+
+# The old 4-bit sprite lumps .pt0-.pt8: type: (name, width, height, frame ids).
+OLD_TYPES = {
+    0: TYPES[0][1:],
+    1: ("Small Enemy", 34, 34, [0]),
+    2: ("Medium Enemy", 50, 50, [0]),
+    3: ("Large Enemy", 80, 80, [0]),
+    4: TYPES[4][1:],
+    5: TYPES[5][1:],
+    6: TYPES[6][1:],
+    7: TYPES[7][1:],
+    8: TYPES[8][1:],
+}
+
+
+def old_sprite(sprite_type, record, frame):
+    """Colours 0-15, row by row, in a pattern that tells rows, columns, sets
+    and frames apart."""
+    _, w, h, _ = OLD_TYPES[sprite_type]
+    return bytes(((x * 3) ^ (y * 5)) + record * 7 + frame * 11 + sprite_type & 15 for y in range(h) for x in range(w))
+
+
+def old_defpal(sprite_type, record):
+    return 10 * sprite_type + record + 1
+
+
+def pt_lump(sprite_type, records):
+    """Each frame column by column, left to right; two pixels a byte, the
+    upper (even row) in the high nibble."""
+    _, w, h, ids = OLD_TYPES[sprite_type]
+    out = bytearray()
+    for rec in range(records):
+        for f in range(len(ids)):
+            px = old_sprite(sprite_type, rec, f)
+            for x in range(w):
+                for y in range(0, h, 2):
+                    out.append(px[y * w + x] << 4 | px[(y + 1) * w + x])
+    return bytes(out)
+
+
+def mxs_page(data, page):
+    """Page of an .mxs lump, row by row: four planes of 200 rows of 80, plane
+    k holding the pixels whose x mod 4 is k."""
+    p = data[64000 * page:64000 * (page + 1)].ljust(64000, b"\0")
+    return bytes(p[16000 * (x % 4) + 80 * y + x // 4] for y in range(200) for x in range(320))
+
+
+def read_rgfx(data):
+    """(version, {set number: set}, {backcompat key: idx}) of an rgfx
+    document; a set is a dict of w, h, bits, frames [(id, image)], defpal
+    (None when absent) and info."""
+    from .binary import read_document
+
+    def child(n, name, default=None):
+        found = [c for c in n.children if c.name == name.encode()]
+        return found[0] if found else default
+
+    def value(n, name, default=None):
+        c = child(n, name)
+        return default if c is None else c.value
+    root = read_document(data)
+    sets = {}
+    for s in child(root, "spritesets").children:
+        fs = child(s, "frameset")
+        sets[s.value] = dict(w=value(fs, "w"), h=value(fs, "h"), bits=value(fs, "bits"), format=value(fs, "format"),
+                             frames=[(value(f, "id"), value(f, "image")) for f in fs.children if f.name == b"frame"],
+                             defpal=value(s, "defpal"), info=value(s, "info"))
+    ids = child(root, "backcompat_ids")
+    keys = {k.value: value(k, "idx") for k in ids.children} if ids is not None else {}
+    return value(root, "version"), sets, keys
