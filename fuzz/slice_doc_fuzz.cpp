@@ -1,8 +1,10 @@
 // libFuzzer target for slice documents: every input is read as a RELD
 // document and its root loaded as a slice tree (with handles, as a save
 // game does), then saved, loaded and saved again, which must give the same
-// node tree. A handle slot outside the range the handle table takes must
-// never reach it.
+// node tree. Loaded from the file, where the keys are matched through the
+// document's name codes, it must give the same tree as loaded from the
+// node. A handle slot outside the range the handle table takes must never
+// reach it.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -77,13 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DocPtr doc(LOADDOCUMENT(s.input, LOAD_WHOLE_TREE));
   if (!doc) return 0;
   Slice* first = NewSlice(nullptr);
+  // The context a file's load gives, so that both save the same keys.
+  first->Context = new SLICECOLLECTIONCONTEXT();
   SliceLoadFromNode(first, DocumentRoot(doc.get()), true);
   DocPtr once = saved(first);
+  Slice* from_file = NewSlice(nullptr);
+  SliceLoadFromFile(from_file, s.input, true);
+  if (!EXT::CompareNodes(DocumentRoot(once.get()), DocumentRoot(saved(from_file).get()), true, false)) std::abort();
   Slice* second = NewSlice(nullptr);
   SliceLoadFromNode(second, DocumentRoot(once.get()), true);
   DocPtr twice = saved(second);
   if (!EXT::CompareNodes(DocumentRoot(once.get()), DocumentRoot(twice.get()), true, false)) std::abort();
-  for (Slice* sl : {first, second}) {
+  for (Slice* sl : {first, from_file, second}) {
     for (Slice* w = sl; w; w = NextSliceInTree(w, sl)) w->TableSlot = 0;
     DeleteSlice(sl);
   }

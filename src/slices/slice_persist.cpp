@@ -141,11 +141,12 @@ std::span<const NameCodeEntry> key_codes() {
 // The document being loaded with the key codes registered.
 const ReloadDocument* g_coded = nullptr;
 
+// A file's name table may list a name twice, and only the first entry of
+// a name gets its code: a child without one is matched by its name.
 int child_key_id(ReloadNode* ch, bool coded) {
   if (coded) {
     int code = NodeNameCode(ch);
     if (code >= 1 && code <= kKeyCount) return code - 1;
-    if (code == 0) return -1;
   }
   return key_id(NodeName(ch));
 }

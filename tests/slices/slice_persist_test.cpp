@@ -397,4 +397,78 @@ TEST_F(SlicePersist, FilesRoundTripAndRefuseWithoutChangingTheSlice) {
   DeleteSlice(fresh);
 }
 
+// A RELD file written by hand: its name table may hold a name twice, which
+// our writer never does, and each node refers to the entry it likes.
+struct RawNode {
+  int name;
+  int kind;  // 0 none, 1 an 8-bit integer, 6 a string
+  std::string text;
+  int value = 0;
+  std::vector<RawNode> children;
+};
+void put_raw(testkit::Bytes& out, const RawNode& n) {
+  testkit::Bytes body;
+  testkit::put_u8(body, static_cast<std::uint8_t>(n.name));  // below 64: one varint byte
+  testkit::put_u8(body, static_cast<std::uint8_t>(n.kind));
+  if (n.kind == 1) testkit::put_u8(body, static_cast<std::uint8_t>(n.value));
+  if (n.kind == 6) {
+    testkit::put_u8(body, static_cast<std::uint8_t>(n.text.size()));
+    testkit::put_text(body, n.text);
+  }
+  testkit::put_u8(body, static_cast<std::uint8_t>(n.children.size()));
+  for (const RawNode& c : n.children) put_raw(body, c);
+  testkit::put_le32(out, static_cast<std::uint32_t>(body.size()));
+  out.insert(out.end(), body.begin(), body.end());
+}
+testkit::Bytes raw_document(const RawNode& root, const std::vector<std::string>& names) {
+  testkit::Bytes nodes;
+  put_raw(nodes, root);
+  testkit::Bytes out = testkit::bytes_of("RELD");
+  testkit::put_u8(out, 1);
+  testkit::put_le32(out, 13);
+  testkit::put_le32(out, static_cast<std::uint32_t>(13 + nodes.size()));
+  out.insert(out.end(), nodes.begin(), nodes.end());
+  testkit::put_u8(out, static_cast<std::uint8_t>(names.size()));
+  for (const std::string& name : names) {
+    testkit::put_u8(out, static_cast<std::uint8_t>(name.size()));
+    testkit::put_text(out, name);
+  }
+  return out;
+}
+
+TEST_F(SlicePersist, AFileLoadsAsItsDocumentDoesWhenItsNameTableRepeatsAName) {
+  // Names 1 to 5, then the same five again as 6 to 10; the nodes use the
+  // second copies but for the root's type.
+  const std::vector<std::string> names = {"w", "type", "s", "children", "x", "w", "type", "s", "children", "x"};
+  RawNode child{0, 0, "", 0, {{7, 6, "Text", 0, {}}, {8, 6, "hi", 0, {}}, {10, 1, "", 3, {}}}};
+  RawNode root{0, 0, "", 0, {{6, 1, "", 12, {}}, {2, 6, "Container", 0, {}}, {9, 0, "", 0, {child}}}};
+  testkit::TempDir dir;
+  const std::string file = dir.file("repeated.reld");
+  ASSERT_TRUE(testkit::write_file(file, raw_document(root, names)));
+
+  DocPtr doc(LOADDOCUMENT(file, LOAD_WHOLE_TREE));
+  ASSERT_NE(doc, nullptr);
+  Slice* by_node = NewSlice(nullptr);
+  SliceLoadFromNode(by_node, DocumentRoot(doc.get()));
+  ASSERT_EQ(by_node->NumChildren, 1);
+  EXPECT_EQ(by_node->Size.x, 12);
+  EXPECT_EQ(by_node->FirstChild->SliceType, slText);
+  EXPECT_EQ(by_node->FirstChild->Pos.x, 3);
+
+  Slice* by_file = NewSlice(nullptr);
+  SliceLoadFromFile(by_file, file);
+  EXPECT_TRUE(sink_.empty()) << sink_.messages().front().text;
+  Doc a, b;
+  SliceSaveToNode(by_node, a.root);
+  SliceSaveToNode(by_file, b.root);
+  EXPECT_EQ(keys_of(a.root), keys_of(b.root));
+  ASSERT_EQ(by_file->NumChildren, 1);
+  Doc ca, cb;
+  SliceSaveToNode(by_node->FirstChild, ca.root);
+  SliceSaveToNode(by_file->FirstChild, cb.root);
+  EXPECT_EQ(keys_of(ca.root), keys_of(cb.root));
+  DeleteSlice(by_node);
+  DeleteSlice(by_file);
+}
+
 }  // namespace
