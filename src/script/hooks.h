@@ -9,8 +9,8 @@
 
 struct ScriptRunHooks {
   // The stuck-script check, run at every interrupt_every-th loop pass (the
-  // passes count on across loops and scripts, so the loops themselves only
-  // count); true when it stopped the script. Default: false.
+  // interpreter counts the passes on across loops and scripts); true when
+  // it stopped the script. Default: false.
   bool (*script_interrupt)() = nullptr;
   // At least 1. Default: 1.
   std::int32_t interrupt_every = 1;
