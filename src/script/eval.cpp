@@ -109,7 +109,14 @@ inline void pop_args(std::int32_t argc) {
 
 inline bool is_flow(const std::int32_t* n, std::int32_t id) { return n[0] == tyflow && n[1] == id; }
 
-bool interrupted() { return script_run_hooks().script_interrupt(); }
+bool run_interrupt_check() {
+  g.loop_passes = 0;
+  return script_run_hooks().script_interrupt();
+}
+
+inline bool interrupted() {
+  return ++g.loop_passes >= script_run_hooks().interrupt_every && run_interrupt_check();
+}
 
 // A while loop with a record (s at its node, no argument done), run as one
 // loop: its condition and statements are one program, so nothing but the
@@ -128,22 +135,33 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   const std::int32_t frame0 = s.frames[0];
   std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
   Args args{g.args[0], g.args[1]};
+  // The pass count lives here between checks and in g whenever the walk or
+  // the check may see it; only the check may change the hooks.
+  std::int32_t passes = g.loop_passes;
+  std::int32_t every = hooks.interrupt_every;
   for (;;) {
     const std::int32_t c = run(rec + kOps, base, args);
-    g.args[0] = args.a0;
-    g.args[1] = args.a1;
-    g.return_value = 0;
     if (c == 0) {
+      g.args[0] = args.a0;
+      g.args[1] = args.a1;
+      g.return_value = 0;
+      g.loop_passes = passes;
       s.curargn = 1;
       pop_to_parent_node(s);
       return true;
     }
+    if (++passes < every) continue;
+    g.args[0] = args.a0;
+    g.args[1] = args.a1;
+    g.return_value = 0;
     g.stack.data[top0] = c;
     g.stack.data[top0 + 1] = 0;
     g.stack.top = top0 + 2;
     s.curargn = 2;
     s.state = stnextstep;
-    if (hooks.script_interrupt()) return true;
+    if (run_interrupt_check()) return true;
+    passes = g.loop_passes;
+    every = hooks.interrupt_every;
     drop(2);
     s.curargn = 0;
     s.state = stdoarg;
@@ -597,3 +615,5 @@ void stnext() {
 }
 
 }  // namespace interp
+
+bool loop_pass_interrupted() { return interp::interrupted(); }

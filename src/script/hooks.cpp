@@ -19,7 +19,7 @@ std::tm system_local_time() {
 }
 
 constexpr ScriptRunHooks kDefaultHooks{
-    no,  no_break, no, no, nobody_walking, no, no, npc_gone, zero, no, zero, end_with_zero, end_with_zero,
+    no, 1, no_break, no, no, nobody_walking, no, no, npc_gone, zero, no, zero, end_with_zero, end_with_zero,
     no,  zero,    system_local_time, gfx_timer};
 
 ScriptRunHooks g_hooks = kDefaultHooks;

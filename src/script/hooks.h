@@ -8,9 +8,12 @@
 #include <ctime>
 
 struct ScriptRunHooks {
-  // The stuck-script check at each loop pass; true when it stopped the
-  // script. Default: false.
+  // The stuck-script check, run at every interrupt_every-th loop pass (the
+  // interpreter counts the passes on across loops and scripts); true when
+  // it stopped the script. Default: false.
   bool (*script_interrupt)() = nullptr;
+  // At least 1. Default: 1.
+  std::int32_t interrupt_every = 1;
   // The debugger's break check: reason 1 before a decision step, 2 after a
   // built-in command has finished, 5 when a for loop begins another pass.
   // Default: nothing.

@@ -31,6 +31,8 @@ struct State {
   std::int32_t return_value = 0;
   bool inside = false;
   std::int32_t continue_interpreting = 0;
+  // Loop passes since the stuck-script check last ran.
+  std::int32_t loop_passes = 0;
   IntStack stack;
 };
 

@@ -138,6 +138,11 @@ void end_current_fibre();
 // Drops every instance (used by kill_all_scripts).
 void drop_all_script_instances();
 
+// One loop pass's share of the stuck-script check: the check runs at every
+// interrupt_every-th pass of the walk and the pre-decoded loops alike. True
+// when it stopped the script.
+bool loop_pass_interrupted();
+
 // Runs math function id of the current node on command_args().
 void script_math(std::int32_t id);
 

@@ -38,6 +38,7 @@ constexpr int32_t kCancel = -9, kUse = -6, kUp = -2, kDown = -3;
 constexpr double kFrameMs = 55;
 constexpr double kQuietSeconds = 1.1;
 constexpr double kPollSeconds = 0.1;
+// Loop passes between checks: the clock is read only at those.
 constexpr int32_t kPollEvery = 250;
 
 int32_t page_width() {
@@ -63,7 +64,6 @@ bool backend_keypress() { return INTERRUPTING_KEYPRESS(); }
 const ScriptDialogHooks kDefaultHooks{least_menu, no_help, nothing, not_linked, nothing, backend_keypress};
 ScriptDialogHooks g_hooks = kDefaultHooks;
 
-int32_t g_poll_count = 0;
 double g_next_check = 0;
 bool g_ignore_next = false;
 int32_t g_debug_mode = 0;
@@ -242,8 +242,6 @@ void script_error_dialog(const std::string& message, int32_t level) {
 }
 
 bool script_interrupt() {
-  if (++g_poll_count < kPollEvery) return false;
-  g_poll_count = 0;
   const double t = now();
   if (t <= g_next_check) return false;
   if (!g_hooks.interrupting_keypress()) {
@@ -296,12 +294,12 @@ void install_script_dialogs() {
   set_script_engine_hooks(e);
   ScriptRunHooks r = script_run_hooks();
   r.script_interrupt = script_interrupt;
+  r.interrupt_every = kPollEvery;
   set_script_run_hooks(r);
 }
 
 void reset_script_dialogs_state() {
   g_hooks = kDefaultHooks;
-  g_poll_count = 0;
   g_next_check = 0;
   g_ignore_next = false;
   g_debug_mode = 0;

@@ -55,8 +55,8 @@ std::vector<DialogEntry> script_error_entries(bool inside_interpreter, std::int3
 // - 16) / 8 characters a line.
 std::vector<std::string> script_dialog_lines(const std::string& text);
 
-// The interpreter's check at each loop pass: true when the dialog changed
-// what runs.
+// The interpreter's check, at every 250th loop pass: true when the dialog
+// changed what runs.
 bool script_interrupt();
 // A burst of interpretation starts: no poll for 1.1 seconds, and a press
 // pending from before is ignored.
@@ -71,6 +71,6 @@ std::int32_t& script_debug_mode();
 // The shown page as "checkpoint" + five digits + ".bmp" in the start folder.
 void checkpoint_screenshot();
 
-// Fills the engine's dialog slot and the interpreter's interrupt slot.
+// Fills the engine's dialog slot and the interpreter's interrupt slots.
 void install_script_dialogs();
 void reset_script_dialogs_state();

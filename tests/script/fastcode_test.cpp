@@ -58,7 +58,7 @@ struct Case {
   int kill_at;
 };
 
-Trace run(const Case& c, bool decoded) {
+Trace run(const Case& c, bool decoded, int every = 1) {
   Trace t;
   RunScope scope;
   scope.scripts(c.source);
@@ -74,6 +74,7 @@ Trace run(const Case& c, bool decoded) {
   g_checks = &t.checks;
   ScriptRunHooks h;
   h.script_interrupt = check;
+  h.interrupt_every = every;
   set_script_run_hooks(h);
   scope.trigger(1);
   scope.run(5);
@@ -150,14 +151,20 @@ const Case kCases[] = {
 
 class DecodedAgainstWalk : public ::testing::TestWithParam<Case> {};
 
+// With the check at every third pass the count runs on across loops, so
+// both must carry it over the same loop ends and calls.
 TEST_P(DecodedAgainstWalk, SameEffects) {
-  const Trace walk = run(GetParam(), false);
-  const Trace decoded = run(GetParam(), true);
-  EXPECT_EQ(decoded.globals, walk.globals);
-  EXPECT_EQ(decoded.messages, walk.messages);
-  ASSERT_EQ(decoded.checks.size(), walk.checks.size());
-  for (std::size_t i = 0; i < walk.checks.size(); ++i) EXPECT_TRUE(decoded.checks[i] == walk.checks[i]) << "check " << i;
-  EXPECT_EQ(nowscript(), -1);
+  for (int every : {1, 3}) {
+    SCOPED_TRACE(every);
+    const Trace walk = run(GetParam(), false, every);
+    const Trace decoded = run(GetParam(), true, every);
+    EXPECT_EQ(decoded.globals, walk.globals);
+    EXPECT_EQ(decoded.messages, walk.messages);
+    ASSERT_EQ(decoded.checks.size(), walk.checks.size());
+    for (std::size_t i = 0; i < walk.checks.size(); ++i)
+      EXPECT_TRUE(decoded.checks[i] == walk.checks[i]) << "check " << i;
+    EXPECT_EQ(nowscript(), -1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DecodedAgainstWalk, ::testing::ValuesIn(kCases),

@@ -283,10 +283,10 @@ struct InterruptScope : DialogScope {
     clock_reads = 0;
     pressed = false;
   }
-  // Calls the check n times; how many returned true.
+  // Runs the check of n loop passes; how many returned true.
   int calls(int n) {
     int stopped = 0;
-    for (int i = 0; i < n; ++i) stopped += script_interrupt();
+    for (int i = 0; i < n; ++i) stopped += loop_pass_interrupted();
     return stopped;
   }
   static inline bool pressed = false;
