@@ -5,6 +5,8 @@
 #include <cmath>
 #include <thread>
 
+#include <time.h>
+
 #include "core/hooks.h"
 #include "core/messages.h"
 #include "graphics/backend_calls.h"
@@ -89,6 +91,11 @@ void set_tick_clock(const TickClock& clock) {
   g_clock = c;
 }
 double gfx_timer() { return g_clock.now(); }
+double coarse_timer() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 void gfx_sleep_ms(std::int32_t ms) { g_clock.sleep_ms(ms); }
 
 void reset_timing() {

@@ -37,6 +37,10 @@ struct TickClock {
 void set_tick_clock(const TickClock& clock);
 // Seconds of the graphics library's clock.
 double gfx_timer();
+// Seconds of the system's monotonic clock at its coarse grain (a few
+// milliseconds), for checks seconds apart that run too often to pay for a
+// precise reading. Not the library's clock: tests don't replace it.
+double coarse_timer();
 void gfx_sleep_ms(std::int32_t ms);
 
 // Deadlines at 0, speed control on, factor 1, counters 0, default clock.

@@ -61,7 +61,7 @@ void no_help(const std::string&) {}
 void nothing() {}
 bool not_linked() { return false; }
 bool backend_keypress() { return INTERRUPTING_KEYPRESS(); }
-const ScriptDialogHooks kDefaultHooks{least_menu, no_help, nothing, not_linked, nothing, backend_keypress};
+const ScriptDialogHooks kDefaultHooks{least_menu, no_help, nothing, not_linked, nothing, backend_keypress, coarse_timer};
 ScriptDialogHooks g_hooks = kDefaultHooks;
 
 double g_next_check = 0;
@@ -72,7 +72,7 @@ int32_t g_checkpoints = 0;
 // The error being shown, for the actions.
 std::string g_message;
 
-double now() { return script_run_hooks().timer_seconds(); }
+double now() { return g_hooks.interrupt_clock(); }
 
 void end_program() { message_hooks().cleanup_and_terminate(false, 1); }
 
@@ -129,7 +129,8 @@ void set_script_dialog_hooks(const ScriptDialogHooks& hooks) {
   ScriptDialogHooks h = hooks;
   hooks::fill_defaults(h, kDefaultHooks, &ScriptDialogHooks::draw_menu, &ScriptDialogHooks::show_help,
                        &ScriptDialogHooks::slice_editor, &ScriptDialogHooks::editor_linked,
-                       &ScriptDialogHooks::script_debugger, &ScriptDialogHooks::interrupting_keypress);
+                       &ScriptDialogHooks::script_debugger, &ScriptDialogHooks::interrupting_keypress,
+                       &ScriptDialogHooks::interrupt_clock);
   g_hooks = h;
 }
 

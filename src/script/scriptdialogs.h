@@ -26,6 +26,10 @@ struct ScriptDialogHooks {
   // A new key press or click read straight from the backend. Default:
   // INTERRUPTING_KEYPRESS.
   bool (*interrupting_keypress)() = nullptr;
+  // The stuck-script check's clock, in seconds. Its readings are 1.1 s apart
+  // at the closest, so a clock cheap to read at a few milliseconds' grain
+  // serves. Default: coarse_timer.
+  double (*interrupt_clock)() = nullptr;
 };
 void set_script_dialog_hooks(const ScriptDialogHooks& hooks);
 const ScriptDialogHooks& script_dialog_hooks();

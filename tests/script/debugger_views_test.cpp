@@ -85,6 +85,7 @@ struct ViewScope : scripttest::ScreenScope {
     set_debugger_hooks(h);
     ScriptDialogHooks d = script_dialog_hooks();
     d.show_help = [](const std::string& page) { g_help.push_back(page); };
+    d.interrupt_clock = gfx_timer;
     set_script_dialog_hooks(d);
     script_names() = {{10, "watcher"}, {20, "queued"}, {30, "caller_by_id"}, {40, "a_rather_long_script_name"},
                       {50, "waiter"},  {60, "locals"}};
@@ -362,7 +363,7 @@ TEST(DebuggerViews, PausedFormPages) {
   EXPECT_EQ(presented_corner(0), std::uint32_t(kBlue));
   EXPECT_EQ(gfxtest::pix(page_frame(vpage), 319, 0), kGame);
   EXPECT_EQ(gfxio_stack_depth(), depth);
-  EXPECT_DOUBLE_EQ(next_interrupt_check(), script_run_hooks().timer_seconds() + 1.1);
+  EXPECT_DOUBLE_EQ(next_interrupt_check(), gfx_timer() + 1.1);
 
   // Stopped by the step: drawn over a copy of the game's last frame, each
   // pass afresh.

@@ -60,6 +60,7 @@ struct DialogScope : scripttest::ScreenScope {
     install_script_hooks();
     ScriptDialogHooks d;
     d.draw_menu = record_menu;
+    d.interrupt_clock = [] { return fakegfx::now; };
     set_script_dialog_hooks(d);
     MessageHooks m = message_hooks();
     m.cleanup_and_terminate = [](bool, int code) { g_exits.push_back(code); };
@@ -273,13 +274,11 @@ struct InterruptScope : DialogScope {
     ScriptDialogHooks d;
     d.draw_menu = record_menu;
     d.interrupting_keypress = [] { return pressed; };
-    set_script_dialog_hooks(d);
-    ScriptRunHooks r = script_run_hooks();
-    r.timer_seconds = [] {
+    d.interrupt_clock = [] {
       ++clock_reads;
       return fakegfx::now;
     };
-    set_script_run_hooks(r);
+    set_script_dialog_hooks(d);
     clock_reads = 0;
     pressed = false;
   }
