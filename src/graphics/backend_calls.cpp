@@ -200,11 +200,11 @@ void backend_show_virtual_gamepad() {
 void backend_hide_virtual_gamepad() {
   if (procs().io_hide_virtual_gamepad) procs().io_hide_virtual_gamepad();
 }
-void backend_remap_android_gamepad(std::int32_t player, std::int32_t gp) {
-  if (procs().io_remap_android_gamepad) procs().io_remap_android_gamepad(player, gp);
+void backend_remap_android_gamepad(std::int32_t button, std::int32_t target) {
+  if (procs().io_remap_android_gamepad) procs().io_remap_android_gamepad(button, target);
 }
-void backend_remap_touchscreen_button(std::int32_t button_id, std::int32_t ohr) {
-  if (procs().io_remap_touchscreen_button) procs().io_remap_touchscreen_button(button_id, ohr);
+void backend_remap_touchscreen_button(std::int32_t button, std::int32_t target) {
+  if (procs().io_remap_touchscreen_button) procs().io_remap_touchscreen_button(button, target);
 }
 WindowFocus backend_window_focus() {
   WindowFocus focus;

@@ -109,8 +109,8 @@ void backend_show_virtual_keyboard();
 void backend_hide_virtual_keyboard();
 void backend_show_virtual_gamepad();
 void backend_hide_virtual_gamepad();
-void backend_remap_android_gamepad(std::int32_t player, std::int32_t gp);
-void backend_remap_touchscreen_button(std::int32_t button_id, std::int32_t ohr);
+void backend_remap_android_gamepad(std::int32_t button, std::int32_t target);
+void backend_remap_touchscreen_button(std::int32_t button, std::int32_t target);
 // The calls the backend selection makes while it makes a backend current:
 // gfx_setdebugfunc when set; gfx_Initialize (false when null or it failed);
 // gfx_init (false when it failed), of which has_init tells whether the slot

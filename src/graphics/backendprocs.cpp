@@ -23,7 +23,7 @@ void default_updatekeys(std::int32_t*) {}
 void default_enable_textinput(std::int32_t) {}
 char* default_get_clipboard_text() { return nullptr; }
 void default_set_clipboard_text(const char*) {}
-void default_remap(std::int32_t, std::int32_t) {}
+void default_remap(std::int32_t /*button*/, std::int32_t /*target*/) {}
 void default_getmouse(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) {}
 
 struct PolledInput {

@@ -148,8 +148,8 @@ struct BackendProcs {
   void (*io_hide_virtual_keyboard)();               // default nothing
   void (*io_show_virtual_gamepad)();                // default nothing
   void (*io_hide_virtual_gamepad)();                // default nothing
-  void (*io_remap_android_gamepad)(std::int32_t player, std::int32_t gp);         // default nothing
-  void (*io_remap_touchscreen_button)(std::int32_t button_id, std::int32_t ohr);  // default nothing
+  void (*io_remap_android_gamepad)(std::int32_t button, std::int32_t target);     // default nothing
+  void (*io_remap_touchscreen_button)(std::int32_t button, std::int32_t target);  // default nothing
   std::int32_t (*io_running_on_console)();                                        // default false
   std::int32_t (*io_running_on_ouya)();                                           // default false
   // (x, y in game pixels, wheel (120 a notch), buttons down, buttons pressed

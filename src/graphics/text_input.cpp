@@ -179,9 +179,9 @@ void hide_virtual_keyboard() {
 }
 void show_virtual_gamepad() { backend_show_virtual_gamepad(); }
 void hide_virtual_gamepad() { backend_hide_virtual_gamepad(); }
-void remap_android_gamepad(std::int32_t player, std::int32_t gp) { backend_remap_android_gamepad(player, gp); }
-void remap_touchscreen_button(std::int32_t button_id, std::int32_t ohr) {
-  backend_remap_touchscreen_button(button_id, ohr);
+void remap_android_gamepad(std::int32_t button, std::int32_t target) { backend_remap_android_gamepad(button, target); }
+void remap_touchscreen_button(std::int32_t button, std::int32_t target) {
+  backend_remap_touchscreen_button(button, target);
 }
 
 std::int32_t report_system_error(const std::string& message) {

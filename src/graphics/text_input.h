@@ -42,8 +42,8 @@ void show_virtual_keyboard();
 void hide_virtual_keyboard();
 void show_virtual_gamepad();
 void hide_virtual_gamepad();
-void remap_android_gamepad(std::int32_t player, std::int32_t gp);
-void remap_touchscreen_button(std::int32_t button_id, std::int32_t ohr);
+void remap_android_gamepad(std::int32_t button, std::int32_t target);
+void remap_touchscreen_button(std::int32_t button, std::int32_t target);
 
 // Logs "message: <the system's text for the last error>"; answers -1.
 std::int32_t report_system_error(const std::string& message);

@@ -178,7 +178,7 @@ char* sdl_get_clipboard_text() { return window_clipboard_get_text(x11_window); }
 void sdl_set_clipboard_text(const char* text) { window_clipboard_set_text(x11_window, text); }
 
 void do_nothing() {}
-void remap_nothing(std::int32_t, std::int32_t) {}
+void remap_nothing(std::int32_t /*button*/, std::int32_t /*target*/) {}
 std::int32_t answer_false() { return 0; }
 
 void sdl_mousebits(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel, std::int32_t* mbuttons,
