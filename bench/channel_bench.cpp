@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/os/channel.h"
+#include "os/channel.h"
 #include "ratio_reporter.h"
 
 namespace {

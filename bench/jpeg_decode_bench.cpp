@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/jpeg_decoder.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 #include "ratio_reporter.h"
 
 namespace {

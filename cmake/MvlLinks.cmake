@@ -1,12 +1,12 @@
 # Links a test, benchmark or fuzz program with the libraries of the floors it
-# includes, and no others: "core/x.h" -> mvl_core, "platform/os/x.h" ->
+# includes, and no others: "core/x.h" -> mvl_core, "os/x.h" ->
 # mvl_os, "platform/sdl/x.h" -> mvl_platform and so on. Headers of the test
 # tree that the file includes (by a path relative to the file or to
 # MVL_LINK_ROOT) are followed, so a test that includes a shared fake links
 # what the fake needs.
 
 set(MVL_FLOOR_LIBRARIES
-  "platform/os=mvl_os" "core=mvl_core" "storage=mvl_storage"
+  "os=mvl_os" "core=mvl_core" "storage=mvl_storage"
   "graphics=mvl_graphics" "platform=mvl_platform" "gamedata=mvl_gamedata"
   "slices=mvl_slices" "script=mvl_script")
 

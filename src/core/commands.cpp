@@ -12,8 +12,8 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "core/random.h"
-#include "platform/os/oslog.h"
-#include "platform/os/process.h"
+#include "os/oslog.h"
+#include "os/process.h"
 
 namespace {
 

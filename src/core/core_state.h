@@ -8,5 +8,5 @@
 // start-up steps and module hooks, and the time and game-data hooks. Two
 // things stay: a message sink, which belongs to the scope that installed it,
 // and files still held open by their callers. The ground floor has a reset
-// of its own (platform/os/os_state.h).
+// of its own (os/os_state.h).
 void reset_core_state();

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/os/oslog.h"
+#include "os/oslog.h"
 
 namespace {
 

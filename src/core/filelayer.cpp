@@ -7,7 +7,7 @@
 
 #include "core/messages.h"
 #include "core/paths.h"
-#include "platform/os/files.h"
+#include "os/files.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/strings.h"
-#include "platform/os/files.h"
-#include "platform/os/oslog.h"
+#include "os/files.h"
+#include "os/oslog.h"
 #include "core/filelayer.h"
 
 namespace {

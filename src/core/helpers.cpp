@@ -8,7 +8,7 @@
 
 #include "core/messages.h"
 #include "core/strings.h"
-#include "platform/os/files.h"
+#include "os/files.h"
 
 std::string format_to_string(const char* format, ...) {
   va_list args;

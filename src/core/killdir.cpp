@@ -11,8 +11,8 @@
 #include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "platform/os/files.h"
-#include "platform/os/oslog.h"
+#include "os/files.h"
+#include "os/oslog.h"
 #include "core/filelayer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/debuglog.h"
 #include "core/hooks.h"
-#include "platform/os/oslog.h"
+#include "os/oslog.h"
 
 std::string error_context;
 

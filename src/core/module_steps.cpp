@@ -3,7 +3,7 @@
 
 #include "core/debuglog.h"
 #include "core/messages.h"
-#include "platform/os/crash.h"
+#include "os/crash.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/messages.h"
-#include "platform/os/exit_hook.h"
+#include "os/exit_hook.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // "Aborting due to runtime error N (kind)[ at line L][ of|in M[::R]()]".
 // Kinds 0 to 17 are named; module and routine may be empty.
 std::string runtime_fault_text(int kind, int line, const std::string& module, const std::string& routine);
-// The kind names are runtime_fault_kind_name's (platform/os/exit_hook.h).
+// The kind names are runtime_fault_kind_name's (os/exit_hook.h).
 
 // Puts runtime_fault_hook in front of the exit hook, keeping the previous
 // one to chain to; again while in place it changes nothing. Always true.

@@ -4,8 +4,8 @@
 #include "core/paths.h"
 #include "core/random.h"
 #include "core/runtime_faults.h"
-#include "platform/os/crash.h"
-#include "platform/os/files.h"
+#include "os/crash.h"
+#include "os/files.h"
 
 std::string exe_base_name;
 

@@ -11,7 +11,7 @@
 #include "core/records.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
-#include "platform/os/files.h"
+#include "os/files.h"
 #include "storage/reload.h"
 
 using namespace RELOAD;

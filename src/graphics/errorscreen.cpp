@@ -17,7 +17,7 @@
 #include "graphics/pages.h"
 #include "graphics/palette.h"
 #include "graphics/uicolors.h"
-#include "platform/os/crash.h"
+#include "os/crash.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "graphics/tilemap.h"
 #include "graphics/window.h"
 #include "graphics/backendprocs.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 
 namespace {
 

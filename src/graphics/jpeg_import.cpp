@@ -11,7 +11,7 @@
 #include "graphics/image_import_private.h"
 #include "graphics/jpeg_decoder.h"
 #include "graphics/surface.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 
 namespace {
 

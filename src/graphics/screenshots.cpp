@@ -17,8 +17,8 @@
 #include "graphics/image_import.h"
 #include "graphics/pages.h"
 #include "graphics/surface.h"
-#include "platform/os/files.h"
-#include "platform/os/process.h"
+#include "os/files.h"
+#include "os/process.h"
 
 namespace {
 

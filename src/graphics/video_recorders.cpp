@@ -19,7 +19,7 @@
 #include "graphics/screenshots.h"
 #include "graphics/surface.h"
 #include "graphics/timing.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 
 namespace {
 

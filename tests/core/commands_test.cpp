@@ -15,7 +15,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "platform/os/support.h"
+#include "os/support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kit/message_sink.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
-#include "platform/os/oslog.h"
+#include "os/oslog.h"
 
 namespace {
 

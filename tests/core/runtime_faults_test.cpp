@@ -6,7 +6,7 @@
 #include "core/runtime_faults.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
-#include "platform/os/exit_hook.h"
+#include "os/exit_hook.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kit/fixtures.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "graphics/uicolors.h"
 #include "golden_util.h"
 #include "kit/message_sink.h"
-#include "platform/os/crash.h"
+#include "os/crash.h"
 
 namespace {
 

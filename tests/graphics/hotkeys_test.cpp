@@ -9,7 +9,7 @@
 #include "graphics/pages.h"
 #include "kit/temp_dir.h"
 #include "input_fixture.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 
 using namespace fakeinput;
 

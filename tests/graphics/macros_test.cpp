@@ -7,7 +7,7 @@
 #include "core/filesys.h"
 #include "graphics/gfxlib.h"
 #include "graphics/hosttools.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 #include "replay_test_util.h"
 
 using namespace fakegfx;

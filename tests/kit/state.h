@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/core_state.h"
-#include "platform/os/os_state.h"
+#include "os/os_state.h"
 
 namespace testkit {
 

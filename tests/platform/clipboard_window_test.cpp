@@ -20,7 +20,7 @@
 #include "platform/backend_test_util.h"
 #include "platform/fb/fbmem.h"
 #include "platform/fb/gfx_fb.h"
-#include "platform/os/process.h"
+#include "os/process.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/xvfb_env.h"
 

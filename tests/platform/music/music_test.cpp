@@ -22,7 +22,7 @@
 #include "platform/backends.h"
 #include "platform/music/mixer.h"
 #include "platform/music/sound.h"
-#include "platform/os/files.h"
+#include "os/files.h"
 #include "platform/sdl/gfx_sdl.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/os/crash.h"
+#include "os/crash.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "platform/os/process.h"
-#include "platform/os/support.h"
+#include "os/process.h"
+#include "os/support.h"
 
 namespace {
 

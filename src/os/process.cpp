@@ -1,4 +1,4 @@
-#include "platform/os/process.h"
+#include "os/process.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -13,7 +13,7 @@
 #include <new>
 #include <thread>
 
-#include "platform/os/oslog.h"
+#include "os/oslog.h"
 
 extern char** environ;
 

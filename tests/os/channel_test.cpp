@@ -1,4 +1,4 @@
-#include "platform/os/channel.h"
+#include "os/channel.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 
 #include "kit/message_sink.h"
 #include "platform/channel_peer.h"
-#include "platform/os/support.h"
+#include "os/support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/os/files.h"
+#include "os/files.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 100;

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/os/files.h"
-#include "platform/os/oslog.h"
-#include "platform/os/process.h"
+#include "os/files.h"
+#include "os/oslog.h"
+#include "os/process.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/os/files.h"
-#include "platform/os/oslog.h"
+#include "os/files.h"
+#include "os/oslog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/os/channel.h"
+#include "os/channel.h"
 
 #include <errno.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/os/oslog.h"
+#include "os/oslog.h"
 
 namespace {
 

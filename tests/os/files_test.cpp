@@ -1,4 +1,4 @@
-#include "platform/os/files.h"
+#include "os/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "platform/os/support.h"
+#include "os/support.h"
 
 namespace {
 

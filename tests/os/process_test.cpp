@@ -1,4 +1,4 @@
-#include "platform/os/process.h"
+#include "os/process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "platform/os/support.h"
+#include "os/support.h"
 
 namespace {
 

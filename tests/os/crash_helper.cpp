@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/os/crash.h"
+#include "os/crash.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) return 100;

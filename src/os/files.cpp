@@ -1,4 +1,4 @@
-#include "platform/os/files.h"
+#include "os/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/os/oslog.h"
+#include "os/oslog.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "platform/os/files.h"
-#include "platform/os/support.h"
+#include "os/files.h"
+#include "os/support.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "platform/os/files.h"
-#include "platform/os/process.h"
-#include "platform/os/support.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "os/support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/os/oslog.h"
+#include "os/oslog.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,8 +7,8 @@
 
 #include "core/messages.h"
 #include "kit/fixtures.h"
-#include "platform/os/os_state.h"
-#include "platform/os/oslog.h"
+#include "os/os_state.h"
+#include "os/oslog.h"
 
 namespace testkit {
 

@@ -1,4 +1,4 @@
-#include "platform/os/crash.h"
+#include "os/crash.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/os/exit_hook.h"
-#include "platform/os/oslog.h"
+#include "os/exit_hook.h"
+#include "os/oslog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/os/exit_hook.h"
+#include "os/exit_hook.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,13 @@
+#include "os/os_state.h"
+
+#include "os/channel.h"
+#include "os/crash.h"
+#include "os/exit_hook.h"
+#include "os/oslog.h"
+
+void reset_os_state() {
+  set_os_log_hook(nullptr);
+  set_default_crash_report_file();
+  set_channel_peer_uid_reader(nullptr);
+  reset_exit_hook();
+}
