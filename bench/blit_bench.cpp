@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "ratio_reporter.h"
-#include "graphics/blit.h"
-#include "graphics/colormatch.h"
-#include "graphics/frame.h"
-#include "graphics/framedraw.h"
+#include "graphics/draw/blit.h"
+#include "graphics/draw/colormatch.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/framedraw.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/uicolors.h"
 
 namespace {
 

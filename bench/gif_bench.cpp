@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/fileio.h"
-#include "graphics/gifwriter.h"
+#include "graphics/images/gifwriter.h"
 #include "peer_tool.h"
 #include "ratio_reporter.h"
 

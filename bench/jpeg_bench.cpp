@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jpeg_encoder.h"
+#include "graphics/images/jpeg_encoder.h"
 #include "peer_tool.h"
 #include "ratio_reporter.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jpeg_decoder.h"
+#include "graphics/images/jpeg_decoder.h"
 #include "os/process.h"
 #include "ratio_reporter.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/array.h"
-#include "graphics/minimap.h"
+#include "graphics/screens/minimap.h"
 #include "ratio_reporter.h"
 
 namespace {

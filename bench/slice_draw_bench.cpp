@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/default_font.h"
-#include "graphics/fonts.h"
-#include "graphics/frame.h"
-#include "graphics/pages.h"
-#include "graphics/uicolors.h"
+#include "graphics/text/default_font.h"
+#include "graphics/text/fonts.h"
+#include "graphics/draw/frame.h"
+#include "graphics/pages/pages.h"
+#include "graphics/draw/uicolors.h"
 #include "ratio_reporter.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_types.h"

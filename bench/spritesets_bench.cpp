@@ -11,9 +11,9 @@
 
 #include "core/messages.h"
 #include "gamedata/spritesets.h"
-#include "graphics/frame.h"
-#include "graphics/spritecache.h"
-#include "graphics/spriteset.h"
+#include "graphics/draw/frame.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spriteset.h"
 #include "ratio_reporter.h"
 #include "storage/reload.h"
 

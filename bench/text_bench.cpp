@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "ratio_reporter.h"
-#include "graphics/backend_calls.h"
-#include "graphics/backendprocs.h"
-#include "graphics/colormatch.h"
-#include "graphics/default_font.h"
-#include "graphics/fonts.h"
-#include "graphics/frame.h"
-#include "graphics/framedraw.h"
-#include "graphics/primitives.h"
-#include "graphics/text_render.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/backendprocs.h"
+#include "graphics/draw/colormatch.h"
+#include "graphics/text/default_font.h"
+#include "graphics/text/fonts.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/framedraw.h"
+#include "graphics/draw/primitives.h"
+#include "graphics/text/text_render.h"
 
 namespace {
 

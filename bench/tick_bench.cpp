@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "graphics/timing.h"
+#include "graphics/pages/timing.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/upgrade.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritetypes.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritetypes.h"
 
 namespace {
 

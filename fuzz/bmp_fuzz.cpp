@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "fuzz_files.h"
-#include "graphics/frame.h"
-#include "graphics/image_import.h"
-#include "graphics/surface.h"
+#include "graphics/draw/frame.h"
+#include "graphics/images/image_import.h"
+#include "graphics/draw/surface.h"
 
 using fuzzfiles::check;
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "fuzz_files.h"
-#include "graphics/frame.h"
-#include "graphics/frameset.h"
-#include "graphics/spritefiles.h"
-#include "graphics/surface.h"
+#include "graphics/draw/frame.h"
+#include "graphics/sprites/frameset.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/draw/surface.h"
 #include "storage/reload.h"
 
 namespace {

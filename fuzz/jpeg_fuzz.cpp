@@ -6,7 +6,7 @@
 // block, one scan a component, progressive).
 #include <cstdint>
 
-#include "graphics/jpeg_decoder.h"
+#include "graphics/images/jpeg_decoder.h"
 
 namespace {
 void check(bool ok) {

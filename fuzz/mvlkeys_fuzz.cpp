@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "fuzz_files.h"
-#include "graphics/gfxlibhooks.h"
-#include "graphics/keyarrays.h"
-#include "graphics/replay.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/input/keyarrays.h"
+#include "graphics/input/replay.h"
 
 namespace {
 

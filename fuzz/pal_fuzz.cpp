@@ -9,8 +9,8 @@
 
 #include "core/fileio.h"
 #include "fuzz_files.h"
-#include "graphics/palette.h"
-#include "graphics/spritefiles.h"
+#include "graphics/draw/palette.h"
+#include "graphics/sprites/spritefiles.h"
 
 namespace {
 

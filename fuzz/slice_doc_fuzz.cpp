@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/messages.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritetypes.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritetypes.h"
 #include "slices/slice.h"
 #include "slices/slice_persist.h"
 #include "slices/slice_sprite.h"

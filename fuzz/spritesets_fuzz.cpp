@@ -8,10 +8,10 @@
 
 #include "fuzz_files.h"
 #include "gamedata/spritesets.h"
-#include "graphics/frame.h"
-#include "graphics/spritecache.h"
-#include "graphics/spriteset.h"
-#include "graphics/spritetypes.h"
+#include "graphics/draw/frame.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spriteset.h"
+#include "graphics/sprites/spritetypes.h"
 #include "storage/reload.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/graphics/default_font_table.cpp: the engine's built-in 8x8
+"""Writes src/graphics/text/default_font_table.cpp: the engine's built-in 8x8
 font, drawn below as rows of '#' (set) and '.' (empty), seven rows of five
 columns for most glyphs, row 7 for descenders; each is put one column in
 from the cell's left edge.
@@ -136,10 +136,10 @@ def main():
     missing = [chr(c) for c in range(32, 127) if chr(c) not in GLYPHS]
     assert not missing, missing
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = os.path.join(root, "src", "graphics", "default_font_table.cpp")
+    path = os.path.join(root, "src", "graphics", "text", "default_font_table.cpp")
     w = words()
     lines = ["// Written by scripts/gen_default_font.py from its drawn glyphs; edit those.",
-             '#include "graphics/default_font.h"', "", "namespace {", "",
+             '#include "graphics/text/default_font.h"', "", "namespace {", "",
              "constexpr std::uint16_t kDefaultFontBitmap[1024] = {"]
     for i in range(0, 1024, 8):
         lines.append("    " + " ".join("0x%04X," % v for v in w[i:i + 8]))

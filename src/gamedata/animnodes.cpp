@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/messages.h"
-#include "graphics/frame.h"
-#include "graphics/spriteset.h"
+#include "graphics/draw/frame.h"
+#include "graphics/sprites/spriteset.h"
 #include "storage/reload.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/strings.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/uicolors.h"
 #include "storage/lumps.h"
 
 const char kDownloadSentence[] = " Check the MAVERLIN website for the newest version of the player.";

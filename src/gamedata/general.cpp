@@ -6,7 +6,7 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "gamedata/session.h"
-#include "graphics/spritetypes.h"
+#include "graphics/sprites/spritetypes.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
 

@@ -11,7 +11,7 @@
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/uicolors_io.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/uicolors.h"
 
 namespace {
 

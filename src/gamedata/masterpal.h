@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/bounded_array.h"
-#include "graphics/palette.h"
+#include "graphics/draw/palette.h"
 
 // 256 colours of master palette number; a palette past the file's end is
 // black. Without palettes.bin the .mas lump (a missing one is fatal).

@@ -4,9 +4,9 @@
 
 #include "core/array.h"
 #include "core/messages.h"
-#include "graphics/pages.h"
-#include "graphics/uicolors.h"
-#include "graphics/window.h"
+#include "graphics/pages/pages.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/pages/window.h"
 
 std::int32_t minimap_zoom_to_fit(XYPair map_size, XYPair margin) {
   Frame* page = page_frame(vpage);

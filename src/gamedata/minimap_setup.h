@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/xypair.h"
-#include "graphics/minimap.h"
+#include "graphics/screens/minimap.h"
 
 // The largest zoom, 1 to 20, at which a map of that many tiles fits the
 // current video page less the margin.

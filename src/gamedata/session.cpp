@@ -21,10 +21,10 @@
 #include "gamedata/names.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/spritesets.h"
-#include "graphics/gfxhooks.h"
-#include "graphics/palette.h"
-#include "graphics/spritefiles.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/draw/palette.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/draw/uicolors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/bounded_array.h"
-#include "graphics/palette.h"
+#include "graphics/draw/palette.h"
 
 struct GameSession {
   // The folder holding the game's unpacked lumps, without a trailing

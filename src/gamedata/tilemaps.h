@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/tilemap.h"
+#include "graphics/tiles/tilemap.h"
 
 constexpr std::int32_t kMinMapWidth = 16, kMinMapHeight = 10, kMaxMapSide = 32678;
 constexpr std::int32_t kMaxMapLayers = 16;

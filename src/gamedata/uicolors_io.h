@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/palette.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/palette.h"
+#include "graphics/draw/uicolors.h"
 
 namespace RELOAD {
 struct ReloadNode;

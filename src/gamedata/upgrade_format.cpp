@@ -13,7 +13,7 @@
 #include "gamedata/textbox.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
-#include "graphics/default_font.h"
+#include "graphics/text/default_font.h"
 
 namespace upgrade_detail {
 namespace {

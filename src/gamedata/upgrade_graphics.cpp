@@ -15,12 +15,12 @@
 #include "gamedata/spritesets.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
-#include "graphics/default_font.h"
-#include "graphics/defaultgfx.h"
-#include "graphics/frame.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritefiles.h"
-#include "graphics/spritetypes.h"
+#include "graphics/text/default_font.h"
+#include "graphics/pages/defaultgfx.h"
+#include "graphics/draw/frame.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/sprites/spritetypes.h"
 
 namespace upgrade_detail {
 namespace {

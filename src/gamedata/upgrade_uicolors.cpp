@@ -9,8 +9,8 @@
 #include "gamedata/uicolors_io.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
-#include "graphics/colormatch.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/colormatch.h"
+#include "graphics/draw/uicolors.h"
 
 namespace upgrade_detail {
 namespace {

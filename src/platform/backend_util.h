@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "graphics/surface.h"
+#include "graphics/draw/surface.h"
 
 // An option's argument read as a number: the value when the whole text is a
 // decimal integer, else -1. is_integer tells which; the option then

@@ -8,7 +8,7 @@
 
 #include "core/messages.h"
 #include "core/paths.h"
-#include "graphics/backendprocs.h"
+#include "graphics/pages/backendprocs.h"
 #include "platform/backends.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // platform library (the game loop and the built-in tools), which fill these
 // when they land. Everything of the graphics library below is called
 // directly, its print_message_and_exit hook and the tools' menu
-// (graphics/hosttools.h) among it.
+// (graphics/screens/hosttools.h) among it.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/hooks.h"
-#include "graphics/keyarrays.h"
-#include "graphics/keyqueries.h"
-#include "graphics/modal.h"
-#include "graphics/pages.h"
+#include "graphics/input/keyarrays.h"
+#include "graphics/input/keyqueries.h"
+#include "graphics/screens/modal.h"
+#include "graphics/pages/pages.h"
 #include "script/hooks.h"
 #include "script/interpreter.h"
 #include "script/scriptdialogs.h"

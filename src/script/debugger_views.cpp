@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "graphics/frame.h"
-#include "graphics/pages.h"
-#include "graphics/text_render.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/frame.h"
+#include "graphics/pages/pages.h"
+#include "graphics/text/text_render.h"
+#include "graphics/draw/uicolors.h"
 #include "script/commandnames.h"
 #include "script/debugger.h"
 #include "script/interpreter.h"

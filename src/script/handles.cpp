@@ -7,7 +7,7 @@
 #include "core/hooks.h"
 #include "core/messages.h"
 #include "gamedata/general.h"
-#include "graphics/keyqueries.h"
+#include "graphics/input/keyqueries.h"
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
 #include "script/scripterr.h"

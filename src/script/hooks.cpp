@@ -1,7 +1,7 @@
 #include "script/hooks.h"
 
 #include "core/hooks.h"
-#include "graphics/timing.h"
+#include "graphics/pages/timing.h"
 
 namespace {
 

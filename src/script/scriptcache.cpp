@@ -8,7 +8,7 @@
 #include "core/filelayer.h"
 #include "core/messages.h"
 #include "core/random.h"
-#include "graphics/gfxlibhooks.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "script/engine_hooks.h"
 #include "script/scriptdata.h"
 #include "script/scriptnames.h"

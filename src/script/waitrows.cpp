@@ -1,7 +1,7 @@
 #include "script/waitrows.h"
 
 #include "core/hooks.h"
-#include "graphics/keyqueries.h"
+#include "graphics/input/keyqueries.h"
 #include "script/handles.h"
 #include "script/hooks.h"
 #include "slices/slice.h"

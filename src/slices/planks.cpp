@@ -7,9 +7,9 @@
 
 #include "core/hooks.h"
 #include "core/messages.h"
-#include "graphics/gfxmath.h"
-#include "graphics/input_sampling.h"
-#include "graphics/keyqueries.h"
+#include "graphics/draw/gfxmath.h"
+#include "graphics/input/input_sampling.h"
+#include "graphics/input/keyqueries.h"
 #include "slices/slice_geometry.h"
 #include "slices/slice_motion.h"
 

@@ -3,7 +3,7 @@
 #include "core/debuglog.h"
 #include "core/filesys.h"
 #include "core/paths.h"
-#include "graphics/spritefiles.h"
+#include "graphics/sprites/spritefiles.h"
 #include "slices/slice_collections_private.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_persist.h"

@@ -37,7 +37,7 @@ void reset_drawn_slice_count();
 // auto dissolve advances).
 void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos);
 
-// Fills the popup's slice seam (graphics/slice_popup.h) with this tree's
+// Fills the popup's slice seam (graphics/screens/slice_popup.h) with this tree's
 // operations; init_slices() calls it.
 void install_slice_popup_seam();
 

@@ -5,7 +5,7 @@
 #include "core/hooks.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "graphics/spritefiles.h"
+#include "graphics/sprites/spritefiles.h"
 #include "slices/slice.h"
 #include "slices/slice_types.h"
 

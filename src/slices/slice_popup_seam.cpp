@@ -1,6 +1,6 @@
 // The sliding popup of the screens is built of this tree's slices; the
 // screens sit below the tree and reach it through their seam.
-#include "graphics/slice_popup.h"
+#include "graphics/screens/slice_popup.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_types.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/debuglog.h"
 #include "core/messages.h"
-#include "graphics/frame.h"
-#include "graphics/text_measure.h"
+#include "graphics/draw/frame.h"
+#include "graphics/text/text_measure.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/xypair.h"
-#include "graphics/drawoptions.h"
+#include "graphics/draw/drawoptions.h"
 #include "slices/slice.h"
 #include "slices/slice_geometry.h"
 

@@ -7,7 +7,7 @@
 #include "core/filesys.h"
 #include "core/paths.h"
 #include "gamedata/gamedata_test_util.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/uicolors.h"
 
 namespace {
 

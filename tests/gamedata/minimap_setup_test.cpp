@@ -10,12 +10,12 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/tilemaps.h"
 #include "graphics/golden_util.h"
-#include "graphics/pages.h"
-#include "graphics/palette.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritetypes.h"
-#include "graphics/uicolors.h"
-#include "graphics/window.h"
+#include "graphics/pages/pages.h"
+#include "graphics/draw/palette.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritetypes.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/pages/window.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "core/messages.h"
 #include "core/util_startup.h"
 #include "gamedata/gamedata_test_util.h"
-#include "graphics/gfxhooks.h"
-#include "graphics/spritefiles.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/draw/uicolors.h"
 
 namespace {
 

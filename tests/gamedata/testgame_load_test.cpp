@@ -10,7 +10,7 @@
 #include "gamedata/masterpal.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/uicolors_io.h"
-#include "graphics/uicolors.h"
+#include "graphics/draw/uicolors.h"
 #include "storage/lumps.h"
 #include "storage/reload.h"
 

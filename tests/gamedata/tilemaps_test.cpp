@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/gamedata_test_util.h"
-#include "graphics/tile_animation.h"
+#include "graphics/tiles/tile_animation.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
-#include "graphics/default_font.h"
-#include "graphics/fonts.h"
-#include "graphics/gfxhooks.h"
-#include "graphics/gfxlib.h"
+#include "graphics/text/default_font.h"
+#include "graphics/text/fonts.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/pages/gfxlib.h"
 #include "graphics/golden_util.h"
-#include "graphics/pages.h"
-#include "graphics/uicolors.h"
+#include "graphics/pages/pages.h"
+#include "graphics/draw/uicolors.h"
 
 namespace {
 

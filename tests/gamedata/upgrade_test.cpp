@@ -17,8 +17,8 @@
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritetypes.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritetypes.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/backend_calls.h"
-#include "graphics/colormatch.h"
-#include "graphics/frame.h"
-#include "graphics/gfxhooks.h"
-#include "graphics/gfxlib.h"
-#include "graphics/gfxlibhooks.h"
-#include "graphics/pages.h"
-#include "graphics/primitives.h"
-#include "graphics/surface.h"
-#include "graphics/timing.h"
-#include "graphics/window.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/draw/colormatch.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/pages/pages.h"
+#include "graphics/draw/primitives.h"
+#include "graphics/draw/surface.h"
+#include "graphics/pages/timing.h"
+#include "graphics/pages/window.h"
 #include "gfx_test_util.h"
 #include "kit/message_sink.h"
 

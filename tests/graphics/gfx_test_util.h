@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/colormatch.h"
-#include "graphics/frame.h"
-#include "graphics/gfxhooks.h"
+#include "graphics/draw/colormatch.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/gfxhooks.h"
 #include "graphics/graphics_state.h"
-#include "graphics/palette.h"
-#include "graphics/primitives.h"
-#include "graphics/surface.h"
+#include "graphics/draw/palette.h"
+#include "graphics/draw/primitives.h"
+#include "graphics/draw/surface.h"
 #include "kit/state.h"
 
 namespace gfxtest {

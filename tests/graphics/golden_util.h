@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/colormatch.h"
-#include "graphics/frame.h"
+#include "graphics/draw/colormatch.h"
+#include "graphics/draw/frame.h"
 #include "gfx_test_util.h"
 #include "kit/fixtures.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fake_backend.h"
-#include "graphics/input_sampling.h"
-#include "graphics/keyarrays.h"
-#include "graphics/keyqueries.h"
-#include "graphics/text_input.h"
+#include "graphics/input/input_sampling.h"
+#include "graphics/input/keyarrays.h"
+#include "graphics/input/keyqueries.h"
+#include "graphics/input/text_input.h"
 
 namespace fakeinput {
 

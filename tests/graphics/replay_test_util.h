@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/keyarrays.h"
-#include "graphics/macros.h"
-#include "graphics/replay.h"
+#include "graphics/input/keyarrays.h"
+#include "graphics/input/macros.h"
+#include "graphics/input/replay.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
 #include "fake_backend.h"

@@ -14,8 +14,8 @@
 
 #include "core/filesys.h"
 #include "gfx_test_util.h"
-#include "graphics/gfxlibhooks.h"
-#include "graphics/pages.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/pages/pages.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"

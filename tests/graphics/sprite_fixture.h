@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "graphics/gfx_test_util.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritefiles.h"
-#include "graphics/spritetypes.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/sprites/spritetypes.h"
 #include "kit/temp_dir.h"
 
 namespace spritetest {

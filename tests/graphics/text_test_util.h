@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/fonts.h"
-#include "graphics/frame.h"
-#include "graphics/gfxhooks.h"
-#include "graphics/text_render.h"
+#include "graphics/text/fonts.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/text/text_render.h"
 #include "gfx_test_util.h"
 
 namespace texttest {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/backend_calls.h"
+#include "graphics/pages/backend_calls.h"
 #include "graphics/graphics_state.h"
-#include "graphics/surface.h"
+#include "graphics/draw/surface.h"
 #include "kit/state.h"
 #include "platform/platform.h"
 

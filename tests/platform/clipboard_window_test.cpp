@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/backend_calls.h"
+#include "graphics/pages/backend_calls.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "platform/backend_test_util.h"

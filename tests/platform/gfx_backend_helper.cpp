@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/paths.h"
-#include "graphics/backend_calls.h"
+#include "graphics/pages/backend_calls.h"
 #include "platform/backends.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graphics/pages.h"
+#include "graphics/pages/pages.h"
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"
 #include "platform/fb/fbmem.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/blit.h"
-#include "graphics/gfxlib.h"
+#include "graphics/draw/blit.h"
+#include "graphics/pages/gfxlib.h"
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"
 #include "platform/platform.h"

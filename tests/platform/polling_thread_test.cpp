@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "graphics/gfxlib.h"
-#include "graphics/gfxlibhooks.h"
-#include "graphics/input_sampling.h"
-#include "graphics/keyqueries.h"
-#include "graphics/pages.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/input/input_sampling.h"
+#include "graphics/input/keyqueries.h"
+#include "graphics/pages/pages.h"
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"
 #include "platform/fb/fbmem.h"

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "graphics/fake_backend.h"
-#include "graphics/frame.h"
+#include "graphics/draw/frame.h"
 #include "graphics/input_fixture.h"
-#include "graphics/input_sampling.h"
-#include "graphics/pages.h"
-#include "graphics/timing.h"
+#include "graphics/input/input_sampling.h"
+#include "graphics/pages/pages.h"
+#include "graphics/pages/timing.h"
 #include "script/run_test_util.h"
 
 namespace scripttest {

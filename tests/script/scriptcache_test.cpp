@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gfxlibhooks.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "script/engine_hooks.h"
 #include "script/script_test_util.h"
 #include "script/scriptdata.h"

@@ -15,7 +15,7 @@
 #include "core/paths.h"
 #include "gamedata/session.h"
 #include "graphics/input_fixture.h"
-#include "graphics/modal.h"
+#include "graphics/screens/modal.h"
 #include "script/engine_hooks.h"
 #include "script/hooks.h"
 #include "script/run_test_util.h"

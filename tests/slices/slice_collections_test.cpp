@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "graphics/gfx_test_util.h"
-#include "graphics/spritefiles.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritetypes.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritetypes.h"
 #include "graphics/text_test_util.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/gfxhooks.h"
+#include "graphics/draw/gfxhooks.h"
 #include "graphics/golden_util.h"
-#include "graphics/pages.h"
-#include "graphics/tilemap.h"
-#include "graphics/uicolors.h"
+#include "graphics/pages/pages.h"
+#include "graphics/tiles/tilemap.h"
+#include "graphics/draw/uicolors.h"
 #include "kit/message_sink.h"
 #include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"

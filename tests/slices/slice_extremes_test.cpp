@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/frame.h"
+#include "graphics/draw/frame.h"
 #include "graphics/gfx_test_util.h"
-#include "graphics/pages.h"
+#include "graphics/pages/pages.h"
 #include "kit/message_sink.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_geometry.h"

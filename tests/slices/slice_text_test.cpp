@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "graphics/text_measure.h"
+#include "graphics/text/text_measure.h"
 #include "graphics/text_test_util.h"
 #include "kit/message_sink.h"
 #include "slices/slice_types.h"

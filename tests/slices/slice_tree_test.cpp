@@ -5,7 +5,7 @@
 
 #include "graphics/gfx_test_util.h"
 #include "kit/message_sink.h"
-#include "graphics/gfxlibhooks.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "slices/slice.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <functional>
 #include <tuple>
 
-#include "graphics/frame.h"
+#include "graphics/draw/frame.h"
 #include "graphics/gfx_test_util.h"
-#include "graphics/spritecache.h"
-#include "graphics/spritetypes.h"
-#include "graphics/tilemap.h"
-#include "graphics/uicolors.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritetypes.h"
+#include "graphics/tiles/tilemap.h"
+#include "graphics/draw/uicolors.h"
 #include "kit/message_sink.h"
 #include "slices/slice_sprite.h"
 #include "slices/slice_types.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "graphics/frame.h"
-#include "graphics/palette.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/palette.h"
 #include "graphics/text_test_util.h"
 #include "kit/message_sink.h"
 #include "slices/slice_types.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/backendprocs.h"
+#include "graphics/pages/backendprocs.h"
 #include "platform/fb/fbruntime.h"
 
 struct FbBackendState {

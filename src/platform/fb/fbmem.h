@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/palette.h"
+#include "graphics/draw/palette.h"
 #include "platform/fb/fbruntime.h"
 
 struct FbMemoryJoystick {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "graphics/blit.h"
-#include "graphics/pages.h"
+#include "graphics/draw/blit.h"
+#include "graphics/pages/pages.h"
 #include "platform/backend_util.h"
 #include "platform/fb/fb_internal.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/messages.h"
 #include "core/strings.h"
-#include "graphics/gfxlib.h"
+#include "graphics/pages/gfxlib.h"
 #include "platform/clipboard.h"
 #include "platform/fb/fb_internal.h"
 #include "platform/fb/gfx_fb.h"

@@ -9,7 +9,7 @@
 #include "core/debuglog.h"
 #include "core/filelayer.h"
 #include "core/musicformats.h"
-#include "graphics/gfxlibhooks.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "platform/backends.h"
 #include "platform/music/mixer.h"
 #include "platform/music/sound.h"

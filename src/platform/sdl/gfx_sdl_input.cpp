@@ -10,7 +10,7 @@
 
 #include "core/messages.h"
 #include "core/strings.h"
-#include "graphics/gfxlib.h"
+#include "graphics/pages/gfxlib.h"
 #include "platform/clipboard.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/sdl/sdl_internal.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "graphics/blit.h"
-#include "graphics/gfxlib.h"
+#include "graphics/draw/blit.h"
+#include "graphics/pages/gfxlib.h"
 #include "platform/backend_util.h"
 #include "platform/hosthooks.h"
 #include "platform/sdl/gfx_sdl.h"

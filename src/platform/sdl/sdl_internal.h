@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/backendprocs.h"
+#include "graphics/pages/backendprocs.h"
 
 struct SdlJoystick {
   SDL_Joystick* handle = nullptr;

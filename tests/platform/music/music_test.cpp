@@ -14,7 +14,7 @@
 #include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/musicformats.h"
-#include "graphics/gfxlib.h"
+#include "graphics/pages/gfxlib.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"

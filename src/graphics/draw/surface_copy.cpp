@@ -1,0 +1,218 @@
+// Fills and the Surface copy with palettes, transparency and blending.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/messages.h"
+#include "graphics/draw/blit_private.h"
+#include "graphics/draw/colormatch.h"
+#include "graphics/draw/surface.h"
+
+namespace {
+
+// The rectangle (or the whole Surface) cut to the Surface; false when
+// nothing is left.
+bool clip_to_surface(const SurfaceRect* rect, const Surface& s, SurfaceRect& out) {
+  out = rect ? *rect : SurfaceRect{0, 0, s.width - 1, s.height - 1};
+  out.left = std::max(out.left, 0);
+  out.top = std::max(out.top, 0);
+  out.right = std::min(out.right, s.width - 1);
+  out.bottom = std::min(out.bottom, s.height - 1);
+  return out.left <= out.right && out.top <= out.bottom;
+}
+
+// The destination keeps its alpha byte.
+RGBcolor blend(RGBcolor s, RGBcolor d, int a, int mode) {
+  return RGBcolor{std::uint8_t(blend_channel(s.b, d.b, a, mode)), std::uint8_t(blend_channel(s.g, d.g, a, mode)),
+                  std::uint8_t(blend_channel(s.r, d.r, a, mode)), d.a};
+}
+
+struct CopyArea {
+  int sx, sy, dx, dy, w, h;
+};
+
+std::uint8_t* row8(const Surface& s, int x, int y) { return s.pixels + std::size_t(y) * s.pitch + x; }
+std::uint8_t* mask_row(const Surface& s, int x, int y) {
+  return s.mask ? s.mask + std::size_t(y) * s.pitch + x : nullptr;
+}
+RGBcolor* row32(const Surface& s, int x, int y) { return s.pixels32() + std::size_t(y) * s.pitch + x; }
+
+struct Blending {
+  bool on;
+  int a;
+  int mode;
+};
+
+void copy_32_to_32(const CopyArea& c, const Surface& src, const RGBcolor* masterpal, bool trans, Surface& dest,
+                   const Blending& bl) {
+  std::uint32_t transcol = masterpal ? rgb_value(masterpal[0]) : 0;
+  for (int y = 0; y < c.h; y++) {
+    const RGBcolor* s = row32(src, c.sx, c.sy + y);
+    RGBcolor* d = row32(dest, c.dx, c.dy + y);
+    if (!trans && !bl.on) {
+      std::memmove(d, s, std::size_t(c.w) * 4);
+      continue;
+    }
+    for (int x = 0; x < c.w; x++) {
+      if (trans && rgb_value(s[x]) == transcol) continue;
+      d[x] = bl.on ? blend(s[x], d[x], bl.a, bl.mode) : s[x];
+    }
+  }
+}
+
+void copy_32_to_8(const CopyArea& c, const Surface& src, const RGBcolor* masterpal, Surface& dest,
+                  const Blending& bl) {
+  for (int y = 0; y < c.h; y++) {
+    const RGBcolor* s = row32(src, c.sx, c.sy + y);
+    std::uint8_t* d = row8(dest, c.dx, c.dy + y);
+    for (int x = 0; x < c.w; x++) {
+      RGBcolor col = bl.on ? blend(s[x], masterpal[d[x]], bl.a, bl.mode) : s[x];
+      d[x] = rgb_to_master_index_cached(col);
+    }
+  }
+}
+
+void copy_8_to_8(const CopyArea& c, const Surface& src, const Palette16* pal, bool trans, Surface& dest) {
+  for (int y = 0; y < c.h; y++) {
+    const std::uint8_t* s = row8(src, c.sx, c.sy + y);
+    const std::uint8_t* m = mask_row(src, c.sx, c.sy + y);
+    std::uint8_t* d = row8(dest, c.dx, c.dy + y);
+    if (!pal && !trans) {
+      std::memmove(d, s, std::size_t(c.w));
+      continue;
+    }
+    for (int x = 0; x < c.w; x++) {
+      if (trans && (m ? m[x] : s[x]) == 0) continue;
+      d[x] = pal ? pal->col[s[x]] : s[x];
+    }
+  }
+}
+
+void copy_8_to_32(const CopyArea& c, const Surface& src, const RGBcolor* masterpal, const Palette16* pal, bool trans,
+                  Surface& dest, const Blending& bl) {
+  RGBcolor table[256];
+  for (int i = 0; i < 256; i++) table[i] = pal ? masterpal[pal->col[i]] : masterpal[i];
+  for (int y = 0; y < c.h; y++) {
+    const std::uint8_t* s = row8(src, c.sx, c.sy + y);
+    const std::uint8_t* m = mask_row(src, c.sx, c.sy + y);
+    RGBcolor* d = row32(dest, c.dx, c.dy + y);
+    for (int x = 0; x < c.w; x++) {
+      if (trans && (m ? m[x] : s[x]) == 0) continue;
+      d[x] = bl.on ? blend(table[s[x]], d[x], bl.a, bl.mode) : table[s[x]];
+    }
+  }
+}
+
+// A source area that shares memory with the destination area in a way the
+// copy's walk would read its own writes is replaced by a Surface over a
+// copy of the area, which the area then starts at. False when the copy
+// can't be had.
+bool copy_source_if_shared(CopyArea& c, const Surface*& src, const Surface& dest, Surface& holder, AreaCopy& px,
+                           AreaCopy& mk) {
+  const std::int64_t sbytes = src->format == SF_8bit ? 1 : 4, dbytes = dest.format == SF_8bit ? 1 : 4;
+  const std::ptrdiff_t sfirst = std::ptrdiff_t(c.sy) * src->pitch + c.sx;
+  const std::ptrdiff_t dfirst = std::ptrdiff_t(c.dy) * dest.pitch + c.dx;
+  const ByteRows src_px{src->pixels + sfirst * sbytes, src->pitch * sbytes, c.w * sbytes, c.h};
+  const ByteRows dest_px{dest.pixels + dfirst * dbytes, dest.pitch * dbytes, c.w * dbytes, c.h};
+  const bool has_mask = src->format == SF_8bit && src->mask;
+  const ByteRows src_mk{has_mask ? src->mask + sfirst : nullptr, src->pitch, has_mask ? c.w : 0, c.h};
+  // Pixels of different sizes are not walked in step.
+  auto shared = [&](const ByteRows& from) {
+    return sbytes == dbytes ? walk_reads_own_writes(from, dest_px) : rows_overlap(from, dest_px);
+  };
+  if (!shared(src_px) && !shared(src_mk)) return true;
+  if (!px.take(src_px) || (has_mask && !mk.take(src_mk))) return false;
+  holder = *src;
+  holder.width = c.w;
+  holder.height = c.h;
+  holder.pitch = c.w;
+  holder.pixels = px.data();
+  holder.mask = has_mask ? mk.data() : nullptr;
+  src = &holder;
+  c.sx = c.sy = 0;
+  return true;
+}
+
+}  // namespace
+
+int surfaceFill_SW(std::uint32_t colour, const SurfaceRect* rect, Surface* surf) {
+  if (!surf) return -1;
+  SurfaceRect r;
+  if (!clip_to_surface(rect, *surf, r)) return 0;
+  for (int y = r.top; y <= r.bottom; y++) {
+    if (surf->format == SF_8bit)
+      std::memset(row8(*surf, r.left, y), int(colour & 0xFF), std::size_t(r.right - r.left + 1));
+    else
+      std::fill_n(row32(*surf, r.left, y), r.right - r.left + 1, rgbcolor_from_value(colour));
+  }
+  return 0;
+}
+
+int surfaceFillAlpha_SW(std::uint32_t rgb, double opacity, const SurfaceRect* rect, Surface* surf) {
+  if (!surf || surf->format == SF_8bit) return -1;
+  SurfaceRect r;
+  if (!clip_to_surface(rect, *surf, r)) return 0;
+  int a = alpha_weight(opacity);
+  int nr = (rgb >> 16) & 0xFF, ng = (rgb >> 8) & 0xFF, nb = rgb & 0xFF;
+  for (int y = r.top; y <= r.bottom; y++) {
+    RGBcolor* p = row32(*surf, r.left, y);
+    for (int x = 0; x <= r.right - r.left; x++) {
+      p[x].r = std::uint8_t((p[x].r * (256 - a) + nr * a) >> 8);
+      p[x].g = std::uint8_t((p[x].g * (256 - a) + ng * a) >> 8);
+      p[x].b = std::uint8_t((p[x].b * (256 - a) + nb * a) >> 8);
+      p[x].a = 255;
+    }
+  }
+  return 0;
+}
+
+int surfaceCopy_SW(const SurfaceRect* srect, Surface* src, const RGBcolor* masterpal, const Palette16* pal,
+                   bool trans, const SurfaceRect* drect, Surface* dest, const DrawOptions* opts) {
+  if (!src || !dest || !opts) {
+    char text[128];
+    std::snprintf(text, sizeof text, "surfaceCopy_SW: NULL ptr %p %p %p", static_cast<void*>(src),
+                  static_cast<void*>(dest), static_cast<const void*>(opts));
+    debug_at_errlvl(ErrorLevel::BugScreen, text);
+    return -1;
+  }
+  SurfaceRect sr = srect ? *srect : SurfaceRect{0, 0, src->width - 1, src->height - 1};
+  SurfaceRect dr = drect ? *drect : SurfaceRect{0, 0, dest->width - 1, dest->height - 1};
+  // Widened: rectangles may reach far outside either Surface.
+  std::int64_t sl = sr.left, st = sr.top, dl = dr.left, dt = dr.top;
+  if (dl < 0) sl -= dl, dl = 0;
+  if (dt < 0) st -= dt, dt = 0;
+  if (sl < 0) dl -= sl, sl = 0;
+  if (st < 0) dt -= st, st = 0;
+  std::int64_t w = std::min<std::int64_t>(sr.right, src->width - 1) - sl + 1;
+  w = std::min(w, std::min<std::int64_t>(dr.right, dest->width - 1) - dl + 1);
+  std::int64_t h = std::min<std::int64_t>(sr.bottom, src->height - 1) - st + 1;
+  h = std::min(h, std::min<std::int64_t>(dr.bottom, dest->height - 1) - dt + 1);
+  if (w <= 0 || h <= 0) return 0;
+  CopyArea area{int(sl), int(st), int(dl), int(dt), int(w), int(h)};
+
+  Blending bl{false, 256, opts->blend_mode};
+  if (opts->with_blending) {
+    if (opts->opacity <= 0) return 0;
+    bl.a = alpha_weight(opts->opacity);
+    bl.on = opts->opacity < 1 || opts->blend_mode != 0;
+  }
+
+  bool src8 = src->format == SF_8bit, dest8 = dest->format == SF_8bit;
+  if (src8 != dest8 && !masterpal) {
+    debug_at_errlvl(ErrorLevel::BugScreen, "surfaceCopy_SW: NULL palette");
+    return -1;
+  }
+  const Surface* from = src;
+  Surface old_pixels;
+  AreaCopy px_copy, mk_copy;
+  if (!copy_source_if_shared(area, from, *dest, old_pixels, px_copy, mk_copy)) return -1;
+  if (src8 && dest8)
+    copy_8_to_8(area, *from, pal, trans, *dest);
+  else if (!src8 && !dest8)
+    copy_32_to_32(area, *from, masterpal, trans, *dest, bl);
+  else if (!src8)
+    copy_32_to_8(area, *from, masterpal, *dest, bl);
+  else
+    copy_8_to_32(area, *from, masterpal, pal, trans, *dest, bl);
+  return 0;
+}

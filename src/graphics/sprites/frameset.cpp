@@ -1,0 +1,129 @@
+#include "graphics/sprites/frameset.h"
+
+#include <cstring>
+
+#include "core/messages.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/surface.h"
+#include "storage/reload.h"
+
+namespace {
+
+constexpr std::int32_t kMaxSide = 4096;
+
+std::string size_text(std::int32_t w, std::int32_t h) { return std::to_string(w) + "," + std::to_string(h); }
+
+void frameset_error(const std::string& text) { debug_at_errlvl(ErrorLevel::ErrorScreen, text); }
+
+}  // namespace
+
+Frame* frameset_from_node(RELOAD::ReloadNode* node) {
+  std::int64_t format = RELOAD::ChildInteger(node, "format", 0);
+  std::int64_t bits = RELOAD::ChildInteger(node, "bits", 8);
+  std::int64_t w = RELOAD::ChildInteger(node, "w", 0);
+  std::int64_t h = RELOAD::ChildInteger(node, "h", 0);
+  std::int32_t count = 0;
+  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame"))
+    count++;
+  if (count == 0 && format == 0) {
+    frameset_error("FRAMESET_FROM_NODE: no frames!");
+    return nullptr;
+  }
+  if (format != 0) {
+    frameset_error("FRAMESET_FROM_NODE: unsupported data format " + std::to_string(format));
+    return nullptr;
+  }
+  if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide) {
+    frameset_error("FRAMESET_FROM_NODE: bad size " + std::to_string(w) + "," + std::to_string(h));
+    return nullptr;
+  }
+  if (bits != 8 && bits != 32) {
+    showerror_at_caller("frameset_from_node: Unsupported graphics bitdepth " + std::to_string(bits), false, false);
+    return nullptr;
+  }
+  Frame* frames = frame_new(std::int32_t(w), std::int32_t(h), count, true, false, bits == 32);
+  if (!frames) return nullptr;
+  std::int32_t last_id = -1, i = 0;
+  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame"))
+    READ_FRAME_NODE(&frames[i++], ch, std::int32_t(bits), last_id);
+  return frames;
+}
+
+void READ_FRAME_NODE(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::int32_t& last_id) {
+  std::int32_t id = std::int32_t(RELOAD::ChildInteger(node, "id", frame->frameid));
+  frame->frameid = id;
+  if (id <= last_id) {
+    frameset_error("READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: " + std::to_string(id) +
+                   " follows " + std::to_string(last_id));
+    return;
+  }
+  last_id = id;
+  RELOAD::ReloadNode* image = RELOAD::ChildByName(node, "image");
+  std::int32_t length = image ? RELOAD::NodeZStringSize(image) : 0;
+  std::int64_t want = std::int64_t(frame->w) * frame->h * bits / 8;
+  if (!image || length != want) {
+    showerror_at_caller("frame_from_node: Couldn't load image; data missing or bad length (" +
+                            std::to_string(length) + " for " + size_text(frame->w, frame->h) +
+                            ", bitdepth=" + std::to_string(bits) + ")",
+                        false, false);
+    return;
+  }
+  const char* bytes = RELOAD::NodeZString(image);
+  if (!bytes) return;
+  if (bits == 8) {
+    for (std::int32_t y = 0; y < frame->h; y++)
+      std::memcpy(frame->image + std::size_t(y) * frame->pitch, bytes + std::size_t(y) * frame->w,
+                  std::size_t(frame->w));
+    return;
+  }
+  Surface* surf = nullptr;
+  if (gfx_surfaceCreate(frame->w, frame->h, SF_32bit, 2, &surf) != 0) return;
+  for (std::int32_t y = 0; y < frame->h; y++)
+    std::memcpy(surf->pixels32() + std::size_t(y) * surf->pitch, bytes + std::size_t(y) * frame->w * 4,
+                std::size_t(frame->w) * 4);
+  if (frame->surf) gfx_surfaceDestroy(&frame->surf);
+  frame->surf = surf;
+  frame->w = surf->width;
+  frame->h = surf->height;
+  frame->pitch = surf->pitch;
+}
+
+void write_frame_node(Frame* frame, RELOAD::ReloadNode* parent, std::int32_t bits) {
+  RELOAD::ReloadNode* node = RELOAD::AppendChildNode(parent, "frame");
+  if (!node) return;
+  RELOAD::AppendChildInteger(node, "id", frame->frameid);
+  RELOAD::ReloadNode* image = RELOAD::AppendChildNode(node, "image");
+  if (!image) return;
+  std::size_t row = std::size_t(frame->w) * std::size_t(bits / 8);
+  RELOAD::SetNodeZString(image, nullptr, std::int32_t(row * std::size_t(frame->h)));
+  char* out = RELOAD::NodeZString(image);
+  if (!out) return;
+  for (std::int32_t y = 0; y < frame->h; y++) {
+    const void* src = nullptr;
+    if (bits == 32 && frame->surf)
+      src = frame->surf->pixels32() + std::size_t(y) * frame->surf->pitch;
+    else if (bits == 8 && frame->image)
+      src = frame->image + std::size_t(y) * frame->pitch;
+    if (src) std::memcpy(out + row * std::size_t(y), src, row);
+  }
+}
+
+RELOAD::ReloadNode* frameset_to_node(Frame* frames, RELOAD::ReloadNode* parent) {
+  if (!frames) return nullptr;
+  if (frames->flags & FRAME_ARRAYELEM) {
+    report_engine_bug("frameset_to_node: not first Frame in array");
+    return nullptr;
+  }
+  std::int32_t bits = frames->surf && frames->surf->format != SF_8bit ? 32 : 8;
+  RELOAD::ReloadNode* node = RELOAD::AppendChildNode(parent, "frameset");
+  if (!node) return nullptr;
+  RELOAD::AppendChildInteger(node, "w", frames->w);
+  RELOAD::AppendChildInteger(node, "h", frames->h);
+  RELOAD::AppendChildInteger(node, "format", 0);
+  RELOAD::AppendChildInteger(node, "bits", bits);
+  bool masked = false;
+  for (std::int32_t i = 0; i < frames->arraylen; i++) masked = masked || frames[i].mask;
+  if (masked) debug_at_errlvl(ErrorLevel::DebugLine, "WARNING: frameset_to_node can't save masks");
+  for (std::int32_t i = 0; i < frames->arraylen; i++) write_frame_node(&frames[i], node, bits);
+  return node;
+}
