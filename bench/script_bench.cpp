@@ -14,13 +14,13 @@
 #include "ratio_reporter.h"
 #include "peer_tool.h"
 #include "core/filesys.h"
-#include "script/commands.h"
+#include "script/dispatch.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
 #include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "core/debuglog.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "os/oslog.h"
 
 std::string error_context;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "gamedata/session.h"
 #include "storage/reload.h"

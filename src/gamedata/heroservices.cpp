@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/filesys.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "gamedata/attacks.h"
 #include "gamedata/enemies.h"

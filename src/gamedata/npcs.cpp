@@ -4,7 +4,7 @@
 
 #include "core/filelayer.h"
 #include "core/filesys.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/util_startup.h"
 #include "gamedata/datapaths.h"

@@ -1,6 +1,6 @@
 #include "platform/hosthooks.h"
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "platform/clipboard.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "graphics/input/keyarrays.h"
 #include "graphics/input/keyqueries.h"
 #include "graphics/screens/modal.h"
 #include "graphics/pages/pages.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/scriptdialogs.h"
 

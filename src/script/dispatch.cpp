@@ -2,7 +2,7 @@
 #include <string>
 
 #include "script/commandnames.h"
-#include "script/commands.h"
+#include "script/dispatch.h"
 #include "script/commands/command_table.h"
 #include "script/interpreter.h"
 #include "script/scripterr.h"

@@ -1,6 +1,6 @@
 #include "script/engine_hooks.h"
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <string>
 
-#include "script/commands.h"
+#include "script/dispatch.h"
 #include "script/fastcode.h"
 #include "script/scriptdata.h"
 #include "script/fibres.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interp_private.h"
 
 namespace interp {

@@ -7,7 +7,7 @@
 #include "core/messages.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/profiling.h"
 #include "script/scriptdata.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "gamedata/general.h"
 #include "graphics/input/keyqueries.h"

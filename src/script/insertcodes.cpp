@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "gamedata/heroservices.h"
 #include "gamedata/names.h"
 #include "script/interpreter.h"

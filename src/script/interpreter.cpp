@@ -10,7 +10,7 @@
 #include "script/scriptdialogs.h"
 #include "script/scripterr.h"
 #include "script/fibres.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interp_private.h"
 #include "script/profiling.h"
 #include "script/scriptlog.h"

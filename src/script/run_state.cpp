@@ -1,6 +1,6 @@
 #include "script/engine_hooks.h"
 #include "script/fibres.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 
 namespace {

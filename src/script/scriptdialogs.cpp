@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/debuglog.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/strings.h"
@@ -20,7 +20,7 @@
 #include "graphics/draw/frame.h"
 #include "script/engine_hooks.h"
 #include "script/fibres.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/profiling.h"
 #include "script/scriptdata.h"

@@ -10,7 +10,7 @@
 #include "script/commandnames.h"
 #include "script/engine_hooks.h"
 #include "script/fibres.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/profiling.h"
 #include "script/scriptnames.h"

@@ -1,9 +1,9 @@
 #include "script/waitrows.h"
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "graphics/input/keyqueries.h"
 #include "script/handles.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "slices/slice.h"
 
 namespace {

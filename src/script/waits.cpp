@@ -5,7 +5,7 @@
 
 #include "gamedata/session.h"
 #include "script/fibres.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/scripterr.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/draw/gfxmath.h"
 #include "graphics/input/input_sampling.h"

@@ -2,7 +2,7 @@
 
 #include "core/debuglog.h"
 #include "core/filesys.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "graphics/sprites/spritefiles.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/debuglog.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/window.h"

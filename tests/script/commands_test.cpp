@@ -1,5 +1,5 @@
 // Command dispatch and the commands that need no game.
-#include "script/commands.h"
+#include "script/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "core/random.h"
 #include "script/commandnames.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/run_test_util.h"
 
 namespace {

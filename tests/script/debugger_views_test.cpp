@@ -21,7 +21,7 @@
 #include "graphics/pages/pages.h"
 #include "graphics/draw/uicolors.h"
 #include "script/debugger.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
 #include "script/scriptdata.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
 #include "script/scripttree.h"

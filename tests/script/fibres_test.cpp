@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "script/engine_hooks.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/run_test_util.h"
 
 namespace {

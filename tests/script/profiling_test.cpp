@@ -10,7 +10,7 @@
 
 #include "gamedata/gamefolder.h"
 #include "script/engine_hooks.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/scriptdata.h"
 #include "script/run_test_util.h"

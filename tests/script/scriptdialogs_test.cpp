@@ -17,7 +17,7 @@
 #include "graphics/input_fixture.h"
 #include "graphics/screens/modal.h"
 #include "script/engine_hooks.h"
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 #include "script/run_test_util.h"
 #include "script/scripterr.h"
 #include "script/script_state.h"

@@ -1,7 +1,7 @@
 #include "graphics/audio/audiofiles.h"
 
 #include "core/filesys.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/paths.h"
 #include "graphics/sprites/spritefiles.h"
 

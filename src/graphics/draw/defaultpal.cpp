@@ -1,6 +1,6 @@
 #include "graphics/pages/defaultgfx.h"
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/uicolors.h"
 

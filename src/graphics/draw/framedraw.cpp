@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/draw/blit.h"
 #include "graphics/draw/blit_private.h"

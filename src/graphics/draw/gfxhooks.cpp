@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "graphics/draw/frame.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"

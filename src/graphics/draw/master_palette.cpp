@@ -2,7 +2,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/palette.h"

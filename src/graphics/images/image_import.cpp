@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/strings.h"

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlibhooks.h"

@@ -2,7 +2,7 @@
 // in the library's hook tables.
 #include <array>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"

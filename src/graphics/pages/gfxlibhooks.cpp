@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/helpers.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/images/screenshots.h"
 #include "graphics/images/video_recorders.h"

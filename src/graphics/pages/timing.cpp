@@ -7,7 +7,7 @@
 
 #include <time.h>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"

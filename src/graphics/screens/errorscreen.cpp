@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/debuglog.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/runtime_faults.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/screens/boxes.h"

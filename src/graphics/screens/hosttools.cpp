@@ -1,6 +1,6 @@
 #include "graphics/screens/hosttools.h"
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "graphics/screens/modal.h"
 
 namespace {

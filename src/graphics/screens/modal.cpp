@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/util_startup.h"
 #include "graphics/screens/boxes.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "graphics/draw/frame.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"

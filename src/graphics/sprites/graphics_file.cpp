@@ -1,5 +1,5 @@
 #include "core/filesys.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/paths.h"
 #include "graphics/sprites/spritefiles.h"
 

@@ -1,6 +1,6 @@
 #include "graphics/sprites/spritedata.h"
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 
 namespace {
 

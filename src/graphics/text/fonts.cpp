@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/filesys.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "graphics/text/default_font.h"
 #include "graphics/pages/defaultgfx.h"

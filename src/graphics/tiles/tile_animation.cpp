@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/array.h"
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "core/numeric.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 
 namespace {
 

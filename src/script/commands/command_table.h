@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "script/commands.h"
+#include "script/dispatch.h"
 
 struct CommandRow {
   std::int32_t id;

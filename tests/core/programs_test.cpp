@@ -1,4 +1,4 @@
-#include "core/commands.h"
+#include "core/programs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "script/hooks.h"
+#include "script/run_hooks.h"
 
-#include "core/hooks.h"
+#include "core/hook_tables.h"
 #include "graphics/pages/timing.h"
 
 namespace {
