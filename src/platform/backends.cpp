@@ -203,33 +203,33 @@ GfxBackendInfo* load_any_gfx_backend() {
   return nullptr;
 }
 
-std::int32_t gfx_backend_options(const std::string& opt, const std::string& arg) {
-  if (opt == "gfx") {
+std::int32_t gfx_backend_options(const std::string& option, const std::string& argument) {
+  if (option == "gfx") {
     if (current) {
       end_with(
           "Can't specify --gfx after a backend is loaded! (The backend is loaded automatically to process unknown "
           "commandline options, so put --gfx first)");
       return 2;
     }
-    if (!is_known_gfx_backend_name(arg)) {
-      end_with("\"" + arg + "\" is not a valid graphics backend");
+    if (!is_known_gfx_backend_name(argument)) {
+      end_with("\"" + argument + "\" is not a valid graphics backend");
       return 2;
     }
-    GfxBackendInfo* info = find_gfx_backend(arg);
+    GfxBackendInfo* info = find_gfx_backend(argument);
     if (!info) {
-      end_with("gfx_" + arg + " support is not enabled in this build");
+      end_with("gfx_" + argument + " support is not enabled in this build");
       return 2;
     }
     move_backend_to_front(info);
-    if (!load_gfx_backend(info)) end_with("gfx_" + arg + " could not be loaded!");
+    if (!load_gfx_backend(info)) end_with("gfx_" + argument + " could not be loaded!");
     return 2;
   }
   if (!load_any_gfx_backend()) return 0;
-  if (opt == "w" || opt == "windowed") {
+  if (option == "w" || option == "windowed") {
     backend_setwindowed(true);
     return 1;
   }
-  if (opt == "f" || opt == "fullscreen") {
+  if (option == "f" || option == "fullscreen") {
     backend_setwindowed(false);
     return 1;
   }

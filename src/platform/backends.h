@@ -78,7 +78,7 @@ std::int32_t SWITCH_GFX_BACKEND(const std::string& name);
 // "game.gfx.backend".
 void gfx_backend_menu();
 // (option name without dashes, argument) -> command-line words consumed.
-std::int32_t gfx_backend_options(const std::string& opt, const std::string& arg);
+std::int32_t gfx_backend_options(const std::string& option, const std::string& argument);
 // The current table's gfx_supports_safe_zone_margin.
 std::int32_t supports_safe_zone_margin();
 

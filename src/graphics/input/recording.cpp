@@ -73,23 +73,23 @@ void write_failed() {
 
 }  // namespace
 
-void begin_input_recording(const std::string& file) {
+void begin_input_recording(const std::string& filename) {
   RecordingState& r = g_recording;
   if (replaying_input() || replay_paused()) {
     debug_at_errlvl(ErrorLevel::DebugLine, "Can't record input because already replaying input!");
     return;
   }
-  if (is_file(file))
-    debug_at_errlvl(ErrorLevel::DebugLine, "Replacing the input recording that already existed at " + quoted(file));
+  if (is_file(filename))
+    debug_at_errlvl(ErrorLevel::DebugLine, "Replacing the input recording that already existed at " + quoted(filename));
   // A recording still running would lose its file number otherwise.
   if (r.active || r.paused) end_input_recording("", ErrorLevel::LogOnly);
   r.active = r.paused = r.write_failed = false;
   r.tick = -1;
-  r.filename = file;
+  r.filename = filename;
   r.last_keyboard.keyboard_reset();
   int fnum = 0;
   if (OPENFILE(temporary_name(), FOR_BINARY | ACCESS_WRITE, fnum) != 0) {
-    end_input_recording("Couldn't open " + file, ErrorLevel::ErrorLine);
+    end_input_recording("Couldn't open " + filename, ErrorLevel::ErrorLine);
     return;
   }
   r.file = fnum;
@@ -100,7 +100,7 @@ void begin_input_recording(const std::string& file) {
     return;
   }
   seed_random(seed);
-  debug_at_errlvl(ErrorLevel::LogOnly, "Recording keyboard input to: " + quoted(file));
+  debug_at_errlvl(ErrorLevel::LogOnly, "Recording keyboard input to: " + quoted(filename));
 }
 
 void end_input_recording(const std::string& message, ErrorLevel level) {

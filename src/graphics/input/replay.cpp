@@ -159,18 +159,18 @@ bool apply_record(KEYBOARDSTATE& keyboard, InputState& input) {
 
 }  // namespace
 
-void begin_input_replay(const std::string& file, std::int32_t repeat_count) {
+void begin_input_replay(const std::string& filename, std::int32_t repeat_count) {
   if (recording_input() || recording_paused()) {
     debug_at_errlvl(ErrorLevel::DebugLine, "Can't replay input because already recording input!");
     return;
   }
   close_replay_file();
   g_replay = ReplayState{};
-  g_replay.filename = file;
+  g_replay.filename = filename;
   replayed_input().keyboard.keyboard_reset();
   int fnum = 0;
-  if (OPENFILE(file, FOR_BINARY | ACCESS_READ, fnum) != 0) {
-    end_input_replay("Couldn't open " + file, ErrorLevel::ErrorLine);
+  if (OPENFILE(filename, FOR_BINARY | ACCESS_READ, fnum) != 0) {
+    end_input_replay("Couldn't open " + filename, ErrorLevel::ErrorLine);
     return;
   }
   g_replay.file = fnum;

@@ -14,7 +14,7 @@
 #include "core/messages.h"
 #include "graphics/pages/gfxlibhooks.h"
 
-void begin_input_recording(const std::string& file);
+void begin_input_recording(const std::string& filename);
 // The message (may be empty) is reported at the level and shown for 3 s.
 void end_input_recording(const std::string& message, ErrorLevel level);
 // Once a tick, after the real input of the tick is complete.
@@ -25,7 +25,7 @@ void continue_input_recording();
 bool recording_input();
 bool recording_paused();
 
-void begin_input_replay(const std::string& file, std::int32_t repeat_count);
+void begin_input_replay(const std::string& filename, std::int32_t repeat_count);
 void end_input_replay(const std::string& message, ErrorLevel level);
 // Once a tick, into the replayed input.
 void apply_replayed_tick();

@@ -137,23 +137,23 @@ void hidemousecursor() { setcursorvisibility(0); }
 void default_mouse_cursor() { setcursorvisibility(-2); }
 std::int32_t get_cursorvisibility() { return stored_mouse_visibility(); }
 
-void set_mouse_capture(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
-  bool releasing = xmin == -1 && xmax == -1 && ymin == -1 && ymax == -1;
+void set_mouse_capture(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, std::int32_t y_max) {
+  bool releasing = x_min == -1 && x_max == -1 && y_min == -1 && y_max == -1;
   std::string backend = backend_name();
   if (backend == "fb" || backend == "sdl") {
     if (releasing) {
       g_confine.wanted = false;
       show_window_title(window_title());
     } else {
-      g_confine = Confinement{true, false, xmin, xmax, ymin, ymax};
+      g_confine = Confinement{true, false, x_min, x_max, y_min, y_max};
       show_window_title(window_title() + " (ScrlLock to free mouse)");
     }
   }
-  gated_mouserect(xmin, xmax, ymin, ymax);
+  gated_mouserect(x_min, x_max, y_min, y_max);
   if (releasing) return;
   XYPair& pos = get_mouse_state().position;
-  pos.x = pos.x < xmin ? xmin : pos.x > xmax ? xmax : pos.x;
-  pos.y = pos.y < ymin ? ymin : pos.y > ymax ? ymax : pos.y;
+  pos.x = pos.x < x_min ? x_min : pos.x > x_max ? x_max : pos.x;
+  pos.y = pos.y < y_min ? y_min : pos.y > y_max ? y_max : pos.y;
 }
 
 bool mouse_confinement_wanted() { return g_confine.wanted; }

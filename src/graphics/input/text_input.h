@@ -29,7 +29,7 @@ std::int32_t get_cursorvisibility();
 // Confines the pointer to the rectangle (game-screen pixels, inclusive);
 // all four -1 release it. Under fb and sdl the window title tells how to
 // free the pointer.
-void set_mouse_capture(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax);
+void set_mouse_capture(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, std::int32_t y_max);
 // Whether the game wants the pointer confined.
 bool mouse_confinement_wanted();
 // Scroll Lock: frees the pointer, remembering that the game wants it and

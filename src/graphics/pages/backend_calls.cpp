@@ -35,9 +35,9 @@ void note_current_backend(const std::string& name, bool wants_polling_thread) {
   g_current = CurrentBackend{name, wants_polling_thread};
 }
 
-bool gated_present(Surface* surf, BackendPalette* pal) {
+bool gated_present(Surface* surface, BackendPalette* palette) {
   return GFX_ENTER([&] {
-    if (procs().gfx_present) procs().gfx_present(surf, pal);
+    if (procs().gfx_present) procs().gfx_present(surface, palette);
   });
 }
 
@@ -84,8 +84,8 @@ WindowStateView backend_getwindowstate() {
 }
 
 bool backend_has_printchar() { return procs().gfx_printchar != nullptr; }
-void backend_printchar(std::int32_t ch, std::int32_t x, std::int32_t y, std::int32_t col) {
-  if (procs().gfx_printchar) procs().gfx_printchar(ch, x, y, col);
+void backend_printchar(std::int32_t character, std::int32_t x, std::int32_t y, std::int32_t colour) {
+  if (procs().gfx_printchar) procs().gfx_printchar(character, x, y, colour);
 }
 bool backend_has_set_window_size() { return procs().gfx_set_window_size != nullptr; }
 void backend_set_window_size(XYPair size, std::int32_t zoom) {
@@ -152,9 +152,9 @@ bool gated_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std:
   gfx_leave();
   return true;
 }
-bool gated_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
+bool gated_mouserect(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, std::int32_t y_max) {
   if (!gfx_enter()) return false;
-  if (procs().io_mouserect) procs().io_mouserect(xmin, xmax, ymin, ymax);
+  if (procs().io_mouserect) procs().io_mouserect(x_min, x_max, y_min, y_max);
   gfx_leave();
   return true;
 }
@@ -175,18 +175,18 @@ void backend_enable_textinput(bool enable) {
   if (procs().io_enable_textinput) procs().io_enable_textinput(enable ? -1 : 0);
 }
 bool backend_has_textinput() { return procs().io_textinput != nullptr; }
-void backend_textinput(char16_t* buf, std::int32_t chars) {
-  buf[0] = 0;
-  if (procs().io_textinput && chars > 0) procs().io_textinput(buf, chars * 2);
-  buf[chars - 1] = 0;
+void backend_textinput(char16_t* buffer, std::int32_t characters) {
+  buffer[0] = 0;
+  if (procs().io_textinput && characters > 0) procs().io_textinput(buffer, characters * 2);
+  buffer[characters - 1] = 0;
 }
 bool backend_has_get_joystick_state() { return procs().io_get_joystick_state != nullptr; }
-std::int32_t backend_get_joystick_state(std::int32_t joynum, JoystickReading& reading) {
-  return procs().io_get_joystick_state ? procs().io_get_joystick_state(joynum, &reading) : 1;
+std::int32_t backend_get_joystick_state(std::int32_t number, JoystickReading& reading) {
+  return procs().io_get_joystick_state ? procs().io_get_joystick_state(number, &reading) : 1;
 }
 bool backend_has_readjoysane() { return procs().io_readjoysane != nullptr; }
-bool backend_readjoysane(std::int32_t joynum, std::int32_t& buttons, std::int32_t& x, std::int32_t& y) {
-  return procs().io_readjoysane && procs().io_readjoysane(joynum, &buttons, &x, &y) != 0;
+bool backend_readjoysane(std::int32_t number, std::int32_t& buttons, std::int32_t& x, std::int32_t& y) {
+  return procs().io_readjoysane && procs().io_readjoysane(number, &buttons, &x, &y) != 0;
 }
 void backend_show_virtual_keyboard() {
   if (procs().io_show_virtual_keyboard) procs().io_show_virtual_keyboard();
@@ -216,8 +216,8 @@ WindowFocus backend_window_focus() {
   return focus;
 }
 
-void backend_setdebugfunc(DebugMsgCallback debug_func) {
-  if (procs().gfx_setdebugfunc) procs().gfx_setdebugfunc(debug_func);
+void backend_setdebugfunc(DebugMsgCallback debug_callback) {
+  if (procs().gfx_setdebugfunc) procs().gfx_setdebugfunc(debug_callback);
 }
 bool backend_Initialize(const GfxInitData& init) {
   return procs().gfx_Initialize && procs().gfx_Initialize(&init) != 0;

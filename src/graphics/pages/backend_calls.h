@@ -29,7 +29,7 @@ BackendProcs installed_backend_procs();
 void note_current_backend(const std::string& name, bool wants_polling_thread);
 
 // Through the gate.
-bool gated_present(Surface* surf, BackendPalette* pal);
+bool gated_present(Surface* surface, BackendPalette* palette);
 bool gated_setpal(const RGBcolor* colours);
 bool gated_windowtitle(const std::string& title);
 
@@ -50,7 +50,7 @@ struct WindowStateView {
 WindowStateView backend_getwindowstate();
 // The backend's own text drawing, told of every character printed.
 bool backend_has_printchar();
-void backend_printchar(std::int32_t ch, std::int32_t x, std::int32_t y, std::int32_t col);
+void backend_printchar(std::int32_t character, std::int32_t x, std::int32_t y, std::int32_t colour);
 bool backend_has_set_window_size();
 void backend_set_window_size(XYPair size, std::int32_t zoom);
 // 0 when the backend did not take the option (or has no gfx_setoption).
@@ -87,7 +87,7 @@ WindowFocus backend_window_focus();
 bool gated_keybits(std::int32_t* keys, WindowFocus& window);
 bool gated_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, std::int32_t& buttons,
                      std::int32_t& clicks, WindowFocus& window);
-bool gated_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax);
+bool gated_mouserect(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, std::int32_t y_max);
 bool gated_setmouse(std::int32_t x, std::int32_t y);
 // Without the gate: io_keybits, io_mousebits as above; io_enable_textinput.
 void backend_keybits(std::int32_t* keys);
@@ -95,15 +95,15 @@ void backend_mousebits(std::int32_t& x, std::int32_t& y, std::int32_t& wheel, st
                        std::int32_t& clicks);
 void backend_enable_textinput(bool enable);
 // io_textinput: false when the backend has none. Fills at most
-// chars - 1 UTF-16 characters and a terminating zero.
+// characters - 1 UTF-16 characters and a terminating zero.
 bool backend_has_textinput();
-void backend_textinput(char16_t* buf, std::int32_t chars);
+void backend_textinput(char16_t* buffer, std::int32_t characters);
 // The joystick slots: has_* tells whether the slot is set; the reading's
 // answer (0 read) and the legacy query's (true when read).
 bool backend_has_get_joystick_state();
-std::int32_t backend_get_joystick_state(std::int32_t joynum, JoystickReading& reading);
+std::int32_t backend_get_joystick_state(std::int32_t number, JoystickReading& reading);
 bool backend_has_readjoysane();
-bool backend_readjoysane(std::int32_t joynum, std::int32_t& buttons, std::int32_t& x, std::int32_t& y);
+bool backend_readjoysane(std::int32_t number, std::int32_t& buttons, std::int32_t& x, std::int32_t& y);
 // The virtual keyboard and gamepad of touch devices.
 void backend_show_virtual_keyboard();
 void backend_hide_virtual_keyboard();
@@ -115,7 +115,7 @@ void backend_remap_touchscreen_button(std::int32_t button, std::int32_t target);
 // gfx_setdebugfunc when set; gfx_Initialize (false when null or it failed);
 // gfx_init (false when it failed), of which has_init tells whether the slot
 // is set; gfx_setwindowed; gfx_supports_safe_zone_margin (0 when null).
-void backend_setdebugfunc(DebugMsgCallback debug_func);
+void backend_setdebugfunc(DebugMsgCallback debug_callback);
 bool backend_Initialize(const GfxInitData& init);
 bool backend_has_init();
 bool backend_init(TerminateCallback terminate, const char* windowicon, char* info_buffer,

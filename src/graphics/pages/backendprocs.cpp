@@ -9,9 +9,9 @@
 
 namespace {
 
-void default_get_screen_size(std::int32_t* wide, std::int32_t* high) {
-  *wide = 0;
-  *high = 0;
+void default_get_screen_size(std::int32_t* width, std::int32_t* height) {
+  *width = 0;
+  *height = 0;
 }
 std::int32_t answer_false() { return 0; }
 std::int32_t default_get_resize(XYPair*) { return 0; }
@@ -35,22 +35,22 @@ PolledInput g_polled;
 
 // A press that came and went between two reads still reaches the caller
 // once: the polling thread keeps bit 1 until it is read here.
-void default_keybits(std::int32_t* keybd) {
+void default_keybits(std::int32_t* keys) {
   for (int i = 0; i < KEYBITS_SIZE; ++i) {
-    keybd[i] = g_polled.keys[i];
+    keys[i] = g_polled.keys[i];
     g_polled.keys[i] &= 1;
   }
 }
 
 // A click shorter than a tick is still seen as down once.
-void default_mousebits(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel, std::int32_t* mbuttons,
-                       std::int32_t* mclicks) {
-  backend_getmouse(*mx, *my, *mwheel, *mbuttons);
-  std::int32_t clicks = g_polled.latched_clicks | (*mbuttons & ~g_polled.last_buttons);
-  g_polled.last_buttons = *mbuttons;
+void default_mousebits(std::int32_t* x, std::int32_t* y, std::int32_t* wheel, std::int32_t* buttons,
+                       std::int32_t* clicks) {
+  backend_getmouse(*x, *y, *wheel, *buttons);
+  std::int32_t new_clicks = g_polled.latched_clicks | (*buttons & ~g_polled.last_buttons);
+  g_polled.last_buttons = *buttons;
   g_polled.latched_clicks = 0;
-  *mclicks = clicks;
-  *mbuttons |= clicks;
+  *clicks = new_clicks;
+  *buttons |= new_clicks;
 }
 
 void no_backend_init() { gfxlib_hooks().print_message_and_exit("No working graphics backend!", 0); }
@@ -98,8 +98,8 @@ std::int32_t gfx_keep_exact_tick_false() { return 0; }
 
 void backend_terminate_callback() { set_quit_request(true); }
 
-void backend_debug_callback(std::int32_t errlvl, const char* message) {
-  debug_at_errlvl(static_cast<ErrorLevel>(errlvl), message ? message : "");
+void backend_debug_callback(std::int32_t level, const char* message) {
+  debug_at_errlvl(static_cast<ErrorLevel>(level), message ? message : "");
 }
 
 void poll_backend_input_once() {

@@ -41,9 +41,9 @@ constexpr std::int32_t WINDOWSTATE_SZ = 8;
 
 using TerminateCallback = void (*)();
 // (error level, message) as debug_at_errlvl takes them.
-using DebugMsgCallback = void (*)(std::int32_t errlvl, const char* message);
-// (event, argument 1, argument 2) -> answer; see post_event below.
-using PostEventCallback = std::int32_t (*)(std::int32_t event, std::int32_t arg1, std::int32_t arg2);
+using DebugMsgCallback = void (*)(std::int32_t level, const char* message);
+// (event, value 1, value 2) -> answer; see post_event below.
+using PostEventCallback = std::int32_t (*)(std::int32_t event, std::int32_t value1, std::int32_t value2);
 
 // Passed by address to gfx_Initialize. Native field sizes: it only crosses
 // into libraries built for this machine.
@@ -99,48 +99,48 @@ struct BackendProcs {
   // the reason for the failure in the buffer.
   std::int32_t (*gfx_init)(TerminateCallback terminate, const char* windowicon, char* info_buffer,
                            std::int32_t info_buffer_size);
-  void (*gfx_close)();                                    // required
-  void (*gfx_setdebugfunc)(DebugMsgCallback debug_func);  // null
-  void (*gfx_setpal)(const RGBcolor* pal);                // required; 256 colours
+  void (*gfx_close)();                                        // required
+  void (*gfx_setdebugfunc)(DebugMsgCallback debug_callback);  // null
+  void (*gfx_setpal)(const RGBcolor* colours);                // required; 256 colours
   // (file name without extension): non-zero when the backend saved it itself.
-  std::int32_t (*gfx_screenshot)(const char* fname);  // required
-  void (*gfx_setwindowed)(std::int32_t iswindow);     // required
-  void (*gfx_windowtitle)(const char* title);         // required
-  WindowState* (*gfx_getwindowstate)();               // required
+  std::int32_t (*gfx_screenshot)(const char* filename);  // required
+  void (*gfx_setwindowed)(std::int32_t windowed);        // required
+  void (*gfx_windowtitle)(const char* title);            // required
+  WindowState* (*gfx_getwindowstate)();                  // required
   // Desktop size; 0 or less when unknown. Default: writes 0 and 0.
-  void (*gfx_get_screen_size)(std::int32_t* wide, std::int32_t* high);
-  void (*gfx_set_window_size)(XYPair newframesize, std::int32_t newzoom);  // null
-  std::int32_t (*gfx_supports_variable_resolution)();                      // default false
+  void (*gfx_get_screen_size)(std::int32_t* width, std::int32_t* height);
+  void (*gfx_set_window_size)(XYPair size, std::int32_t zoom);  // null
+  std::int32_t (*gfx_supports_variable_resolution)();           // default false
   // True when the user resized the window since the last call, writing the
   // new size in game pixels. Default: false, nothing written.
-  std::int32_t (*gfx_get_resize)(XYPair* ret);
+  std::int32_t (*gfx_get_resize)(XYPair* size);
   // Answers whether the window is now resizable. Default: false.
   std::int32_t (*gfx_set_resizable)(std::int32_t enable, std::int32_t min_width, std::int32_t min_height);
   void (*gfx_recenter_window_hint)();  // default nothing
   // (option name without dashes, argument or "") -> command-line words
   // consumed: 0 not this backend's, 1 the name, 2 the name and the argument.
-  std::int32_t (*gfx_setoption)(const char* opt, const char* arg);  // required
+  std::int32_t (*gfx_setoption)(const char* option, const char* argument);  // required
   // Help lines separated by CR LF, owned by the backend.
   const char* (*gfx_describe_options)();  // required
-  void (*gfx_printchar)(std::int32_t ch, std::int32_t x, std::int32_t y, std::int32_t col);  // null
-  float (*gfx_get_safe_zone_margin)();             // default 0.0
-  void (*gfx_set_safe_zone_margin)(float margin);  // default nothing
+  void (*gfx_printchar)(std::int32_t character, std::int32_t x, std::int32_t y, std::int32_t colour);  // null
+  float (*gfx_get_safe_zone_margin)();               // default 0.0
+  void (*gfx_set_safe_zone_margin)(float fraction);  // default nothing
   std::int32_t (*gfx_supports_safe_zone_margin)();  // default false
   // Shows a page (8 or 32 bits, game pixels) with, for an 8-bit page, the
   // palette object built from the master palette (null for 32 bits). The
   // caller owns both. 0 when shown, non-zero when skipped.
-  std::int32_t (*gfx_present)(Surface* surf, BackendPalette* pal);  // required
-  void (*io_init)();                                                // required
-  void (*io_pollkeyevents)();                                       // default nothing
-  void (*io_waitprocessing)();                                      // default nothing
+  std::int32_t (*gfx_present)(Surface* surface, BackendPalette* palette);  // required
+  void (*io_init)();                                                       // required
+  void (*io_pollkeyevents)();                                              // default nothing
+  void (*io_waitprocessing)();                                             // default nothing
   // Default: hands out the polling thread's keys.
-  void (*io_keybits)(std::int32_t* keybdarray);
+  void (*io_keybits)(std::int32_t* keys);
   // Polling thread only: ORs 8 into every key down now. Default: nothing.
-  void (*io_updatekeys)(std::int32_t* keybd);
+  void (*io_updatekeys)(std::int32_t* keys);
   void (*io_enable_textinput)(std::int32_t enable);  // default nothing
-  // (16-bit characters, buffer size in bytes): at most size/2 - 1 characters
-  // typed since the last call, then a zero.
-  void (*io_textinput)(char16_t* buf, std::int32_t bufsize);  // null
+  // (16-bit characters, capacity in bytes): at most capacity/2 - 1
+  // characters typed since the last call, then a zero.
+  void (*io_textinput)(char16_t* buffer, std::int32_t capacity);  // null
   // A malloc'd text the caller frees, or null. Default: null.
   char* (*io_get_clipboard_text)();
   void (*io_set_clipboard_text)(const char* text);  // default nothing; null is ""
@@ -154,19 +154,18 @@ struct BackendProcs {
   std::int32_t (*io_running_on_ouya)();                                           // default false
   // (x, y in game pixels, wheel (120 a notch), buttons down, buttons pressed
   // since the last call). Default: from io_getmouse and the polling thread.
-  void (*io_mousebits)(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel, std::int32_t* mbuttons,
-                       std::int32_t* mclicks);
+  void (*io_mousebits)(std::int32_t* x, std::int32_t* y, std::int32_t* wheel, std::int32_t* buttons,
+                       std::int32_t* clicks);
   // -1 shown, 0 hidden, -2 shown only while windowed.
   void (*io_setmousevisibility)(std::int32_t visibility);  // required
-  void (*io_getmouse)(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel,
-                      std::int32_t* mbuttons);      // default nothing
+  void (*io_getmouse)(std::int32_t* x, std::int32_t* y, std::int32_t* wheel, std::int32_t* buttons);  // default nothing
   void (*io_setmouse)(std::int32_t x, std::int32_t y);  // required
-  // Inclusive bounds in game pixels; left -1 frees the pointer.
-  void (*io_mouserect)(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax);  // required
+  // Inclusive bounds in game pixels; x_min -1 frees the pointer.
+  void (*io_mouserect)(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, std::int32_t y_max);  // required
   // x and y -100..100; used only when io_get_joystick_state is null.
-  std::int32_t (*io_readjoysane)(std::int32_t joy, std::int32_t* button, std::int32_t* x, std::int32_t* y);  // null
+  std::int32_t (*io_readjoysane)(std::int32_t number, std::int32_t* buttons, std::int32_t* x, std::int32_t* y);  // null
   // 0 read, 1 no such joystick, 3 not read for want of input focus.
-  std::int32_t (*io_get_joystick_state)(std::int32_t joynum, JoystickReading* state);  // null
+  std::int32_t (*io_get_joystick_state)(std::int32_t number, JoystickReading* reading);  // null
   // Not bound by name: true only for the library backend "directx", whose
   // tick lengths of 16 and 33 ms are kept exact (set_tick_ms).
   std::int32_t (*gfx_keep_exact_tick)();
@@ -209,7 +208,7 @@ std::int32_t gfx_keep_exact_tick_false();
 // callback sets the library's quit request, the debug callback reports
 // through debug_at_errlvl.
 void backend_terminate_callback();
-void backend_debug_callback(std::int32_t errlvl, const char* message);
+void backend_debug_callback(std::int32_t level, const char* message);
 
 // ---- The polling thread's side of the defaults -----------------------------
 // The polled keys (bit 0 down as of the last poll, bit 1 pressed since they

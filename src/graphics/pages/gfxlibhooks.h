@@ -62,8 +62,8 @@ struct GfxLibHooks {
   bool (*recording_input)() = nullptr;
   void (*REPLAY_CONTROLS)() = nullptr;
   double (*replay_speed)() = nullptr;
-  void (*begin_input_recording)(const std::string& file) = nullptr;
-  void (*begin_input_replay)(const std::string& file, std::int32_t repeat_count) = nullptr;
+  void (*begin_input_recording)(const std::string& filename) = nullptr;
+  void (*begin_input_replay)(const std::string& filename, std::int32_t repeat_count) = nullptr;
   void (*end_input_recording)() = nullptr;
   // Suspends (true) or resumes (false) whatever of replay and recording runs.
   void (*suspend_input)(bool suspend) = nullptr;

@@ -62,7 +62,7 @@ void set_screen_again() {
 
 std::int32_t fb_getversion() { return 1; }
 
-std::int32_t fb_init(TerminateCallback terminate, const char*, char* info, std::int32_t info_size) {
+std::int32_t fb_init(TerminateCallback terminate, const char*, char* info_buffer, std::int32_t info_buffer_size) {
   fbs.terminate = terminate;
   if (!fbs.initialised) {
     std::int32_t w = 0, h = 0, depth = 0, refresh = 0;
@@ -72,7 +72,7 @@ std::int32_t fb_init(TerminateCallback terminate, const char*, char* info, std::
              " refreshrate=" + num(refresh));
     compute_window_size();
     if (!set_screen()) {
-      copy_to_buffer(info, info_size + 1,
+      copy_to_buffer(info_buffer, info_buffer_size + 1,
                      "gfx_fb: could not open a " + num(fbs.windowsize.x) + "*" + num(fbs.windowsize.y) +
                          " screen (no display?)");
       return 0;
@@ -81,7 +81,7 @@ std::int32_t fb_init(TerminateCallback terminate, const char*, char* info, std::
     // A title given before the screen existed.
     fbl().set_title(fbs.title);
     fbl().screen_info(&w, &h, &depth, &refresh, &driver);
-    copy_to_buffer(info, info_size + 1,
+    copy_to_buffer(info_buffer, info_buffer_size + 1,
                    num(depth) + "bpp, " + num(refresh) + "Hz, " + driver + " driver");
   }
   // The fullscreen flag is kept: an -f option may already have asked for it.
@@ -96,15 +96,15 @@ void fb_close() {
   fbs.initialised = false;
 }
 
-void fb_setpal(const RGBcolor* pal) {
-  for (int i = 0; i < 256; ++i) fbs.saved_palette[i] = pal[i];
+void fb_setpal(const RGBcolor* colours) {
+  for (int i = 0; i < 256; ++i) fbs.saved_palette[i] = colours[i];
   if (fbs.depth == 8) send_palette();
 }
 
 std::int32_t fb_screenshot(const char*) { return 0; }
 
-void fb_setwindowed(std::int32_t iswindow) {
-  const std::int32_t fullscreen = iswindow == 0 ? -1 : 0;
+void fb_setwindowed(std::int32_t windowed) {
+  const std::int32_t fullscreen = windowed == 0 ? -1 : 0;
   if (fullscreen == fbs.ws.fullscreen) return;
   fbs.ws.fullscreen = fullscreen;
   set_screen_again();
@@ -122,12 +122,12 @@ WindowState* fb_getwindowstate() {
   return &fbs.ws;
 }
 
-void fb_get_screen_size(std::int32_t* wide, std::int32_t* high) { fbl().desktop_size(wide, high); }
+void fb_get_screen_size(std::int32_t* width, std::int32_t* height) { fbl().desktop_size(width, height); }
 
-std::int32_t fb_setoption(const char* opt, const char* arg) {
+std::int32_t fb_setoption(const char* option, const char* argument) {
   bool is_integer = false;
-  const std::int32_t value = option_number(arg, &is_integer);
-  const std::string name = opt ? opt : "";
+  const std::int32_t value = option_number(argument, &is_integer);
+  const std::string name = option ? option : "";
   const bool on = !is_integer || value == 1;
   if (name == "zoom" || name == "z") {
     if (value >= 1 && value <= 16) fbs.zoom = value;
@@ -153,38 +153,38 @@ const char* fb_describe_options() {
          "-s -smooth          Enable smoothing filter for zoom modes (default off)";
 }
 
-std::int32_t fb_present(Surface* surf, BackendPalette* pal) {
+std::int32_t fb_present(Surface* surface, BackendPalette* palette) {
   if (!fbs.initialised) return 1;
-  const bool eight = surf->format == SF_8bit;
+  const bool eight = surface->format == SF_8bit;
   if (!eight && fbs.depth != 32) {
     log_line("gfx_fb_present: switching to 32 bit mode");
     fbs.depth = 32;
     compute_window_size();
     set_screen();
   }
-  if (eight && pal) fb_setpal(pal->col);
+  if (eight && palette) fb_setpal(palette->col);
   fbl().lock();
   std::uint8_t* screen = fbl().pixels();
   // The picture must fit below the border; a larger page would write past
   // the screen's pixels.
-  if (!screen || surf->width * fbs.zoom > fbs.windowsize.x ||
-      surf->height * fbs.zoom + fbs.border_offset > fbs.windowsize.y || (!eight && fbs.depth != 32)) {
+  if (!screen || surface->width * fbs.zoom > fbs.windowsize.x ||
+      surface->height * fbs.zoom + fbs.border_offset > fbs.windowsize.y || (!eight && fbs.depth != 32)) {
     fbl().unlock();
     return 1;
   }
   std::vector<std::uint8_t> scratch;
-  const std::uint8_t* src = contiguous_pixels(surf, scratch);
+  const std::uint8_t* src = contiguous_pixels(surface, scratch);
   // Rows are a screen's width apart, which a narrower page does not fill.
   const std::int32_t pitch = fbs.windowsize.x;
   const std::size_t first = static_cast<std::size_t>(fbs.border_offset) * pitch;
   RGBcolor* screen32 = reinterpret_cast<RGBcolor*>(screen) + first;
   if (!eight)
-    smoothzoomblit_32_to_32bit(reinterpret_cast<const RGBcolor*>(src), screen32, surf->width, surf->height, pitch,
+    smoothzoomblit_32_to_32bit(reinterpret_cast<const RGBcolor*>(src), screen32, surface->width, surface->height, pitch,
                                fbs.zoom, fbs.smooth);
   else if (fbs.depth == 8)
-    smoothzoomblit_8_to_8bit(src, screen + first, surf->width, surf->height, pitch, fbs.zoom, fbs.smooth);
+    smoothzoomblit_8_to_8bit(src, screen + first, surface->width, surface->height, pitch, fbs.zoom, fbs.smooth);
   else
-    smoothzoomblit_8_to_32bit(src, screen32, surf->width, surf->height, pitch, fbs.zoom, fbs.smooth,
+    smoothzoomblit_8_to_32bit(src, screen32, surface->width, surface->height, pitch, fbs.zoom, fbs.smooth,
                               fbs.saved_palette);
   fbl().unlock();
   fbl().flip();

@@ -86,46 +86,46 @@ void fb_updatekeys(std::int32_t* keys) {
   from_os(118, lib.os_key_held(118));
 }
 
-void fb_textinput(char16_t* buf, std::int32_t bufsize) {
-  if (!buf || bufsize < 2) return;
-  const std::size_t n = std::min(fbs.pending_text.size(), static_cast<std::size_t>(bufsize / 2 - 1));
-  for (std::size_t i = 0; i < n; ++i) buf[i] = static_cast<unsigned char>(fbs.pending_text[i]);
-  buf[n] = 0;
+void fb_textinput(char16_t* buffer, std::int32_t capacity) {
+  if (!buffer || capacity < 2) return;
+  const std::size_t n = std::min(fbs.pending_text.size(), static_cast<std::size_t>(capacity / 2 - 1));
+  for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>(fbs.pending_text[i]);
+  buffer[n] = 0;
   fbs.pending_text.erase(0, n);
 }
 
-void fb_getmouse(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel, std::int32_t* mbuttons) {
-  std::int32_t x = 0, y = 0, wheel = 0, buttons = 0;
-  if (fbl().get_mouse(&x, &y, &wheel, &buttons)) {
+void fb_getmouse(std::int32_t* x, std::int32_t* y, std::int32_t* wheel, std::int32_t* buttons) {
+  std::int32_t window_x = 0, window_y = 0, notches = 0, held = 0;
+  if (fbl().get_mouse(&window_x, &window_y, &notches, &held)) {
     fbs.ws.mouse_over = -1;
     if (fbs.mouse_captured) {
-      const std::int32_t cx = std::clamp(x, fbs.rect_left, std::max(fbs.rect_left, fbs.rect_right));
-      const std::int32_t cy = std::clamp(y, fbs.rect_top, std::max(fbs.rect_top, fbs.rect_bottom));
-      if (cx != x || cy != y) fbl().set_mouse(cx, cy);
-      x = cx;
-      y = cy;
+      const std::int32_t cx = std::clamp(window_x, fbs.rect_left, std::max(fbs.rect_left, fbs.rect_right));
+      const std::int32_t cy = std::clamp(window_y, fbs.rect_top, std::max(fbs.rect_top, fbs.rect_bottom));
+      if (cx != window_x || cy != window_y) fbl().set_mouse(cx, cy);
+      window_x = cx;
+      window_y = cy;
     }
-    fbs.mouse_x = x / fbs.zoom;
-    fbs.mouse_y = (y - fbs.border_offset) / fbs.zoom;
-    fbs.mouse_wheel = wheel * 120;
-    fbs.mouse_buttons = buttons;
+    fbs.mouse_x = window_x / fbs.zoom;
+    fbs.mouse_y = (window_y - fbs.border_offset) / fbs.zoom;
+    fbs.mouse_wheel = notches * 120;
+    fbs.mouse_buttons = held;
   } else {
     fbs.ws.mouse_over = 0;
   }
-  *mx = fbs.mouse_x;
-  *my = fbs.mouse_y;
-  *mwheel = fbs.mouse_wheel;
-  *mbuttons = fbs.mouse_buttons;
+  *x = fbs.mouse_x;
+  *y = fbs.mouse_y;
+  *wheel = fbs.mouse_wheel;
+  *buttons = fbs.mouse_buttons;
 }
 
 void fb_setmouse(std::int32_t x, std::int32_t y) { fbl().set_mouse(x * fbs.zoom, y * fbs.zoom + fbs.border_offset); }
 
-void fb_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
-  fbs.rect_left = xmin * fbs.zoom;
-  fbs.rect_right = (xmax + 1) * fbs.zoom - 1;
-  fbs.rect_top = ymin * fbs.zoom + fbs.border_offset;
-  fbs.rect_bottom = (ymax + 1) * fbs.zoom - 1 + fbs.border_offset;
-  fbs.mouse_captured = xmin >= 0;
+void fb_mouserect(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, std::int32_t y_max) {
+  fbs.rect_left = x_min * fbs.zoom;
+  fbs.rect_right = (x_max + 1) * fbs.zoom - 1;
+  fbs.rect_top = y_min * fbs.zoom + fbs.border_offset;
+  fbs.rect_bottom = (y_max + 1) * fbs.zoom - 1 + fbs.border_offset;
+  fbs.mouse_captured = x_min >= 0;
   fbl().confine_cursor(fbs.mouse_captured);
 }
 
@@ -134,42 +134,42 @@ void fb_setmousevisibility(std::int32_t visibility) {
   fb_apply_cursor_visibility();
 }
 
-std::int32_t fb_get_joystick_state(std::int32_t joynum, JoystickReading* state) {
+std::int32_t fb_get_joystick_state(std::int32_t number, JoystickReading* reading) {
   if (!fbs.ws.focused) return 3;
-  if (joynum < 0 || joynum > 15) return 1;
+  if (number < 0 || number > 15) return 1;
   std::int32_t buttons = 0;
   float axes[8];
-  if (!fbl().read_joystick(joynum, &buttons, axes)) {
-    if (fbs.joystick_seen[joynum]) {
-      fbs.joystick_seen[joynum] = 0;
+  if (!fbl().read_joystick(number, &buttons, axes)) {
+    if (fbs.joystick_seen[number]) {
+      fbs.joystick_seen[number] = 0;
       return 2;
     }
     return 1;
   }
-  JoystickInfo& info = fbs.joystick_info[joynum];
-  state->info = &info;
+  JoystickInfo& info = fbs.joystick_info[number];
+  reading->info = &info;
   info = JoystickInfo{};
   info.structsize = 9;
   const bool debugging = gfx_options().input_debug;
   for (int i = 0; i < 8; ++i) {
     const float v = axes[i];
     if (v == FB_NO_AXIS) continue;
-    if (debugging) log_line("ax " + num(joynum) + " " + std::to_string(v));
+    if (debugging) log_line("ax " + num(number) + " " + std::to_string(v));
     if (i < 6) {
-      state->axes[info.num_axes++] = static_cast<std::int32_t>(std::nearbyint(v * 1000.0f));
+      reading->axes[info.num_axes++] = static_cast<std::int32_t>(std::nearbyint(v * 1000.0f));
     } else {
-      if (v < 0) state->hats[0] |= i == 6 ? 1 : 4;
-      if (v > 0) state->hats[0] |= i == 6 ? 2 : 8;
+      if (v < 0) reading->hats[0] |= i == 6 ? 1 : 4;
+      if (v > 0) reading->hats[0] |= i == 6 ? 2 : 8;
       info.num_hats = 1;
     }
   }
-  state->buttons_down = buttons;
+  reading->buttons_down = buttons;
   std::int32_t answer = 0;
-  if (!fbs.joystick_seen[joynum]) {
-    fbs.joystick_seen[joynum] = ++fbs.joysticks_seen;
+  if (!fbs.joystick_seen[number]) {
+    fbs.joystick_seen[number] = ++fbs.joysticks_seen;
     answer = -1;
   }
-  info.instance_id = fbs.joystick_seen[joynum];
+  info.instance_id = fbs.joystick_seen[number];
   return answer;
 }
 

@@ -124,22 +124,22 @@ void sdl_waitprocessing() {
   sdl_process_events();
 }
 
-void sdl_keybits(std::int32_t* keybd) {
+void sdl_keybits(std::int32_t* keys) {
   const SDLMod mod = SDL_GetModState();
   sdl.keybdstate[69] = (sdl.keybdstate[69] & 6) | ((mod & KMOD_NUM) ? 1 : 0);
   sdl.keybdstate[58] = (sdl.keybdstate[58] & 6) | ((mod & KMOD_CAPS) ? 1 : 0);
   const bool debugging = gfx_options().input_debug;
   std::string msg;
   for (int i = 0; i < KEYBITS_SIZE; ++i) {
-    keybd[i] = sdl.keybdstate[i] & 3;
+    keys[i] = sdl.keybdstate[i] & 3;
     sdl.keybdstate[i] &= 1;
-    if (debugging && keybd[i])
-      msg += "  key[" + num(i) + "](" + key_name_of_scancode(i, false) + ")=" + num(keybd[i]);
+    if (debugging && keys[i])
+      msg += "  key[" + num(i) + "](" + key_name_of_scancode(i, false) + ")=" + num(keys[i]);
   }
   if (!msg.empty()) debug("io_sdl_keybits returning:" + msg);
-  keybd[97] = keybd[42] | keybd[54];
-  keybd[56] = keybd[98] | keybd[99];
-  keybd[29] = keybd[100] | keybd[101];
+  keys[97] = keys[42] | keys[54];
+  keys[56] = keys[98] | keys[99];
+  keys[29] = keys[100] | keys[101];
 }
 
 void sdl_updatekeys(std::int32_t*) {}
@@ -149,14 +149,14 @@ void sdl_enable_textinput(std::int32_t enable) {
   if (gfx_options().input_debug) debug("SDL_EnableUNICODE(" + num(enable) + ") = " + num(prev) + " (prev state)");
 }
 
-void sdl_textinput(char16_t* buf, std::int32_t bufsize) {
-  if (!buf || bufsize < 2) return;
-  const std::size_t n = std::min(sdl.input_buffer.size(), static_cast<std::size_t>(bufsize / 2 - 1));
-  std::copy_n(sdl.input_buffer.begin(), n, buf);
-  buf[n] = 0;
+void sdl_textinput(char16_t* buffer, std::int32_t capacity) {
+  if (!buffer || capacity < 2) return;
+  const std::size_t n = std::min(sdl.input_buffer.size(), static_cast<std::size_t>(capacity / 2 - 1));
+  std::copy_n(sdl.input_buffer.begin(), n, buffer);
+  buffer[n] = 0;
   if (n && gfx_options().input_debug) {
     std::string text;
-    for (std::size_t i = 0; i < n; ++i) text += buf[i] < 256 ? static_cast<char>(buf[i]) : '?';
+    for (std::size_t i = 0; i < n; ++i) text += buffer[i] < 256 ? static_cast<char>(buffer[i]) : '?';
     debug("io_sdl_textinput: " + text);
   }
   sdl.input_buffer.erase(0, n);
@@ -181,14 +181,14 @@ void do_nothing() {}
 void remap_nothing(std::int32_t /*button*/, std::int32_t /*target*/) {}
 std::int32_t answer_false() { return 0; }
 
-void sdl_mousebits(std::int32_t* mx, std::int32_t* my, std::int32_t* mwheel, std::int32_t* mbuttons,
-                   std::int32_t* mclicks) {
-  const std::int32_t buttons = update_mouse_buttons();
-  *mx = sdl.mouse.x / sdl.zoom;
-  *my = sdl.mouse.y / sdl.zoom;
-  *mwheel = sdl.mousewheel;
-  *mclicks = engine_buttons(sdl.mouseclicks);
-  *mbuttons = engine_buttons(buttons) | *mclicks;
+void sdl_mousebits(std::int32_t* x, std::int32_t* y, std::int32_t* wheel, std::int32_t* buttons,
+                   std::int32_t* clicks) {
+  const std::int32_t held = update_mouse_buttons();
+  *x = sdl.mouse.x / sdl.zoom;
+  *y = sdl.mouse.y / sdl.zoom;
+  *wheel = sdl.mousewheel;
+  *clicks = engine_buttons(sdl.mouseclicks);
+  *buttons = engine_buttons(held) | *clicks;
   sdl.mouseclicks = 0;
 }
 
@@ -208,12 +208,12 @@ void sdl_setmouse(std::int32_t x, std::int32_t y) {
   }
 }
 
-void sdl_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
-  sdl.requested_rect[0] = xmin;
-  sdl.requested_rect[1] = xmax;
-  sdl.requested_rect[2] = ymin;
-  sdl.requested_rect[3] = ymax;
-  if (!sdl.mouse_captured && xmin >= 0) {
+void sdl_mouserect(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, std::int32_t y_max) {
+  sdl.requested_rect[0] = x_min;
+  sdl.requested_rect[1] = x_max;
+  sdl.requested_rect[2] = y_min;
+  sdl.requested_rect[3] = y_max;
+  if (!sdl.mouse_captured && x_min >= 0) {
     sdl.mouse_captured = true;
     int x = 0, y = 0;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetMouseState(&x, &y);
@@ -224,15 +224,15 @@ void sdl_mouserect(std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std:
       SDL_PumpEvents();
     }
     sdl.last_pointer = c;
-  } else if (sdl.mouse_captured && xmin == -1) {
+  } else if (sdl.mouse_captured && x_min == -1) {
     sdl.mouse_captured = false;
     if (SDL_WasInit(SDL_INIT_VIDEO))
       SDL_WarpMouse(static_cast<Uint16>(sdl.mouse.x), static_cast<Uint16>(sdl.mouse.y));
   }
-  sdl.mouserect_left = xmin * sdl.zoom;
-  sdl.mouserect_right = (xmax + 1) * sdl.zoom - 1;
-  sdl.mouserect_top = ymin * sdl.zoom;
-  sdl.mouserect_bottom = (ymax + 1) * sdl.zoom - 1;
+  sdl.mouserect_left = x_min * sdl.zoom;
+  sdl.mouserect_right = (x_max + 1) * sdl.zoom - 1;
+  sdl.mouserect_top = y_min * sdl.zoom;
+  sdl.mouserect_bottom = (y_max + 1) * sdl.zoom - 1;
 }
 
 std::int32_t open_joystick(std::int32_t n) {
@@ -262,39 +262,39 @@ std::int32_t open_joystick(std::int32_t n) {
   return 0;
 }
 
-std::int32_t sdl_get_joystick_state(std::int32_t joynum, JoystickReading* state) {
-  if (joynum < 0 || joynum >= 8) return 1;
-  SdlJoystick& j = sdl.joysticks[joynum];
+std::int32_t sdl_get_joystick_state(std::int32_t number, JoystickReading* reading) {
+  if (number < 0 || number >= 8) return 1;
+  SdlJoystick& j = sdl.joysticks[number];
   if (!j.handle) {
-    if (!SDL_WasInit(SDL_INIT_JOYSTICK) || joynum >= SDL_NumJoysticks()) return 1;
-    if (open_joystick(joynum)) return 1;
+    if (!SDL_WasInit(SDL_INIT_JOYSTICK) || number >= SDL_NumJoysticks()) return 1;
+    if (open_joystick(number)) return 1;
   }
-  state->info = &j.info;
+  reading->info = &j.info;
   if (!has_input_focus()) return 3;
-  state->buttons_new = j.new_buttons;
+  reading->buttons_new = j.new_buttons;
   j.new_buttons = 0;
-  state->buttons_down = 0;
+  reading->buttons_down = 0;
   for (int b = 0; b < j.info.num_buttons; ++b)
-    if (SDL_JoystickGetButton(j.handle, b)) state->buttons_down |= 1 << b;
+    if (SDL_JoystickGetButton(j.handle, b)) reading->buttons_down |= 1 << b;
   for (int a = 0; a < j.info.num_axes; ++a)
-    state->axes[a] = std::max(-1000, SDL_JoystickGetAxis(j.handle, a) * 1000 / 32767);
+    reading->axes[a] = std::max(-1000, SDL_JoystickGetAxis(j.handle, a) * 1000 / 32767);
   for (int h = 0; h < j.info.num_hats; ++h) {
     const Uint8 hat = SDL_JoystickGetHat(j.handle, h);
-    state->hats[h] = ((hat & SDL_HAT_LEFT) ? 1 : 0) | ((hat & SDL_HAT_RIGHT) ? 2 : 0) | ((hat & SDL_HAT_UP) ? 4 : 0) |
-                     ((hat & SDL_HAT_DOWN) ? 8 : 0);
+    reading->hats[h] = ((hat & SDL_HAT_LEFT) ? 1 : 0) | ((hat & SDL_HAT_RIGHT) ? 2 : 0) | ((hat & SDL_HAT_UP) ? 4 : 0) |
+                       ((hat & SDL_HAT_DOWN) ? 8 : 0);
   }
   if (gfx_options().input_debug) {
     std::string bits;
-    for (int b = j.info.num_buttons - 1; b >= 0; --b) bits += (state->buttons_down >> b & 1) ? '1' : '0';
+    for (int b = j.info.num_buttons - 1; b >= 0; --b) bits += (reading->buttons_down >> b & 1) ? '1' : '0';
     char piece[64];
-    std::snprintf(piece, sizeof piece, "joy %d buttons: 0b%s", joynum, bits.c_str());
+    std::snprintf(piece, sizeof piece, "joy %d buttons: 0b%s", number, bits.c_str());
     std::string line = piece;
     for (int a = 0; a < j.info.num_axes; ++a) {
-      std::snprintf(piece, sizeof piece, " axis%d: %6d", a, state->axes[a]);
+      std::snprintf(piece, sizeof piece, " axis%d: %6d", a, reading->axes[a]);
       line += piece;
     }
     for (int h = 0; h < j.info.num_hats; ++h) {
-      std::snprintf(piece, sizeof piece, " hat%d: 0x%x", h, state->hats[h]);
+      std::snprintf(piece, sizeof piece, " hat%d: 0x%x", h, reading->hats[h]);
       line += piece;
     }
     for (int b = 0; b < j.info.num_balls; ++b) {

@@ -227,18 +227,18 @@ void sdl_close() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t info_size) {
+std::int32_t sdl_init(TerminateCallback, const char*, char* info_buffer, std::int32_t info_buffer_size) {
   recenter_window_hint();
   const SDL_version* v = SDL_Linked_Version();
   std::string desc = "SDL " + num(v->major) + "." + num(v->minor) + "." + num(v->patch);
-  copy_to_buffer(info, info_size + 1, desc);
+  copy_to_buffer(info_buffer, info_buffer_size + 1, desc);
   const bool video_was_running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
   // A start that answers 0 may still not have started video: only
   // SDL_WasInit tells.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0 || !SDL_WasInit(SDL_INIT_VIDEO)) {
     std::string reason = sdl_error();
     if (reason.empty()) reason = "video did not start";
-    copy_to_buffer(info, info_size + 1, "Can't start SDL (video): " + reason + "\r\n" + desc);
+    copy_to_buffer(info_buffer, info_buffer_size + 1, "Can't start SDL (video): " + reason + "\r\n" + desc);
     // sdl12-compat keeps a failed start on its books, and until the
     // subsystems are quit by name every later start answers 0 without
     // starting video, whatever SDL_WasInit says.
@@ -252,7 +252,7 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
   // display; a window nobody can see is no working backend.
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
-    copy_to_buffer(info, info_size + 1, "Can't start SDL (video): no display\r\n" + desc);
+    copy_to_buffer(info_buffer, info_buffer_size + 1, "Can't start SDL (video): no display\r\n" + desc);
     sdl_close();
     return 0;
   }
@@ -268,7 +268,7 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
   sdl_clear_keys();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   desc += " (" + num(SDL_NumJoysticks()) + " joysticks) Driver:" + driver;
-  copy_to_buffer(info, info_size + 1, desc);
+  copy_to_buffer(info_buffer, info_buffer_size + 1, desc);
   sdl.framesize = XYPair{320, 200};
   if (gfx_sdl_setvideomode(0, false)) return 1;
   // The selector unloads a backend that failed to start without closing it.
@@ -276,8 +276,8 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info, std::int32_t i
   return 0;
 }
 
-void sdl_setpal(const RGBcolor* pal) {
-  for (int i = 0; i < 256; ++i) sdl.palette[i] = SDL_Color{pal[i].r, pal[i].g, pal[i].b, 0};
+void sdl_setpal(const RGBcolor* colours) {
+  for (int i = 0; i < 256; ++i) sdl.palette[i] = SDL_Color{colours[i].r, colours[i].g, colours[i].b, 0};
   sdl_8bit_update_screen();
 }
 
@@ -301,16 +301,16 @@ WindowState* sdl_getwindowstate() {
   return &ws;
 }
 
-void sdl_get_screen_size(std::int32_t* wide, std::int32_t* high) {
-  *wide = sdl.desktop_size.x;
-  *high = sdl.desktop_size.y;
+void sdl_get_screen_size(std::int32_t* width, std::int32_t* height) {
+  *width = sdl.desktop_size.x;
+  *height = sdl.desktop_size.y;
 }
 
 std::int32_t sdl_supports_variable_resolution() { return -1; }
 
-std::int32_t sdl_get_resize(XYPair* ret) {
+std::int32_t sdl_get_resize(XYPair* size) {
   if (!sdl.resize_requested) return 0;
-  *ret = sdl.resize_request;
+  *size = sdl.resize_request;
   sdl.resize_requested = false;
   return -1;
 }
@@ -321,10 +321,10 @@ std::int32_t sdl_set_resizable(std::int32_t enable, std::int32_t, std::int32_t) 
   return sdl.screen && (sdl.screen->flags & SDL_RESIZABLE) ? -1 : 0;
 }
 
-std::int32_t sdl_setoption(const char* opt, const char* arg) {
+std::int32_t sdl_setoption(const char* option, const char* argument) {
   bool is_integer = false;
-  const std::int32_t value = option_number(arg, &is_integer);
-  const std::string name = opt ? opt : "";
+  const std::int32_t value = option_number(argument, &is_integer);
+  const std::string name = option ? option : "";
   if (name == "zoom" || name == "z") {
     set_zoom(value, true);
   } else if (name == "zoomonly") {
@@ -346,17 +346,18 @@ const char* sdl_describe_options() {
 }
 
 float sdl_get_safe_zone_margin() { return sdl.safe_zone_margin; }
-void sdl_set_safe_zone_margin(float margin) {
-  sdl.safe_zone_margin = margin;
+void sdl_set_safe_zone_margin(float fraction) {
+  sdl.safe_zone_margin = fraction;
   if (SDL_WasInit(SDL_INIT_VIDEO)) gfx_sdl_setvideomode(0, false);
 }
 std::int32_t sdl_supports_safe_zone_margin() { return 0; }
 
-std::int32_t sdl_present(Surface* surf, BackendPalette* pal) {
-  if (surf->format != SF_8bit) return present_page32(surf);
-  if (pal)
-    for (int i = 0; i < 256; ++i) sdl.palette[i] = SDL_Color{pal->col[i].r, pal->col[i].g, pal->col[i].b, 0};
-  return present_page8(surf);
+std::int32_t sdl_present(Surface* surface, BackendPalette* palette) {
+  if (surface->format != SF_8bit) return present_page32(surface);
+  if (palette)
+    for (int i = 0; i < 256; ++i)
+      sdl.palette[i] = SDL_Color{palette->col[i].r, palette->col[i].g, palette->col[i].b, 0};
+  return present_page8(surface);
 }
 }  // namespace
 
@@ -417,8 +418,8 @@ std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {
   return 1;
 }
 
-void sdl_setwindowed(std::int32_t iswindow) {
-  sdl.windowed = iswindow ? -1 : 0;
+void sdl_setwindowed(std::int32_t windowed) {
+  sdl.windowed = windowed ? -1 : 0;
   // Before gfx_init (an -f option) the mode is only noted: setting one now
   // would start SDL's video behind the selector's back.
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;

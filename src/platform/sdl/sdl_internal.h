@@ -74,4 +74,4 @@ std::int32_t sdl_scancode_of_key(int sym);
 
 // ---- Video half (gfx_sdl_video.cpp) ----
 void sdl_resize_event(int w, int h);
-void sdl_setwindowed(std::int32_t iswindow);
+void sdl_setwindowed(std::int32_t windowed);
