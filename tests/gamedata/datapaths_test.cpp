@@ -106,6 +106,10 @@ TEST_F(DataPaths, AssetPathsMustResolveInsideTheAssetFolder) {
   EXPECT_EQ(game.sink.messages(),
             std::vector<testkit::Message>(
                 3, {ErrorLevel::LogAndPopup, "Not a valid asset file: not inside " + program.file("data")}));
+  game.sink.clear();
+  EXPECT_EQ(check_asset_path(program.file("other/x.png"), false), "");
+  EXPECT_EQ(game.sink.messages(), (std::vector<testkit::Message>{
+                                      {ErrorLevel::LogOnly, "Not a valid asset file: not inside " + program.file("data")}}));
 }
 
 TEST_F(DataPaths, AnAssetFolderIsMadeInTheCurrentFolderWhenMissing) {
