@@ -13,6 +13,9 @@
 int32_t limit_to_range(int32_t value, int32_t low, int32_t high);
 int64_t limit_to_range(int64_t value, int64_t low, int64_t high);
 double limit_to_range(double value, double low, double high);
+// value + 1 in a 32-bit field, held at the field's ends: the form of a
+// number stored one above itself, 0 meaning none (record ids, attacks).
+int32_t one_above(int64_t value);
 
 int32_t larger_of(int32_t a, int32_t b);
 int64_t larger_of(int64_t a, int64_t b);

@@ -75,12 +75,12 @@ std::string asset_data_dir() {
   return makedir("data") == 0 ? "data" : "";
 }
 
-std::string check_asset_path(const std::string& path) {
+std::string check_asset_path(const std::string& path, bool notify) {
   std::string folder = asset_data_dir();
   std::string resolved = canonical_path(path);
   std::string base = canonical_path(folder.empty() ? "." : folder);
   if (folder.empty() || !path_is_inside(resolved, base)) {
-    debug_at_errlvl(ErrorLevel::LogAndPopup, "Not a valid asset file: not inside " + folder);
+    debug_at_errlvl(notify ? ErrorLevel::LogAndPopup : ErrorLevel::LogOnly, "Not a valid asset file: not inside " + folder);
     return "";
   }
   return normalize_slashes(relative_path(resolved, base));

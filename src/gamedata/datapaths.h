@@ -22,8 +22,10 @@ std::string finddatadir(const std::string& name, bool report);
 // missing); "" when it can't be made.
 std::string asset_data_dir();
 // The chosen file relative to the asset folder ("/" separated); "" with a
-// notification when it does not resolve to a path inside that folder.
-std::string check_asset_path(const std::string& path);
+// notification when it does not resolve to a path inside that folder, or
+// with the same text in the log alone when not notify (while a document
+// loads, nothing pops up).
+std::string check_asset_path(const std::string& path, bool notify = true);
 
 // Record n of a browse.txt (path "": the working folder's), at most 38
 // characters; "" when missing.

@@ -1,6 +1,8 @@
 #include "gamedata/gamefolder.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 
 #include "core/filelayer.h"
 #include "core/filesys.h"
@@ -18,6 +20,7 @@ const char kDownloadSentence[] = " Check the MAVERLIN website for the newest ver
 namespace {
 
 constexpr std::int32_t kSupportedQsp = 1;
+constexpr std::int64_t kUnknownFixbitLines = 32;
 constexpr std::int32_t kSupportedQsz = 3;
 constexpr std::int32_t kSupportedMaxFunction = 726;
 
@@ -207,13 +210,19 @@ void unsupported_rpg_warning() {
 void check_game_compatibility() {
   check_record_sizes();
   GETFIXBIT(0);
-  std::int64_t bits = 8 * fixbits_file_length();
+  std::int64_t bits = std::min<std::int64_t>(8 * fixbits_file_length(), INT32_MAX);
+  // A newer engine's game sets a few bits past ours; a damaged file may set
+  // millions, so only the first ones get a line each.
+  std::int64_t unknown = 0;
   for (std::int64_t bit = sizefixbits + 1; bit < bits; bit++) {
-    if (GETFIXBIT(std::int32_t(bit))) {
-      debug_at_errlvl(ErrorLevel::DebugLine, "Unknown fixbit " + std::to_string(bit) + " set");
-      unsupported_rpg_warning();
-    }
+    if (!GETFIXBIT(std::int32_t(bit))) continue;
+    if (++unknown > kUnknownFixbitLines) continue;
+    debug_at_errlvl(ErrorLevel::DebugLine, "Unknown fixbit " + std::to_string(bit) + " set");
+    unsupported_rpg_warning();
   }
+  if (unknown > kUnknownFixbitLines)
+    debug_at_errlvl(ErrorLevel::DebugLine,
+                    "... and " + std::to_string(unknown - kUnknownFixbitLines) + " more unknown fixbits set");
   if (gen()[89] > 64) {
     unsupported_rpg_warning();
     gen()[89] = 64;

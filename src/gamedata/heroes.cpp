@@ -8,6 +8,7 @@
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "gamedata/session.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -116,8 +117,8 @@ void read_spell_lists(HeroDefinition& d, ReloadNode* node) {
         continue;
       }
       SpellSlot& slot = d.spell_lists[std::size_t(k)][std::size_t(s)];
-      slot.attack = child_int(sp, "attack") + 1;
-      slot.learn = HasChild(sp, "itemlearn") ? 0 : child_int(sp, "learnlev") + 1;
+      slot.attack = one_above(ChildInteger(sp, "attack"));
+      slot.learn = HasChild(sp, "itemlearn") ? 0 : one_above(ChildInteger(sp, "learnlev"));
     }
   }
 }
@@ -152,7 +153,7 @@ void read_tags(HeroDefinition& d, ReloadNode* node) {
 void read_counters(HeroDefinition& d, ReloadNode* node) {
   for (ReloadNode* ch = FirstChildNode(node); ch; ch = NextSiblingNode(ch)) {
     if (named(ch, "nonelemental")) {
-      if (HasChild(ch, "attack")) d.nonelemental_counter = child_int(ch, "attack") + 1;
+      if (HasChild(ch, "attack")) d.nonelemental_counter = one_above(ChildInteger(ch, "attack"));
     } else if (named(ch, "elemental") || named(ch, "statdamage")) {
       bool elemental = named(ch, "elemental");
       for (ReloadNode* e = FirstChildNode(ch); e; e = NextSiblingNode(e)) {
@@ -165,7 +166,7 @@ void read_counters(HeroDefinition& d, ReloadNode* node) {
         }
         if (!HasChild(e, "attack")) continue;
         (elemental ? d.elemental_counters[std::size_t(n)] : d.stat_counters[std::size_t(n)]) =
-            child_int(e, "attack") + 1;
+            one_above(ChildInteger(e, "attack"));
       }
     } else {
       unexpected(__LINE__, "load_hero_from_reload", "counterattacks", ch);

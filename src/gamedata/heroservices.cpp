@@ -7,6 +7,7 @@
 #include "core/filesys.h"
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "gamedata/attacks.h"
 #include "gamedata/enemies.h"
 #include "gamedata/heroes.h"
@@ -88,7 +89,10 @@ void load_hero_formation(HeroFormation& formation, std::int32_t n) {
 std::int32_t stat_at_level(std::int32_t level, std::int32_t low, std::int32_t high) {
   if (level < 0) return 0;
   double l = level;
-  return std::int32_t(std::nearbyint(l * (l / 50 + 0.8) * (double(high) - low) / 275.222 + low + 0.1));
+  // Far beyond the top level the curve leaves the range of a stat: it stays
+  // at the range's end.
+  double value = std::nearbyint(l * (l / 50 + 0.8) * (double(high) - low) / 275.222 + low + 0.1);
+  return std::int32_t(limit_to_range(value, double(INT32_MIN), double(INT32_MAX)));
 }
 
 std::string get_hero_name(std::int32_t hero_id, bool numbered) {

@@ -6,6 +6,7 @@
 #include "core/filesys.h"
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "storage/reload.h"
@@ -161,7 +162,7 @@ void load_npc_instance(ReloadNode* node, NPCInstance& npc, XYPair offset) {
     return;
   }
   auto get = [node](const char* name) { return std::int32_t(ChildInteger(node, name, 0)); };
-  npc.id = get("id") + 1;
+  npc.id = one_above(ChildInteger(node, "id", 0));
   npc.pool = get("pool");
   npc.x = get("x") + 20 * offset.x;
   npc.y = get("y") + 20 * offset.y;
@@ -207,7 +208,7 @@ void LOAD_NPC_INSTANCES(const std::string& filename, NPCInstances& instances) {
 void save_npc_instance(ReloadNode* parent, std::int32_t i, const NPCInstance& npc, XYPair offset) {
   ReloadNode* n = AppendChildInteger(parent, "npc", i);
   if (!n) return;
-  SetChildInteger(n, "id", std::abs(npc.id) - 1);
+  SetChildInteger(n, "id", std::abs(std::int64_t{npc.id}) - 1);
   SetChildInteger(n, "pool", npc.pool);
   SetChildInteger(n, "x", npc.x - 20 * offset.x);
   SetChildInteger(n, "y", npc.y - 20 * offset.y);

@@ -25,6 +25,7 @@
 #include "graphics/draw/palette.h"
 #include "graphics/sprites/spritefiles.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/text/fonts.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ bool show_by_release_mode(ErrorLevel level) { return static_cast<int>(level) >= 
 
 bool set_zone_tile_at(ZoneMap& z, std::int32_t x, std::int32_t y, std::int32_t id) { return SetZoneTile(z, id, x, y); }
 void unset_zone_tile_at(ZoneMap& z, std::int32_t x, std::int32_t y, std::int32_t id) { UnsetZoneTile(z, id, x, y); }
+
+// A font's character pictures are optional, one file each: a missing one
+// is no error to announce.
+std::string font_data_file(const std::string& name) { return finddatafile(name, false); }
 
 void zero_master() { std::fill(std::begin(g_master), std::end(g_master), RGBcolor{}); }
 void zero_gen() { g_gen.redim(0, kGenWords - 1); }
@@ -103,6 +108,10 @@ void install_gamedata_hooks() {
   f.working_dir = working_dir;
   f.finddatadir = finddatadir;
   set_game_file_hooks(f);
+
+  FontFileHooks font = font_file_hooks();
+  font.finddatafile = font_data_file;
+  set_font_file_hooks(font);
 
   MessageHooks m = message_hooks();
   m.show_error_of_level = show_by_release_mode;

@@ -1,6 +1,8 @@
 #include "gamedata/zonemaps.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/messages.h"
 #include "storage/reload.h"
@@ -48,6 +50,10 @@ std::int32_t find_slot(ZoneIdList& list, std::uint16_t id) {
   if (freed >= 0) list[std::size_t(freed)] = id;
   return freed;
 }
+
+// A node of the file form: its size, a name index, a type and a child
+// count, with no value.
+constexpr std::uintmax_t kSmallestNodeBytes = 7;
 
 void error_line(const std::string& text) { debug_at_errlvl(ErrorLevel::ErrorLine, text); }
 
@@ -171,7 +177,12 @@ void LoadZoneMap(ZoneMap& z, const std::string& filename) {
   }
   std::int64_t w = ChildInteger(root, "w"), h = ChildInteger(root, "h");
   ReloadNode* zones = ChildByName(root, "zones");
-  if (w <= 0 || h <= 0 || w > kMaxZoneMapSide || h > kMaxZoneMapSide) {
+  // Every row of the map is written as a "y" node of its own, so a map
+  // cannot be taller than the smallest nodes its file has room for.
+  std::error_code ec;
+  std::uintmax_t file_bytes = std::filesystem::file_size(filename, ec);
+  std::int64_t rows_held = ec ? 0 : std::int64_t(file_bytes / kSmallestNodeBytes);
+  if (w <= 0 || h <= 0 || w > kMaxZoneMapSide || h > kMaxZoneMapSide || h > rows_held) {
     error_line("LoadZoneMap: " + filename + " - bad size " + std::to_string(w) + "*" + std::to_string(h));
   } else if (!zones) {
     error_line("LoadZoneMap: 'zones' missing");
@@ -218,16 +229,29 @@ void DeserializeZoneTiles(ZoneMap& z, ReloadNode* root) {
       }
       ReloadNode* spans = ChildByName(zn, "spans");
       std::string bytes = spans ? std::string(NodeZString(spans), std::size_t(NodeZStringSize(spans))) : "";
+      // One line for a zone's row, at its first tile that can't be set: the
+      // spans of a damaged row may name far more tiles than the row has.
+      bool reported = false, past_end = false;
+      auto fail = [&](std::int64_t at) {
+        if (!reported)
+          error_line("DeserializeZoneTiles: Couldn't set zone " + std::to_string(id) + " at " + std::to_string(at) +
+                     "," + std::to_string(row));
+        reported = damaged = true;
+      };
       std::int64_t x = 0;
-      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      for (std::size_t i = 0; i + 1 < bytes.size() && !past_end; i += 2) {
         x += std::uint8_t(bytes[i]);
         for (std::int32_t k = 0; k < std::uint8_t(bytes[i + 1]); ++k, ++x) {
-          if (x < 0 || x >= z.width || row < 0 || row >= z.height ||
-              !SetZoneTile(z, std::int32_t(id), std::int32_t(x), std::int32_t(row))) {
-            error_line("DeserializeZoneTiles: Couldn't set zone " + std::to_string(id) + " at " + std::to_string(x) +
-                       "," + std::to_string(row));
-            damaged = true;
+          if (x >= z.width || row < 0 || row >= z.height) {
+            fail(x);
+            past_end = true;
+            break;
           }
+          std::int32_t tx = std::int32_t(x), ty = std::int32_t(row);
+          if (CheckZoneAtTile(z, std::int32_t(id), tx, ty)) continue;
+          // Once reported, full tiles are not offered again: each offer logs.
+          bool full = (z.tiles[tile_index(z, tx, ty)] & 0x7FFF) == 0x7FFF;
+          if ((full && reported) || !SetZoneTile(z, std::int32_t(id), tx, ty)) fail(x);
         }
       }
     }
@@ -243,7 +267,7 @@ void SerializeZoneTiles(const ZoneMap& z, ReloadNode* root, std::optional<XYWHRe
   std::int32_t first = std::max(r.x, 0), last = std::min(z.width - 1, r.x + r.wide - 1);
   std::vector<std::int32_t> ids;
   for (std::int32_t y = std::max(r.y, 0); y < std::min(z.height, r.y + r.high); ++y) {
-    ReloadNode* yn = nullptr;
+    ReloadNode* yn = AppendChildInteger(rows, "y", y - r.y);
     std::vector<std::int32_t> written;
     for (std::int32_t x = first; x <= last; ++x) {
       // Ascending, so the output depends on the tiles alone, not on the
@@ -266,7 +290,6 @@ void SerializeZoneTiles(const ZoneMap& z, ReloadNode* root, std::optional<XYWHRe
           }
         }
         if (in) put_spans(out, run);
-        if (!yn) yn = AppendChildInteger(rows, "y", y - r.y);
         ReloadNode* zn = AppendChildInteger(yn, "zone", id);
         SetNodeZString(AppendChildNode(zn, "spans"), reinterpret_cast<const char*>(out.data()), int(out.size()));
       }

@@ -61,11 +61,11 @@ class ClassSlice {
   virtual void Clone(Slice* sl, Slice* copy);
   virtual void Save(Slice* sl, ReloadNode* node);
   virtual void Load(Slice* sl, ReloadNode* node);
-  virtual void ChildRefresh(Slice* par, Slice* ch, std::int32_t childindex, bool visibleonly) {
-    (void)par, (void)ch, (void)childindex, (void)visibleonly;
-  }
+  // The base places and draws children as a plain slice does
+  // (DefaultChildRefresh, DefaultChildDraw).
+  virtual void ChildRefresh(Slice* par, Slice* ch, std::int32_t childindex, bool visibleonly);
   virtual void ChildrenRefresh(Slice* par) { (void)par; }
-  virtual void ChildDraw(Slice* sl, std::int32_t page) { (void)sl, (void)page; }
+  virtual void ChildDraw(Slice* sl, std::int32_t page);
 };
 
 // Booleans hold 0 or -1; any nonzero value reads as true. The position,

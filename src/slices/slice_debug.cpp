@@ -4,6 +4,8 @@
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "slices/slice.h"
+#include "slices/slice_geometry.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -54,6 +56,10 @@ void ClassSlice::Draw(Slice*, std::int32_t) {}
 void ClassSlice::Clone(Slice*, Slice*) { report_engine_bug("This ClassSlice can't be cloned"); }
 void ClassSlice::Save(Slice*, ReloadNode*) { report_engine_bug("This ClassSlice can't be saved"); }
 void ClassSlice::Load(Slice*, ReloadNode*) { report_engine_bug("This ClassSlice can't be loaded"); }
+void ClassSlice::ChildRefresh(Slice* par, Slice* ch, std::int32_t childindex, bool visibleonly) {
+  DefaultChildRefresh(par, ch, childindex, visibleonly);
+}
+void ClassSlice::ChildDraw(Slice* sl, std::int32_t page) { DefaultChildDraw(sl, page); }
 
 void SetupClassSlice(Slice* sl) {
   if (!sl) return;

@@ -36,11 +36,11 @@ std::int32_t table_highest_set(std::int32_t type) {
   return info ? gen_indexed_limit(*info) : std::numeric_limits<std::int32_t>::max();
 }
 
-std::string asset_in_folder(const std::string& asset) {
+std::string asset_in_folder(const std::string& asset, bool warn) {
   if (asset.empty() || is_absolute_path(asset)) return "";
   const std::string folder = asset_data_dir();
   if (folder.empty()) return "";
-  const std::string inside = check_asset_path(folder + "/" + asset);
+  const std::string inside = check_asset_path(folder + "/" + asset, warn);
   if (inside.empty()) return "";
   const std::string file = folder + "/" + inside;
   return real_isfile(file) ? file : "";
@@ -168,7 +168,7 @@ void LOADASSETSPRITE(Slice* sl, bool warn_if_missing) {
   dat->pal = -1;
   dat->paletted = 0;
   dat->loaded = -1;
-  const std::string file = g_hooks.find_asset_file(dat->assetfile);
+  const std::string file = g_hooks.find_asset_file(dat->assetfile, warn_if_missing);
   if (!file.empty()) {
     dat->img.sprite = dat->load_asset_as_32bit ? image_import_as_frame_32bit(file)
                                                : image_import_as_frame(file, master(), true, -1);

@@ -53,8 +53,9 @@ struct SpriteSliceHooks {
   std::int32_t (*sprite_type_highest_set)(std::int32_t type) = nullptr;
   // The file of an asset path, "" when there is none. Default: the path
   // inside the asset folder, refused (through check_asset_path) when it
-  // would lead out of it; never the path as given.
-  std::string (*find_asset_file)(const std::string& asset) = nullptr;
+  // would lead out of it; never the path as given. The refusal pops up
+  // only with warn (never while a document loads); else it is logged.
+  std::string (*find_asset_file)(const std::string& asset, bool warn) = nullptr;
 };
 void set_sprite_slice_hooks(const SpriteSliceHooks& hooks);
 const SpriteSliceHooks& sprite_slice_hooks();

@@ -150,7 +150,8 @@ bool WriteVarInt(BufferedFile* file, std::int64_t value);
 // A node's name index is a signed 16-bit number in the file: a document
 // with more names is refused when saved.
 constexpr int MAX_SAVED_NAMES = 32768;
-// Nodes nested deeper than this are refused when loading.
+// Nodes nested deeper than this are refused when loading, and a document
+// holding them is not saved.
 constexpr int MAX_LOAD_DEPTH = 2048;
 
 }  // namespace RELOAD

@@ -2,6 +2,7 @@
 // name + ".tmp" through BufferedFile; only when every write, the sync and
 // the close succeeded is that renamed over the target, which is never
 // deleted first: until the rename the old document stays whole.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -81,18 +82,21 @@ bool WriteVarInt(BufferedFile* file, std::int64_t value) {
   return write(file, fields);
 }
 
-bool SerializeBinNode(ReloadNode* node, BufferedFile* file, ReloadDocument* doc) {
-  if (!node) {
-    bug("RELOAD.SERIALIZEBIN: null node ptr");
-    return false;
-  }
-  if ((node->flags & NODE_CHILDREN_UNLOADED) && !LoadNodeChildren(node, true)) return false;
+namespace {
+
+enum class Head { Failed, Leaf, Open };
+
+// Writes a node up to its child count. A leaf is then whole; an open node
+// leaves its size field at size_position to be patched once its children
+// are written.
+Head write_node_head(ReloadNode* node, BufferedFile* file, std::int64_t& size_position) {
+  if ((node->flags & NODE_CHILDREN_UNLOADED) && !LoadNodeChildren(node, true)) return Head::Failed;
   if (node->name_index < 0) {
     // Writing such a node would leave a broken file behind: the save fails.
     bug("RELOAD.SERIALIZEBIN: node without valid name index");
-    return false;
+    return Head::Failed;
   }
-  std::int64_t size_position = BufferedFile_tell(file);
+  size_position = BufferedFile_tell(file);
   Fields fields;
   fields.le(0, 4);
   fields.varint(node->name_index);
@@ -129,23 +133,25 @@ bool SerializeBinNode(ReloadNode* node, BufferedFile* file, ReloadDocument* doc)
     if (long_string) {
       Fields count;
       count.put(0);
-      return write(file, fields) && BufferedFile_write(file, node->str, static_cast<std::size_t>(node->str_len)) &&
-             write(file, count);
+      bool ok = write(file, fields) && BufferedFile_write(file, node->str, static_cast<std::size_t>(node->str_len)) &&
+                write(file, count);
+      return ok ? Head::Leaf : Head::Failed;
     }
     fields.put(0);
-    return write(file, fields);
+    return write(file, fields) ? Head::Leaf : Head::Failed;
   }
   if (long_string) {
     if (!write(file, fields) || !BufferedFile_write(file, node->str, static_cast<std::size_t>(node->str_len))) {
-      return false;
+      return Head::Failed;
     }
     fields.length = 0;
   }
   fields.varint(node->child_count);
-  if (!write(file, fields)) return false;
-  for (ReloadNode* child = node->first_child; child; child = child->next_sibling) {
-    if (!SerializeBinNode(child, file, doc)) return false;
-  }
+  return write(file, fields) ? Head::Open : Head::Failed;
+}
+
+// Patches the size field of a node whose children are all written.
+bool close_node(BufferedFile* file, std::int64_t size_position) {
   std::int64_t end = BufferedFile_tell(file);
   std::int64_t size = end - (size_position + 4);
   if (size > INT32_MAX) {
@@ -155,6 +161,73 @@ bool SerializeBinNode(ReloadNode* node, BufferedFile* file, ReloadDocument* doc)
   Fields size_field;
   size_field.le(static_cast<std::uint64_t>(size), 4);
   return BufferedFile_seek(file, size_position) && write(file, size_field) && BufferedFile_seek(file, end);
+}
+
+// Whether the tree holds a node that a load would refuse to open: one with
+// children MAX_LOAD_DEPTH levels below top or deeper. Walks the links, so
+// that no depth costs stack.
+bool nested_too_deep(ReloadNode* top) {
+  int depth = 0;
+  ReloadNode* node = top;
+  while (true) {
+    // A failure here is the writer's to report.
+    if (node->flags & NODE_CHILDREN_UNLOADED) LoadNodeChildren(node, true);
+    if (node->first_child) {
+      if (depth >= MAX_LOAD_DEPTH) return true;
+      node = node->first_child;
+      ++depth;
+      continue;
+    }
+    while (node != top && !node->next_sibling) {
+      node = node->parent;
+      --depth;
+    }
+    if (node == top) return false;
+    node = node->next_sibling;
+  }
+}
+
+}  // namespace
+
+bool SerializeBinNode(ReloadNode* node, BufferedFile* file, ReloadDocument* doc) {
+  (void)doc;
+  if (!node) {
+    bug("RELOAD.SERIALIZEBIN: null node ptr");
+    return false;
+  }
+  // The nodes whose children are being written, outermost first: a walk
+  // of its own rather than recursion, as no depth a load accepts may cost
+  // more stack than this.
+  struct OpenNode {
+    ReloadNode* node;
+    std::int64_t size_position;
+  };
+  std::array<OpenNode, MAX_LOAD_DEPTH> open;
+  std::size_t depth = 0;
+  ReloadNode* top = node;
+  while (true) {
+    std::int64_t size_position = 0;
+    Head head = write_node_head(node, file, size_position);
+    if (head == Head::Failed) return false;
+    if (head == Head::Open) {
+      if (depth >= open.size()) {
+        bug("RELOAD.SERIALIZEBIN: nodes nested deeper than " + std::to_string(MAX_LOAD_DEPTH) +
+            " levels, more than a load accepts");
+        return false;
+      }
+      open[depth++] = {node, size_position};
+      node = node->first_child;
+      continue;
+    }
+    // A whole node: on to its next sibling, closing the parents it ends.
+    while (node != top && !node->next_sibling) {
+      --depth;
+      if (!close_node(file, open[depth].size_position)) return false;
+      node = open[depth].node;
+    }
+    if (node == top) return true;
+    node = node->next_sibling;
+  }
 }
 
 bool SerializeBin(const std::string& file, ReloadDocument* doc) {
@@ -179,6 +252,11 @@ bool SerializeBin(const std::string& file, ReloadDocument* doc) {
   }
   if (!doc->root) {
     bug("RELOAD.SERIALIZEBIN: null root");
+    return false;
+  }
+  if (nested_too_deep(doc->root)) {
+    bug("RELOAD.SERIALIZEBIN: " + file + " not written: its nodes are nested deeper than the " +
+        std::to_string(MAX_LOAD_DEPTH) + " levels a load accepts");
     return false;
   }
   std::string temporary = file + ".tmp";

@@ -33,6 +33,16 @@ TEST(LimitToRange, TestsTheUpperBoundFirst) {
   EXPECT_EQ(limit_to_range(kNaN, 10.0, 0.0), 0.0);
 }
 
+TEST(OneAbove, HoldsAtTheEndsOfA32BitField) {
+  EXPECT_EQ(one_above(0), 1);
+  EXPECT_EQ(one_above(-1), 0);
+  EXPECT_EQ(one_above(INT32_MAX - 1), INT32_MAX);
+  EXPECT_EQ(one_above(INT32_MAX), INT32_MAX);
+  EXPECT_EQ(one_above(INT64_MAX), INT32_MAX);
+  EXPECT_EQ(one_above(int64_t{INT32_MIN} - 1), INT32_MIN);
+  EXPECT_EQ(one_above(INT64_MIN), INT32_MIN);
+}
+
 TEST(LargerAndSmaller, NaNsGiveTheSecondArgument) {
   EXPECT_EQ(larger_of(1.0, 2.0), 2.0);
   EXPECT_EQ(larger_of(3.0, 2.0), 3.0);

@@ -9,6 +9,8 @@
 #include "core/filesys.h"
 #include "core/paths.h"
 #include "gamedata/gamedata_test_util.h"
+#include "gamedata/session.h"
+#include "graphics/text/fonts.h"
 #include "storage/reload.h"
 
 namespace {
@@ -34,6 +36,18 @@ struct DataPaths : testing::Test {
     ASSERT_TRUE(testkit::write_file(path, text));
   }
 };
+
+TEST_F(DataPaths, TheFontBuilderFindsDataFilesOnceTheHooksAreInstalled) {
+  InFolder here(current.path());
+  ASSERT_EQ(makedir(program.file("data")), 0);
+  ASSERT_EQ(makedir(program.file("data/bigfont")), 0);
+  make(program.file("data/bigfont/65.bmp"));
+  install_gamedata_hooks();
+  EXPECT_EQ(font_file_hooks().finddatafile("bigfont/65.bmp"), program.path() + "/data/bigfont/65.bmp");
+  // Characters without a picture are the usual case: not announced.
+  EXPECT_EQ(font_file_hooks().finddatafile("bigfont/66.bmp"), "");
+  EXPECT_TRUE(game.sink.empty());
+}
 
 TEST_F(DataPaths, CandidatesInOrderAndTheKindAskedFor) {
   InFolder here(current.path());
@@ -92,6 +106,10 @@ TEST_F(DataPaths, AssetPathsMustResolveInsideTheAssetFolder) {
   EXPECT_EQ(game.sink.messages(),
             std::vector<testkit::Message>(
                 3, {ErrorLevel::LogAndPopup, "Not a valid asset file: not inside " + program.file("data")}));
+  game.sink.clear();
+  EXPECT_EQ(check_asset_path(program.file("other/x.png"), false), "");
+  EXPECT_EQ(game.sink.messages(), (std::vector<testkit::Message>{
+                                      {ErrorLevel::LogOnly, "Not a valid asset file: not inside " + program.file("data")}}));
 }
 
 TEST_F(DataPaths, AnAssetFolderIsMadeInTheCurrentFolderWhenMissing) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "gamedata/gamedata_test_util.h"
+#include "kit/limited_run.h"
 #include "gamedata/recordfiles.h"
 #include "storage/lumps.h"
 
@@ -126,6 +127,27 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"elements", current_sizes(), Bytes{}, 7, 65, {}, 1, false, 64},
         CheckCase{"sixty_four_elements", current_sizes(), Bytes{}, 7, 64, {}, 0, false, 64}),
     [](const testing::TestParamInfo<CheckCase>& p) { return std::string(p.param.what); });
+
+TEST(Compatibility, AFixbitsFileOfSetBitsLogsAFewLines) {
+  gdtest::GameScope game;
+  ASSERT_TRUE(testkit::write_file(game.file("binsize.bin"), current_sizes()));
+  ASSERT_TRUE(testkit::write_file(game.file("fixbits.bin"), Bytes(1 << 20, 0xFF)));
+  testkit::LimitedRun run = testkit::run_limited([&] {
+    check_game_compatibility();
+    std::vector<std::string> expected;
+    for (int bit = 31; bit < 31 + 32; ++bit) expected.push_back("Unknown fixbit " + std::to_string(bit) + " set");
+    expected.push_back("... and " + std::to_string((1 << 23) - 31 - 32) + " more unknown fixbits set");
+    std::vector<std::string> lines;
+    int warnings = 0;
+    for (const auto& m : game.sink.messages()) {
+      if (m.text == "Unsupported RPG file!") warnings++;
+      else if (m.text.find("Unsupported RPG File") == std::string::npos && lines.size() < 100) lines.push_back(m.text);
+    }
+    return lines == expected && warnings == 1 ? 0 : 1;
+  });
+  EXPECT_TRUE(run.returned) << run.how;
+  EXPECT_EQ(run.code, 0);
+}
 
 TEST(Compatibility, TwoFailingKindsShowOneScreen) {
   gdtest::GameScope game;

@@ -128,6 +128,32 @@ TEST(HeroDefinition, SpellsElementsAndBadNumbers) {
                                     "save_hero_as_reload: Unsupported hero tag check range kind \"2\" for Ann"});
 }
 
+TEST(HeroDefinition, AttackNumbersAndLevelsAtTheEndsOfTheirFields) {
+  gdtest::GameScope scope;
+  gen()[89] = 8;
+  // Fields kept one above the stored number hold at the ends of their
+  // range rather than overflowing.
+  for (std::int64_t stored : {std::int64_t(INT32_MAX), std::int64_t(1) << 40}) {
+    Doc d;
+    SetChildString(d.hero, "name", "Ann");
+    ReloadNode* spells = AppendChildNode(AppendChildInteger(d.at("spell_lists"), "list", 0), "spells");
+    ReloadNode* spell = AppendChildInteger(spells, "spell", 3);
+    SetChildInteger(spell, "attack", stored);
+    SetChildInteger(spell, "learnlev", stored);
+    SetChildInteger(d.at("counterattacks/nonelemental"), "attack", stored);
+    SetChildInteger(AppendChildInteger(d.at("counterattacks/elemental"), "element", 2), "attack", stored);
+    SetChildInteger(AppendChildInteger(d.at("counterattacks/statdamage"), "stat", 5), "attack", -stored - 2);
+    HeroDefinition hero;
+    load_hero_from_reload(hero, d.hero, 3);
+    EXPECT_EQ(hero.spell_lists[0][3].attack, INT32_MAX) << stored;
+    EXPECT_EQ(hero.spell_lists[0][3].learn, INT32_MAX) << stored;
+    EXPECT_EQ(hero.nonelemental_counter, INT32_MAX) << stored;
+    EXPECT_EQ(hero.elemental_counters[2], INT32_MAX) << stored;
+    EXPECT_EQ(hero.stat_counters[5], INT32_MIN) << stored;
+  }
+  EXPECT_TRUE(scope.sink.empty());
+}
+
 TEST(HeroDefinition, UnknownMenuAndStatOptionChildrenSurviveAndHeroesReldRoundTrips) {
   gdtest::GameScope scope;
   Doc d;

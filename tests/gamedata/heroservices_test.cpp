@@ -57,6 +57,10 @@ TEST(HeroServices, StatCurveAndNames) {
   EXPECT_EQ(stat_at_level(0, 10, 500), 10);
   EXPECT_EQ(stat_at_level(99, 10, 500), 500);
   EXPECT_EQ(stat_at_level(-1, 10, 500), 0);
+  // Far past the top level the curve stays at the ends of a stat's range.
+  EXPECT_EQ(stat_at_level(INT32_MAX, 10, 500), INT32_MAX);
+  EXPECT_EQ(stat_at_level(1000000, 500, 10), INT32_MIN);
+  EXPECT_EQ(stat_at_level(INT32_MAX, 7, 7), 7);
   EXPECT_EQ(get_hero_name(3, true), "Hero 3");
   EXPECT_EQ(get_hero_name(3, false), "");
   EXPECT_EQ(get_hero_name(-2, true), "Hero -2");

@@ -176,6 +176,39 @@ TEST(NPCDocument, WritesOnlyWhatIsSetInTheTablesOrderAndReadsItBack) {
   EXPECT_TRUE(scope.sink.has(ErrorLevel::ErrorLine, "LOAD_NPC_INSTANCES: load failed"));
 }
 
+TEST(NPCDocument, DefinitionIdsAtTheEndsOfTheirField) {
+  gdtest::GameScope scope;
+  RELOAD::ReloadDocument* doc = RELOAD::CreateDocument();
+  RELOAD::ReloadNode* n = RELOAD::CREATENODE(doc, "npc");
+  RELOAD::SETROOTNODE(doc, n);
+  // The stored definition id is one below the field: ids that can't be
+  // one above stay at the field's ends, and write back without overflow.
+  struct Case {
+    std::int64_t stored;
+    std::int32_t id;
+    std::int64_t written;
+  } cases[] = {{2147483646, INT32_MAX, 2147483646},
+               {2147483647, INT32_MAX, 2147483646},
+               {std::int64_t(1) << 40, INT32_MAX, 2147483646},
+               {-2147483649LL, INT32_MIN, 2147483647},
+               {INT64_MIN, INT32_MIN, 2147483647},
+               {4, 5, 4}};
+  for (const Case& c : cases) {
+    RELOAD::SetChildInteger(n, "id", c.stored);
+    NPCInstance npc;
+    load_npc_instance(n, npc, {0, 0});
+    EXPECT_EQ(npc.id, c.id) << c.stored;
+    RELOAD::ReloadDocument* out = RELOAD::CreateDocument();
+    RELOAD::ReloadNode* parent = RELOAD::CREATENODE(out, "npcs");
+    RELOAD::SETROOTNODE(out, parent);
+    save_npc_instance(parent, 0, npc, {0, 0});
+    EXPECT_EQ(RELOAD::ChildInteger(RELOAD::FirstChildNode(parent), "id"), c.written) << c.stored;
+    RELOAD::FreeDocument(out);
+  }
+  EXPECT_TRUE(scope.sink.empty());
+  RELOAD::FreeDocument(doc);
+}
+
 TEST(NPCDocument, MisnamedNodesBadExtrasAndOffsets) {
   gdtest::GameScope scope;
   RELOAD::ReloadDocument* doc = RELOAD::CreateDocument();

@@ -175,6 +175,8 @@ class DefaultGame(Built):
         self.assertTrue(used and all(f in used for f in froms if f != -1))
         zones = reld.read_document(self.read("demo.z00"))
         self.assertEqual([c.name for c in zones.children], [b"w", b"h", b"zones", b"rows"])
+        # One "y" for every row of the map, rows without a zone included.
+        self.assertEqual([(r.name, r.value) for r in zones.children[3].children], [(b"y", y) for y in range(15)])
         for row in zones.children[3].children:
             for zone in row.children:
                 runs = zone.children[0].value
@@ -248,6 +250,15 @@ class DefaultGame(Built):
         rgb = lambda i: pal[4 + 3 * i:7 + 3 * i].hex().upper()  # noqa: E731
         self.assertEqual((rgb(look[1]), rgb(look[3]), rgb(look[40]), rgb(look[37])),
                          ("A19CB0", "FFFC62", "FF5757", "8C8C8C"))
+
+
+class ZoneRows(unittest.TestCase):
+    def test_rows_without_zones_are_written_too(self):
+        from testgame import maps
+        doc = reld.read_document(maps.zonemap([(4, "Pond", range(1, 3), [2])], 5, 4))
+        rows = doc.children[3].children
+        self.assertEqual([(r.name, r.value) for r in rows], [(b"y", y) for y in range(4)])
+        self.assertEqual([len(r.children) for r in rows], [0, 0, 1, 0])
 
 
 class Options(unittest.TestCase):

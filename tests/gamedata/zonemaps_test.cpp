@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "gamedata/gamedata_test_util.h"
+#include "kit/limited_run.h"
 #include "gamedata/maplumps.h"
 #include "storage/reload.h"
 #include "core/numeric.h"
@@ -129,31 +131,148 @@ TEST(ZoneMap, RandomMapsSurviveSavingAndLoading) {
   EXPECT_TRUE(scope.sink.empty());
 }
 
+// A zone document of the given size with no zones; rows holds the "y"
+// nodes, each with its zones and their spans.
+struct RowZone {
+  std::int64_t id;
+  std::string spans;
+};
+struct Row {
+  std::int64_t y;
+  std::vector<RowZone> zones;
+};
+void write_zone_document(const std::string& path, std::int64_t w, std::int64_t h, const std::vector<Row>& rows) {
+  using namespace RELOAD;
+  ReloadDocument* doc = CreateDocument();
+  ReloadNode* root = CREATENODE(doc, "zonemap");
+  SETROOTNODE(doc, root);
+  SetChildInteger(root, "w", w);
+  SetChildInteger(root, "h", h);
+  AppendChildNode(root, "zones");
+  ReloadNode* rn = AppendChildNode(root, "rows");
+  for (const Row& row : rows) {
+    ReloadNode* yn = AppendChildInteger(rn, "y", row.y);
+    for (const RowZone& zone : row.zones)
+      SetNodeZString(AppendChildNode(AppendChildInteger(yn, "zone", zone.id), "spans"), zone.spans.data(),
+                     int(zone.spans.size()));
+  }
+  SerializeBin(path, doc);
+  FreeDocument(doc);
+}
+
 TEST(ZoneMap, BadDocuments) {
   gdtest::GameScope scope;
   struct Case {
     const char* what;
-    std::string w, h;
+    std::int64_t w, h;
     const char* message;
   } cases[] = {
-      {"zero", "0", "5", " - bad size 0*5"},
-      {"huge", "40000", "40000", " - bad size 40000*40000"},
+      {"zero", 0, 5, " - bad size 0*5"},
+      {"huge", 40000, 40000, " - bad size 40000*40000"},
+      // 76 bytes that would cost 2 GiB of tile words: the file has no room
+      // for the rows it claims.
+      {"taller than its file", 32678, 32678, " - bad size 32678*32678"},
   };
   for (const Case& c : cases) {
-    scope.sink.clear();
-    RELOAD::ReloadDocument* doc = RELOAD::CreateDocument();
-    RELOAD::ReloadNode* root = RELOAD::CREATENODE(doc, "zonemap");
-    RELOAD::SETROOTNODE(doc, root);
-    RELOAD::SetChildInteger(root, "w", std::stoi(c.w));
-    RELOAD::SetChildInteger(root, "h", std::stoi(c.h));
-    RELOAD::AppendChildNode(root, "zones");
-    RELOAD::SerializeBin(scope.file("bad.z"), doc);
-    RELOAD::FreeDocument(doc);
-    ZoneMap z;
-    LoadZoneMap(z, scope.file("bad.z"));
-    EXPECT_EQ(z.width, 0) << c.what;
-    EXPECT_EQ(scope.sink.texts(), std::vector<std::string>{"LoadZoneMap: " + scope.file("bad.z") + c.message}) << c.what;
+    std::string path = scope.file("bad.z");
+    write_zone_document(path, c.w, c.h, {});
+    testkit::LimitedRun run = testkit::run_limited([&] {
+      scope.sink.clear();
+      ZoneMap z;
+      LoadZoneMap(z, path);
+      return z.width == 0 && scope.sink.texts() == std::vector<std::string>{"LoadZoneMap: " + path + c.message} ? 0 : 1;
+    });
+    EXPECT_TRUE(run.returned) << c.what << ": " << run.how;
+    EXPECT_EQ(run.code, 0) << c.what;
   }
+
+  // A tall map whose file holds every row loads.
+  ZoneMap tall;
+  zonemap_init(tall, 3, 2000);
+  SetZoneTile(tall, 4, 1, 1999);
+  SaveZoneMap(tall, scope.file("tall.z"));
+  scope.sink.clear();
+  ZoneMap back;
+  LoadZoneMap(back, scope.file("tall.z"));
+  EXPECT_EQ(back.height, 2000);
+  EXPECT_TRUE(CheckZoneAtTile(back, 4, 1, 1999));
+  EXPECT_TRUE(scope.sink.empty());
+}
+
+TEST(ZoneMap, DamagedRowsReportOnceAndStopAtTheRowsEnd) {
+  gdtest::GameScope scope;
+  const std::string corrupt = "Zone data seems corrupt, there was an error loading it (see error log with Ctrl-F8)";
+  std::string endless;
+  for (int i = 0; i < 100000; ++i) endless += std::string("\0\xFF", 2);
+  std::vector<RowZone> full_tile;
+  for (int id = 1; id <= 15; ++id) full_tile.push_back({id, std::string("\0\4", 2)});
+  full_tile.push_back({16, std::string("\0\4", 2)});
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"200 KB of spans on a 4-tile row", {{0, {{1, endless}}}},
+       {"DeserializeZoneTiles: Couldn't set zone 1 at 4,0", corrupt}},
+      {"a run past the end, then more runs", {{1, {{2, std::string("\x01\x05\x00\x09", 4)}}}},
+       {"DeserializeZoneTiles: Couldn't set zone 2 at 4,1", corrupt}},
+      {"a row below the map", {{7, {{3, endless}}}, {-1, {{3, std::string("\2\2", 2)}}}},
+       {"DeserializeZoneTiles: Couldn't set zone 3 at 0,7", "DeserializeZoneTiles: Couldn't set zone 3 at 2,-1",
+        corrupt}},
+      {"a 16th zone on four full tiles", {{0, full_tile}},
+       {"SetZoneTile: tile too full", "DeserializeZoneTiles: Couldn't set zone 16 at 0,0", corrupt}},
+  };
+  for (const Case& c : cases) {
+    std::string path = scope.file("rows.z");
+    write_zone_document(path, 4, 3, c.rows);
+    testkit::LimitedRun run = testkit::run_limited([&] {
+      scope.sink.clear();
+      ZoneMap z;
+      LoadZoneMap(z, path);
+      std::vector<std::string> texts = scope.sink.texts();
+      if (texts.size() > 20) texts.resize(20);
+      if (texts != c.messages) {
+        for (const std::string& t : texts) std::fprintf(stderr, "%s\n", t.c_str());
+        return 1;
+      }
+      // What lay inside the row is set.
+      return z.width == 4 && (c.rows[0].y != 0 || CheckZoneAtTile(z, 1, 3, 0)) ? 0 : 2;
+    });
+    EXPECT_TRUE(run.returned) << c.what << ": " << run.how;
+    EXPECT_EQ(run.code, 0) << c.what;
+  }
+}
+
+TEST(ZoneMap, EveryRowOfTheRectIsWrittenAsTheBuilderDoes) {
+  gdtest::GameScope scope;
+  // The builder's own zone document: zone 4 on row 2 of a 5 x 4 map.
+  std::string built = scope.file("built.z");
+  testkit::ToolResult made = testkit::run_tool(
+      {"python3", "-c",
+       "import sys; sys.path.insert(0, sys.argv[1]); from testgame.maps import zonemap; "
+       "open(sys.argv[2], 'wb').write(zonemap([(4, 'Pond', range(1, 3), [2])], 5, 4))",
+       testkit::test_source_dir() + "/gamedata", built});
+  ASSERT_EQ(made.status, 0);
+  ZoneMap z;
+  LoadZoneMap(z, built);
+  ASSERT_TRUE(CheckZoneAtTile(z, 4, 2, 2));
+  SaveZoneMap(z, scope.file("again.z"));
+  auto dump = [](const std::string& file) {
+    return testkit::run_tool({"python3", testkit::test_source_dir() + "/storage/reld.py", "dump", file}).out;
+  };
+  EXPECT_EQ(dump(scope.file("again.z")), dump(built));
+
+  // With a rect: its rows inside the map, numbered from the rect's top.
+  SaveZoneMap(z, scope.file("rect.z"), XYWHRect{1, 1, 3, 2});
+  RELOAD::ReloadDocument* doc = RELOAD::LOADDOCUMENT(scope.file("rect.z"), RELOAD::LOAD_WHOLE_TREE);
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::int64_t> ys;
+  for (RELOAD::ReloadNode* y = RELOAD::FirstChildNode(RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "rows"), "y"); y;
+       y = RELOAD::NextSiblingNode(y, "y"))
+    ys.push_back(RELOAD::NodeInteger(y));
+  RELOAD::FreeDocument(doc);
+  EXPECT_EQ(ys, (std::vector<std::int64_t>{0, 1}));
+  EXPECT_TRUE(scope.sink.empty());
 }
 
 }  // namespace

@@ -509,6 +509,52 @@ TEST_F(SliceDraw, GridLinesAreEveryCellsTopAndLeftEdge) {
   EXPECT_TRUE(page_is(want.get()));
 }
 
+// A class slice that keeps the base's child operations and notes its draws.
+struct NotingClass : ClassSlice {
+  void Draw(Slice* sl, std::int32_t) override { g_drawn.push_back(sl); }
+};
+
+TEST_F(SliceDraw, AClassSliceForwardsToItsObjectWhoseBasePlacesAndDrawsChildren) {
+  Slice* r = root();
+  Slice* cls = NewSlice(r);
+  cls->Pos = {10, 20};
+  cls->Size = {50, 50};
+  cls->SliceData = new NotingClass;
+  SetupClassSlice(cls);
+  Slice* child = filled_rect(cls, {5, 6}, {4, 3}, 7);
+  Slice* grandchild = filled_rect(child, {1, 1}, {2, 1}, 8);
+  draw_slice_tree(r, page_);
+  EXPECT_EQ(g_drawn, std::vector<Slice*>{cls});
+  EXPECT_EQ(child->ScreenPos, (XYPair{15, 26}));
+  EXPECT_EQ(grandchild->ScreenPos, (XYPair{16, 27}));
+  EXPECT_EQ(box_of(7), (XYWHRect{15, 26, 4, 3}));
+  EXPECT_EQ(box_of(8), (XYWHRect{16, 27, 2, 1}));
+  EXPECT_TRUE(sink_.empty());
+
+  // What the base can't do is an engine bug; without its object each
+  // forwarder says which it is.
+  cls->Clone(cls, nullptr);
+  cls->Save(cls, nullptr);
+  cls->Load(cls, nullptr);
+  EXPECT_EQ(sink_.texts(), (std::vector<std::string>{"This ClassSlice can't be cloned", "This ClassSlice can't be saved",
+                                                     "This ClassSlice can't be loaded"}));
+  sink_.clear();
+  Slice* empty = NewSlice(r);
+  SetupClassSlice(empty);
+  empty->Draw(empty, page_);
+  empty->Clone(empty, nullptr);
+  empty->Save(empty, nullptr);
+  empty->Load(empty, nullptr);
+  empty->ChildRefresh(empty, child, 0, true);
+  empty->ChildrenRefresh(empty);
+  empty->ChildDraw(empty, page_);
+  EXPECT_EQ(sink_.texts(), (std::vector<std::string>{"DrawClassSlice null ptr", "CloneClassSlice null ptr",
+                                                     "SaveClassSlice null ptr", "LoadClassSlice null ptr",
+                                                     "ClassSliceChildRefresh null ptr",
+                                                     "ClassSliceChildrenRefresh null ptr",
+                                                     "ClassSliceChildDraw null ptr"}));
+}
+
 TEST_F(SliceDraw, NullSlicesAndGridsOfAnotherType) {
   DrawSliceRecurse(nullptr, page_, 0);
   Slice* box = recorder(root(), {0, 0}, {20, 20});

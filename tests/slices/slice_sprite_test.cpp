@@ -15,7 +15,9 @@
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
 #include "slices/slice_draw.h"
+#include "slices/slice_persist.h"
 #include "slices/slice_sprite.h"
+#include "storage/reload.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ class SpriteSlices : public fakegfx::GfxTest {
       table_calls.push_back(type);
       return 5;
     };
-    h.find_asset_file = [](const std::string& asset) { return asset_files(asset); };
+    h.find_asset_file = [](const std::string& asset, bool) { return asset_files(asset); };
     set_sprite_slice_hooks(h);
     asset_files = [](const std::string&) { return std::string(); };
   }
@@ -413,7 +415,7 @@ TEST_F(SpriteSlices, AssetPathsStayInsideTheAssetFolder) {
   ASSERT_EQ(makedir(program.file("data/faces")), 0);
   std::ofstream(program.file("data/faces/a.png")) << "x";
   std::ofstream(program.file("secret.png")) << "x";
-  const auto find = sprite_slice_hooks().find_asset_file;
+  const auto find = [](const std::string& asset) { return sprite_slice_hooks().find_asset_file(asset, true); };
   EXPECT_EQ(find("faces/a.png"), program.file("data/faces/a.png"));
   EXPECT_EQ(find("faces/b.png"), "");
   EXPECT_EQ(find(program.file("secret.png")), "");
@@ -421,7 +423,31 @@ TEST_F(SpriteSlices, AssetPathsStayInsideTheAssetFolder) {
   EXPECT_TRUE(sink.empty());
   EXPECT_EQ(find("../secret.png"), "");
   EXPECT_EQ(find("faces/../../secret.png"), "");
-  EXPECT_TRUE(sink.has(ErrorLevel::LogAndPopup, "Not a valid asset file: not inside " + program.file("data")));
+  const std::string refusal = "Not a valid asset file: not inside " + program.file("data");
+  EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{{ErrorLevel::LogAndPopup, refusal},
+                                                            {ErrorLevel::LogAndPopup, refusal}}));
+
+  // A document naming such an asset loads with the refusal in the log and
+  // nothing popping up; the editor's choice of it still shows it.
+  sink.clear();
+  Slice* saved = NewSliceByType(slSprite, nullptr, 0);
+  saved->Size = {6, 4};
+  GetSpriteSliceData(saved)->spritetype = -1;
+  GetSpriteSliceData(saved)->assetfile = "../secret.png";
+  RELOAD::ReloadDocument* doc = RELOAD::CreateDocument();
+  RELOAD::ReloadNode* node = RELOAD::CREATENODE(doc, "root");
+  RELOAD::SETROOTNODE(doc, node);
+  SliceSaveToNode(saved, node);
+  Slice* loaded = NewSliceByType(slSprite, nullptr, 0);
+  SliceLoadFromNode(loaded, node);
+  EXPECT_EQ(GetSpriteSliceData(loaded)->assetfile, "../secret.png");
+  EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{{ErrorLevel::LogOnly, refusal}}));
+  sink.clear();
+  SETSPRITETOASSET(loaded, "../secret.png", true);
+  EXPECT_TRUE(sink.has(ErrorLevel::LogAndPopup, refusal));
+  RELOAD::FreeDocument(doc);
+  DeleteSlice(saved);
+  DeleteSlice(loaded);
   set_program_dir_path(old_program);
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "kit/fixtures.h"
+#include "kit/limited_run.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "storage/bufferedfile.h"
 #include "storage/reld_fixtures.h"
 #include "storage/reload_ext.h"
 
@@ -122,20 +124,61 @@ Doc chain(int deepest) {
   return doc;
 }
 
+// The RELD bytes of chain(deepest), put together here from the layout:
+// names "top" (1) and "down" (2), null nodes with one child each, the
+// deepest an integer of 16 bits.
+Bytes chain_bytes(int deepest) {
+  std::vector<std::uint32_t> sizes(std::size_t(deepest) + 1);
+  sizes[std::size_t(deepest)] = 1 + 3 + 1;
+  for (int d = deepest - 1; d >= 0; --d) sizes[std::size_t(d)] = 1 + 1 + 1 + 4 + sizes[std::size_t(d) + 1];
+  Bytes b = testkit::bytes_of("RELD");
+  testkit::put_u8(b, 1);
+  testkit::put_le32(b, 13);
+  testkit::put_le32(b, 13 + 4 + sizes[0]);
+  for (int d = 0; d <= deepest; ++d) {
+    testkit::put_le32(b, sizes[std::size_t(d)]);
+    testkit::put_u8(b, d == 0 ? 1 : 2);
+    if (d < deepest) {
+      for (std::uint8_t byte : {0, 1}) testkit::put_u8(b, byte);
+    } else {
+      testkit::put_u8(b, 2);
+      testkit::put_le16(b, std::uint16_t(deepest));
+      testkit::put_u8(b, 0);
+    }
+  }
+  for (std::uint8_t byte : {2, 3}) testkit::put_u8(b, byte);
+  testkit::put_text(b, "top");
+  testkit::put_u8(b, 4);
+  testkit::put_text(b, "down");
+  return b;
+}
+
 TEST(ReldDamage, DepthIsBounded) {
   testkit::TempDir dir;
   std::string file = dir.file("deep.reld");
+  // The deepest tree a load takes is saved, byte for byte as the layout says.
   Doc ok = chain(MAX_LOAD_DEPTH);
   ASSERT_TRUE(SerializeBin(file, ok.get()));
+  EXPECT_EQ(testkit::read_file(file), chain_bytes(MAX_LOAD_DEPTH));
   for (int flags : {LOAD_WHOLE_TREE, 0}) {
     Doc back(LOADDOCUMENT(file, flags));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(EXT::CompareNodes(DocumentRoot(ok.get()), DocumentRoot(back.get()), true, true));
   }
+
+  // One level more is refused by both: the save leaves the old file.
   Doc too_deep = chain(MAX_LOAD_DEPTH + 1);
-  ASSERT_TRUE(SerializeBin(file, too_deep.get()));
   testkit::MessageSinkScope sink;
+  EXPECT_FALSE(SerializeBin(file, too_deep.get()));
+  EXPECT_EQ(sink.texts(), std::vector<std::string>{"RELOAD.SERIALIZEBIN: " + file +
+                                                   " not written: its nodes are nested deeper than the 2048 levels a "
+                                                   "load accepts"});
+  EXPECT_EQ(testkit::read_file(file), chain_bytes(MAX_LOAD_DEPTH));
+  EXPECT_FALSE(testkit::file_exists(file + ".tmp"));
+  sink.clear();
+  ASSERT_TRUE(testkit::write_file(file, chain_bytes(MAX_LOAD_DEPTH + 1)));
   EXPECT_EQ(Doc(LOADDOCUMENT(file, LOAD_WHOLE_TREE)), nullptr);
+  ASSERT_FALSE(sink.texts().empty());
   EXPECT_EQ(sink.texts()[0].find("nested deeper than 2048 levels") != std::string::npos, true) << sink.texts()[0];
   Doc delayed(LOADDOCUMENT(file, 0));
   ASSERT_NE(delayed, nullptr);
@@ -146,6 +189,28 @@ TEST(ReldDamage, DepthIsBounded) {
     ++depth;
   }
   EXPECT_EQ(depth, MAX_LOAD_DEPTH - 1);
+}
+
+TEST(ReldDamage, AFarTooDeepTreeIsRefusedWithoutRunningOutOfStack) {
+  testkit::TempDir dir;
+  std::string file = dir.file("deeper.reld");
+  testkit::LimitedRun run = testkit::run_limited([&] {
+    testkit::MessageSinkScope sink;
+    Doc deep = chain(200000);
+    if (SerializeBin(file, deep.get()) || testkit::file_exists(file) || sink.texts().size() != 1) return 1;
+    // Written node by node, the writer stops at the depth a load accepts.
+    sink.clear();
+    BufferedFile* out = BufferedFile_open(file);
+    if (!out) return 2;
+    bool written = SerializeBinNode(DocumentRoot(deep.get()), out, deep.get());
+    BufferedFile_close(out);
+    return !written && sink.texts() == std::vector<std::string>{"RELOAD.SERIALIZEBIN: nodes nested deeper than 2048 "
+                                                                "levels, more than a load accepts"}
+               ? 0
+               : 3;
+  });
+  EXPECT_TRUE(run.returned) << run.how;
+  EXPECT_EQ(run.code, 0);
 }
 
 }  // namespace

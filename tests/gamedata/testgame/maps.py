@@ -116,17 +116,17 @@ def spans(row_in):
     return bytes(out)
 
 
-def zonemap():
+def zonemap(zones=ZONES, width=WIDTH, height=HEIGHT):
     """"z": RELOAD root "zonemap": w, h, zones (zone = id: name), rows
-    (y = row: zone = id: spans)."""
-    zones = node("zones", None, *[node("zone", zid, node("name", name)) for zid, name, _, _ in ZONES])
+    (y = row: zone = id: spans), one "y" for every row of the map, with or
+    without zones. zones: (id, name, columns, rows) each."""
+    listed = node("zones", None, *[node("zone", zid, node("name", name)) for zid, name, _, _ in zones])
     rows = []
-    for y in range(HEIGHT):
-        present = [node("zone", zid, node("spans", spans([x in xs for x in range(WIDTH)])))
-                   for zid, _, xs, ys in ZONES if y in ys]
-        if present:
-            rows.append(node("y", y, *present))
-    return document(node("zonemap", None, node("w", WIDTH), node("h", HEIGHT), zones, node("rows", None, *rows)))
+    for y in range(height):
+        present = [node("zone", zid, node("spans", spans([x in xs for x in range(width)])))
+                   for zid, _, xs, ys in zones if y in ys]
+        rows.append(node("y", y, *present))
+    return document(node("zonemap", None, node("w", width), node("h", height), listed, node("rows", None, *rows)))
 
 
 def map_record(game, m):
