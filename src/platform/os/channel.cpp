@@ -206,15 +206,19 @@ bool channel_open_client(IPCChannel*& channel, const std::string& name) {
 
 std::int32_t channel_read_line(IPCChannel*& channel, std::string& line) {
   line.clear();
-  if (!channel) return 0;
   // A peer that keeps sending must not keep the caller here: the call takes
-  // what was waiting when it began (at least one byte's poll, which also
-  // tells a closed peer from silence).
-  int waiting = 0;
-  if (ioctl(channel->fd, FIONREAD, &waiting) != 0 || waiting < 1) waiting = 1;
-  std::size_t left = static_cast<std::size_t>(waiting);
+  // what was waiting when it first looked (at least one byte's poll, which
+  // also tells a closed peer from silence).
+  bool looked = false;
+  std::size_t left = 0;
   while (channel) {
     if (next_line(*channel, line)) return 1;
+    if (!looked) {
+      looked = true;
+      int waiting = 0;
+      if (ioctl(channel->fd, FIONREAD, &waiting) != 0 || waiting < 1) waiting = 1;
+      left = static_cast<std::size_t>(waiting);
+    }
     if (left == 0) break;
     const std::size_t got = receive(channel, left);
     if (got == 0) break;
