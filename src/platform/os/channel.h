@@ -19,8 +19,8 @@ inline constexpr int kChannelWriteTimeoutMs = 5000;
 // channel: every failure closes the channel and nulls the variable.
 struct IPCChannel {
   int fd = -1;
-  // Bytes received so far and bytes handed out so far (line feeds
-  // included). Received bytes not yet handed out wait in the buffer, so a
+  // Bytes received so far and bytes handed out or dropped so far (line
+  // feeds included). Received bytes not yet handed out wait in the buffer, so a
   // poll only goes to the socket once they hold no complete line.
   std::int64_t bytes_available = 0;
   std::int64_t bytes_consumed = 0;
