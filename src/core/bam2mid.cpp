@@ -31,13 +31,14 @@ constexpr std::int64_t kMaxCommands = 1 << 20;
 constexpr std::size_t kMaxTrackBytes = 1u << 20;
 
 constexpr std::size_t kLengthField = 18;  // offset of the track length
+constexpr std::uint32_t kMaxDelta = 0x0FFFFFFF;
 
 void put_be(std::string& out, std::uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// The delta time as a variable-length quantity, most significant 7 bits
-// first.
+// The delta time (at most kMaxDelta) as a variable-length quantity, most
+// significant 7 bits first.
 void put_delta(std::string& out, std::uint32_t wait) {
   char bytes[5];
   int n = 0;
@@ -64,8 +65,13 @@ struct Converter {
     label[0] = 4;
   }
 
-  // Writes the pending wait and then the event's bytes.
+  // Writes the pending wait and then the event's bytes. A delta time has
+  // at most four bytes, so a longer wait is spent on empty text events.
   void event(std::initializer_list<std::uint8_t> bytes) {
+    for (; wait > kMaxDelta; wait -= kMaxDelta) {
+      put_delta(out, kMaxDelta);
+      out.append("\xFF\x01\x00", 3);
+    }
     put_delta(out, wait);
     wait = 0;
     for (std::uint8_t b : bytes) out.push_back(static_cast<char>(b));

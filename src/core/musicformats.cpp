@@ -116,6 +116,14 @@ MpegFrame mpeg_frame_at(const std::uint8_t* p) {
 
 }  // namespace
 
+bool begins_as_mp3(const std::string& path) {
+  std::vector<std::uint8_t> b;
+  if (!read_head(path, 3, b) || b.size() < 2) return false;
+  if (b.size() == 3 && std::memcmp(b.data(), "ID3", 3) == 0) return true;
+  // 11 set bits: the sync of MPEG 1, 2 and 2.5 alike.
+  return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
+}
+
 std::int32_t mp3_sample_rate(const std::string& path) {
   std::vector<std::uint8_t> b;
   if (!read_head(path, 256 * 1024, b)) return 0;

@@ -33,6 +33,9 @@ bool audio_file_header_ok(const std::string& path);
 // False when the file's format is not in mask, else audio_file_header_ok.
 bool audio_file_valid(const std::string& path, std::int32_t mask);
 
+// Whether the file begins as an MP3 does, whatever its name: an ID3v2 tag or
+// an MPEG audio frame sync. The mixer recognises songs by these bytes.
+bool begins_as_mp3(const std::string& path);
 // The sample rate in Hz of the first MPEG audio frame (one whose successor,
 // where the file goes on, is a frame too), after an ID3v2 tag; 0 when none
 // is found in the file's first 256 KiB.

@@ -1,11 +1,14 @@
 #include "os/channel.h"
 
 #include <errno.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,6 +29,7 @@ bool kernel_peer_uid(int fd, uid_t& uid) {
 }
 
 ChannelPeerUidReader g_peer_uid_reader = kernel_peer_uid;
+int g_write_timeout_ms = kChannelWriteTimeoutMs;
 
 bool open_failed(const std::string& why) {
   os_log(OS_ERROR_LINE, "channel_open_client: " + why);
@@ -68,6 +72,13 @@ int connect_socket(const std::string& name) {
     close(fd);
     return -1;
   }
+  // An editor that stopped reading must not hold the player for ever.
+  timeval limit{g_write_timeout_ms / 1000, (g_write_timeout_ms % 1000) * 1000};
+  if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+    open_failed("could not open: " + os_error_text(errno));
+    close(fd);
+    return -1;
+  }
   return fd;
 }
 
@@ -76,7 +87,9 @@ void close_with(IPCChannel*& channel, const std::string& line) {
   channel_close(channel);
 }
 
-// Room after end: moves the unconsumed bytes to the front, else grows.
+// Room after end: moves the unconsumed bytes to the front, else grows. The
+// unconsumed bytes are at most one line of kChannelMaxLine, so the buffer
+// stays below twice that.
 bool make_room(IPCChannel*& channel) {
   IPCChannel& c = *channel;
   if (c.end < c.capacity) return true;
@@ -97,22 +110,59 @@ bool make_room(IPCChannel*& channel) {
   return true;
 }
 
-// The poll of the socket, which never waits: true when bytes arrived. The
-// peer closing or an error closes the channel.
-bool receive(IPCChannel*& channel) {
+// The poll of the socket, which never waits: the bytes that arrived (at
+// most limit), 0 when none did. The peer closing or an error closes the
+// channel.
+std::size_t receive(IPCChannel*& channel, std::size_t limit) {
   IPCChannel& c = *channel;
   if (c.start == c.end) c.start = c.end = c.scanned = 0;
-  if (!make_room(channel)) return false;
+  if (!make_room(channel)) return 0;
   ssize_t n;
-  do n = recv(c.fd, c.buffer + c.end, c.capacity - c.end, MSG_DONTWAIT);
+  do n = recv(c.fd, c.buffer + c.end, std::min(c.capacity - c.end, limit), MSG_DONTWAIT);
   while (n < 0 && errno == EINTR);
   if (n > 0) {
     c.end += static_cast<std::size_t>(n);
     c.bytes_available += n;
+    return static_cast<std::size_t>(n);
+  }
+  if (n < 0 && errno == EAGAIN) return 0;  // EWOULDBLOCK is the same number here
+  close_with(channel, "PeekNamedPipe error (closing) : " + os_error_text(n == 0 ? EPIPE : errno));
+  return 0;
+}
+
+// Hands the bytes before at (a line feed, or the end when at is end) to
+// nobody.
+void consume(IPCChannel& c, std::size_t at) {
+  const std::size_t past = at < c.end ? at + 1 : at;
+  c.bytes_consumed += static_cast<std::int64_t>(past - c.start);
+  c.start = c.scanned = past;
+}
+
+void log_dropped() {
+  os_log(OS_LOG_LINE, "channel_read_line: dropped a line longer than " + std::to_string(kChannelMaxLine) + " bytes");
+}
+
+// The next whole line in the buffer; a line past the limit is dropped on
+// the way, whether its line feed has come or not.
+bool next_line(IPCChannel& c, std::string& line) {
+  while (c.scanned < c.end) {
+    const void* lf = std::memchr(c.buffer + c.scanned, '\n', c.end - c.scanned);
+    const std::size_t at = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - c.buffer) : c.end;
+    const bool too_long = !c.dropping && at - c.start > kChannelMaxLine;
+    if (too_long) log_dropped();
+    if (c.dropping || too_long) {
+      consume(c, at);
+      c.dropping = !lf;
+      continue;
+    }
+    if (!lf) {
+      c.scanned = c.end;
+      return false;
+    }
+    line.assign(c.buffer + c.start, at - c.start);
+    consume(c, at);
     return true;
   }
-  if (n < 0 && errno == EAGAIN) return false;  // EWOULDBLOCK is the same number here
-  close_with(channel, "PeekNamedPipe error (closing) : " + os_error_text(n == 0 ? EPIPE : errno));
   return false;
 }
 
@@ -156,20 +206,23 @@ bool channel_open_client(IPCChannel*& channel, const std::string& name) {
 
 std::int32_t channel_read_line(IPCChannel*& channel, std::string& line) {
   line.clear();
+  // A peer that keeps sending must not keep the caller here: the call takes
+  // what was waiting when it first looked (at least one byte's poll, which
+  // also tells a closed peer from silence).
+  bool looked = false;
+  std::size_t left = 0;
   while (channel) {
-    IPCChannel& c = *channel;
-    if (c.scanned < c.end) {
-      const void* lf = std::memchr(c.buffer + c.scanned, '\n', c.end - c.scanned);
-      if (lf) {
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - c.buffer);
-        line.assign(c.buffer + c.start, at - c.start);
-        c.bytes_consumed += static_cast<std::int64_t>(at + 1 - c.start);
-        c.start = c.scanned = at + 1;
-        return 1;
-      }
-      c.scanned = c.end;
+    if (next_line(*channel, line)) return 1;
+    if (!looked) {
+      looked = true;
+      int waiting = 0;
+      if (ioctl(channel->fd, FIONREAD, &waiting) != 0 || waiting < 1) waiting = 1;
+      left = static_cast<std::size_t>(waiting);
     }
-    if (!receive(channel)) break;
+    if (left == 0) break;
+    const std::size_t got = receive(channel, left);
+    if (got == 0) break;
+    left -= got;
   }
   return 0;
 }
@@ -194,6 +247,8 @@ void channel_close(IPCChannel*& channel) {
   delete channel;
   channel = nullptr;
 }
+
+void set_channel_write_timeout_ms(int ms) { g_write_timeout_ms = ms > 0 ? ms : kChannelWriteTimeoutMs; }
 
 void set_channel_peer_uid_reader(ChannelPeerUidReader reader) {
   g_peer_uid_reader = reader ? reader : kernel_peer_uid;

@@ -181,14 +181,17 @@ bool install_handlers() {
   }
   struct sigaction action{};
   action.sa_sigaction = crash_exception_filter;
-  // Reset on entry: a fault inside the handler ends the program at once.
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigfillset(&action.sa_mask);
-  for (const SignalName& s : kSignals)
+  for (const SignalName& s : kSignals) {
+    // A fatal signal resets on entry, so a fault inside the handler ends the
+    // program at once. A request to end stays caught: a second one only
+    // leaves its kind again for the main thread.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | (s.deferred ? 0 : SA_RESETHAND);
     if (sigaction(s.number, &action, nullptr) != 0) {
       os_log(OS_DEBUG_LINE, std::string("sigaction(") + s.name + ") failed: " + os_error_text(errno));
       return false;
     }
+  }
   return true;
 }
 

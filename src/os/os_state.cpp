@@ -9,5 +9,6 @@ void reset_os_state() {
   set_os_log_hook(nullptr);
   set_default_crash_report_file();
   set_channel_peer_uid_reader(nullptr);
+  set_channel_write_timeout_ms(0);
   reset_exit_hook();
 }

@@ -212,3 +212,5 @@ void cleanup_process(ProcessHandle*& process) {
 }
 
 std::uint32_t get_process_id() { return static_cast<std::uint32_t>(getpid()); }
+
+std::string file_argument(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }

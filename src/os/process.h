@@ -49,6 +49,11 @@ int wait_or_kill_process(ProcessHandle*& process, int timeout_ms);
 void cleanup_process(ProcessHandle*& process);
 std::uint32_t get_process_id();
 
+// A file name as an argument of another program: a name that begins with
+// "-" gets "./" before it, so that no program takes it for an option (not
+// every program knows "--").
+std::string file_argument(const std::string& path);
+
 // The names the core's callers use for the same operations.
 inline ProcessHandle* start_process(const std::string& program, const std::vector<std::string>& args,
                                     bool show_window) {

@@ -92,9 +92,7 @@ std::string get_documents_folder() {
 }
 
 std::string open_document(const std::string& path) {
-  // xdg-open would take a name beginning with "-" for an option.
-  std::string arg = !path.empty() && path[0] == '-' ? "./" + path : path;
-  ProcessHandle* process = open_process_redirected("xdg-open", {arg}, -1, STDERR_FILENO);
+  ProcessHandle* process = open_process_redirected("xdg-open", {file_argument(path)}, -1, STDERR_FILENO);
   if (!process) return "could not start xdg-open: " + os_error_text(errno);
   int exit_code = 0;
   // xdg-open hands the document over and ends; a handler that keeps it

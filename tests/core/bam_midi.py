@@ -83,6 +83,39 @@ def expected(song):
     return events
 
 
+def long_deltas(path):
+    """Offsets of delta times longer than the 4 bytes a MIDI file allows,
+    walking the track by the event layouts (no running status is written)."""
+    data = open(path, "rb").read()
+    i = 22  # past the header chunk and the track's tag and length
+    bad = []
+
+    def quantity(i):
+        start, value = i, 0
+        while True:
+            value = (value << 7) | (data[i] & 0x7F)
+            i += 1
+            if data[i - 1] < 0x80:
+                return value, i, i - start
+
+    while i < len(data):
+        at = i
+        _, i, size = quantity(i)
+        if size > 4:
+            bad.append(at)
+        status = data[i]
+        i += 1
+        if status == 0xFF:
+            i += 1
+            length, i, _ = quantity(i)
+            i += length
+        elif status >> 4 == 0xC:
+            i += 1
+        else:
+            i += 2
+    return bad
+
+
 def read(path):
     mid = mido.MidiFile(path)
     assert mid.type == 0 and len(mid.tracks) == 1, (mid.type, len(mid.tracks))
@@ -103,6 +136,8 @@ def read(path):
             events.append((now, ("control", msg.channel, msg.control, msg.value)))
         elif msg.type == "end_of_track":
             events.append((now, ("end",)))
+        elif msg.type == "text" and msg.text == "":
+            pass  # spends a wait too long for one delta time
         else:
             events.append((now, ("unexpected", str(msg))))
     return events
@@ -112,7 +147,10 @@ def main():
     with open(sys.argv[1], "rb") as f:
         want = expected(f.read())
     got = read(sys.argv[2])
-    if got == want:
+    bad = long_deltas(sys.argv[2])
+    if bad:
+        print("delta times longer than 4 bytes at", bad)
+    elif got == want:
         print("ok")
     else:
         print("want", want)

@@ -188,6 +188,22 @@ INSTANTIATE_TEST_SUITE_P(
         BamCase{"end_jump", {0x10, 0x3C, 0x60, 0xFE, 0x20}, {0x00, 0x90, 0x3C, 0x60, 0x00, 0xFF, 0x2F, 0x00}}),
     [](const ::testing::TestParamInfo<BamCase>& p) { return std::string(p.param.what); });
 
+// 0x10000200 ticks of silence: one delta time of 0x0FFFFFFF, an empty text
+// event, and the rest before the note.
+TEST_F(MusicFormatsTest, BamWaitsBeyondOneDeltaTimeAreSplit) {
+  constexpr std::size_t kWaits = 0x10000200 / 512;
+  Bytes commands(kWaits + 3, 0xFF);
+  commands[kWaits] = 0x10;
+  commands[kWaits + 1] = 0x3C;
+  commands[kWaits + 2] = 0x20;
+  const std::string in = put("long.bam", bam(commands));
+  ASSERT_TRUE(bam2mid(in, dir_.file("long.bmd")));
+  EXPECT_EQ(testkit::hex(testkit::read_file(dir_.file("long.bmd"))),
+            testkit::hex(midi_with_track({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x84, 0x01, 0x90, 0x3C, 0x60,
+                                          0x00, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00})));
+  EXPECT_EQ(mido_verdict(in, dir_.file("long.bmd")), "ok\n");
+}
+
 TEST_F(MusicFormatsTest, NotABamIsRefused) {
   testkit::MessageSinkScope sink;
   const std::string in = put("fake.bam", "MThd....");

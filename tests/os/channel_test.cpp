@@ -2,16 +2,46 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kit/message_sink.h"
 #include "platform/channel_peer.h"
 #include "os/support.h"
 
 namespace {
+
+// Sends bytes from a thread of its own, as a busy editor would; the end of
+// the scope frees a send the channel never took, then waits for it.
+class Sender {
+ public:
+  Sender(channel_test::Peer& peer, std::string bytes)
+      : peer_(peer), thread_([this, bytes = std::move(bytes)] {
+          peer_.send(bytes);
+          done_ = true;
+        }) {}
+  ~Sender() {
+    if (!done_) shutdown(peer_.connection(), SHUT_RDWR);
+    thread_.join();
+  }
+  Sender(const Sender&) = delete;
+  Sender& operator=(const Sender&) = delete;
+
+ private:
+  channel_test::Peer& peer_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+constexpr auto kPatience = std::chrono::seconds(20);
 
 class Channel : public ::testing::Test {
  protected:
@@ -24,6 +54,19 @@ class Channel : public ::testing::Test {
   }
   void TearDown() override { channel_close(channel); }
   std::int32_t read() { return channel_read_line(channel, line); }
+  // Polls as the player does until the line want arrives (or the channel
+  // ends, or patience runs out); every line read, in order.
+  std::vector<std::string> read_until(const std::string& want) {
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (channel && std::chrono::steady_clock::now() < deadline && (lines.empty() || lines.back() != want)) {
+      if (read() == 1)
+        lines.push_back(line);
+      else
+        usleep(100);
+    }
+    return lines;
+  }
 
   testkit::MessageSinkScope sink;
   testkit::OsLogToMessages route;
@@ -106,6 +149,54 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ChannelPieces,
                            return std::to_string(c.param.length) + "_in_" + std::to_string(c.param.piece);
                          });
 
+// A line feed that long in coming, streamed while the player polls: no call
+// takes more than the socket held when it began, the buffer stays within
+// twice the limit, and the line is dropped once it passes the limit.
+TEST_F(Channel, AnEndlessLineCostsNoCallMoreThanWasWaiting) {
+  int queue = 0;
+  socklen_t size = sizeof queue;
+  ASSERT_EQ(getsockopt(peer.connection(), SOL_SOCKET, SO_SNDBUF, &queue, &size), 0);
+  const std::size_t streamed = 8 * kChannelMaxLine;
+  Sender sender(peer, std::string(streamed, 'x') + "\nnext\n");
+  std::int64_t most_in_one_call = 0;
+  std::size_t most_capacity = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  std::int32_t got = 0;
+  while (channel && got == 0 && std::chrono::steady_clock::now() < deadline) {
+    const std::int64_t before = channel->bytes_available;
+    got = read();
+    if (!channel) break;
+    most_in_one_call = std::max(most_in_one_call, channel->bytes_available - before);
+    most_capacity = std::max(most_capacity, channel->capacity);
+    if (got == 0) usleep(100);
+  }
+  ASSERT_NE(channel, nullptr);
+  ASSERT_EQ(got, 1);
+  EXPECT_EQ(line, "next");
+  // The queue may pass its size by the last piece it took in.
+  EXPECT_LE(most_in_one_call, 2 * queue);
+  EXPECT_LE(most_capacity, 2 * kChannelMaxLine);
+  EXPECT_EQ(sink.texts(), std::vector<std::string>{"channel_read_line: dropped a line longer than 1048576 bytes"});
+  EXPECT_EQ(channel->bytes_consumed, static_cast<std::int64_t>(streamed + 6));
+  EXPECT_EQ(channel->bytes_available, channel->bytes_consumed);
+}
+
+TEST_F(Channel, ALineOverTheLimitIsDroppedAndTheNextOneRead) {
+  for (const std::size_t length : {kChannelMaxLine, kChannelMaxLine + 1}) {
+    SCOPED_TRACE(length);
+    sink.clear();
+    const bool kept = length <= kChannelMaxLine;
+    Sender sender(peer, std::string(length, 'y') + "\nafter\n");
+    const std::vector<std::string> lines = read_until("after");
+    ASSERT_EQ(lines.size(), kept ? 2u : 1u);
+    EXPECT_EQ(lines.back(), "after");
+    if (kept) {
+      EXPECT_EQ(lines[0], std::string(length, 'y'));
+    }
+    EXPECT_EQ(sink.has(ErrorLevel::LogOnly, "channel_read_line: dropped a line longer than 1048576 bytes"), !kept);
+  }
+}
+
 TEST_F(Channel, WritesGoOutWholeWithOneLineFeed) {
   EXPECT_TRUE(channel_write_line(channel, ""));
   EXPECT_EQ(peer.receive(1), "\n");
@@ -179,6 +270,35 @@ TEST_F(ChannelOpen, BadNamesAreRefusedWithTheSystemsText) {
     EXPECT_TRUE(sink.has(ErrorLevel::ErrorLine, "channel_open_client: could not open: " + os_error_text(c.err)))
         << c.name;
   }
+}
+
+// An editor that stopped reading: the write gives up after the time-out
+// and ends the channel rather than holding the player for ever.
+TEST_F(ChannelOpen, AWriteThePeerNeverTakesTimesOut) {
+  channel_test::Peer peer;
+  set_channel_write_timeout_ms(200);
+  ASSERT_TRUE(channel_open_client(channel, peer.path()));
+  ASSERT_TRUE(peer.accept_client());
+  const std::string text(4 << 20, 'w');
+  std::atomic<bool> done{false};
+  bool written = true;
+  std::thread writer([&] {
+    written = channel_write_line(channel, text);
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done && std::chrono::steady_clock::now() < deadline) usleep(1000);
+  // A write that never ends is freed by ending the peer's side, and fails.
+  const bool hung = !done;
+  if (hung) shutdown(peer.connection(), SHUT_RDWR);
+  writer.join();
+  EXPECT_FALSE(hung);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(channel, nullptr);
+  ASSERT_EQ(sink.texts().size(), 1u);
+  const std::string logged = sink.texts()[0];
+  EXPECT_EQ(logged.rfind("channel_write error (closing) (wrote ", 0), 0u) << logged;
+  EXPECT_NE(logged.find(" of 4194305): "), std::string::npos) << logged;
 }
 
 bool reports_a_stranger(int, uid_t& uid) {

@@ -7,6 +7,8 @@
 //   backtrace REPORT             saves a backtrace on request and ends with 0
 //   raise-deferred REPORT SIGNAL raises SIGNAL, then ends with the pending
 //                                fault kind it left (twice: the second -1)
+//   raise-deferred-twice REPORT SIGNAL
+//                                the same, raising SIGNAL twice before taking
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,6 +38,10 @@ int main(int argc, char** argv) {
     while (!held) usleep(1000);
   }
   raise(std::atoi(argv[3]));
+  if (mode == "raise-deferred-twice") {
+    raise(std::atoi(argv[3]));
+    mode = "raise-deferred";
+  }
   if (mode == "raise-deferred") {
     int first = take_pending_signal_fault();
     int second = take_pending_signal_fault();

@@ -99,6 +99,10 @@ TEST_F(Crash, TerminationRequestsLeaveAPendingFault) {
     EXPECT_EQ(run.exit_code, c.kind) << c.signal;
     EXPECT_EQ(testkit::read_text(report), "");
     EXPECT_EQ(run.stderr_text.find("Aborting"), std::string::npos) << run.stderr_text;
+    // A second request before the main thread looked is no harder an end.
+    run = run_helper({"raise-deferred-twice", report, std::to_string(c.signal)});
+    EXPECT_EQ(run.exit_code, c.kind) << c.signal << " twice";
+    EXPECT_EQ(testkit::read_text(report), "");
   }
 }
 

@@ -24,6 +24,9 @@
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/xvfb_env.h"
 
+// Last: its macros (None, Status) would clash with the test headers.
+#include <X11/Xlib.h>
+
 namespace {
 
 using backend_test::table;
@@ -62,11 +65,14 @@ class Clipboard : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  // xclip takes the selection with these bytes and stays to serve them.
-  void xclip_in(const std::string& text) {
+  // xclip takes the selection with these bytes and stays to serve them
+  // (as target alone when one is given).
+  void xclip_in(const std::string& text, const std::string& target = "") {
     const std::string file = dir_.file("in");
     std::ofstream(file, std::ios::binary) << text;
-    ProcessHandle* p = open_process("xclip", {"-selection", "clipboard", "-i", file}, false);
+    std::vector<std::string> args = {"-selection", "clipboard", "-i", file};
+    if (!target.empty()) args.insert(args.end(), {"-t", target});
+    ProcessHandle* p = open_process("xclip", args, false);
     ASSERT_EQ(wait_or_kill_process(p, 5000), 0);
   }
   std::string get() {
@@ -84,6 +90,7 @@ class Clipboard : public ::testing::Test {
 struct TextCase {
   const char* name;
   std::string text;
+  std::string latin1;  // its STRING form: Latin-1, "?" for what Latin-1 lacks
 };
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
@@ -98,7 +105,7 @@ TEST_P(ClipboardText, XclipReadsWhatWeSetAndWeReadWhatItHolds) {
   const std::string& text = std::get<1>(GetParam()).text;
   backend_set_clipboard_text(text.c_str());
   EXPECT_EQ(xclip_out("UTF8_STRING"), text);
-  EXPECT_EQ(xclip_out("STRING"), text);
+  EXPECT_EQ(xclip_out("STRING"), std::get<1>(GetParam()).latin1);
   EXPECT_EQ(get(), text) << "our own selection";
   if (display_) {
     EXPECT_EQ(clipboard_has_text(display_, window_), !text.empty());
@@ -118,17 +125,46 @@ TEST_P(ClipboardText, XclipReadsWhatWeSetAndWeReadWhatItHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ClipboardText,
     ::testing::Combine(::testing::Values("sdl", "fb"),
-                       ::testing::Values(TextCase{"ascii", "Hello, clipboard 123 ~"}, TextCase{"lone_line_feed", "\n"},
-                                         TextCase{"lines", "one\ntwo\n\nthree\r\nfour"},
+                       ::testing::Values(TextCase{"ascii", "Hello, clipboard 123 ~", "Hello, clipboard 123 ~"},
+                                         TextCase{"lone_line_feed", "\n", "\n"},
+                                         TextCase{"lines", "one\ntwo\n\nthree\r\nfour", "one\ntwo\n\nthree\r\nfour"},
+                                         TextCase{"latin1", "café déjà vu ÿ", "caf\xE9 d\xE9j\xE0 vu \xFF"},
                                          // 3 bytes a character in UTF-8, one 16-bit unit in UTF-16.
-                                         TextCase{"longer_in_utf8", "日本語のテキスト、€∑"},
-                                         TextCase{"beyond_16_bits", "smile \xF0\x9F\x98\x80"},
-                                         TextCase{"empty", ""})),
+                                         TextCase{"longer_in_utf8", "日本語のテキスト、€∑", "???????????"},
+                                         TextCase{"beyond_16_bits", "smile \xF0\x9F\x98\x80", "smile ?"},
+                                         TextCase{"empty", "", ""})),
     [](const auto& c) { return std::string(std::get<0>(c.param)) + "_" + std::get<1>(c.param).name; });
 
 TEST_F(Clipboard, OffersItsTargets) {
   table().io_set_clipboard_text("x");
   EXPECT_EQ(xclip_out("TARGETS"), "TARGETS\nUTF8_STRING\ntext/plain;charset=utf-8\nSTRING\n");
+}
+
+// What another program offers as STRING alone is Latin-1.
+TEST_F(Clipboard, AStringTargetIsReadAsLatin1) {
+  xclip_in("caf\xE9 \xA9", "STRING");
+  std::string got;
+  for (int i = 0; i < 100 && (got = get()).empty(); ++i) usleep(20000);
+  EXPECT_EQ(got, "café ©");
+}
+
+// Another program takes the selection and we copy again before our event
+// pump has run: the clear still waiting is of the ownership before, so the
+// new text stays on offer.
+TEST_F(Clipboard, ACopyRightAfterAnotherProgramsKeepsTheSelection) {
+  Display* own = XOpenDisplay(xvfb_test::XvfbEnvironment::display().c_str());
+  ASSERT_NE(own, nullptr);
+  const Atom clipboard = XInternAtom(own, "CLIPBOARD", False);
+  ASSERT_EQ(clipboard_set_text(display_, window_, "first"), 0);
+  const Window ours = XGetSelectionOwner(own, clipboard);
+  xclip_in("theirs");
+  for (int i = 0; i < 250 && XGetSelectionOwner(own, clipboard) == ours; ++i) usleep(20000);
+  EXPECT_NE(XGetSelectionOwner(own, clipboard), ours) << "xclip never took the selection";
+  XCloseDisplay(own);
+  ASSERT_EQ(clipboard_set_text(display_, window_, "second"), 0);
+  EXPECT_EQ(xclip_out("STRING"), "second");
+  EXPECT_EQ(xclip_out("UTF8_STRING"), "second");
+  EXPECT_EQ(get(), "second");
 }
 
 // A failed set must still close the clipboard, or the next one fails too.

@@ -83,8 +83,8 @@ std::string jpeg_convert_to_baseline(const std::string& filename) {
   const std::string program = find_jpegtran();
   if (program.empty()) return "";
   const std::string output = tmpdir_path() + "jpegtran_" + filename_of_path(filename);
-  // An argument vector: the names reach jpegtran exactly as they are.
-  ProcessHandle* p = open_process(program, {"-outfile", output, filename}, false);
+  // An argument vector, so no shell sees the names.
+  ProcessHandle* p = open_process(program, {"-outfile", file_argument(output), file_argument(filename)}, false);
   int code = p ? wait_or_kill_process(p, 5000) : -1;
   if (code == 0 && is_file(output)) return output;
   debug_at_errlvl(ErrorLevel::DebugLine, "jpegtran failed");

@@ -67,7 +67,7 @@ class GIFRECORDER : public VIDEORECORDER {
     if (!optimiser.empty()) {
       log_message("Compressing " + filename_ + " with gifsicle; size before = " +
                   std::to_string(size_of_file(filename_)));
-      ProcessHandle* process = open_process(optimiser, {"-O2", filename_, "-o", filename_}, false);
+      ProcessHandle* process = open_process(optimiser, {"-O2", file_argument(filename_), "-o", file_argument(filename_)}, false);
       if (process)
         message += " (Compressing...)";
       else

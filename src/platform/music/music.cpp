@@ -153,7 +153,8 @@ void music_play(const std::string& file, std::int32_t format) {
     return;
   }
   g_song_stream = safe_SDL_RWops(stream);
-  if (format == FORMAT_MP3) {
+  // The mixer takes a song for an MP3 by its first bytes, not by its name.
+  if (format == FORMAT_MP3 || begins_as_mp3(song)) {
     const std::string refusal = mp3_refusal(song);
     if (!refusal.empty()) {
       debug("Could not load song " + song + " : " + refusal);

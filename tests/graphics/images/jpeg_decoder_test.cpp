@@ -1,5 +1,7 @@
 #include "graphics/images/jpeg_decoder.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -291,6 +293,24 @@ TEST_F(JpegFiles, ProgressiveImportConvertsThroughJpegtranUntouchedByTheName) {
   EXPECT_EQ(image_import_as_surface(odd, true), nullptr);
   EXPECT_TRUE(sink.has(ErrorLevel::DebugAndPopup,
                        "Can only read progressive JPEGs when the jpegtran program is installed (part of libjpeg-progs)"));
+}
+
+// A relative name that begins with "-" is a file to jpegtran, not an option.
+TEST_F(JpegFiles, ProgressiveImportOfANameThatLooksLikeAnOption) {
+  std::string baseline = cjpeg("b.jpg", {"-sample", "1x1"});
+  ASSERT_EQ(run_tool({"jpegtran", "-progressive", "-outfile", file("-x.jpg"), baseline}).status, 0);
+  set_tmpdir_path(dir_->path() + "/");
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  ASSERT_EQ(chdir(dir_->path().c_str()), 0);
+  SurfacePtr got(image_import_as_surface("-x.jpg", true));
+  ASSERT_EQ(chdir(old_cwd), 0);
+  SurfacePtr want(image_import_as_surface(baseline, true));
+  ASSERT_TRUE(want);
+  ASSERT_TRUE(got) << "jpegtran was not given the file";
+  ASSERT_EQ(got->width * got->height, want->width * want->height);
+  for (int i = 0; i < got->width * got->height; i++)
+    ASSERT_EQ(rgb_value(got->pixels32()[i]), rgb_value(want->pixels32()[i])) << i;
 }
 
 TEST_F(JpegFiles, GreyAndColourSurfaces) {

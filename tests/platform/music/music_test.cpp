@@ -354,6 +354,45 @@ TEST_F(MusicTest, AnMp3AtAnotherRateThanTheMixersIsRefused) {
   EXPECT_EQ(safe_stream_count(), 0);
 }
 
+// The mixer knows an MP3 by its bytes, so the rate check must too: an MP3
+// under another format's name never reaches the mixer at the wrong rate.
+TEST_F(MusicTest, AnMp3UnderAnotherNameIsCheckedAsAnMp3) {
+  static int loads;
+  loads = 0;
+  MixerProcs p;
+  fake_songs(p);
+  p.load_music = [](SDL_RWops*) -> void* {
+    ++loads;
+    return &g_fake_song;
+  };
+  set_mixer_procs(p);
+  music_init();
+  const std::string audio = testkit::test_source_dir() + "/core/audio/";
+  const testkit::Bytes fast = testkit::read_file(audio + "tone44100.mp3");
+  // An ID3v2 tag of 4 bytes before the frames.
+  const std::uint8_t tag[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 4, 't', 'a', 'g', '!'};
+  testkit::Bytes tagged = fast;
+  tagged.insert(tagged.begin(), std::begin(tag), std::end(tag));
+  testkit::MessageSinkScope sink;
+  for (const char* name : {"x.ogg", "x.mid", "x.wav", "tagged.ogg"}) {
+    SCOPED_TRACE(name);
+    const std::string song = dir_.file(name);
+    ASSERT_TRUE(testkit::write_file(song, std::string(name) == "tagged.ogg" ? tagged : fast));
+    sink.clear();
+    music_play(song, music_format_of_file(song));
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Could not load song " + song +
+                                                     " : its sample rate is 44100 Hz, not the mixer's 22050 Hz"});
+  }
+  EXPECT_EQ(loads, 0);
+  const std::string slow = dir_.file("slow.ogg");
+  ASSERT_TRUE(testkit::write_file(slow, testkit::read_file(audio + "tone22050.mp3")));
+  sink.clear();
+  music_play(slow, FORMAT_OGG);
+  EXPECT_TRUE(sink.empty());
+  EXPECT_EQ(loads, 1);
+  music_stop();
+}
+
 TEST_F(MusicTest, SongsThatCanNotBeOpenedOrLoaded) {
   music_init();
   testkit::MessageSinkScope sink;
