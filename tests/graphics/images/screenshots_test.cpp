@@ -7,6 +7,7 @@
 #include "graphics/images/image_export.h"
 #include "graphics/draw/surface.h"
 #include "graphics/screenshot_fixture.h"
+#include "kit/bounded_run.h"
 
 namespace {
 
@@ -125,6 +126,20 @@ TEST_F(ShotTest, CombinedScreenStacksTheImageBelowThePage) {
   EXPECT_TRUE(gfxtest::pix32(out.get(), 5, 2) == screen_palette()[2 * 16 + 5]);
   EXPECT_TRUE(gfxtest::pix32(out.get(), 18, 4) == ui0);
   EXPECT_TRUE(gfxtest::pix32(out.get(), 18, 11) == (RGBcolor{1, 2, 3, 255}));
+}
+
+// The picture below the page obeys the import's size rule: a small file
+// of a huge picture is refused before it costs gigabytes.
+TEST_F(ShotTest, CombinedScreenRefusesAPictureTooLarge) {
+  ASSERT_EQ(
+      testkit::run_tool({"python3", testkit::test_source_dir() + "/graphics/large_pictures.py", dir.path()}).status,
+      0);
+  testkit::BoundedRun run = testkit::run_bounded([&] {
+    EXPECT_EQ(combined_screen(page, screen_palette(), "grey16000.png"), nullptr);
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{"grey16000.png: Too large!", "combined_screen: couldn't read file"}));
+  });
+  EXPECT_TRUE(run.passed) << run.why;
 }
 
 }  // namespace
