@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "core/filelayer.h"
+#include "core/messages.h"
 #include "core/filesys.h"
 #include "graphics/images/image_export.h"
 #include "graphics/draw/surface.h"
@@ -104,6 +106,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Saved screenshot maverlin0000.png", "Saved screenshot maverlin0001.png"}},
         KeyCase{"ctrl", {7, 1, 3, 0}, 29, {}, {}}, KeyCase{"shift", {7, 1, 3, 0}, 97, {}, {}}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
+// With the temporary folder closed to writing no shot of the burst is
+// written, so none is listed and the repeat has nothing to move.
+TEST_F(ShotTest, TheBurstListsOnlyTheShotsWritten) {
+  static std::string closed;
+  closed = tmp.path() + "/";
+  set_OPEN_hook([](const std::string& name, bool writing, bool) {
+    return writing && name.starts_with(closed) ? DENY : DONT_HOOK;
+  }, true, false);
+  install_os_log_hook();
+  for (std::int32_t bits : {7, 1, 1, 1, 1, 3, 0}) {
+    shots::keys[88] = bits;
+    screenshot_key_check(page);
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"maverlin0000.png", "maverlin0001.png"}));
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{});
+  EXPECT_EQ(shots::overlays, std::vector<std::string>{"Saved maverlin0000.png and 1 more"});
+  std::vector<std::string> moves;
+  for (const std::string& text : sink.texts())
+    if (text.starts_with("MoveFileEx")) moves.push_back(text);
+  EXPECT_EQ(moves, std::vector<std::string>{});
+}
 
 TEST_F(ShotTest, ExportScreenBmpWritesTheShownPage) {
   export_screen_bmp("screen");
