@@ -44,8 +44,9 @@ std::uint8_t* decode(const std::string& context, const std::string& filename, St
     return nullptr;
   }
   unsigned err = lodepng_inspect(&w, &h, &st.s, bytes.data(), bytes.size());
-  if (!err && import_refuses_size(filename, {std::int32_t(std::min(w, 1u << 30)), std::int32_t(std::min(h, 1u << 30))}))
-    return nullptr;
+  // Clamped to fit the signed size: only whether a side passes the limit matters.
+  auto side = [](unsigned v) { return std::int32_t(std::min(v, 65536u)); };
+  if (!err && import_refuses_size(filename, {side(w), side(h)})) return nullptr;
   st.s.info_raw.colortype = type;
   st.s.info_raw.bitdepth = 8;
   std::uint8_t* out = nullptr;
