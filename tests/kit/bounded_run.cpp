@@ -10,11 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MVL_KIT_ASAN 1
+// The sanitizers' shadow memory needs far more address space than any limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MVL_KIT_SHADOW_MEMORY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MVL_KIT_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MVL_KIT_SHADOW_MEMORY 1
 #endif
 #endif
 
@@ -29,7 +30,7 @@ BoundedRun run_bounded(const std::function<void()>& body, std::size_t address_by
     return run;
   }
   if (child == 0) {
-#ifndef MVL_KIT_ASAN
+#ifndef MVL_KIT_SHADOW_MEMORY
     rlimit limit{address_bytes, address_bytes};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
 #else

@@ -17,9 +17,9 @@ struct BoundedRun {
 constexpr std::size_t kOneGiB = std::size_t(1) << 30;
 
 // The body's expectations are checked in the child; their failures are
-// printed there and make the run fail. Under AddressSanitizer, whose shadow
-// memory needs far more address space than any limit, only the time limit
-// applies.
+// printed there and make the run fail. Under AddressSanitizer or
+// ThreadSanitizer, whose shadow memory needs far more address space than
+// any limit, only the time limit applies.
 BoundedRun run_bounded(const std::function<void()>& body, std::size_t address_bytes = kOneGiB,
                        unsigned seconds = 30);
 
