@@ -105,16 +105,19 @@ bool copy_file_replacing(const std::string& source, const std::string& destinati
   return false;
 }
 
+bool move_file_once(const std::string& old_path, const std::string& new_path) {
+  if (rename(old_path.c_str(), new_path.c_str()) == 0) return true;
+  os_log(OS_ERROR_LINE, "MoveFileEx(" + old_path + ", " + new_path + ") failed: " + os_error_text(errno));
+  if (!copy_file_replacing(old_path, new_path)) return false;
+  os_log(OS_DEBUG_LINE, " ...copied file instead");
+  if (unlink(old_path.c_str()) != 0)
+    os_log(OS_ERROR_LINE, " ...but DeleteFile(" + old_path + ") failed: " + os_error_text(errno));
+  return true;
+}
+
 bool rename_file_replacing(const std::string& old_path, const std::string& new_path) {
   for (int attempt = 1;; ++attempt) {
-    if (rename(old_path.c_str(), new_path.c_str()) == 0) return true;
-    os_log(OS_ERROR_LINE, "MoveFileEx(" + old_path + ", " + new_path + ") failed: " + os_error_text(errno));
-    if (copy_file_replacing(old_path, new_path)) {
-      os_log(OS_DEBUG_LINE, " ...copied file instead");
-      if (unlink(old_path.c_str()) != 0)
-        os_log(OS_ERROR_LINE, " ...but DeleteFile(" + old_path + ") failed: " + os_error_text(errno));
-      return true;
-    }
+    if (move_file_once(old_path, new_path)) return true;
     if (attempt == 4) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt * attempt));
     os_log(OS_DEBUG_LINE, " ...trying again");

@@ -22,8 +22,11 @@ bool set_file_writable(const std::string& path, bool writable);
 // The copy is written beside the destination and renamed over it, so a
 // failed copy leaves an existing destination as it was.
 bool copy_file_replacing(const std::string& source, const std::string& destination);
-// rename, else copy and delete; four attempts with pauses of 50, 200 and
-// 450 ms between them.
+// rename, else copy and delete; one attempt, for a caller that must not
+// wait (the main thread moving screenshots while a key is held).
+bool move_file_once(const std::string& old_path, const std::string& new_path);
+// move_file_once up to four times, with pauses of 50, 200 and 450 ms
+// between the attempts.
 bool rename_file_replacing(const std::string& old_path, const std::string& new_path);
 
 // Whole-file advisory locks (flock: seen by other processes, kept when

@@ -1,5 +1,6 @@
 #include "kit/limited_run.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MVL_KIT_ASAN 1
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MVL_KIT_SHADOW_MEMORY 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MVL_KIT_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MVL_KIT_SHADOW_MEMORY 1
 #endif
 #endif
 
@@ -30,7 +33,7 @@ LimitedRun run_limited(const std::function<int()>& body, std::uint64_t address_s
     return run;
   }
   if (child == 0) {
-#ifndef MVL_KIT_ASAN
+#ifndef MVL_KIT_SHADOW_MEMORY
     rlimit limit{address_space, address_space};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(kNoLimit);
 #else
@@ -59,10 +62,23 @@ LimitedRun run_limited(const std::function<int()>& body, std::uint64_t address_s
     run.returned = run.code != kNoLimit && run.code != kThrew;
     if (run.code == kNoLimit) run.how = "the limit could not be set";
     if (run.code == kThrew) run.how = "an exception escaped (an allocation over the limit?)";
+    if (run.returned && run.code != 0) run.how = "returned " + std::to_string(run.code);
+  } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
+    run.how = "still running after " + std::to_string(seconds) + " s";
   } else if (WIFSIGNALED(status)) {
-    run.how = "killed by signal " + std::to_string(WTERMSIG(status));
+    run.how = "killed by signal " + std::to_string(WTERMSIG(status)) + " (within " +
+              std::to_string(address_space >> 20) + " MiB of address space)";
   }
   return run;
+}
+
+LimitedRun run_limited_checks(const std::function<void()>& body, std::uint64_t address_space, unsigned seconds) {
+  return run_limited(
+      [&] {
+        body();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+      },
+      address_space, seconds);
 }
 
 }  // namespace testkit

@@ -34,20 +34,6 @@ int refuse(int fnum, const std::string& filename, std::string& errmsg, const std
 
 std::int64_t row_bytes(std::int32_t w, std::int32_t bits) { return (std::int64_t(w) * bits + 31) / 32 * 4; }
 
-// A picture no larger than the player ever imports is always allocated;
-// anything larger must be backed by the data the file holds (for RLE at
-// the best ratio a run code gives).
-bool size_justified(const std::string& filename, const BitmapInfoHeader& ih, std::int64_t data_bytes) {
-  // In doubles: the product of two 31-bit sizes and a row length overflows.
-  double pixels = double(ih.biWidth) * double(ih.biHeight);
-  double need = double(row_bytes(ih.biWidth, ih.biBitCount)) * double(ih.biHeight);
-  if (ih.biCompression == 1 || ih.biCompression == 2) need /= 128;
-  if (pixels <= 4096.0 * 4096.0 || double(data_bytes) >= need) return true;
-  debug_at_errlvl(ErrorLevel::DebugLine, filename + ": the file is too short for a " +
-                                             xypair_size_str({ih.biWidth, ih.biHeight}) + " bitmap");
-  return false;
-}
-
 // The pixel data from bfOffBits to the end of the file.
 std::vector<std::uint8_t> read_pixel_data(int fnum, const BitmapFileHeader& fh) {
   std::int64_t length = file_length(fnum);
@@ -278,8 +264,8 @@ Frame* frame_import_bmp_raw(const std::string& filename) {
     showerror_at_caller("frame_import_bmp_raw should not have been called!", false, true);
     return nullptr;
   }
+  if (import_refuses_size(filename, {ih.biWidth, ih.biHeight})) return nullptr;
   std::vector<std::uint8_t> data = read_pixel_data(fnum, fh);
-  if (!size_justified(filename, ih, std::int64_t(data.size()))) return nullptr;
   Frame* f = frame_new(ih.biWidth, ih.biHeight, 1, true);
   if (!f) return nullptr;
   const std::uint32_t c = ih.biCompression;
@@ -304,8 +290,8 @@ Surface* SURFACE_IMPORT_BMP(const std::string& filename, bool always_32bit) {
   if (fnum < 0) return nullptr;
   if (ih.biBitCount >= 24) {
     OpenedFile opened(fnum, OpenedFile::Close::Lazily);
+    if (import_refuses_size(filename, {ih.biWidth, ih.biHeight})) return nullptr;
     std::vector<std::uint8_t> data = read_pixel_data(fnum, fh);
-    if (!size_justified(filename, ih, std::int64_t(data.size()))) return nullptr;
     Surface* s = nullptr;
     if (gfx_surfaceCreate(ih.biWidth, ih.biHeight, SF_32bit, 2, &s) != 0 || !s) return nullptr;
     loadbmp_truecolour(s, data, ih);

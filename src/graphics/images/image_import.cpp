@@ -12,6 +12,7 @@
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
 #include "graphics/images/gifwriter.h"
+#include "graphics/images/image_import_private.h"
 #include "graphics/draw/palette_tree.h"
 #include "graphics/draw/surface.h"
 
@@ -20,8 +21,18 @@ void reset_jpeg_import();
 namespace {
 
 const char* const kTypeNames[] = {"Invalid", "BMP", "GIF", "PNG", "JPEG"};
+constexpr std::int32_t kLargestSide = 4096;
+const char* const kTooLarge = "Too large!";
 
 }  // namespace
+
+bool image_too_large(XYPair size) { return size.x > kLargestSide || size.y > kLargestSide; }
+
+bool import_refuses_size(const std::string& filename, XYPair size) {
+  if (!image_too_large(size)) return false;
+  debug_at_errlvl(ErrorLevel::LogOnly, filename + ": " + kTooLarge);
+  return true;
+}
 
 void reset_image_import() {
   reset_jpeg_import();
@@ -50,9 +61,9 @@ ImageFileInfo image_file_info(const std::string& filename) {
   text += info.imagetype_name;
   if (info.supported || info.size.x > 0) {
     text += ", " + xypair_size_str(info.size) + " pixels, " + std::to_string(info.bpp) + "-bit color";
-    if (info.size.x > 4096 || info.size.y > 4096) {
+    if (image_too_large(info.size)) {
       info.supported = false;
-      if (info.error.empty()) info.error = "Too large!";
+      if (info.error.empty()) info.error = kTooLarge;
     }
   }
   if (info.valid) {

@@ -92,9 +92,18 @@ std::string jpeg_convert_to_baseline(const std::string& filename) {
 }
 
 Surface* SURFACE_IMPORT_JPEG(const std::string& filename) {
+  record_recent_file(filename);
+  {
+    // The headers alone give the size (a progressive file's too), so a
+    // picture too large is refused before its pixels are decoded.
+    UjPtr head(ujCreate());
+    if (!head) return nullptr;
+    ujSetHeaderOnly(head.get());
+    ujDecodeFile(head.get(), filename);
+    if (import_refuses_size(filename, {ujWidth(head.get()), ujHeight(head.get())})) return nullptr;
+  }
   UjPtr uj(ujCreate());
   if (!uj) return nullptr;
-  record_recent_file(filename);
   ujDecodeFile(uj.get(), filename);
   if (ujError() == UJ_UNSUPPORTED) {
     std::string baseline = jpeg_convert_to_baseline(filename);

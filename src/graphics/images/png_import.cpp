@@ -1,6 +1,7 @@
 // PNG files through the PNG codec.
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
 #include "graphics/images/image_import.h"
+#include "graphics/images/image_import_private.h"
 #include "graphics/draw/surface.h"
 
 namespace {
@@ -22,16 +24,6 @@ bool read_file(const std::string& filename, std::vector<std::uint8_t>& bytes, st
   bytes.resize(std::min(std::size_t(length), limit));
   bytes.resize(file_read(fnum, bytes.data(), bytes.size()));
   return true;
-}
-
-// Deflate expands at most about 1032 times, so a picture larger than the
-// player imports must have data enough for its rows.
-bool size_justified(const std::string& filename, unsigned w, unsigned h, unsigned bpp, std::size_t file_bytes) {
-  double raw = double(h) * (1.0 + double(w) * bpp / 8.0);
-  if (double(w) * h <= 4096.0 * 4096.0 || raw <= double(file_bytes) * 1032.0) return true;
-  debug_at_errlvl(ErrorLevel::DebugLine, filename + ": the file is too short for a " +
-                                             xypair_size_str({std::int32_t(w), std::int32_t(h)}) + " PNG");
-  return false;
 }
 
 struct State {
@@ -52,7 +44,9 @@ std::uint8_t* decode(const std::string& context, const std::string& filename, St
     return nullptr;
   }
   unsigned err = lodepng_inspect(&w, &h, &st.s, bytes.data(), bytes.size());
-  if (!err && !size_justified(filename, w, h, lodepng_get_bpp(&st.s.info_png.color), bytes.size())) return nullptr;
+  // Clamped to fit the signed size: only whether a side passes the limit matters.
+  auto side = [](unsigned v) { return std::int32_t(std::min(v, 65536u)); };
+  if (!err && import_refuses_size(filename, {side(w), side(h)})) return nullptr;
   st.s.info_raw.colortype = type;
   st.s.info_raw.bitdepth = 8;
   std::uint8_t* out = nullptr;

@@ -74,7 +74,12 @@ void save_temporaries() {
       continue;
     }
     name += "." + file_extension(temp);
-    if (!rename_file_replacing(temp, name)) continue;
+    // One try: the key check runs on the main thread with every page, and a
+    // shot that cannot be moved is not worth a pause.
+    if (!move_file_once(temp, name)) {
+      delete_file_if_present(temp);
+      continue;
+    }
     if (g_state.saved++ == 0) g_state.first_saved = filename_of_path(name);
   }
   g_state.temporaries.clear();
@@ -116,6 +121,8 @@ std::string take_screenshot(const std::string& basename, std::int32_t page, bool
     result = base + g_state.format;
     Frame* shown = page_frame(page == -1 ? last_shown_page() : page);
     if (shown) frame_export_image(shown, result, screen_palette(), nullptr);
+    // A failed export leaves no file behind: nothing was written.
+    if (!is_file(result)) result.clear();
   }
   if (show_message) overlay("Saved screenshot " + filename_of_path(result));
   return result;

@@ -10,10 +10,71 @@
 namespace {
 
 constexpr std::int32_t kMaxSide = 4096;
+// Frames whose pixels the file lacks are made blank; all of them together
+// may cost no more than one frame of the largest size, so that a damaged
+// set of a few bytes never allocates gigabytes.
+constexpr std::int64_t kBlankBytesAllowed = std::int64_t(kMaxSide) * kMaxSide * 4;
 
 std::string size_text(std::int32_t w, std::int32_t h) { return std::to_string(w) + "," + std::to_string(h); }
 
 void frameset_error(const std::string& text) { debug_at_errlvl(ErrorLevel::ErrorScreen, text); }
+
+std::int32_t image_length(RELOAD::ReloadNode* frame_node) {
+  RELOAD::ReloadNode* image = RELOAD::ChildByName(frame_node, "image");
+  return image ? RELOAD::NodeZStringSize(image) : 0;
+}
+
+void report_bad_image(std::int32_t length, std::int32_t w, std::int32_t h, std::int32_t bits) {
+  showerror_at_caller("frame_from_node: Couldn't load image; data missing or bad length (" + std::to_string(length) +
+                          " for " + size_text(w, h) + ", bitdepth=" + std::to_string(bits) + ")",
+                      false, false);
+}
+
+// READ_FRAME_NODE, reporting only while `report` is set; true when the
+// Frame got its pixels. A 32-bit Frame that already has a Surface of its
+// size receives them there.
+bool read_frame(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::int32_t& last_id, bool report) {
+  std::int32_t id = std::int32_t(RELOAD::ChildInteger(node, "id", frame->frameid));
+  frame->frameid = id;
+  if (id <= last_id) {
+    if (report)
+      frameset_error("READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: " + std::to_string(id) +
+                     " follows " + std::to_string(last_id));
+    return false;
+  }
+  last_id = id;
+  RELOAD::ReloadNode* image = RELOAD::ChildByName(node, "image");
+  std::int32_t length = image_length(node);
+  if (!image || length != std::int64_t(frame->w) * frame->h * bits / 8) {
+    if (report) report_bad_image(length, frame->w, frame->h, bits);
+    return false;
+  }
+  const char* bytes = RELOAD::NodeZString(image);
+  if (!bytes) return false;
+  if (bits == 8) {
+    for (std::int32_t y = 0; y < frame->h; y++)
+      std::memcpy(frame->image + std::size_t(y) * frame->pitch, bytes + std::size_t(y) * frame->w,
+                  std::size_t(frame->w));
+    return true;
+  }
+  Surface* surf = frame->surf;
+  const bool fits = surf && surf->format == SF_32bit && surf->width == frame->w && surf->height == frame->h;
+  if (!fits) {
+    surf = nullptr;
+    if (gfx_surfaceCreate(frame->w, frame->h, SF_32bit, 2, &surf) != 0) return false;
+  }
+  for (std::int32_t y = 0; y < frame->h; y++)
+    std::memcpy(surf->pixels32() + std::size_t(y) * surf->pitch, bytes + std::size_t(y) * frame->w * 4,
+                std::size_t(frame->w) * 4);
+  if (!fits) {
+    if (frame->surf) gfx_surfaceDestroy(&frame->surf);
+    frame->surf = surf;
+  }
+  frame->w = surf->width;
+  frame->h = surf->height;
+  frame->pitch = surf->pitch;
+  return true;
+}
 
 }  // namespace
 
@@ -41,51 +102,35 @@ Frame* frameset_from_node(RELOAD::ReloadNode* node) {
     showerror_at_caller("frameset_from_node: Unsupported graphics bitdepth " + std::to_string(bits), false, false);
     return nullptr;
   }
-  Frame* frames = frame_new(std::int32_t(w), std::int32_t(h), count, true, false, bits == 32);
+  const std::int64_t frame_bytes = w * h * bits / 8;
+  std::int64_t blank_bytes = 0;
+  RELOAD::ReloadNode* first_bad = nullptr;
+  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame")) {
+    if (image_length(ch) == frame_bytes) continue;
+    blank_bytes += frame_bytes;
+    if (!first_bad) first_bad = ch;
+  }
+  if (blank_bytes > kBlankBytesAllowed) {
+    report_bad_image(image_length(first_bad), std::int32_t(w), std::int32_t(h), std::int32_t(bits));
+    return nullptr;
+  }
+  // Not cleared: each Frame is filled once, by its pixels or as a blank.
+  Frame* frames = frame_new(std::int32_t(w), std::int32_t(h), count, false, false, bits == 32);
   if (!frames) return nullptr;
   std::int32_t last_id = -1, i = 0;
-  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame"))
-    READ_FRAME_NODE(&frames[i++], ch, std::int32_t(bits), last_id);
+  bool reported = false;
+  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame")) {
+    Frame* frame = &frames[i++];
+    // One report for the whole set, however many of its frames are damaged.
+    if (read_frame(frame, ch, std::int32_t(bits), last_id, !reported)) continue;
+    reported = true;
+    frame_clear(frame, 0);
+  }
   return frames;
 }
 
 void READ_FRAME_NODE(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::int32_t& last_id) {
-  std::int32_t id = std::int32_t(RELOAD::ChildInteger(node, "id", frame->frameid));
-  frame->frameid = id;
-  if (id <= last_id) {
-    frameset_error("READ_FRAME_NODE: corrupt .rgfx file; frameids not in order: " + std::to_string(id) +
-                   " follows " + std::to_string(last_id));
-    return;
-  }
-  last_id = id;
-  RELOAD::ReloadNode* image = RELOAD::ChildByName(node, "image");
-  std::int32_t length = image ? RELOAD::NodeZStringSize(image) : 0;
-  std::int64_t want = std::int64_t(frame->w) * frame->h * bits / 8;
-  if (!image || length != want) {
-    showerror_at_caller("frame_from_node: Couldn't load image; data missing or bad length (" +
-                            std::to_string(length) + " for " + size_text(frame->w, frame->h) +
-                            ", bitdepth=" + std::to_string(bits) + ")",
-                        false, false);
-    return;
-  }
-  const char* bytes = RELOAD::NodeZString(image);
-  if (!bytes) return;
-  if (bits == 8) {
-    for (std::int32_t y = 0; y < frame->h; y++)
-      std::memcpy(frame->image + std::size_t(y) * frame->pitch, bytes + std::size_t(y) * frame->w,
-                  std::size_t(frame->w));
-    return;
-  }
-  Surface* surf = nullptr;
-  if (gfx_surfaceCreate(frame->w, frame->h, SF_32bit, 2, &surf) != 0) return;
-  for (std::int32_t y = 0; y < frame->h; y++)
-    std::memcpy(surf->pixels32() + std::size_t(y) * surf->pitch, bytes + std::size_t(y) * frame->w * 4,
-                std::size_t(frame->w) * 4);
-  if (frame->surf) gfx_surfaceDestroy(&frame->surf);
-  frame->surf = surf;
-  frame->w = surf->width;
-  frame->h = surf->height;
-  frame->pitch = surf->pitch;
+  read_frame(frame, node, bits, last_id, true);
 }
 
 void write_frame_node(Frame* frame, RELOAD::ReloadNode* parent, std::int32_t bits) {

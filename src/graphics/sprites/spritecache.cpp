@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/hashtable.h"
@@ -89,6 +90,10 @@ void replace_in_place(Frame* old, Frame* fresh, std::int32_t key) {
   bool had_mask = old->mask != nullptr;
   std::int32_t refcount = old->refcount;
   SpriteCacheEntry* entry = old->cacheentry;
+  // The set record stays (playing animations point at it) and takes the
+  // new load's animations and global link.
+  SPRITESET* kept = old->sprset;
+  old->sprset = nullptr;
   frame_freemem(old);
   for (std::int32_t i = count; i < fresh->arraylen; i++) {
     std::free(fresh[i].image);
@@ -104,6 +109,14 @@ void replace_in_place(Frame* old, Frame* fresh, std::int32_t key) {
   old->refcount = refcount;
   old->cacheentry = entry;
   old->flags |= FRAME_CACHED;
+  SPRITESET* loaded = old->sprset;
+  if (kept) {
+    kept->animations = loaded ? std::move(loaded->animations) : std::vector<Animation>{};
+    if (loaded) std::swap(kept->global, loaded->global);
+    kept->reloads++;
+    spriteset_destroy(loaded);
+    old->sprset = kept;
+  }
   if (old->sprset) old->sprset->frames = old;
 }
 
@@ -269,6 +282,7 @@ void RELOAD_GLOBAL_ANIMATIONS(SPRITESET* set, std::int32_t type) {
   if (set) {
     set->animations.clear();
     sprite_data_hooks().load_animations_node(RELOAD::DocumentRoot(doc.get()), set);
+    set->reloads++;
   }
 }
 

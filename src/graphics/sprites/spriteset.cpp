@@ -34,6 +34,16 @@ Animation* find_in(std::vector<Animation>& animations, const std::string& name, 
 
 void end_animation(AnimationState& state) { state.anim = nullptr; }
 
+std::uint32_t global_reloads(const SPRITESET* set) { return set && set->global ? set->global->reloads : 0; }
+
+// A reload frees the list the playing animation lives in; the one of its
+// name in the new list takes over from its start.
+void restart_if_reloaded(AnimationState& state) {
+  if (!state.anim || !state.sprset) return;
+  if (state.sprset->reloads == state.set_reloads && global_reloads(state.sprset) == state.global_reloads) return;
+  animation_start(state, state.started_name, state.started_loops);
+}
+
 // The first index whose frame has that id, else the last whose id is below.
 std::int32_t frame_with_id(const Frame* frames, std::int32_t id) {
   if (!frames) return 0;
@@ -127,9 +137,14 @@ void animation_start(AnimationState& state, const std::string& name, std::int32_
   state.op_index = 0;
   state.step_budget = kStepBudget;
   state.anim = state.sprset ? state.sprset->find_animation(name) : nullptr;
+  state.started_name = name;
+  state.started_loops = loops;
+  state.set_reloads = state.sprset ? state.sprset->reloads : 0;
+  state.global_reloads = global_reloads(state.sprset);
 }
 
 bool animation_step(AnimationState& state) {
+  restart_if_reloaded(state);
   Animation* anim = state.anim;
   if (!anim) return false;
   // With no ops there is nothing to repeat: the animation is over.
@@ -192,6 +207,7 @@ bool animation_step(AnimationState& state) {
 }
 
 bool animation_advance(AnimationState& state) {
+  restart_if_reloaded(state);
   if (!state.anim) return false;
   std::string name = state.anim->name;
   while (state.step_budget > 0) {

@@ -42,6 +42,10 @@ struct SPRITESET {
   std::vector<Animation> animations;
   Frame* frames = nullptr;  // owns this record
   SPRITESET* global = nullptr;  // holds one reference to global->frames
+  // Counts the times the animation list was replaced by a reload of the
+  // game's graphics: a playing AnimationState that sees it change starts
+  // its animation again from the new list.
+  std::uint32_t reloads = 0;
 
   // Attaches the set to the first Frame of an array.
   void constructor(Frame* first);
@@ -81,10 +85,16 @@ struct AnimationState {
   std::int32_t loops_left = 0;
   std::int32_t step_budget = 0;
   XYPair offset{};
+  // What animation_start was asked, and the reload counts of the set and
+  // of its global set at that time.
+  std::string started_name;
+  std::int32_t started_loops = 0;
+  std::uint32_t set_reloads = 0, global_reloads = 0;
 };
 
 void animation_start(AnimationState& state, const std::string& name, std::int32_t loops);
-// Runs one op; false when nothing plays or the animation broke off.
+// Runs one op (after starting the animation again when its set's list was
+// reloaded); false when nothing plays or the animation broke off.
 bool animation_step(AnimationState& state);
 // Runs the ops of one tick; false when nothing plays or it broke off.
 bool animation_advance(AnimationState& state);

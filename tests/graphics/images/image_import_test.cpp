@@ -15,6 +15,7 @@
 #include "graphics/gfx_test_util.h"
 #include "graphics/image_files.h"
 #include "graphics/text/fonts.h"
+#include "kit/limited_run.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -384,6 +385,56 @@ TEST_F(ImageFiles, QuantizeMapsTransparencyAndAlphaToZero) {
   EXPECT_EQ(gfxtest::pix(f.get(), 1, 0), 0);
   EXPECT_EQ(gfxtest::pix(f.get(), 2, 0), 90);
   EXPECT_EQ(gfxtest::pix(f.get(), 3, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// One size rule for every way in: what image_file_info calls too large is
+// never decoded, whether asked for as a Surface, a 32-bit or 8-bit Frame or
+// a quantized one; the largest size allowed still imports.
+TEST_F(ImageFiles, EveryImportRefusesWhatImageFileInfoCallsTooLarge) {
+  ASSERT_EQ(run_tool({"python3", testkit::test_source_dir() + "/graphics/large_pictures.py", dir_->path()}).status, 0);
+  ASSERT_EQ(run_tool({"convert", "-size", "4097x8", "xc:gray", file("wide.jpg")}).status, 0);
+  ASSERT_EQ(run_tool({"convert", "-size", "8x4097", "xc:gray", "-interlace", "Plane", file("tallprog.jpg")}).status, 0);
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    struct Case {
+      const char* name;
+      bool paletted_form;  // the 8-bit import reads it too
+    } cases[] = {{"grey16000.png", true}, {"pal16000.png", true}, {"tall.png", true},       {"wide8.bmp", true},
+                 {"tall24.bmp", false},   {"wide.jpg", false},    {"tallprog.jpg", false}};
+    for (const auto& [name, paletted_form] : cases) {
+      SCOPED_TRACE(name);
+      const std::string path = file(name);
+      testkit::MessageSinkScope sink;
+      ImageFileInfo info = image_file_info(path);
+      EXPECT_FALSE(info.supported);
+      // A progressive file without jpegtran has its own reason.
+      if (info.error != "Progressive, jpegtran not installed") {
+        EXPECT_EQ(info.error, "Too large!");
+      }
+      RGBcolor pal[256];
+      EXPECT_FALSE(SurfacePtr(image_import_as_surface(path, false)));
+      EXPECT_FALSE(SurfacePtr(image_import_as_surface(path, true)));
+      EXPECT_FALSE(FramePtr(image_import_as_frame_32bit(path)));
+      EXPECT_FALSE(FramePtr(image_import_as_frame_quantized(path, pal, QuantizeOptions{})));
+      EXPECT_FALSE(FramePtr(image_import_as_frame(path, library_master_palette(), true, 0)));
+      if (paletted_form) {
+        EXPECT_FALSE(FramePtr(image_import_as_frame_8bit(path)));
+      }
+      std::size_t refusals = 0;
+      for (const testkit::Message& m : sink.messages())
+        refusals += m == testkit::Message{ErrorLevel::LogOnly, path + ": Too large!"};
+      EXPECT_EQ(refusals, paletted_form ? 5u : 4u) << ::testing::PrintToString(sink.texts());
+    }
+    for (const char* name : {"edge.png", "edge8.bmp"}) {
+      SurfacePtr s(image_import_as_surface(file(name), true));
+      ASSERT_TRUE(s) << name;
+      EXPECT_EQ(s->width, 4096);
+    }
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "core/filelayer.h"
+#include "core/messages.h"
 #include "core/filesys.h"
 #include "graphics/images/image_export.h"
 #include "graphics/draw/surface.h"
 #include "graphics/screenshot_fixture.h"
+#include "kit/limited_run.h"
 
 namespace {
 
@@ -104,6 +107,28 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ctrl", {7, 1, 3, 0}, 29, {}, {}}, KeyCase{"shift", {7, 1, 3, 0}, 97, {}, {}}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
+// With the temporary folder closed to writing no shot of the burst is
+// written, so none is listed and the repeat has nothing to move.
+TEST_F(ShotTest, TheBurstListsOnlyTheShotsWritten) {
+  static std::string closed;
+  closed = tmp.path() + "/";
+  set_OPEN_hook([](const std::string& name, bool writing, bool) {
+    return writing && name.starts_with(closed) ? DENY : DONT_HOOK;
+  }, true, false);
+  install_os_log_hook();
+  for (std::int32_t bits : {7, 1, 1, 1, 1, 3, 0}) {
+    shots::keys[88] = bits;
+    screenshot_key_check(page);
+  }
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"maverlin0000.png", "maverlin0001.png"}));
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{});
+  EXPECT_EQ(shots::overlays, std::vector<std::string>{"Saved maverlin0000.png and 1 more"});
+  std::vector<std::string> moves;
+  for (const std::string& text : sink.texts())
+    if (text.starts_with("MoveFileEx")) moves.push_back(text);
+  EXPECT_EQ(moves, std::vector<std::string>{});
+}
+
 TEST_F(ShotTest, ExportScreenBmpWritesTheShownPage) {
   export_screen_bmp("screen");
   EXPECT_EQ(image_type("screen.bmp"), "BMP3 16 10");
@@ -125,6 +150,20 @@ TEST_F(ShotTest, CombinedScreenStacksTheImageBelowThePage) {
   EXPECT_TRUE(gfxtest::pix32(out.get(), 5, 2) == screen_palette()[2 * 16 + 5]);
   EXPECT_TRUE(gfxtest::pix32(out.get(), 18, 4) == ui0);
   EXPECT_TRUE(gfxtest::pix32(out.get(), 18, 11) == (RGBcolor{1, 2, 3, 255}));
+}
+
+// The picture below the page obeys the import's size rule: a small file
+// of a huge picture is refused before it costs gigabytes.
+TEST_F(ShotTest, CombinedScreenRefusesAPictureTooLarge) {
+  ASSERT_EQ(
+      testkit::run_tool({"python3", testkit::test_source_dir() + "/graphics/large_pictures.py", dir.path()}).status,
+      0);
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    EXPECT_EQ(combined_screen(page, screen_palette(), "grey16000.png"), nullptr);
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{"grey16000.png: Too large!", "combined_screen: couldn't read file"}));
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 }  // namespace

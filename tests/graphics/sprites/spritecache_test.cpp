@@ -16,6 +16,7 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "storage/reload.h"
 
 namespace {
 
@@ -263,6 +264,63 @@ TEST_F(SpriteUpdate, EmptyingFreesTheGlobalSetAfterTheSetsThatLinkToIt) {
   sprite_empty_cache(-2);
   EXPECT_EQ(sink.texts(), std::vector<std::string>{});
   EXPECT_EQ(sprite_cache_items(), 0);
+}
+
+// ---- Animations playing through a reload ----
+
+RELOAD::ReloadDocument* empty_document(const std::string&, std::int32_t, std::int32_t) {
+  RELOAD::ReloadDocument* doc = RELOAD::CreateDocument();
+  RELOAD::SETROOTNODE(doc, RELOAD::CREATENODE(doc, "rgfx"));
+  return doc;
+}
+// The type's global animations as the reloaded file has them: "walk" now
+// shows frame id 1.
+void reloaded_animations(RELOAD::ReloadNode*, SPRITESET* set) {
+  set->animations.push_back(Animation{"walk", "", {{animOpFrame, 1, 0}, {animOpWaitMS, 1000, 0}}});
+}
+
+// A reload replaces the animation list a playing state points into: the
+// state starts its animation again from the new list, or ends it when the
+// new one has none of that name. (Run under AddressSanitizer: before, the
+// state read the freed list and set.)
+TEST_F(SpriteUpdate, AnAnimationOfTheSetItselfEndsWhenTheReloadHasNone) {
+  write_walkabouts(1, 1);
+  FramePtr held(frame_load(4, 0));
+  held->sprset->animations.push_back(Animation{"walk", "", {{animOpFrame, 100, 0}, {animOpWaitMS, 1000, 0}}});
+  AnimationState state;
+  state.sprset = held->sprset;
+  animation_start(state, "walk", -1);
+  EXPECT_TRUE(animation_advance(state));
+  EXPECT_EQ(state.frame_num, 2);
+  sprite_update_cache_type(4);
+  EXPECT_EQ(state.sprset, held->sprset);
+  EXPECT_FALSE(animation_advance(state));
+  EXPECT_EQ(state.anim, nullptr);
+  EXPECT_EQ(animation_frame(state), &held.get()[2]);
+}
+
+TEST_F(SpriteUpdate, AGlobalAnimationStartsAgainFromTheReloadedList) {
+  FramePtr global_frames(frame_new(1, 1, 1, true));
+  g_global = spriteset_for_frame(global_frames.get());
+  g_global->animations.push_back(Animation{"walk", "", {{animOpFrame, 100, 0}, {animOpWaitMS, 1000, 0}}});
+  sprite_cache_add(4, kGlobalSpriteRecord, global_frames.get());
+  SpriteDataHooks data{};
+  data.load_global_spriteset = held_global;
+  data.load_rgfx_document = empty_document;
+  data.load_animations_node = reloaded_animations;
+  set_sprite_data_hooks(data);
+  write_walkabouts(1, 1);
+  FramePtr held(frame_load(4, 0));
+  AnimationState state;
+  state.sprset = held->sprset;
+  animation_start(state, "walk", -1);
+  EXPECT_TRUE(animation_advance(state));
+  EXPECT_EQ(state.frame_num, 2);  // frame id 100
+  sprite_update_cache_type(4);
+  ASSERT_EQ(state.sprset->global, g_global);
+  EXPECT_TRUE(animation_advance(state));
+  EXPECT_EQ(state.frame_num, 1);  // frame id 1, from the reloaded list
+  EXPECT_EQ(state.anim, &g_global->animations[0]);
 }
 
 // ---- Animations ----

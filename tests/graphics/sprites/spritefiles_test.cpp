@@ -15,6 +15,7 @@
 #include "graphics/sprites/spriteset.h"
 #include "graphics/sprites/spritetypes.h"
 #include "graphics/draw/surface.h"
+#include "kit/limited_run.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -227,6 +228,52 @@ TEST_F(SpriteFiles, BrokenFrameSetsReportWhatIsWrong) {
   ASSERT_EQ(sink.messages().size(), 1u);
   EXPECT_EQ(sink.messages()[0].text,
             "frame_from_node: Couldn't load image; data missing or bad length (255 for 16,16, bitdepth=8)");
+}
+
+// Two damaged 32-bit sets: 40 frames of 4096x4096 without their pixels,
+// and a small set whose frames 1 to 3 are short, missing and out of order.
+const char* kDamagedRgfxFile = R"(
+import sys
+sys.path.insert(0, sys.argv[1] + "/../storage")
+import reld
+N = reld.Node
+def frame(i, image=None):
+    return N(b"frame", "null", None, [N(b"id", "int", i, [])] + ([N(b"image", "str", image, [])] if image else []))
+def frameset(w, h, frames): return N(b"frameset", "null", None, [N(b"w", "int", w, []), N(b"h", "int", h, []),
+    N(b"format", "int", 0, []), N(b"bits", "int", 32, [])] + frames)
+px = bytes([1, 2, 3, 255]) * 4
+root = N(b"rgfx", "null", None, [frameset(4096, 4096, [frame(i) for i in range(40)]),
+                                 frameset(2, 2, [frame(0, px), frame(1, px[:15]), frame(2), frame(1, px)])])
+open(sys.argv[2] + "/damaged.rgfx", "wb").write(reld.write_document(root, False, [-1, 0]))
+)";
+
+// Frames without pixels cost memory the file never paid for: a set of
+// many is refused, with one report however many frames are damaged.
+TEST_F(SpriteFiles, DamagedFrameSetsCostWhatTheFileHoldsAndReportOnce) {
+  ASSERT_EQ(
+      testkit::run_tool({"python3", "-c", kDamagedRgfxFile, testkit::test_source_dir() + "/graphics", dir.path()})
+          .status,
+      0);
+  RELOAD::DocPtr doc(RELOAD::LOADDOCUMENT(dir.file("damaged.rgfx"), RELOAD::LOAD_WHOLE_TREE));
+  ASSERT_TRUE(doc);
+  RELOAD::ReloadNode* huge = RELOAD::FirstChildNode(RELOAD::DocumentRoot(doc.get()), "frameset");
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    testkit::MessageSinkScope sink;
+    EXPECT_EQ(frameset_from_node(huge), nullptr);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"frame_from_node: Couldn't load image; data missing or bad "
+                                                     "length (0 for 4096,4096, bitdepth=32)"});
+    sink.clear();
+    FramePtr set(frameset_from_node(RELOAD::NextSiblingNode(huge, "frameset")));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"frame_from_node: Couldn't load image; data missing or bad "
+                                                     "length (15 for 2,2, bitdepth=32)"});
+    EXPECT_EQ(gfxtest::pix32(set.get(), 1, 1), (RGBcolor{1, 2, 3, 255}));
+    for (int f = 1; f < 4; f++) {
+      ASSERT_TRUE(set.get()[f].surf) << f;
+      EXPECT_EQ(rgb_value(gfxtest::pix32(&set.get()[f], 1, 1)), master_colour(0)) << f;
+    }
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST_F(SpriteFiles, RefusedFrameSetHeaders) {
