@@ -132,6 +132,9 @@ struct InsideCase {
   std::int32_t page_w;
   bool centre_lines;
 };
+void PrintTo(const InsideCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.text) << " on " << c.page_w << (c.centre_lines ? ", centred" : "");
+}
 
 class CenteredMessageBoxText : public testing::TestWithParam<InsideCase> {};
 
