@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets of BAM songs, .pal files, record files,
 ini files, gzip streams, base64, UTF-8, the frame sets of graphics
-documents, input recordings and slice documents into
+documents, input recordings, slice documents and marked-up texts into
 fuzz/corpus/<target>/: a few valid inputs and a few damaged
 ones each, laid out as the targets read them (see the head of each
 fuzz/<target>_fuzz.cpp).
@@ -263,6 +263,15 @@ def global_strings_seeds():
     write("global_strings", "twelve", bytes([9]) + slot("Vigor") + b"\x03")
 
 
+def text_layout_seeds():
+    def seed(chars, wide, above, font, text):
+        return bytes([chars]) + struct.pack("<H", wide) + bytes([above | (font << 7)]) + text
+    write("text_layout", "markup", seed(12, 80, 30, 0, b"${K5}red ${KB3}back\n${K-1}plain ${F1}edged${F-1} words"))
+    write("text_layout", "one_a_line", seed(1, 8, 60, 0, b"abc def ghi\njkl " * 4))
+    write("text_layout", "edged_palette", seed(5, 40, 45, 1, b"${KP0}pal ${K9}nine\n\n${LM8}margin ${RM4}right text"))
+    write("text_layout", "hidden_and_reserved", seed(3, 24, 12, 0, b"a\x08{hidden}b\x0f\x01c ${K256}${K015}${k7}d"))
+
+
 if __name__ == "__main__":
     bam_seeds()
     pal_seeds()
@@ -278,3 +287,4 @@ if __name__ == "__main__":
     spritesets_seeds()
     upgrade_seeds()
     slice_doc_seeds()
+    text_layout_seeds()

@@ -1,5 +1,8 @@
 #include "core/strings.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/filesys.h"
 #include "core/messages.h"
 
@@ -57,16 +60,23 @@ std::string wordwrap(const std::string& text, int32_t width, const std::string& 
   std::size_t w = width < 1 ? 1 : static_cast<std::size_t>(width);
   if (text.size() <= w) return text;
   std::string out;
-  std::string rest = text;
+  // Every search below stays within the next w + 1 characters, and each
+  // line uses up at least half of them, so the whole wrap is linear.
+  std::size_t at = 0;
   for (;;) {
-    std::size_t sep = separator.empty() ? std::string::npos : rest.find(separator[0]);
-    if (sep != std::string::npos && sep <= w) {
-      out += rest.substr(0, sep) + separator;
-      rest.erase(0, sep + 1);
-      continue;
+    const std::size_t left = text.size() - at;
+    const char* rest = text.data() + at;
+    if (!separator.empty()) {
+      const void* sep = std::memchr(rest, separator[0], std::min(left, w + 1));
+      if (sep) {
+        const std::size_t len = static_cast<std::size_t>(static_cast<const char*>(sep) - rest);
+        out.append(rest, len).append(separator);
+        at += len + 1;
+        continue;
+      }
     }
-    if (rest.size() <= w) {
-      out += rest;
+    if (left <= w) {
+      out.append(rest, left);
       return out;
     }
     // Character positions w + 1 down to w div 2, counted from 1.
@@ -79,11 +89,11 @@ std::string wordwrap(const std::string& text, int32_t width, const std::string& 
       }
     }
     if (space != std::string::npos) {
-      out += rest.substr(0, space) + separator;
-      rest.erase(0, space + 1);
+      out.append(rest, space).append(separator);
+      at += space + 1;
     } else {
-      out += rest.substr(0, w) + separator;
-      rest.erase(0, w);
+      out.append(rest, w).append(separator);
+      at += w;
     }
   }
 }

@@ -1,6 +1,9 @@
 #include "core/strings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
@@ -48,6 +51,24 @@ TEST(Wordwrap, BreaksAtSeparatorsSpacesOrHard) {
   };
   for (const Case& c : cases) EXPECT_EQ(wordwrap(c.text, c.width, "\n"), c.wrapped) << c.text << " " << c.width;
   EXPECT_EQ(wordwrap("aaaa bbbb|cc", 4, "|"), "aaaa|bbbb|cc");
+}
+
+// Four megabytes at one character a line, in a child under a CPU limit:
+// each line costs what it holds, so the wrap ends far inside a limit that a
+// cost per line growing with the text would pass.
+[[noreturn]] void wrap_four_megabytes() {
+  const rlimit cpu{10, 10};
+  setrlimit(RLIMIT_CPU, &cpu);
+  std::string text, expected;
+  while (text.size() < 4000000) {
+    text += "abc ";
+    expected += "a\nb\nc\n";
+  }
+  std::_Exit(wordwrap(text, 1, "\n") == expected ? 0 : 1);
+}
+
+TEST(Wordwrap, ALongTextAtWidthOneEndsWithinACpuLimit) {
+  EXPECT_EXIT(wrap_four_megabytes(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SplitLinePositions, FindsEachLineInTheOriginal) {

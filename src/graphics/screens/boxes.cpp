@@ -15,8 +15,6 @@
 namespace {
 
 constexpr std::int32_t kCentred = 40400000;
-// The page's centre, with the object's left edge put there.
-constexpr std::int32_t kCentreLeftAnchor = 30300000;
 
 XYPair page_size(std::int32_t page) {
   const Frame* f = page_frame(page);
@@ -63,8 +61,10 @@ std::int32_t centered_message_box(const std::string& text, std::int32_t colour, 
   if (wrap_width == -1) wrap_width = std::min(extent.x - 20, 450);
   XYPair size = text_size(text, wrap_width, font, true, page);
   std::int32_t top = std::max(6, relative_pos(y, extent.y, size.y));
-  std::int32_t text_x =
-      centre_lines ? kCentred : kCentreLeftAnchor - relative_pos(wrap_width, extent.x, 0) / 2;
+  // Left-aligned lines share the left edge of the measured text, centred as
+  // its box is: a block as wide as the wrap width would start left of the
+  // box of a shorter text.
+  std::int32_t text_x = centre_lines ? kCentred : relative_pos(kCentred, extent.x, size.x);
   edgeboxstyle(kCentred, top - 5, size.x + 10, size.y + 10, 2, page, false, borderless);
   print_string_font(text, text_x, top, colour, page, wrap_width, true, font);
   return top + 10 + size.y;

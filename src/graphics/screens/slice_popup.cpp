@@ -43,7 +43,7 @@ bool triggered(std::int32_t key) { return keyval(key) > 1; }
 // The pages the popup draws on: the shown one and the one drawn next.
 struct PopupPages {
   std::int32_t background;
-  std::int32_t page_h;
+  std::int32_t step;  // a fifteenth of the page height a tick, but never 0
 };
 
 void show_frame(Slice* root, Slice* text, const PopupPages& pages) {
@@ -104,7 +104,7 @@ void slice_popup_message(const std::string& text) {
   g_seam.ChangeTextSlice(body, text, -999, -2, -1, -999);
   g_seam.set_text_lines_shown(body, kShownLines);
 
-  PopupPages pages{allocatepage(), screen_h};
+  PopupPages pages{allocatepage(), std::max(1, screen_h / 15)};
   copy_page(vpage, pages.background);
   copy_page(vpage, modal_hooks().dpage());
   SETKEYS(false);
@@ -127,14 +127,14 @@ void slice_popup_message(const std::string& text) {
       g_seam.set_text_first_line(body, first);
     }
     delay = std::max(delay - 1, 0);
-    y = std::max(y - pages.page_h / 15, 0);
+    y = std::max(y - pages.step, 0);
     g_seam.set_y(box, y);
     show_frame(root, body, pages);
   }
   for (;;) {
     SETKEYS(false);
     schedule_tick(kTickMs, 0);
-    y += pages.page_h / 15;
+    y += pages.step;
     if (y > kStartY) break;
     g_seam.set_y(box, y);
     show_frame(root, body, pages);

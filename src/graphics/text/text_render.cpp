@@ -39,7 +39,7 @@ void set_field(PrintState& state, std::uint16_t field, std::int32_t value) {
   }
 }
 
-void switch_font(PrintState& state, std::int32_t n, bool visible) {
+void switch_font(PrintState& state, std::int32_t n, bool keep_palette) {
   if (n < -1 || n > 4) {
     debug_at_errlvl(ErrorLevel::BugScreen, "draw_line_fragment: invalid font!");
     return;
@@ -50,7 +50,7 @@ void switch_font(PrintState& state, std::int32_t n, bool visible) {
     return;
   }
   state.font = font;
-  if (!visible) return;
+  if (!keep_palette) return;
   if (state.fgcolor == -1) state.fgcolor = state.initial_fgcolor;
   build_text_palette(state, font->pal);
 }
@@ -110,8 +110,12 @@ namespace {
 
 // Carries out the commands of a line form and hands each visible character
 // to on_char(c) before the pen moves past it; on_char returns false to stop.
+// The print palette follows the markup on lines that are not drawn too, so
+// the first line drawn below a clipped top shows the colours its tags set; a
+// state without one is only measured and loads no palettes.
 template <class OnChar>
 void run_line(PrintState& state, const std::string& line, bool visible, OnChar on_char) {
+  const bool keep_palette = visible || state.pal;
   const std::size_t n = line.size();
   for (std::size_t i = 0; i < n;) {
     auto c = static_cast<unsigned char>(line[i]);
@@ -125,8 +129,8 @@ void run_line(PrintState& state, const std::string& line, bool visible, OnChar o
       std::int32_t v = line_value(line, i + 1);
       i += 5;
       if (c == LINE_FONT) {
-        switch_font(state, v, visible);
-      } else if (visible) {
+        switch_font(state, v, keep_palette);
+      } else if (keep_palette) {
         Palette16* pal = palette16_load(v, 0, 0, true);
         if (pal) {
           state.fgcolor = -1;
@@ -137,7 +141,7 @@ void run_line(PrintState& state, const std::string& line, bool visible, OnChar o
       continue;
     }
     if (c == LINE_REBUILD_PALETTE) {
-      if (visible) build_text_palette(state, state.font ? state.font->pal : nullptr);
+      if (keep_palette) build_text_palette(state, state.font ? state.font->pal : nullptr);
       i++;
       continue;
     }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,49 @@ TEST_P(CenteredMessageBox, WrapsAtTheDefaultWidthAndReturnsTheBottom) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, CenteredMessageBox, testing::Values(WrapCase{320, 300}, WrapCase{640, 450}),
                          [](const testing::TestParamInfo<WrapCase>& p) { return std::to_string(p.param.page_w); });
+
+struct InsideCase {
+  const char* text;
+  std::int32_t page_w;
+  bool centre_lines;
+};
+void PrintTo(const InsideCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.text) << " on " << c.page_w << (c.centre_lines ? ", centred" : "");
+}
+
+class CenteredMessageBoxText : public testing::TestWithParam<InsideCase> {};
+
+// Every pixel the text draws lies inside the box's edge.
+TEST_P(CenteredMessageBoxText, LiesInsideItsBox) {
+  const InsideCase& c = GetParam();
+  BoxScope s(c.page_w, 200);
+  texttest::use_block_fonts();
+  numbered_box_styles();
+  XYPair size = text_size(c.text, std::min(c.page_w - 20, 450), 1, true, s.page);
+  std::int32_t top = relative_pos(40400000, 200, size.y);
+  centered_message_box(c.text, 7, s.page, 40400000, -1, c.centre_lines, true, 1);
+  std::int32_t left = relative_pos(40400000, c.page_w, size.x + 10);
+  int text_pixels = 0;
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < c.page_w; x++) {
+      std::uint8_t p = s.at(x, y);
+      if (p == 0 || p == 42 || p == 62) continue;
+      text_pixels++;
+      ASSERT_TRUE(x > left && x < left + size.x + 9 && y > top - 5 && y < top + size.y + 4)
+          << "pixel " << int(p) << " at " << x << "," << y << ", box " << left << "," << top - 5 << " "
+          << size.x + 10 << "x" << size.y + 10;
+    }
+  EXPECT_GT(text_pixels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CenteredMessageBoxText,
+    testing::Values(InsideCase{"Game saved.\nPress any key...", 320, false},
+                    InsideCase{"Game saved.\nPress any key...", 640, false},
+                    InsideCase{"Game saved.\nPress any key...", 320, true},
+                    InsideCase{"x", 321, false},
+                    InsideCase{"a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m n o p", 320,
+                               false}));
 
 TEST(CenteredMessageBoxTop, IsAtLeastSixFromTheTop) {
   BoxScope s(320, 200);

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -199,5 +200,45 @@ TEST_F(SlicePopup, AMouseClickClosesItAndIsConsumed) {
   EXPECT_EQ(get_mouse_state().new_clicks, 0);
   EXPECT_LT(g_tree.ys.size(), 60u);
 }
+
+// On a page lower than 15 pixels the box still moves a pixel a tick, so
+// the popup ends. Run in a child that gives up after a bounded number of
+// frames: a box that never moves would keep the popup open for ever.
+class SlicePopupLowPage : public fakeinput::InputTest, public testing::WithParamInterface<std::int32_t> {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    for (int i = 0; i < 4; i++) {
+      Frame* f = frame_new(320, GetParam(), 1, true);
+      register_page(f);
+      frame_unload(&f);
+    }
+    g_tree = Tree{};
+    set_slice_seam(recording_seam());
+  }
+  void TearDown() override {
+    g_tree = Tree{};
+    InputTest::TearDown();
+  }
+};
+
+[[noreturn]] void open_and_close_after_twenty_frames() {
+  g_tree.on_frame = [](int f) {
+    if (f == 20) fakeinput::dev.pressed[kEsc] = true;
+    if (f > 1000) std::_Exit(2);
+  };
+  slice_popup_message("x");
+  std::vector<std::int32_t> expected;
+  for (int y = 199; y >= 179; y--) expected.push_back(y);
+  for (int y = 180; y <= 200; y++) expected.push_back(y);
+  std::_Exit(g_tree.ys == expected ? 0 : 1);
+}
+
+TEST_P(SlicePopupLowPage, SlidesAPixelATickAndEnds) {
+  EXPECT_EXIT(open_and_close_after_twenty_frames(), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, SlicePopupLowPage, testing::Values(1, 10, 14),
+                         [](const testing::TestParamInfo<std::int32_t>& p) { return std::to_string(p.param); });
 
 }  // namespace

@@ -42,6 +42,46 @@ TEST_F(TextRender, EveryOutlineLiesBeneathTheMainGlyphsOfTheLinesAround) {
   EXPECT_EQ(cells(page.get(), 25, 3, 1), (std::vector<int>{114, 114}));
 }
 
+// Text drawn with its first lines above the page: the last line must look
+// as it does when every line is on the page, whatever the tags above set.
+struct ClippedTopCase {
+  const char* text;
+  std::int32_t font;
+  bool other_colours;  // the last line shows colours besides 7 (a blank palette shows none)
+};
+void PrintTo(const ClippedTopCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+
+struct ClippedTop : TextRender, ::testing::WithParamInterface<ClippedTopCase> {};
+
+TEST_P(ClippedTop, TheFirstLinesDrawnKeepTheMarkupOfTheLinesAbove) {
+  const ClippedTopCase& c = GetParam();
+  auto draw = [&](Frame* f, std::int32_t y) {
+    PrintState state;
+    state.font = get_font(c.font);
+    state.fgcolor = 7;
+    RENDER_TEXT(f, state, c.text, 999999, 0, y, 999999, true, true);
+  };
+  FramePtr whole(frame_new(160, 80, 1, true));
+  draw(whole.get(), 0);
+  draw(page.get(), -30);
+  int marked = 0;
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 160; x++) {
+      ASSERT_EQ(gfxtest::pix(page.get(), x, y), gfxtest::pix(whole.get(), x, y + 30)) << x << "," << y;
+      marked += gfxtest::pix(page.get(), x, y) != 0 && gfxtest::pix(page.get(), x, y) != 7;
+    }
+  EXPECT_EQ(marked > 0, c.other_colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Markup, ClippedTop,
+                         ::testing::Values(ClippedTopCase{"${K5}a\nb\nc\nd", 0, true},
+                                           ClippedTopCase{"${KB3}a\nb\nc\nd", 0, true},
+                                           ClippedTopCase{"${K5}a${K-1}\nb${KB9}\nc\nd", 0, true},
+                                           ClippedTopCase{"${KP0}a\nb\nc\nd", 0, false},
+                                           ClippedTopCase{"${KP0}a${F1}\nb\nc\nd", 0, true},
+                                           ClippedTopCase{"${F1}a\nb\nc\nd", 0, true},
+                                           ClippedTopCase{"${K12}a${F0}\nb${F-1}\nc\nd", 1, true}));
+
 std::vector<std::tuple<int, int, int, int>> g_printed;
 
 TEST_F(TextRender, TheBackendIsToldOfEveryCharacterUntilALineFallsBelowTheClip) {
