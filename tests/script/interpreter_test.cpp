@@ -7,6 +7,9 @@
 
 #include <climits>
 
+#include "core/random.h"
+#include "script/interp_private.h"
+
 #include "script/run_test_util.h"
 
 namespace {
@@ -240,6 +243,41 @@ TEST(RunMath, OneScriptOfEveryCase) {
   EXPECT_EQ(scope.reported(5, "Cannot write global 50001. Out of range"), 1);
   EXPECT_GE(script_global(1000), 1);
   EXPECT_LE(script_global(1000), 6);
+}
+
+// Seeded with 135951, the 197th draw is 0.9999999059...: a draw that close
+// to 1 added to 2000000000 in floating point rounds up to 2000000001.
+TEST(RunMath, RandomOfOneValueGivesItEvenForDrawsCloseToOne) {
+  RunScope scope;
+  scope.scripts(
+      "script 1\nvariables 1\ncode do(cmd(108, 135951), for(lref(0), 1, 300, 1, do("
+      "if(!equal(random(2000000000, 2000000000), 2000000000), then(inc(gref(0), 1)), else()))),"
+      "cmd(108, 135951), for(lref(0), 1, 300, 1, do("
+      "if(!equal(random(-2147483648, -2147483648), -2147483648), then(inc(gref(1), 1)), else()))))\n");
+  scope.trigger(1);
+  scope.run();
+  EXPECT_EQ(script_global(0), 0);
+  EXPECT_EQ(script_global(1), 0);
+  EXPECT_EQ(scope.scripterr_count(), 0) << scripttest::all_texts(scope.sink);
+}
+
+// A range wider than 2^31 draws from all of it; a > b keeps the formula's
+// results, b + 1 to a.
+TEST(RunMath, RandomRangesInIntegers) {
+  reset_random();
+  bool low = false, high = false;
+  for (int i = 0; i < 2000; ++i) {
+    const std::int32_t v = interp::random_in(INT32_MIN, INT32_MAX);
+    low |= v < -1000000000;
+    high |= v > 1000000000;
+    const std::int32_t w = interp::random_in(1, 6);
+    ASSERT_TRUE(w >= 1 && w <= 6) << w;
+    const std::int32_t x = interp::random_in(10, 7);
+    ASSERT_TRUE(x >= 8 && x <= 10) << x;
+    ASSERT_EQ(interp::random_in(8, 7), 8);
+    ASSERT_EQ(interp::random_in(INT32_MAX, INT32_MAX), INT32_MAX);
+  }
+  EXPECT_TRUE(low && high);
 }
 
 TEST(RunMath, UnknownFunctionIsCorruptData) {
