@@ -517,7 +517,14 @@ void decide_done(ScriptState& s, const std::int32_t* n) {
     }
     case flowcontinue: {
       if (interrupted()) return;
-      const std::int32_t levels = take_first_value(s);
+      std::int32_t levels = take_first_value(s);
+      if (levels < 1) {
+        // Leaving no block would run this continue again for ever.
+        const std::int32_t index = g.nowscript;
+        report("continue(" + std::to_string(levels) + ") counted as continue(1)", 5);
+        if (g.nowscript != index || s.state != stnextstep) return;
+        levels = 1;
+      }
       unwind_to_loop(s, levels);
       if (s.state == sterror) return;
       if (s.state == stdone || s.depth < 0) {

@@ -118,6 +118,16 @@ const RunCase kRunCases[] = {
     {"continue_outside_do",
      "script 1\ncode do(setvar(gref(0), 1), continue(1), setvar(gref(1), 1))\n", {{0, 1}, {1, 0}}, 5,
      "continue used outside of a do(), script will be exited"},
+    // A count below 1 would finish the continue alone and run it again for
+    // ever.
+    {"continue_0_counts_as_1",
+     "script 1\ncode do(while(<<(global(0), 1), do(inc(gref(0), 1), continue(0), inc(gref(1), 1))),"
+     " setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 0}, {2, 1}}, 5, "continue(0) counted as continue(1)"},
+    {"continue_negative_counts_as_1",
+     "script 1\nvariables 1\ncode do(for(lref(0), 1, 1, 1, do(inc(gref(0), 1), continue(-3), inc(gref(1), 1))),"
+     " setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 0}, {2, 1}}, 5, "continue(-3) counted as continue(1)"},
     {"if_bound_fault_ends_all",
      "script 1\ncode do(if(0, then(), else(setvar(gref(0), 1)), 5), setvar(gref(1), 1))\n", {{0, 1}, {1, 0}}, 8,
      "if statement overstepped bounds"},
@@ -133,6 +143,16 @@ class RunTable : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RunTable, GlobalsAndReport) {
   const RunCase& c = GetParam();
   RunScope scope;
+  // A script that never ends is stopped rather than hanging the test.
+  ScriptRunHooks h = script_run_hooks();
+  h.interrupt_every = 1;
+  h.script_interrupt = [] {
+    static int calls = 0;
+    if (++calls % 100000 != 0) return false;
+    kill_all_scripts();
+    return true;
+  };
+  set_script_run_hooks(h);
   scope.scripts(c.source);
   scope.trigger(1);
   scope.run(3);
