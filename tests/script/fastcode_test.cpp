@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/fixtures.h"
 #include "kit/limits.h"
 #include "script/hooks.h"
 #include "script/run_test_util.h"
@@ -258,10 +257,7 @@ int g_whiles = 0;
 int load_shared_body_whiles() {
   scripttest::ScriptScope scope;
   const std::vector<std::int32_t> words = shared_body_whiles(g_whiles, 400);
-  testkit::Bytes file;
-  for (int v : {18, 0, 0, 3, 0, 0, 0, 0, 0}) testkit::put_le16(file, static_cast<std::uint16_t>(v));
-  for (std::int32_t v : words) testkit::put_le32(file, static_cast<std::uint32_t>(v));
-  if (!testkit::write_file(scope.tmpdir() + "/1.qsz", file)) return 1;
+  if (!scope.write_words(1, words)) return 1;
   const ScriptData* d = load_script(1, true);
   if (d == nullptr || d->size != static_cast<std::int32_t>(words.size())) return 2;
   if (d->fast.size() > 8 * words.size()) return 3;

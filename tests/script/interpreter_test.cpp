@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "core/random.h"
 #include "script/interp_private.h"
@@ -128,6 +129,20 @@ const RunCase kRunCases[] = {
      "script 1\nvariables 1\ncode do(for(lref(0), 1, 1, 1, do(inc(gref(0), 1), continue(-3), inc(gref(1), 1))),"
      " setvar(gref(2), 1))\n",
      {{0, 1}, {1, 0}, {2, 1}}, 5, "continue(-3) counted as continue(1)"},
+    {"call_of_a_negative_id_starts_nothing",
+     "script 1\ncode do(setvar(gref(0), 1), setvar(gref(1), call(-3)), setvar(gref(2), 1))\n"
+     "script 3\ncode do(setvar(gref(3), 1))\n",
+     {{0, 1}, {1, 0}, {2, 1}, {3, 0}}, 7, "Failed to load called script -3 [id -3]"},
+    {"switch_with_only_its_value",
+     "script 1\ncode do(setvar(gref(0), 1), setvar(gref(1), add(7, switch(5))), setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 7}, {2, 1}}, 0, ""},
+    {"math_of_three_arguments_through_the_dispatcher",
+     "script 1\ncode do(setvar(gref(0), add(add(1, 2, 40), 100)), setvar(gref(1), 1))\n", {{0, 103}, {1, 1}}, 0,
+     ""},
+    {"math_of_thirty_three_arguments",
+     "script 1\ncode do(setvar(gref(0), 1), setvar(gref(1), add(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,"
+     " 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33)), setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 0}, {2, 0}}, 7, "More command arguments than supported"},
     {"if_bound_fault_ends_all",
      "script 1\ncode do(if(0, then(), else(setvar(gref(0), 1)), 5), setvar(gref(1), 1))\n", {{0, 1}, {1, 0}}, 8,
      "if statement overstepped bounds"},
@@ -298,6 +313,38 @@ TEST(RunMath, RandomRangesInIntegers) {
     ASSERT_EQ(interp::random_in(INT32_MAX, INT32_MAX), INT32_MAX);
   }
   EXPECT_TRUE(low && high);
+}
+
+// A loop of three passes whose body runs one command 100,000 times: the
+// stuck-script check comes every 65536 steps of the walk, however few loop
+// passes there are.
+TEST(RunInterrupt, TheCheckComesEvery65536StepsOfALongPass) {
+  RunScope scope;
+  constexpr std::int32_t kStatements = 100000;
+  // do(for(lref(0), 1, 3, 1, do(cmd(553) x 100000))), the body's statements
+  // one shared node.
+  constexpr std::int32_t kBody = 12, kCommand = kBody + 3 + kStatements;
+  constexpr std::int32_t kLocal0 = kCommand + 3, kOne = kLocal0 + 3, kThree = kOne + 3;
+  std::vector<std::int32_t> w{tyflow, flowdo, 1, 4, tyflow, flowfor, 5, kLocal0, kOne, kThree, kOne, kBody,
+                              tyflow, flowdo, kStatements};
+  w.insert(w.end(), kStatements, kCommand);
+  w.insert(w.end(), {tyfunct, 553, 0, tynumber, -1, 0, tynumber, 1, 0, tynumber, 3, 0});
+  ASSERT_TRUE(scope.write_words(1, w, 1));
+  static int checks;
+  checks = 0;
+  ScriptRunHooks h;
+  h.interrupt_every = 250;
+  h.script_interrupt = [] {
+    ++checks;
+    return false;
+  };
+  set_script_run_hooks(h);
+  scope.trigger(1);
+  scope.run();
+  EXPECT_EQ(nowscript(), -1);
+  EXPECT_EQ(scope.scripterr_count(), 0) << scripttest::all_texts(scope.sink);
+  // At least two steps a statement.
+  EXPECT_GE(checks, 3 * kStatements * 2 / 65536);
 }
 
 TEST(RunMath, UnknownFunctionIsCorruptData) {
