@@ -18,12 +18,14 @@ struct Table {
 
 // Why a row cannot be taken, "" when it can.
 std::string refusal(const Table& t, const CommandRow& row) {
+  const bool outside = row.id < 0 || row.id > kMaxCommandId;
+  if (!outside && !command_withdrawn(row.id) && row.handler != nullptr && t.handlers[row.id] == nullptr)
+    return std::string();
   const std::string id = "command id " + std::to_string(row.id);
-  if (row.id < 0 || row.id > kMaxCommandId) return id + " is outside 0 to " + std::to_string(kMaxCommandId);
+  if (outside) return id + " is outside 0 to " + std::to_string(kMaxCommandId);
   if (command_withdrawn(row.id)) return id + " is withdrawn";
   if (row.handler == nullptr) return id + " has no handler";
-  if (t.handlers[row.id] != nullptr) return id + " (" + command_name(row.id) + ") already has a handler";
-  return std::string();
+  return id + " (" + command_name(row.id) + ") already has a handler";
 }
 
 void take(Table& t, const CommandRow& row) {
@@ -31,8 +33,9 @@ void take(Table& t, const CommandRow& row) {
   t.waits[row.id] = row.wait;
 }
 
-// The engine's own rows, which a test of the command files keeps free of
-// refusals.
+// The engine's own rows. Built before anything can report (the table is
+// ready before start-up), so a refused row of the engine's own lists is
+// left out silently; a test sees each of them in the table.
 Table own_table() {
   Table t;
   for (const auto& rows : {script_control_commands(), script_string_commands()})

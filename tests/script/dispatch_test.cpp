@@ -5,6 +5,7 @@
 
 #include "script/commandnames.h"
 #include "script/commands.h"
+#include "script/commands/command_table.h"
 #include "script/run_test_util.h"
 #include "script/script_state.h"
 
@@ -35,6 +36,16 @@ class Registration : public ::testing::Test {
   }
   RunScope scope;
 };
+
+TEST_F(Registration, EveryOwnRowIsInTheTable) {
+  int rows = 0;
+  for (const auto& list : {script_control_commands(), script_string_commands()})
+    for (const CommandRow& row : list) {
+      EXPECT_EQ(command_handler(row.id), row.handler) << row.id;
+      ++rows;
+    }
+  EXPECT_GT(rows, 50);
+}
 
 TEST_F(Registration, ARegisteredHandlerRunsAndGivesItsValue) {
   const CommandRow rows[] = {{kFree, gives_77}};
