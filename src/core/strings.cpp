@@ -102,20 +102,25 @@ int32_t replace_with_callback(std::string& text, const std::string& find, Replac
                               int32_t max_count, bool case_insensitive) {
   if (max_count == 0 || find.empty()) return 0;
   const std::string wanted = case_insensitive ? ascii_lowercase(find) : find;
-  // The search copy only has to keep the lengths of the text in step.
-  std::string searched = case_insensitive ? ascii_lowercase(text) : std::string();
+  const std::string lowered = case_insensitive ? ascii_lowercase(text) : std::string();
+  const std::string& searched = case_insensitive ? lowered : text;
+  // Built in one pass: replacing in place would move the rest of the text
+  // at every match.
+  std::string out;
   int32_t count = 0;
   std::size_t from = 0;
   for (;;) {
-    std::size_t at = case_insensitive ? searched.find(wanted, from) : text.find(wanted, from);
+    const std::size_t at = searched.find(wanted, from);
     if (at == std::string::npos) break;
-    std::string replacement = callback(text.substr(at, find.size()), data);
-    text.replace(at, find.size(), replacement);
-    if (case_insensitive) searched.replace(at, find.size(), replacement);
-    from = at + replacement.size();
+    out.append(text, from, at - from);
+    out += callback(text.substr(at, find.size()), data);
+    from = at + find.size();
     ++count;
     if (max_count > 0 && count >= max_count) break;
   }
+  if (count == 0) return 0;
+  out.append(text, from, std::string::npos);
+  text.swap(out);
   return count;
 }
 

@@ -517,7 +517,14 @@ void decide_done(ScriptState& s, const std::int32_t* n) {
     }
     case flowcontinue: {
       if (interrupted()) return;
-      const std::int32_t levels = take_first_value(s);
+      std::int32_t levels = take_first_value(s);
+      if (levels < 1) {
+        // Leaving no block would run this continue again for ever.
+        const std::int32_t index = g.nowscript;
+        report("continue(" + std::to_string(levels) + ") counted as continue(1)", 5);
+        if (g.nowscript != index || s.state != stnextstep) return;
+        levels = 1;
+      }
       unwind_to_loop(s, levels);
       if (s.state == sterror) return;
       if (s.state == stdone || s.depth < 0) {
@@ -555,13 +562,14 @@ void stnext() {
   g.inst[g.nowscript].started = true;
   const auto& hooks = script_run_hooks();
   const bool break_checks = script_breakpoint_hook_set();
-  // Nodes shared within the tree can multiply the work of a script with no
-  // loop in it, which the loops' stuck-script checks never see; so the
-  // check also runs every so many steps.
+  // Nodes shared within the tree can multiply the work of a script, with
+  // or without a loop, far past what its loop passes show; so the check
+  // itself also runs every so many steps (counted as one loop pass, it
+  // would come only every interrupt_every times as many).
   std::uint32_t steps = 0;
   for (;;) {
     if (g.nowscript < 0) return;
-    if ((++steps & 0xFFFF) == 0 && interrupted()) continue;
+    if ((++steps & 0xFFFF) == 0 && run_interrupt_check()) continue;
     ScriptState& s = top();
     switch (s.state) {
       case stnextstep:

@@ -14,6 +14,11 @@ using std::int32_t;
 constexpr std::size_t kMaxProgramWords = 256;
 constexpr std::size_t kMaxLoopWords = 4096;
 constexpr int32_t kMaxHeight = 24;
+// Shared nodes also let many records spell out the same code: all programs
+// together, counting the work of those given up, stay within this many
+// words per word of code, so the whole form within 8 (with the map's word
+// and a record's two per node of three words or more).
+constexpr std::int64_t kOpsPerCodeWord = 4;
 // A program holds at most one value more than its height, and the register
 // its first push saves.
 static_assert(kMaxHeight + 3 <= kMaxValues, "a program's values fit its array");
@@ -26,7 +31,10 @@ struct Shape {
 class Builder {
  public:
   explicit Builder(const ScriptData& script)
-      : code_(script.code.get()), size_(script.size), frames_ok_(script.nesting_depth >= 0) {}
+      : code_(script.code.get()),
+        size_(script.size),
+        frames_ok_(script.nesting_depth >= 0),
+        budget_(kOpsPerCodeWord * script.size) {}
 
   // Ops leaving the value of the expression at at in the program's
   // register, appended to ops; false when it is not one the programs can
@@ -47,7 +55,7 @@ class Builder {
     std::vector<int32_t> ops;
     Shape shape;
     begin(kMaxProgramWords);
-    if (!expr(at, ops, shape, 0) || ops.size() > limit_) return fail();
+    if (!expr(at, ops, shape, 0) || ops.size() > limit_) return fail(ops);
     ops.push_back(kEnd);
     return record(shape, ops, out);
   }
@@ -71,7 +79,7 @@ class Builder {
     std::vector<int32_t> ops;
     begin(kMaxLoopWords);
     Shape cond;
-    if (!expr(n[3], ops, cond, 0)) return fail();
+    if (!expr(n[3], ops, cond, 0)) return fail(ops);
     if (only(ops, 0, kMathLeaves, 6)) ops[0] = kTestLeaves + ops[1];
     else ops.push_back(kTest);
     // In the walk the do block's statements each leave a value below the
@@ -81,7 +89,7 @@ class Builder {
     for (int32_t i = 0; i < count; ++i) {
       Shape st;
       const std::size_t from = ops.size();
-      if (!expr(code_[body + 3 + i], ops, st, 1)) return fail();
+      if (!expr(code_[body + 3 + i], ops, st, 1)) return fail(ops);
       if (only(ops, from, kAssignLeaf, 7)) {
         ops[from] = kAssignLeafStatement;
       } else if (only(ops, from, kAssignLeaves, 10)) {
@@ -93,7 +101,7 @@ class Builder {
       loop.need = std::max(loop.need, 1 + 2 + i + st.need);
       loop.height = std::max(loop.height, 1 + st.height);
     }
-    if (ops.size() > limit_) return fail();
+    if (ops.size() > limit_) return fail(ops);
     if (!ends_pass) ops.push_back(kPassEnd);
     return record(loop, ops, out);
   }
@@ -215,14 +223,21 @@ class Builder {
     return true;
   }
 
-  // A record's slots count only when it is kept.
+  // A record's slots and numbers count only when it is kept; its words are
+  // spent either way.
   void begin(std::size_t limit) {
     fixups_.clear();
-    limit_ = limit;
+    limit_ = static_cast<std::int64_t>(limit) < budget_ ? limit : static_cast<std::size_t>(budget_ > 0 ? budget_ : 0);
     kept_max_local_ = max_local_;
+    kept_numbers_ = numbers_.size();
   }
-  int32_t fail() {
+  void spend(const std::vector<int32_t>& ops) {
+    budget_ -= static_cast<std::int64_t>(ops.size() + numbers_.size() - kept_numbers_);
+  }
+  int32_t fail(const std::vector<int32_t>& ops) {
+    spend(ops);
     max_local_ = kept_max_local_;
+    numbers_.resize(kept_numbers_);
     return 0;
   }
 
@@ -232,6 +247,7 @@ class Builder {
   }
 
   int32_t record(const Shape& shape, const std::vector<int32_t>& ops, std::vector<int32_t>& out) {
+    spend(ops);
     const auto r = static_cast<int32_t>(out.size());
     out.push_back(shape.need);
     out.push_back(shape.height);
@@ -253,6 +269,9 @@ class Builder {
   int32_t max_local_ = -1;
   int32_t kept_max_local_ = -1;
   std::size_t limit_ = kMaxProgramWords;
+  // Words still to spend on programs.
+  std::int64_t budget_;
+  std::size_t kept_numbers_ = 0;
   std::vector<int32_t> numbers_;
   // Words holding an index into numbers_: of the program being built, and
   // of all records.

@@ -196,6 +196,8 @@ void KILLSCRIPTTHREAD() {
   const bool timed = profiling() && profile_timing_active();
   if (timed) profile_leave();
   end_current_fibre();
+  // The fibre's end goes on a line of its own, not on the last one written.
+  script_log_scripts_killed();
   if (timed) profile_enter();
 }
 

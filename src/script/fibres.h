@@ -41,7 +41,8 @@ void trigger_onkey_script();
 void script_start_waiting(std::int32_t waitarg, std::int32_t waitarg2);
 void check_wait_condition();
 void script_stop_waiting(std::int32_t value);
-// How a wait on a command id ends.
+// How the engine's own check ends a wait on a command id; a check
+// registered with the command (script/dispatch.h) replaces it.
 enum class WaitKind : std::int8_t {
   illegal,   // reported at level 8, ends
   ticks,     // wait: counts down

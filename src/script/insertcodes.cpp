@@ -144,15 +144,18 @@ std::string insert_code_value_from_save(int32_t slot, char letter, int32_t numbe
   return saved_value(slot, upper(letter), number, out) ? out : literal(letter, number);
 }
 
-std::string expand_insert_codes(const std::string& text, int32_t save_slot, InsertCodeCallback callback, void* args) {
-  std::string result = text;
+bool expand_insert_codes_within(const std::string& text, int32_t save_slot, std::size_t max_length, std::string& out,
+                                InsertCodeCallback callback, void* args) {
+  // Built in one pass: splicing each replacement into the text would move
+  // the rest of it at every code.
+  out.clear();
   std::size_t pos = 0;
-  while (pos < result.size()) {
-    const std::size_t start = result.find("${", pos);
+  while (pos < text.size()) {
+    const std::size_t start = text.find("${", pos);
     if (start == std::string::npos) break;
-    const std::size_t close = result.find('}', start + 4);
+    const std::size_t close = text.find('}', start + 4);
     if (close == std::string::npos) break;
-    const std::string code = result.substr(start + 2, close - start - 2);
+    const std::string code = text.substr(start + 2, close - start - 2);
     std::string replacement = "${" + code + "}";
     const int32_t number = code_number(code.substr(1));
     if (number >= 0) {
@@ -162,10 +165,20 @@ std::string expand_insert_codes(const std::string& text, int32_t save_slot, Inse
         replacement = value;
     }
     if (callback) callback(code, replacement, args);
-    result = result.substr(0, start) + replacement + result.substr(close + 1);
-    pos = start + replacement.size();
+    if (out.size() + (start - pos) + replacement.size() > max_length) return false;
+    out.append(text, pos, start - pos);
+    out += replacement;
+    pos = close + 1;
   }
-  return result;
+  if (out.size() + (text.size() - pos) > max_length) return false;
+  out.append(text, pos, std::string::npos);
+  return true;
+}
+
+std::string expand_insert_codes(const std::string& text, int32_t save_slot, InsertCodeCallback callback, void* args) {
+  std::string out;
+  expand_insert_codes_within(text, save_slot, std::string::npos, out, callback, args);
+  return out;
 }
 
 void expand_text_codes(std::string& text, int32_t max_length, int32_t save_slot) {

@@ -41,6 +41,10 @@ using InsertCodeCallback = void (*)(const std::string& code, std::string& replac
 // expanded again.
 std::string expand_insert_codes(const std::string& text, std::int32_t save_slot,
                                 InsertCodeCallback callback = nullptr, void* args = nullptr);
+// The same into out; false, out cut short, when the result would be longer
+// than max_length.
+bool expand_insert_codes_within(const std::string& text, std::int32_t save_slot, std::size_t max_length,
+                                std::string& out, InsertCodeCallback callback = nullptr, void* args = nullptr);
 // In place; a maximum length of 1 or more then cuts the text to it.
 void expand_text_codes(std::string& text, std::int32_t max_length, std::int32_t save_slot);
 // The value of one code; the code itself for a letter without one.

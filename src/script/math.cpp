@@ -27,9 +27,19 @@ int32_t round_to_i32(double v) {
 
 using namespace interp;
 
+// floor(a + r * (b - a + 1)) with only the draw's share of the range in
+// floating point: a sum near 2^31 in doubles rounds a draw close to 1 up to
+// one past b.
 int32_t interp::random_in(int32_t a, int32_t b) {
-  const double v = std::floor(a + random_unit() * (static_cast<double>(b) - a + 1.0));
-  return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : a;
+  const std::int64_t n = static_cast<std::int64_t>(b) - a + 1;
+  const double r = random_unit();
+  if (n >= 1) {
+    const auto k = static_cast<std::int64_t>(r * static_cast<double>(n));
+    return static_cast<int32_t>(a + (k < n ? k : n - 1));
+  }
+  // a > b: floor(a - r * |n|) is a - ceil(r * |n|), from b + 1 to a.
+  const auto k = static_cast<std::int64_t>(std::ceil(r * static_cast<double>(-n)));
+  return static_cast<int32_t>(a - (k < -n ? k : -n));
 }
 
 void script_math(int32_t id) {

@@ -9,8 +9,9 @@
 
 struct ScriptRunHooks {
   // The stuck-script check, run at every interrupt_every-th loop pass (the
-  // interpreter counts the passes on across loops and scripts); true when
-  // it stopped the script. Default: false.
+  // interpreter counts the passes on across loops and scripts) and every
+  // 65536 steps of the walk; true when it stopped the script. Default:
+  // false.
   bool (*script_interrupt)() = nullptr;
   // At least 1. Default: 1.
   std::int32_t interrupt_every = 1;

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "script/commandnames.h"
+#include "script/dispatch.h"
 #include "script/debugger.h"
 #include "script/engine_hooks.h"
 #include "script/handles.h"
@@ -40,6 +41,7 @@ void install_script_hooks() {
 void reset_script_state() {
   // Instances hold records of the cache: they go first.
   reset_script_run_state();
+  reset_script_commands();
   reset_script_cache();
   reset_scriptdata_files();
   reset_command_names();

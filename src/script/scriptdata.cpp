@@ -251,7 +251,8 @@ ScriptData* load_script(std::int32_t id, bool with_code) {
 std::string read_script_string(const ScriptData& script, std::int32_t offset) {
   std::int64_t w = static_cast<std::int64_t>(script.string_table) + offset;
   const char* bad = "script data corrupt: illegal string offset";
-  if (!script.code || w < 0 || w >= script.size) {
+  // Word 0 is the root node: a table there is the header's "no strings".
+  if (!script.code || script.string_table <= 0 || w < 0 || w >= script.size) {
     scripterr(bad, 7);
     return std::string();
   }

@@ -95,7 +95,8 @@ bool error_action(int32_t action) {
       g_debug_mode = 2;
       g_hooks.script_debugger();
       return true;
-    case 7: reload_scripts(false); return true;
+    // The user asked for it: the report shows even after "Don't tell me again".
+    case 7: reload_scripts(true); return true;
     default: return true;
   }
 }
@@ -115,7 +116,7 @@ bool interrupt_action(int32_t action) {
       g_hooks.script_debugger();
       g_interrupt_result = 1;
       break;
-    case 6: reload_scripts(false); break;
+    case 6: reload_scripts(true); break;
     default: break;
   }
   return true;

@@ -33,7 +33,7 @@ void script_log_tick();
 // After each tick's script step.
 void advance_script_tick();
 void script_log_game_ended();
-// Killing scripts forgets the last logged instance.
+// Killing all scripts or a fibre forgets the last logged instance.
 void script_log_scripts_killed();
 
 void install_script_log();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gamedata/session.h"
+#include "script/dispatch.h"
 #include "script/fibres.h"
 #include "script/run_hooks.h"
 #include "script/interpreter.h"
@@ -82,6 +83,10 @@ void script_stop_waiting(std::int32_t value) {
 void check_wait_condition() {
   if (nowscript() < 0) return;
   ScriptInstance& in = script_instance(nowscript());
+  if (const WaitCheck check = command_wait_check(in.curvalue)) {
+    check(in);
+    return;
+  }
   const ScriptRunHooks& h = script_run_hooks();
   switch (wait_kind(in.curvalue)) {
     case WaitKind::ticks:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/limited_run.h"
 #include "script/run_hooks.h"
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
@@ -231,5 +232,54 @@ TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomExpressions, ::testing::Range(1u, 13u));
+
+// Whiles that share one body of 400 statements, which share one node: each
+// while's record would spell the whole body out again, about 800 times the
+// script's size in all.
+std::vector<std::int32_t> shared_body_whiles(std::int32_t whiles, std::int32_t statements) {
+  const std::int32_t root_words = 3 + whiles;
+  const std::int32_t first_while = root_words;
+  const std::int32_t body = first_while + 5 * whiles;
+  const std::int32_t statement = body + 3 + statements;
+  const std::int32_t a = statement + 5, b = a + 3;
+  std::vector<std::int32_t> w{tyflow, flowdo, whiles};
+  for (std::int32_t i = 0; i < whiles; ++i) w.push_back(first_while + 5 * i);
+  for (std::int32_t i = 0; i < whiles; ++i) w.insert(w.end(), {tyflow, flowwhile, 2, a, body});
+  w.insert(w.end(), {tyflow, flowdo, statements});
+  for (std::int32_t i = 0; i < statements; ++i) w.push_back(statement);
+  // setvar(gref(0), 1) with its leaves; the condition is the leaf 1 too.
+  w.insert(w.end(), {tymath, 16, 2, b, a, tynumber, 1, 0, tynumber, 0, 0});
+  return w;
+}
+
+int g_whiles = 0;
+
+int load_shared_body_whiles() {
+  scripttest::ScriptScope scope;
+  const std::vector<std::int32_t> words = shared_body_whiles(g_whiles, 400);
+  if (!scope.write_words(1, words)) return 1;
+  const ScriptData* d = load_script(1, true);
+  if (d == nullptr || d->size != static_cast<std::int32_t>(words.size())) return 2;
+  if (d->fast.size() > 8 * words.size()) return 3;
+  return 0;
+}
+
+TEST(DecodedForm, StaysWithinEightWordsPerWordOfCode) {
+  for (int whiles : {10, 1000, 42000}) {
+    g_whiles = whiles;
+    EXPECT_TRUE(testkit::run_limited(load_shared_body_whiles, testkit::kHostileAddressSpace, 20).passed()) << whiles;
+  }
+}
+
+TEST(DecodedForm, AnOrdinaryLoopKeepsItsRecord) {
+  RunScope scope;
+  scope.scripts(kCases[0].source);
+  const ScriptData* d = load_script(1, true);
+  ASSERT_NE(d, nullptr);
+  int whiles = 0;
+  for (std::int32_t at = 0; at + 1 < d->size; ++at)
+    whiles += d->code[at] == tyflow && d->code[at + 1] == flowwhile && fastcode::record_at(d->fast, at) != nullptr;
+  EXPECT_EQ(whiles, 1);
+}
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
+
+#include "core/random.h"
+#include "script/interp_private.h"
 
 #include "script/run_test_util.h"
 
@@ -115,6 +119,30 @@ const RunCase kRunCases[] = {
     {"continue_outside_do",
      "script 1\ncode do(setvar(gref(0), 1), continue(1), setvar(gref(1), 1))\n", {{0, 1}, {1, 0}}, 5,
      "continue used outside of a do(), script will be exited"},
+    // A count below 1 would finish the continue alone and run it again for
+    // ever.
+    {"continue_0_counts_as_1",
+     "script 1\ncode do(while(<<(global(0), 1), do(inc(gref(0), 1), continue(0), inc(gref(1), 1))),"
+     " setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 0}, {2, 1}}, 5, "continue(0) counted as continue(1)"},
+    {"continue_negative_counts_as_1",
+     "script 1\nvariables 1\ncode do(for(lref(0), 1, 1, 1, do(inc(gref(0), 1), continue(-3), inc(gref(1), 1))),"
+     " setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 0}, {2, 1}}, 5, "continue(-3) counted as continue(1)"},
+    {"call_of_a_negative_id_starts_nothing",
+     "script 1\ncode do(setvar(gref(0), 1), setvar(gref(1), call(-3)), setvar(gref(2), 1))\n"
+     "script 3\ncode do(setvar(gref(3), 1))\n",
+     {{0, 1}, {1, 0}, {2, 1}, {3, 0}}, 7, "Failed to load called script -3 [id -3]"},
+    {"switch_with_only_its_value",
+     "script 1\ncode do(setvar(gref(0), 1), setvar(gref(1), add(7, switch(5))), setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 7}, {2, 1}}, 0, ""},
+    {"math_of_three_arguments_through_the_dispatcher",
+     "script 1\ncode do(setvar(gref(0), add(add(1, 2, 40), 100)), setvar(gref(1), 1))\n", {{0, 103}, {1, 1}}, 0,
+     ""},
+    {"math_of_thirty_three_arguments",
+     "script 1\ncode do(setvar(gref(0), 1), setvar(gref(1), add(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,"
+     " 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33)), setvar(gref(2), 1))\n",
+     {{0, 1}, {1, 0}, {2, 0}}, 7, "More command arguments than supported"},
     {"if_bound_fault_ends_all",
      "script 1\ncode do(if(0, then(), else(setvar(gref(0), 1)), 5), setvar(gref(1), 1))\n", {{0, 1}, {1, 0}}, 8,
      "if statement overstepped bounds"},
@@ -130,6 +158,16 @@ class RunTable : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RunTable, GlobalsAndReport) {
   const RunCase& c = GetParam();
   RunScope scope;
+  // A script that never ends is stopped rather than hanging the test.
+  ScriptRunHooks h = script_run_hooks();
+  h.interrupt_every = 1;
+  h.script_interrupt = [] {
+    static int calls = 0;
+    if (++calls % 100000 != 0) return false;
+    kill_all_scripts();
+    return true;
+  };
+  set_script_run_hooks(h);
   scope.scripts(c.source);
   scope.trigger(1);
   scope.run(3);
@@ -240,6 +278,73 @@ TEST(RunMath, OneScriptOfEveryCase) {
   EXPECT_EQ(scope.reported(5, "Cannot write global 50001. Out of range"), 1);
   EXPECT_GE(script_global(1000), 1);
   EXPECT_LE(script_global(1000), 6);
+}
+
+// Seeded with 135951, the 197th draw is 0.9999999059...: a draw that close
+// to 1 added to 2000000000 in floating point rounds up to 2000000001.
+TEST(RunMath, RandomOfOneValueGivesItEvenForDrawsCloseToOne) {
+  RunScope scope;
+  scope.scripts(
+      "script 1\nvariables 1\ncode do(cmd(108, 135951), for(lref(0), 1, 300, 1, do("
+      "if(!equal(random(2000000000, 2000000000), 2000000000), then(inc(gref(0), 1)), else()))),"
+      "cmd(108, 135951), for(lref(0), 1, 300, 1, do("
+      "if(!equal(random(-2147483648, -2147483648), -2147483648), then(inc(gref(1), 1)), else()))))\n");
+  scope.trigger(1);
+  scope.run();
+  EXPECT_EQ(script_global(0), 0);
+  EXPECT_EQ(script_global(1), 0);
+  EXPECT_EQ(scope.scripterr_count(), 0) << scripttest::all_texts(scope.sink);
+}
+
+// A range wider than 2^31 draws from all of it; a > b keeps the formula's
+// results, b + 1 to a.
+TEST(RunMath, RandomRangesInIntegers) {
+  reset_random();
+  bool low = false, high = false;
+  for (int i = 0; i < 2000; ++i) {
+    const std::int32_t v = interp::random_in(INT32_MIN, INT32_MAX);
+    low |= v < -1000000000;
+    high |= v > 1000000000;
+    const std::int32_t w = interp::random_in(1, 6);
+    ASSERT_TRUE(w >= 1 && w <= 6) << w;
+    const std::int32_t x = interp::random_in(10, 7);
+    ASSERT_TRUE(x >= 8 && x <= 10) << x;
+    ASSERT_EQ(interp::random_in(8, 7), 8);
+    ASSERT_EQ(interp::random_in(INT32_MAX, INT32_MAX), INT32_MAX);
+  }
+  EXPECT_TRUE(low && high);
+}
+
+// A loop of three passes whose body runs one command 100,000 times: the
+// stuck-script check comes every 65536 steps of the walk, however few loop
+// passes there are.
+TEST(RunInterrupt, TheCheckComesEvery65536StepsOfALongPass) {
+  RunScope scope;
+  constexpr std::int32_t kStatements = 100000;
+  // do(for(lref(0), 1, 3, 1, do(cmd(553) x 100000))), the body's statements
+  // one shared node.
+  constexpr std::int32_t kBody = 12, kCommand = kBody + 3 + kStatements;
+  constexpr std::int32_t kLocal0 = kCommand + 3, kOne = kLocal0 + 3, kThree = kOne + 3;
+  std::vector<std::int32_t> w{tyflow, flowdo, 1, 4, tyflow, flowfor, 5, kLocal0, kOne, kThree, kOne, kBody,
+                              tyflow, flowdo, kStatements};
+  w.insert(w.end(), kStatements, kCommand);
+  w.insert(w.end(), {tyfunct, 553, 0, tynumber, -1, 0, tynumber, 1, 0, tynumber, 3, 0});
+  ASSERT_TRUE(scope.write_words(1, w, 1));
+  static int checks;
+  checks = 0;
+  ScriptRunHooks h;
+  h.interrupt_every = 250;
+  h.script_interrupt = [] {
+    ++checks;
+    return false;
+  };
+  set_script_run_hooks(h);
+  scope.trigger(1);
+  scope.run();
+  EXPECT_EQ(nowscript(), -1);
+  EXPECT_EQ(scope.scripterr_count(), 0) << scripttest::all_texts(scope.sink);
+  // At least two steps a statement.
+  EXPECT_GE(checks, 3 * kStatements * 2 / 65536);
 }
 
 TEST(RunMath, UnknownFunctionIsCorruptData) {

@@ -3,6 +3,7 @@
 // by the assembler (tests/script/qsasm.py) from its text form.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ struct ScriptScope : gdtest::GameScope {
     ASSERT_EQ(r.status, 0) << source;
   }
   std::string tmpdir() const { return tmp->path(); }
+  // Script id as id.qsz in tmpdir, straight from its 32-bit code words (for
+  // scripts too large for the text form): a header of 18 bytes, no strings.
+  bool write_words(int id, const std::vector<std::int32_t>& words, int variables = 0) const {
+    testkit::Bytes file;
+    for (int v : {18, variables, 0, 3, 0, 0, 0, 0, 0}) testkit::put_le16(file, static_cast<std::uint16_t>(v));
+    for (std::int32_t v : words) testkit::put_le32(file, static_cast<std::uint32_t>(v));
+    return testkit::write_file(tmpdir() + "/" + std::to_string(id) + ".qsz", file);
+  }
   int serial = 0;
 };
 

@@ -160,6 +160,24 @@ TEST(ScriptStrings, LiteralsAndTheirBounds) {
   EXPECT_EQ(read_script_string(*s, 5), "");
 }
 
+// Without literals the header's table offset is 0: "no strings", not a
+// table at the start of the code (whose first words would read as a text).
+TEST(ScriptStrings, AScriptWithoutATableHasNoLiterals) {
+  ScriptScope scope;
+  scope.assemble("script 7\ncode do(cmd(251, 0, 0), 1)\nscript 8\nheader 10\ncode do(1)\n", scope.tmpdir());
+  for (int id : {7, 8}) {
+    scope.sink.clear();
+    ScriptData* s = load_script(id, true);
+    ASSERT_NE(s, nullptr) << scripttest::all_texts(scope.sink);
+    ASSERT_EQ(s->string_table, 0);
+    for (std::int32_t offset : {0, 1}) {
+      EXPECT_EQ(read_script_string(*s, offset), "") << id;
+      EXPECT_EQ(gdtest::count_containing(scope.sink, "script data corrupt: illegal string offset"), 1) << id;
+      scope.sink.clear();
+    }
+  }
+}
+
 TEST(ScriptFiles, LookupOrderAnyCase) {
   struct Place {
     const char* name;

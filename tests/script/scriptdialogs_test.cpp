@@ -19,6 +19,7 @@
 #include "script/engine_hooks.h"
 #include "script/run_hooks.h"
 #include "script/run_test_util.h"
+#include "script/scriptdata.h"
 #include "script/scripterr.h"
 #include "script/script_state.h"
 #include "script/screen_test_util.h"
@@ -347,6 +348,55 @@ TEST(ScriptInterrupt, ChoicesAndTheirResults) {
     if (r.entry == 4) {
       EXPECT_EQ(script_debug_mode(), 2);
     }
+  }
+}
+
+// After "Don't tell me again" a reload the game asks for only shows an
+// overlay; "Reload scripts" in either dialog is the user's own request and
+// always asks.
+TEST(ScriptDialogs, ReloadScriptsFromADialogAlwaysAsks) {
+  struct Row {
+    bool interrupt;
+    int entry;
+  };
+  for (const Row& r : {Row{false, 6}, Row{true, 5}}) {
+    InterruptScope s;
+    s.debug_mode(true);
+    static int prompts;
+    prompts = 0;
+    ScriptEngineHooks e = script_engine_hooks();
+    e.two_choice_prompt = [](const std::string&, const std::string&, const std::string&) {
+      ++prompts;
+      return 1;
+    };
+    set_script_engine_hooks(e);
+    ScriptDialogHooks d;
+    d.draw_menu = record_menu;
+    d.interrupting_keypress = [] { return InterruptScope::pressed; };
+    d.interrupt_clock = [] { return fakegfx::now; };
+    d.editor_linked = [] { return true; };
+    set_script_dialog_hooks(d);
+    s.assemble("script 7 ext qsz\ncode do(1)\n", s.tmpdir());
+    ScriptData* running = load_script(7, true);
+    ASSERT_NE(running, nullptr);
+    retain_script_data(*running);
+    s.assemble("script 7 ext qsz\ncode do(1, 2)\n", s.tmpdir());
+    reload_scripts(false);
+    ASSERT_EQ(prompts, 1);
+    reload_scripts(false);
+    ASSERT_EQ(prompts, 1);
+    g_keys = choose(r.entry);
+    if (r.interrupt) {
+      fakegfx::now += 5;
+      InterruptScope::pressed = true;
+      s.calls(250);
+    } else {
+      scripterr("an error", 5);
+    }
+    ASSERT_FALSE(g_frames.empty()) << r.interrupt;
+    EXPECT_EQ(g_frames.back().captions[static_cast<std::size_t>(r.entry)], "Reload scripts");
+    EXPECT_EQ(prompts, 2) << r.interrupt;
+    release_script_data(*running);
   }
 }
 

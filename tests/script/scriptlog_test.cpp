@@ -258,6 +258,30 @@ TEST(ScriptLogRuns, KillingScriptsForgetsTheLastLoggedScript) {
             "\r\ntick 0     ");
 }
 
+// "Stop the script fibre" ends two inside the loop one called; the log
+// forgets its last line, so the end of the fibre gets a line of its own.
+TEST(ScriptLogRuns, KillingAFibreForgetsTheLastLoggedScript) {
+  LogScope s;
+  s.scripts("script 1\ncode do(call(3), setvar(gref(1), 1))\n"
+            "script 3\ncode do(while(1, do(inc(gref(0), 1))))\n");
+  ScriptRunHooks r = script_run_hooks();
+  r.interrupt_every = 1;
+  r.script_interrupt = [] {
+    if (script_global(0) < 5) return false;
+    KILLSCRIPTTHREAD();
+    return true;
+  };
+  set_script_run_hooks(r);
+  s.trigger(1);
+  LogRun(s).run();
+  EXPECT_EQ(script_global(1), 0);
+  EXPECT_EQ(nowscript(), -1);
+  EXPECT_EQ(s.body(),
+            "\r\n           +one() test script"
+            "\r\n           -one finished"
+            "\r\ntick 0     ");
+}
+
 TEST(ScriptLogRuns, WithProfilingAFinishedLineGivesTheRunTime) {
   LogScope s;
   install_script_profiling();

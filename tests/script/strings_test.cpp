@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gamedata/gamefolder.h"
+#include "kit/limited_run.h"
 #include "script/handles.h"
 #include "script/insertcodes.h"
 #include "script/plotstrings.h"
@@ -153,6 +154,73 @@ TEST(StringFields, AHugeWidthStaysSmall) {
   EXPECT_EQ(plotstring(0).text.back(), '7');
   EXPECT_EQ(plotstring(1).text.size(), 1000u);
   EXPECT_EQ(plotstring(1).text.front(), '7');
+}
+
+struct GrowthCase {
+  const char* name;
+  const char* setup;  // statements before the loop
+  const char* pass;   // a statement that doubles string 0
+};
+
+const GrowthCase kDoubling[] = {
+    {"concatenate", "S(0, \"ab\")", "cmd(215, 0, 0)"},
+    {"replace", "S(0, \"ab\"), S(1, \"a\"), S(2, \"aa\")", "cmd(690, 0, 1, 2, -1, 0)"},
+    {"format", "S(0, \"ab\"), S(1, \"%s%s\")", "cmd(565, 0, 1, 0, 0)"},
+    {"expand", "S(0, \"${S0}${S0}\")", "cmd(241, 0)"},
+};
+
+class StringGrowth : public ::testing::TestWithParam<GrowthCase> {};
+
+const GrowthCase* g_growth = nullptr;
+
+// Forty passes would double string 0 to terabytes: it stops at the limit,
+// each pass past it reported, and the script ends.
+int doubling_child() {
+  RunScope scope;
+  install_script_hooks();
+  scope.scripts(std::string("script 1\nvariables 1\ncode do(") + expand_body(g_growth->setup) +
+                ", for(lref(0), 1, 40, 1, do(" + g_growth->pass + ")), setvar(gref(1), 1))\n");
+  scope.trigger(1);
+  scope.run();
+  const std::size_t n = plotstring(0).text.size();
+  if (script_global(1) != 1) return 1;
+  if (n > kMaxPlotStringLength || n <= kMaxPlotStringLength / 4) return 2;
+  if (scope.reported(5, "a string can hold at most 1048576 characters; it is left as it was") < 10) return 3;
+  return 0;
+}
+
+TEST_P(StringGrowth, DoublingInALoopStopsAtTheLimit) {
+  g_growth = &GetParam();
+  EXPECT_TRUE(testkit::run_limited(doubling_child).passed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, StringGrowth, ::testing::ValuesIn(kDoubling),
+                         [](const ::testing::TestParamInfo<GrowthCase>& p) { return std::string(p.param.name); });
+
+// String 0 filled to the limit; one more character is refused and the
+// string stays as it was.
+TEST(StringLimit, EveryAppendIsRefusedPastIt) {
+  const char* const kOneMore[] = {
+      "V(cmd(215, 0, 1))",          "V(cmd(212, 0, 65))",
+      "V(cmd(213, 0, 5))",          "V(cmd(252, 0, \"x\"))",
+      "V(cmd(690, 0, 2, 3, 1, 0))", "V(cmd(565, 0, 4, 0))",
+  };
+  for (const char* call : kOneMore) {
+    RunScope scope;
+    install_script_hooks();
+    scope.scripts(std::string("script 1\nvariables 1\ncode do(") +
+                  expand_body("S(0, \"ab\"), S(1, \"x\"), S(2, \"b\"), S(3, \"bb\"), S(4, \"%sx\")") +
+                  ", for(lref(0), 1, 19, 1, do(cmd(215, 0, 0))), setvar(gref(0), -1), " + expand_body(call) +
+                  ", setvar(gref(1), 1))\n");
+    scope.trigger(1);
+    scope.run();
+    ASSERT_EQ(plotstring(0).text.size(), kMaxPlotStringLength) << call;
+    EXPECT_EQ(plotstring(0).text.substr(kMaxPlotStringLength - 4), "abab") << call;
+    EXPECT_EQ(script_global(1), 1) << call;
+    EXPECT_EQ(scope.reported(5, "a string can hold at most 1048576 characters; it is left as it was"), 1)
+        << call << scripttest::all_texts(scope.sink);
+    EXPECT_EQ(scope.scripterr_count(), 1) << call << scripttest::all_texts(scope.sink);
+  }
 }
 
 TEST(StringLogging, TraceAndUnpairedTraceValues) {

@@ -77,12 +77,13 @@ void copystring() {
   if (two_ids(arg(0), arg(1))) text_of(arg(0)) = text_of(arg(1));
 }
 void concatenatestrings() {
-  if (!two_ids(arg(0), arg(1))) return;
+  if (!two_ids(arg(0), arg(1)) || !plotstring_fits(text_of(arg(0)).size() + text_of(arg(1)).size())) return;
   text_of(arg(0)) += text_of(arg(1));
   give(length_of(arg(0)));
 }
 void appendascii() {
-  if (!valid_string_id(arg(0), 4) || arg(1) < 0 || arg(1) > 255) return;
+  if (!valid_string_id(arg(0), 4) || arg(1) < 0 || arg(1) > 255 || !plotstring_fits(text_of(arg(0)).size() + 1))
+    return;
   text_of(arg(0)) += static_cast<char>(arg(1));
   give(length_of(arg(0)));
 }
@@ -90,18 +91,24 @@ void appendnumber() {
   if (!valid_string_id(arg(0), 4)) return;
   const int32_t argc = command_argc();
   int32_t width = arg(2);
+  std::string number;
   if (argc >= 3 && width != -1 && width != 0 && width != 1) {
     width = width < -kMaxWidth ? -kMaxWidth : width > kMaxWidth ? kMaxWidth : width;
-    text_of(arg(0)) += padded_number(arg(1), width, argc >= 4 && arg(3) != 0);
+    number = padded_number(arg(1), width, argc >= 4 && arg(3) != 0);
   } else {
-    text_of(arg(0)) += std::to_string(arg(1));
+    number = std::to_string(arg(1));
   }
+  if (!plotstring_fits(text_of(arg(0)).size() + number.size())) return;
+  text_of(arg(0)) += number;
   give(length_of(arg(0)));
 }
 void string_from_table(bool append, const char* context) {
   if (!check_arg_in_range(arg(0), 0, kLastPlotString, "string ID", context, ErrorLevel::DebugAndPopup)) return;
   std::string& t = text_of(arg(0));
-  t = append ? t + literal(arg(1)) : literal(arg(1));
+  const std::string text = literal(arg(1));
+  if (!plotstring_fits((append ? t.size() : 0) + text.size())) return;
+  if (append) t += text;
+  else t = text;
   give(arg(0));
 }
 void setstringfromtable() { string_from_table(false, "$# = \"...\""); }
@@ -134,20 +141,47 @@ void trimstring() {
   }
   t = arg(2) < 0 ? t.substr(start) : t.substr(start, static_cast<std::size_t>(arg(2)));
 }
+// The replacement of replacesubstring while the text stays within a
+// script string's length; past it the match is kept and over set.
+struct Growth {
+  const std::string* replacement;
+  std::size_t length;
+  bool over;
+};
+std::string grown(const std::string& match, void* data) {
+  Growth& g = *static_cast<Growth*>(data);
+  const std::size_t next = g.length - match.size() + g.replacement->size();
+  if (g.over || next > kMaxPlotStringLength) {
+    g.over = true;
+    return match;
+  }
+  g.length = next;
+  return *g.replacement;
+}
+
 void replacesubstring() {
   if (!valid_string_id(arg(0), 5) || !valid_string_id(arg(1), 5) || !valid_string_id(arg(2), 5)) return;
   // The find and replacement texts are copied first: either may be S itself.
   const std::string find = text_of(arg(1)), replacement = text_of(arg(2));
-  give(replace_substring(text_of(arg(0)), find, replacement, arg(3), arg(4) != 0));
+  std::string text = text_of(arg(0));
+  Growth growth{&replacement, text.size(), false};
+  const int32_t count = replace_with_callback(text, find, grown, &growth, arg(3), arg(4) != 0);
+  if (growth.over) {
+    plotstring_fits(kMaxPlotStringLength + 1);
+    return;
+  }
+  text_of(arg(0)).swap(text);
+  give(count);
 }
 
-std::string format_string_command(const std::string& f) {
+// False, reported, when the text would not fit a script string.
+bool format_string_command(const std::string& f, std::string& out) {
   const int32_t argc = command_argc();
   const std::string context = interpreter_context_name();
   int32_t value_index = 2;
-  std::string out;
   std::size_t pos = 0;
   while (true) {
+    if (!plotstring_fits(out.size())) return false;
     const std::size_t pct = f.find('%', pos);
     if (pct == std::string::npos) {
       out += f.substr(pos);
@@ -169,7 +203,8 @@ std::string format_string_command(const std::string& f) {
       scripterr(context + "There are only " + std::to_string(argc) +
                     " formatting arguments, but format string has more codes than that:\n" + f,
                 5);
-      return out + f.substr(pct);
+      out += f.substr(pct);
+      return plotstring_fits(out.size());
     }
     const int32_t v = arg(value_index++);
     switch (c) {
@@ -187,17 +222,20 @@ std::string format_string_command(const std::string& f) {
       default: break;
     }
   }
+  if (!plotstring_fits(out.size())) return false;
   if (value_index != argc)
     scripterr(context + "There were more arguments (" + std::to_string(argc) + ") than were needed (only " +
                   std::to_string(value_index) + "):\n" + f,
               5);
-  return out;
+  return true;
 }
 
 void formatstring() {
   if (!two_ids(arg(0), arg(1), 5)) return;
   const std::string f = text_of(arg(1));
-  text_of(arg(0)) = format_string_command(f);
+  std::string out;
+  if (!format_string_command(f, out)) return;
+  text_of(arg(0)).swap(out);
   give(arg(0));
 }
 
@@ -281,9 +319,10 @@ void assertequal() {
   if (!check_arg_in_range(arg(2), 0, kLastPlotString, "string ID", "assert expression string",
                           ErrorLevel::DebugAndPopup))
     return;
-  text_of(arg(2)) = literal(arg(3)) + " [actual values were " + std::to_string(arg(0)) + " == " +
-                    std::to_string(arg(1)) + "]";
+  const std::string text =
+      literal(arg(3)) + " [actual values were " + std::to_string(arg(0)) + " == " + std::to_string(arg(1)) + "]";
   give(1);
+  if (plotstring_fits(text.size())) text_of(arg(2)) = text;
 }
 
 void getscriptname() {
@@ -305,7 +344,12 @@ void expandstring() {
   const int32_t slot = command_argc() >= 2 ? arg(1) : 0;
   if (slot != 0 && !valid_save_slot(slot)) return;
   // Save slots count from 1 in scripts and from 0 in the save readers.
-  text_of(arg(0)) = expand_insert_codes(text_of(arg(0)), slot - 1);
+  std::string out;
+  if (!expand_insert_codes_within(text_of(arg(0)), slot - 1, kMaxPlotStringLength, out)) {
+    plotstring_fits(kMaxPlotStringLength + 1);
+    return;
+  }
+  text_of(arg(0)).swap(out);
   give(arg(0));
 }
 
