@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -255,20 +256,35 @@ TEST_F(UpgradeTest, AFailedRenameLeavesNoTemporaries) {
 // A flat folder's files by name.
 using Folder = std::map<std::string, testkit::Bytes>;
 
-Folder read_folder(const std::string& path) {
-  Folder files;
+std::vector<std::string> names_in(const std::string& path) {
+  std::vector<std::string> names;
   DIR* dir = opendir(path.c_str());
-  if (!dir) return files;
+  if (!dir) return names;
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
-    if (name != "." && name != "..") files[name] = testkit::read_file(path + "/" + name);
+    if (name != "." && name != "..") names.push_back(name);
   }
   closedir(dir);
+  return names;
+}
+
+// Read in one piece: the sweep reads hundreds of folders.
+testkit::Bytes whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  testkit::Bytes bytes(std::size_t(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+Folder read_folder(const std::string& path) {
+  Folder files;
+  for (const std::string& name : names_in(path)) files[name] = whole_file(path + "/" + name);
   return files;
 }
 
 void write_folder(const std::string& path, const Folder& files) {
-  for (const auto& [name, bytes] : read_folder(path)) unlink((path + "/" + name).c_str());
+  for (const std::string& name : names_in(path)) unlink((path + "/" + name).c_str());
   for (const auto& [name, bytes] : files) testkit::write_file(path + "/" + name, bytes);
 }
 
@@ -348,22 +364,23 @@ void UpgradeTest::kill_after_every_change(const std::vector<std::string>& option
 
 // Resized lumps and their sizes, every format step with its version, the
 // version-dependent rows after the version has changed on disk, the song
-// names and their size; and the UI colours, kept in two stores.
-TEST_F(UpgradeTest, AKilledRunRunAgainEqualsOneUndisturbedRun) {
-  {
-    SCOPED_TRACE("version 0");
-    kill_after_every_change({"--version", "0", "--old-pal", "used", "--binsize", "legacy",
-                             "--maps", "3", "--records", "3"},
-                            40);
-  }
-  {
-    SCOPED_TRACE("version 4");
-    kill_after_every_change({"--version", "4", "--old-pal", "used"}, 8);
-  }
-  {
-    SCOPED_TRACE("UI colours in both stores");
-    kill_after_every_change({"--palettes", "5", "--uicolors-records", "3", "--set-word", "uicolors.bin:17=0"}, 4);
-  }
+// names and their size.
+TEST_F(UpgradeTest, AKilledRunOfAVersion0GameRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--version", "0", "--old-pal", "used", "--binsize", "legacy", "--maps", "3",
+                           "--records", "3"},
+                          40);
+  gdtest::reset_through_gamedata();
+}
+
+// The 16-colour palettes and the attack bitsets, converted only once.
+TEST_F(UpgradeTest, AKilledRunOfAVersion4GameRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--version", "4", "--old-pal", "used"}, 8);
+  gdtest::reset_through_gamedata();
+}
+
+// The UI colours, kept in two stores.
+TEST_F(UpgradeTest, AKilledRunAddingUIColoursRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--palettes", "5", "--uicolors-records", "3", "--set-word", "uicolors.bin:17=0"}, 4);
   gdtest::reset_through_gamedata();
 }
 
