@@ -4,10 +4,11 @@
 //
 // A step changes files only through commit_step: every file it changed is
 // first written whole to a temporary beside it ("<lump>.tmp", or
-// "<lump>.resize.tmp" for a resized lump) and synced; then a journal listing
-// the step's renames and deletes (data first, then general.reld and .gen,
-// then the marks fixbits.bin and binsize.bin) is synced and renamed into
-// place, they are made, and the journal is deleted. A step stopped before
+// "<lump>.resize.tmp" for a resized lump) and synced; then, unless a single
+// rename or delete is the whole step, a journal listing its renames and
+// deletes (data first, then general.reld and .gen, then the marks
+// fixbits.bin and binsize.bin) is synced and renamed into place, they are
+// made, and the journal is deleted. A step stopped before
 // its journal is in place leaves the folder as it was and its mark unset,
 // so the next upgrade runs it again; one stopped after it is finished by
 // the next upgrade before anything else, so its files and its mark change
