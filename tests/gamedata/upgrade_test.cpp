@@ -99,7 +99,7 @@ class UpgradeTest : public ::testing::Test {
   void fail_every_write(const std::string& name, int fewest, bool full = false);
   // Kills the upgrade of the game the options build after its n-th commit
   // change for every n up to the last (more than fewest).
-  void kill_after_every_change(const std::vector<std::string>& options, int fewest);
+  void kill_after_every_change(const std::vector<std::string>& options, int fewest, bool full = false);
   testkit::TempDir dir;
   testkit::MessageSinkScope sink;
 };
@@ -315,10 +315,11 @@ void kill_after_nth_change() {
 
 // The upgrade of folder in a child process that dies, as a killed program
 // does, right after its n-th commit change; true when it got that far.
-bool killed_upgrade(const std::string& folder, int n) {
+bool killed_upgrade(const std::string& folder, int n, bool full) {
   pid_t pid = fork();
   if (pid == 0) {
     open_game(folder);
+    if (full) upgrade_cmdline_option("full-upgrade");
     g_changes = 0;
     g_kill_after = n;
     set_upgrade_commit_hook(kill_after_nth_change);
@@ -344,19 +345,19 @@ std::unique_ptr<testkit::TempDir> sweep_folder() {
   return dir;
 }
 
-void UpgradeTest::kill_after_every_change(const std::vector<std::string>& options, int fewest) {
+void UpgradeTest::kill_after_every_change(const std::vector<std::string>& options, int fewest, bool full) {
   std::unique_ptr<testkit::TempDir> base = sweep_folder();
   std::string folder = base->file("game");
   ASSERT_EQ(gdtest::build_and_open_game(folder, options), "");
   Folder original = read_folder(folder);
-  upgrade_folder(folder);
+  upgrade_folder(folder, full);
   Folder once = read_folder(folder);
   ASSERT_NE(differences(original, once), "");
   int n = 1;
   for (;; n++) {
     write_folder(folder, original);
-    if (!killed_upgrade(folder, n)) break;
-    upgrade_folder(folder);
+    if (!killed_upgrade(folder, n, full)) break;
+    upgrade_folder(folder, full);
     EXPECT_EQ(differences(once, read_folder(folder)), "") << "killed after change " << n;
   }
   EXPECT_GT(n, fewest);
@@ -381,6 +382,13 @@ TEST_F(UpgradeTest, AKilledRunOfAVersion4GameRunAgainEqualsOneUndisturbedRun) {
 // The UI colours, kept in two stores.
 TEST_F(UpgradeTest, AKilledRunAddingUIColoursRunAgainEqualsOneUndisturbedRun) {
   kill_after_every_change({"--palettes", "5", "--uicolors-records", "3", "--set-word", "uicolors.bin:17=0"}, 4);
+  gdtest::reset_through_gamedata();
+}
+
+// The old sprite and backdrop lumps of a full upgrade, deleted only after
+// their documents are saved.
+TEST_F(UpgradeTest, AKilledFullUpgradeRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--pt", "3", "--mxs", "1", "--extra", ".mxs:36000"}, 10, true);
   gdtest::reset_through_gamedata();
 }
 
