@@ -1,5 +1,6 @@
 // The upgrade of a built game whose general words, record sizes, fix bits
-// and one record lump come from the input. The game is built once with the
+// and one record lump (or the journal or start-version record that a run
+// cut short leaves) come from the input. The game is built once with the
 // test-game builder; each input works on a fresh copy, behind an open
 // filter that refuses, and stops the run on, any write outside the copy.
 // Input: a lump byte, a count k of general words, k pairs of 16-bit word
@@ -25,7 +26,7 @@ using fuzzfiles::check;
 
 const char* const kLumps[] = {"u.say", "u.dt1", "u.dt6", "u.for", "u.itm", "attack.bin", "u.pal", "u.map",
                               "u.d00", "u.n00", "u.l00", "u.t00", "songdata.bin", "defpal0.bin", "u.dor",
-                              "u.sng"};
+                              "u.sng", "upgrade_commit.txt", "upgrade_start_version.txt"};
 constexpr std::size_t kLumpCount = sizeof kLumps / sizeof kLumps[0];
 
 std::string g_copy;

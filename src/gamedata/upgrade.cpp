@@ -100,7 +100,7 @@ const UpgradeRow kRows[] = {
     {7, false, nullptr, write_every_binsize},
     {8, false, nullptr, [] { run_general_row(8); }},
     {9, false, nullptr, [] { run_general_row(9); }},
-    {10, false, [] { return gen()[95] <= 20; }, upgrade_format_versions},
+    {10, false, format_steps_due, upgrade_format_versions},
     {11, false, [] { return gen()[5] <= 256; }, upgrade_password_storage},
     {12, false, nullptr, [] { run_general_row(12); }},
     {13, false, [] { return lump_missing(workingdir_file("archinym.lmp")); }, [] { run_general_row(13); }},
@@ -149,7 +149,6 @@ void start_run(bool show_progress) {
   g_time_on_messages = 0;
   g_show_progress = show_progress;
   g_upgrade_start = now_seconds();
-  g_version_at_start = gen()[95];
   begin_writes();
 }
 
@@ -199,6 +198,9 @@ void upgrade(bool show_progress) {
     fatal_error("Upgrade failure: " + folder + " not writeable");
     return;
   }
+  if (!finish_interrupted_commit()) return;
+  g_version_at_start = keep_start_version();
+  if (run_failed()) return;
   log_start();
   sprite_empty_cache();
   g_sfxdata_existed = real_isfile(workingdir_file("sfxdata.bin"));
@@ -305,5 +307,6 @@ void reset_upgrade_state() {
   g_upgrader_version = VersionInfo{};
   g_sfxdata_existed = false;
   g_console = Console{};
+  set_upgrade_commit_hook(nullptr);
   begin_writes();
 }

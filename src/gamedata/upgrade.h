@@ -31,5 +31,11 @@ std::string read_pw3_password();
 // and 17 filler bytes from byte 14.
 void store_password(const std::string& password);
 
-// Options and progress state back to their start.
+// Test seam: called after each rename and each delete by which a step's
+// files are put in place, so that a test can cut the run short there as a
+// kill would. Default (nullptr): nothing.
+using UpgradeCommitHook = void (*)();
+void set_upgrade_commit_hook(UpgradeCommitHook hook);
+
+// Options and progress state back to their start (the seam to none).
 void reset_upgrade_state();

@@ -1,7 +1,9 @@
 // The writes of one upgrade step: see upgrade_steps.h.
 #include <algorithm>
+#include <charconv>
 #include <map>
 
+#include "core/debuglog.h"
 #include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/messages.h"
@@ -30,6 +32,11 @@ std::vector<std::string> g_changed_order;
 std::vector<std::int32_t> g_gen_on_disk;
 bool g_reld_changed = false;
 bool g_failed = false;
+UpgradeCommitHook g_commit_hook = nullptr;
+
+void after_commit_change() {
+  if (g_commit_hook) g_commit_hook();
+}
 
 Bytes read_whole(const std::string& path, bool& existed) {
   Bytes bytes;
@@ -55,6 +62,12 @@ void note_change(const std::string& path, Pending& p) {
   p.changed = true;
 }
 
+// A name a journal line can hold: no separator, no blank, no line end.
+bool plain_name(const std::string& name) {
+  return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+         name.find_first_of("/\\ \n\r\t") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
 // A lump the upgrade may replace, rename or delete: a plain name directly
 // in the working folder, never a path that leaves it.
 bool inside_working_folder(const std::string& path) {
@@ -62,8 +75,7 @@ bool inside_working_folder(const std::string& path) {
   if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
       path[folder.size()] != '/')
     return false;
-  std::string name = path.substr(folder.size() + 1);
-  return name != "." && name != ".." && name.find('/') == std::string::npos;
+  return plain_name(path.substr(folder.size() + 1));
 }
 
 bool write_temporary(const std::string& temporary, const Bytes& bytes) {
@@ -97,10 +109,103 @@ void forget_step() {
   g_reld_changed = false;
 }
 
-struct Write {
-  std::string path;
-  std::string temporary;
+// One line of a step's journal: a temporary renamed over its lump, or a
+// lump deleted. Names are plain names in the working folder.
+struct Change {
+  bool remove = false;
+  std::string temporary, lump;
 };
+
+constexpr char kJournal[] = "upgrade_commit.txt";
+constexpr char kStartVersion[] = "upgrade_start_version.txt";
+// Far above the journal of the largest step (a line per map's lump).
+constexpr std::int64_t kJournalLimit = std::int64_t(16) << 20;
+
+std::string name_in_folder(const std::string& path) {
+  return path.substr(game_session().working_folder.size() + 1);
+}
+
+// The changes a journal lists; false when it is not one the upgrade wrote.
+bool parse_journal(const Bytes& bytes, std::vector<Change>& changes) {
+  std::string text(bytes.begin(), bytes.end());
+  if (text.empty() || text.back() != '\n') return false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    std::size_t space = line.find(' ');
+    std::string verb = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
+    Change c;
+    if (verb == "delete") {
+      c.remove = true;
+      c.lump = rest;
+    } else if (verb == "rename") {
+      std::size_t second = rest.find(' ');
+      if (second == std::string::npos) return false;
+      c.temporary = rest.substr(0, second);
+      c.lump = rest.substr(second + 1);
+      if (c.temporary != c.lump + ".tmp" && c.temporary != c.lump + ".resize.tmp") return false;
+    } else {
+      return false;
+    }
+    if (!plain_name(c.lump)) return false;
+    changes.push_back(c);
+  }
+  return true;
+}
+
+void delete_temporaries(const std::vector<Change>& changes) {
+  for (const Change& c : changes)
+    if (!c.remove) delete_file_if_present(workingdir_file(c.temporary));
+}
+
+// A change found done already (its temporary gone, its lump deleted) was
+// made before a cut. Where one fails, the step's temporaries and its
+// journal go.
+bool make_changes(const std::vector<Change>& changes) {
+  for (const Change& c : changes) {
+    std::string lump = workingdir_file(c.lump);
+    bool done = false;
+    if (c.remove) {
+      if (!real_isfile(lump)) continue;
+      done = delete_file(lump);
+    } else {
+      std::string temporary = workingdir_file(c.temporary);
+      if (!real_isfile(temporary)) continue;
+      done = renamefile(temporary, lump);
+    }
+    if (!done) {
+      delete_temporaries(changes);
+      delete_file_if_present(workingdir_file(kJournal));
+      return fail(lump);
+    }
+    after_commit_change();
+  }
+  return true;
+}
+
+// Does what the journal lists and then removes it.
+bool finish_changes(const std::vector<Change>& changes) {
+  if (!make_changes(changes)) return false;
+  if (!delete_file(workingdir_file(kJournal))) return fail(workingdir_file(kJournal));
+  after_commit_change();
+  return true;
+}
+
+// The journal is synced under its temporary name and renamed into place:
+// from that rename on, the step is committed.
+bool write_journal(const std::vector<Change>& changes) {
+  std::string text;
+  for (const Change& c : changes)
+    text += c.remove ? "delete " + c.lump + "\n" : "rename " + c.temporary + " " + c.lump + "\n";
+  std::string path = workingdir_file(kJournal), temporary = path + ".tmp";
+  if (!write_temporary(temporary, Bytes(text.begin(), text.end())) || !renamefile(temporary, path)) {
+    delete_file_if_present(temporary);
+    return fail(path);
+  }
+  after_commit_change();
+  return true;
+}
 
 bool commit(bool force_gen) {
   if (g_failed) {
@@ -109,80 +214,68 @@ bool commit(bool force_gen) {
   }
   bool write_gen = force_gen || gen_changed();
   if (write_gen) put_lump(game_lump("gen"), gen_image());
-  // Data, then .gen, then the marks.
-  std::vector<std::string> order;
+  // Data, then general.reld and .gen, then the marks.
   std::string gen_path = game_lump("gen");
   std::string fix_path = workingdir_file("fixbits.bin"), bin_path = workingdir_file("binsize.bin");
+  std::vector<std::string> order;
   for (const std::string& path : g_changed_order)
     if (path != gen_path && path != fix_path && path != bin_path) order.push_back(path);
   for (const std::string& path : {gen_path, fix_path, bin_path})
     if (std::find(g_changed_order.begin(), g_changed_order.end(), path) != g_changed_order.end())
       order.push_back(path);
 
-  std::vector<Write> written;
-  auto undo = [&written]() {
-    for (const Write& w : written) delete_file_if_present(w.temporary);
-  };
-  std::string reld_temporary = workingdir_file("general.reld") + ".tmp";
-  std::size_t marks_from = order.size();
-  for (std::size_t i = 0; i < order.size(); i++) {
-    const std::string& path = order[i];
-    if (i < marks_from && (path == gen_path || path == fix_path || path == bin_path)) marks_from = i;
-    Pending& p = g_seen[path];
-    if (!inside_working_folder(path)) {
-      undo();
-      forget_step();
-      return fail(path);
-    }
-    if (p.removed) continue;
-    Write w{path, path + (p.resized ? ".resize.tmp" : ".tmp")};
-    if (!(p.document ? SerializeBin(w.temporary, p.document.get()) : write_temporary(w.temporary, p.bytes))) {
-      delete_file_if_present(w.temporary);
-      undo();
-      forget_step();
-      return fail(path);
-    }
-    written.push_back(w);
-  }
-  // The document writes its own temporary and renames it to ours, which
-  // joins the renames below.
-  bool reld = g_reld_changed;
-  if (reld && !SerializeBin(reld_temporary, general_reld_document())) {
-    delete_file_if_present(reld_temporary);
-    undo();
+  std::vector<Change> changes;
+  auto abandon = [&changes](const std::string& path) {
+    delete_temporaries(changes);
     forget_step();
-    return fail(workingdir_file("general.reld"));
-  }
-  auto rename_one = [](const std::string& temporary, const std::string& path) {
-    return renamefile(temporary, path) || fail(path);
+    return fail(path);
   };
-  bool ok = true;
-  for (std::size_t i = 0; i < order.size() && ok; i++) {
-    const std::string& path = order[i];
-    if (i == marks_from && reld) {
-      ok = rename_one(reld_temporary, workingdir_file("general.reld"));
-      reld = false;
-      if (!ok) break;
-    }
+  std::string reld_path = workingdir_file("general.reld");
+  for (const std::string& path : order) {
     Pending& p = g_seen[path];
+    if (!inside_working_folder(path)) return abandon(path);
     if (p.removed) {
-      if (p.existed && !delete_file(path)) ok = fail(path);
+      if (p.existed) changes.push_back(Change{true, "", name_in_folder(path)});
       continue;
     }
-    auto it = std::find_if(written.begin(), written.end(), [&path](const Write& w) { return w.path == path; });
-    ok = rename_one(it->temporary, path);
+    std::string temporary = path + (p.resized ? ".resize.tmp" : ".tmp");
+    if (!(p.document ? SerializeBin(temporary, p.document.get()) : write_temporary(temporary, p.bytes))) {
+      delete_file_if_present(temporary);
+      return abandon(path);
+    }
+    changes.push_back(Change{false, name_in_folder(temporary), name_in_folder(path)});
   }
-  if (ok && reld) ok = rename_one(reld_temporary, workingdir_file("general.reld"));
-  if (!ok) {
-    // The temporaries not renamed yet; the renamed ones are gone already.
-    undo();
-    delete_file_if_present(reld_temporary);
+  if (g_reld_changed) {
+    // The document writes its own temporary and renames it to ours.
+    if (!SerializeBin(reld_path + ".tmp", general_reld_document())) {
+      delete_file_if_present(reld_path + ".tmp");
+      return abandon(reld_path);
+    }
+    auto first_mark = std::find_if(changes.begin(), changes.end(), [&](const Change& c) {
+      std::string lump = workingdir_file(c.lump);
+      return lump == gen_path || lump == fix_path || lump == bin_path;
+    });
+    changes.insert(first_mark, Change{false, name_in_folder(reld_path) + ".tmp", name_in_folder(reld_path)});
   }
+  // One rename or delete needs no journal: it is whole by itself.
+  bool ok = changes.size() <= 1 ? make_changes(changes) : write_journal(changes) && finish_changes(changes);
+  if (!ok) delete_temporaries(changes);
   if (write_gen && ok) g_gen_on_disk.assign(gen().items().begin(), gen().items().begin() + kGenWords);
   forget_step();
   clear_fixbits_cache();
   clear_binsize_cache();
   return ok;
+}
+
+// A bounded read of a small file of the upgrade's own.
+bool read_small_file(const std::string& path, std::int64_t limit, Bytes& bytes) {
+  int fnum = 0;
+  if (!real_isfile(path) || OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) return false;
+  OpenedFile held(fnum);
+  std::int64_t length = file_length(fnum);
+  if (length < 0 || length > limit) return false;
+  bytes.resize(std::size_t(length));
+  return file_read(fnum, bytes.data(), bytes.size()) == bytes.size();
 }
 
 }  // namespace
@@ -261,7 +354,56 @@ bool begin_fix_step(std::int32_t bit, const std::string& message) {
 void general_reld_changed() { g_reld_changed = true; }
 
 bool commit_step() { return commit(false); }
-bool commit_final_gen() { return commit(true); }
+bool commit_final_gen() {
+  delete_lump(workingdir_file(kStartVersion));
+  return commit(true);
+}
+
+bool finish_interrupted_commit() {
+  std::string path = workingdir_file(kJournal);
+  if (!real_isfile(path)) return true;
+  Bytes bytes;
+  std::vector<Change> changes;
+  if (!read_small_file(path, kJournalLimit, bytes) || !parse_journal(bytes, changes)) {
+    debug_at_errlvl(ErrorLevel::LogOnly, path + " is no commit of this upgrade: deleted unread");
+    return delete_file(path) || fail(path);
+  }
+  bool gen_replaced = false, reld_replaced = false;
+  for (const Change& c : changes) {
+    gen_replaced = gen_replaced || workingdir_file(c.lump) == game_lump("gen");
+    reld_replaced = reld_replaced || c.lump == "general.reld";
+  }
+  if (!finish_changes(changes)) return false;
+  // What the caller loaded before the upgrade began.
+  if (gen_replaced) bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+  if (reld_replaced) close_general_reld();
+  clear_fixbits_cache();
+  clear_binsize_cache();
+  begin_writes();
+  return true;
+}
+
+bool format_steps_due() { return gen()[95] <= 20; }
+
+std::int32_t keep_start_version() {
+  std::string path = workingdir_file(kStartVersion);
+  Bytes bytes;
+  if (read_small_file(path, 16, bytes) && !bytes.empty()) {
+    const char* first = reinterpret_cast<const char*>(bytes.data());
+    const char* last = first + bytes.size();
+    std::int32_t version = 0;
+    auto [end, error] = std::from_chars(first, last, version);
+    if (error == std::errc() && end + 1 == last && *end == '\n' && version >= -32768 && version <= 32767)
+      return version;
+  }
+  std::int32_t version = gen()[95];
+  if (format_steps_due()) {
+    std::string text = std::to_string(version) + "\n";
+    put_lump(path, Bytes(text.begin(), text.end()));
+    commit_step();
+  }
+  return version;
+}
 bool run_failed() { return g_failed; }
 
 void stop_run() {
@@ -302,3 +444,5 @@ std::vector<std::int32_t> dump_form_words(const Bytes& bytes) {
 }
 
 }  // namespace upgrade_detail
+
+void set_upgrade_commit_hook(UpgradeCommitHook hook) { upgrade_detail::g_commit_hook = hook; }

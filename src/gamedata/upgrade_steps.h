@@ -4,11 +4,15 @@
 //
 // A step changes files only through commit_step: every file it changed is
 // first written whole to a temporary beside it ("<lump>.tmp", or
-// "<lump>.resize.tmp" for a resized lump) and synced; only when all of them
-// are on disk are they renamed over their lumps, data first, then .gen and
-// general.reld, then the marks (fixbits.bin, binsize.bin). A step stopped
-// anywhere before the renames leaves the folder as it was, and its mark
-// unset, so the next upgrade runs it again.
+// "<lump>.resize.tmp" for a resized lump) and synced; then, unless a single
+// rename or delete is the whole step, a journal listing its renames and
+// deletes (data first, then general.reld and .gen, then the marks
+// fixbits.bin and binsize.bin) is synced and renamed into place, they are
+// made, and the journal is deleted. A step stopped before
+// its journal is in place leaves the folder as it was and its mark unset,
+// so the next upgrade runs it again; one stopped after it is finished by
+// the next upgrade before anything else, so its files and its mark change
+// together.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +45,19 @@ void general_reld_changed();
 // Writes the step; false (after the fatal error screen) when a file could
 // not be written, and from then on for the rest of the run.
 bool commit_step();
-// The final .gen: written even when unchanged.
+// The final .gen: written even when unchanged, with the start version's
+// record deleted.
 bool commit_final_gen();
+// A run's first act: the journal of a step cut short is finished, and what
+// it replaced read again (gen, general.reld, the caches). False (after the
+// fatal error screen) when it could not be.
+bool finish_interrupted_commit();
+// Whether the format steps have a version to raise.
+bool format_steps_due();
+// The version the game had when its upgrade began: kept in the working
+// folder while the format steps may have raised it on disk, until the
+// final commit, so that a run cut short and run again sees it still.
+std::int32_t keep_start_version();
 bool run_failed();
 // Ends the run after a fatal error: nothing more is written.
 void stop_run();

@@ -55,9 +55,8 @@ std::int32_t nearest_colour_to_entry(const RGBcolor* palette, std::int32_t entry
 
 }  // namespace
 
-// Both stores change together; general.reld is committed first, so that a
-// run cut before uicolors.bin (whose length tells which palettes have
-// colours) adds the same colours again.
+// Both stores change in one commit: a palette's colours read from one of
+// them (general.reld first) must be what the other holds.
 void add_default_ui_colours() {
   std::string path = workingdir_file("uicolors.bin");
   std::int64_t size = GETBINSIZE(binUICOLORS);
@@ -103,7 +102,6 @@ void add_default_ui_colours() {
   }
   if (!changed) return;
   general_reld_changed();
-  if (!commit_step()) return;
   put_lump(path, std::move(records));
 }
 

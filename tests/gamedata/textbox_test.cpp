@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "core/bitarray.h"
 #include "gamedata/gamedata_test_util.h"
@@ -195,12 +198,33 @@ TEST(TextBox, WrappingGivesOneLinePerPiece) {
   EXPECT_EQ(box.lines, (std::vector<std::string>{std::string(30, 'a'), std::string(30, 'b'), "short"}));
 }
 
+// Beside the box of distinct values, each flag alone in a box of its own,
+// so that no two flags trade places unseen.
 TEST(TextBox, TheBuildersDumpReadsWhatWeWrite) {
   BoxGame game;
   SaveTextBox(distinct_box(), 2);
+  const std::pair<std::int32_t TextBox::*, const char*> flags[] = {
+      {&TextBox::has_choices, "has_choices"},       {&TextBox::hide_box, "hide_box"},
+      {&TextBox::solid_box, "solid_box"},           {&TextBox::restore_music, "restore_music"},
+      {&TextBox::portrait_boxed, "portrait_boxed"}, {&TextBox::stop_sound_after, "stop_sound_after"},
+      {&TextBox::backdrop_transparent, "backdrop_transparent"}};
+  for (int bit = 0; bit < 7; bit++) {
+    TextBox box;
+    box.*flags[bit].first = -1;
+    SaveTextBox(box, 10 + bit);
+    EXPECT_EQ(game.record(10 + bit)[348], 1 << bit) << flags[bit].second;
+  }
   testkit::ToolResult r = testkit::run_tool(
       {"python3", testkit::test_source_dir() + "/gamedata/testgame.py", "dump", game.say()});
   ASSERT_EQ(r.status, 0) << r.out;
+  for (int bit = 0; bit < 7; bit++) {
+    std::string line = "text box " + std::to_string(10 + bit) + ":";
+    std::size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    char flag_line[64];
+    std::snprintf(flag_line, sizeof flag_line, "flags 0x%02X ['%s']", 1 << bit, flags[bit].second);
+    EXPECT_EQ(r.out.find("flags ", at), r.out.find(flag_line, at)) << flag_line;
+  }
   for (const char* line : {"text box 2:", "line 3 'Exactly thirty-eight characters long!!'", "reserved 304 0, 347 0, 366 0",
                            "instead_condition -1\n", "instead_box 1\n", "hero_lock -7\n", "money_change -11\n",
                            "flags 0x55 ['has_choices', 'solid_box', 'portrait_boxed', 'backdrop_transparent']",

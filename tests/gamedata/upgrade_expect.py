@@ -20,6 +20,7 @@ from testgame.binary import node, tree_lines, words_to_bytes, put_word_string, g
 from testgame.binary import put_float, get_float  # noqa: E402
 from testgame.general import CURBINSIZE, LEGACY_BINSIZE, DEFAULT_FIXBITS  # noqa: E402
 from testgame.oldforms import password_hash  # noqa: E402
+from testgame.text import FLAGS  # noqa: E402
 from testgame.sprites import OLD_TYPES, old_sprite, old_defpal, mxs_page, read_rgfx  # noqa: E402
 
 LOG, DEBUG, NOTIFY, ERROR_LINE, ERROR_SCREEN, FATAL = 1, 3, 4, 5, 7, 9
@@ -349,6 +350,18 @@ def format_steps(version, from_1997=False):
             dirs = bytes_to_words(r.data(".l00")[7 + 1800:7 + 2400])
             r.expect("directions", dirs, [2] * 300)
     return check
+
+
+# Box b holds flag b alone, so a flag kept or cleared in another's place
+# shows: the conversion keeps three of them.
+KEPT_FLAGS = {"portrait_boxed", "stop_sound_after", "backdrop_transparent"}
+
+
+def textbox_flags(r):
+    format_steps(0)(r)
+    data = r.data(".say")
+    r.expect("flags", [data[422 * b + 348] for b in range(len(FLAGS))],
+             [1 << b if name in KEPT_FLAGS else 0 for b, name in enumerate(FLAGS)])
 
 
 def dump_lines(r, name):
@@ -999,6 +1012,9 @@ CASES = {
     "v0_1997": (["--version", "0", "--omit", ".map", "--gen", "1=3", "--old-pal", "used", "--dor"],
                 format_steps(0, True)),
     "v0": (["--version", "0", "--old-pal", "used", "--fill", ".say:1"], format_steps(0)),
+    "v0_textbox_flags": (["--version", "0", "--old-pal", "used", "--records", str(len(FLAGS))] +
+                         sum((["--set-word", ".say:%d=%d" % (211 * b + 174, 1 << b)] for b in range(len(FLAGS))), []),
+                         textbox_flags),
     "v5": (["--version", "5", "--set-word", ".for:34=9", "--set-word", ".for:75=9"], format_steps(5)),
     "tiles_v1": (["--version", "1", "--tile158", "--old-pal", "used"], tiles_158(True)),
     "tiles_v2": (["--version", "2", "--tile158", "--old-pal", "used"], tiles_158(False)),

@@ -1,14 +1,21 @@
 // The upgrade of built games: each case of upgrade_expect.py is built,
 // upgraded here and checked there against what the upgrade must make of
 // it; then what only a running upgrade shows: two runs against one, failing
-// writes, the progress options and the password's stored form.
+// writes, runs killed part way, the progress options and the password's
+// stored form.
 #include "gamedata/upgrade.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "core/fileio.h"
@@ -90,6 +97,9 @@ class UpgradeTest : public ::testing::Test {
   // Fails the case's n-th write for every n up to the last one its upgrade
   // makes (more than fewest).
   void fail_every_write(const std::string& name, int fewest, bool full = false);
+  // Kills the upgrade of the game the options build after its n-th commit
+  // change for every n up to the last (more than fewest).
+  void kill_after_every_change(const std::vector<std::string>& options, int fewest, bool full = false);
   testkit::TempDir dir;
   testkit::MessageSinkScope sink;
 };
@@ -214,6 +224,13 @@ TEST_F(UpgradeTest, AFailedWriteChangesNothingAndTheNextRunFinishes) {
   gdtest::reset_through_gamedata();
 }
 
+// A write that fails once the format steps have raised the version on disk:
+// the next run still reads the version the game began with.
+TEST_F(UpgradeTest, AFailedWriteInAnOldGameKeepsItsStartVersion) {
+  fail_every_write("v0", 15);
+  gdtest::reset_through_gamedata();
+}
+
 // Both hero lumps and the two fix bits of one step.
 TEST_F(UpgradeTest, AFailedHeroWriteChangesNothingAndTheNextRunFinishes) {
   fail_every_write("heroes_from_records", 4);
@@ -233,6 +250,172 @@ TEST_F(UpgradeTest, AFailedRenameLeavesNoTemporaries) {
   testkit::ToolResult left = testkit::run_tool({"find", folder, "-name", "*.tmp"});
   EXPECT_EQ(left.out, "");
   EXPECT_FALSE(is_file(workingdir_file("heroes.reld")));
+  gdtest::reset_through_gamedata();
+}
+
+// A flat folder's files by name.
+using Folder = std::map<std::string, testkit::Bytes>;
+
+std::vector<std::string> names_in(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+// Read in one piece: the sweep reads hundreds of folders.
+testkit::Bytes whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  testkit::Bytes bytes(std::size_t(std::max<std::streamoff>(0, in.tellg())));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+Folder read_folder(const std::string& path) {
+  Folder files;
+  for (const std::string& name : names_in(path)) files[name] = whole_file(path + "/" + name);
+  return files;
+}
+
+void write_folder(const std::string& path, const Folder& files) {
+  for (const std::string& name : names_in(path)) unlink((path + "/" + name).c_str());
+  for (const auto& [name, bytes] : files) testkit::write_file(path + "/" + name, bytes);
+}
+
+// The names of the files that differ, with the first byte where they do.
+std::string differences(const Folder& want, const Folder& got) {
+  std::string out;
+  for (const auto& [name, bytes] : want) {
+    auto it = got.find(name);
+    if (it == got.end()) {
+      out += name + " missing\n";
+    } else if (it->second != bytes) {
+      std::size_t at = 0;
+      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) at++;
+      out += name + " differs from byte " + std::to_string(at) + "\n";
+    }
+  }
+  for (const auto& [name, bytes] : got)
+    if (!want.count(name)) out += name + " left over\n";
+  return out;
+}
+
+constexpr int kKilled = 42;
+int g_changes = 0;
+int g_kill_after = 0;
+void kill_after_nth_change() {
+  if (++g_changes == g_kill_after) _exit(kKilled);
+}
+
+// The upgrade of folder in a child process that dies, as a killed program
+// does, right after its n-th commit change; true when it got that far.
+bool killed_upgrade(const std::string& folder, int n, bool full) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    open_game(folder);
+    if (full) upgrade_cmdline_option("full-upgrade");
+    g_changes = 0;
+    g_kill_after = n;
+    set_upgrade_commit_hook(kill_after_nth_change);
+    upgrade(false);
+    _exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kKilled)) << status;
+  return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+}
+
+// Each run syncs every file it writes: on a memory file system, where there
+// is one, a sweep of hundreds of runs takes seconds rather than a minute.
+std::unique_ptr<testkit::TempDir> sweep_folder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string saved = base ? base : "";
+  bool memory = access("/dev/shm", W_OK) == 0;
+  if (memory) setenv("TMPDIR", "/dev/shm", 1);
+  auto dir = std::make_unique<testkit::TempDir>();
+  if (memory && base) setenv("TMPDIR", saved.c_str(), 1);
+  if (memory && !base) unsetenv("TMPDIR");
+  return dir;
+}
+
+void UpgradeTest::kill_after_every_change(const std::vector<std::string>& options, int fewest, bool full) {
+  std::unique_ptr<testkit::TempDir> base = sweep_folder();
+  std::string folder = base->file("game");
+  ASSERT_EQ(gdtest::build_and_open_game(folder, options), "");
+  Folder original = read_folder(folder);
+  upgrade_folder(folder, full);
+  Folder once = read_folder(folder);
+  ASSERT_NE(differences(original, once), "");
+  int n = 1;
+  for (;; n++) {
+    write_folder(folder, original);
+    if (!killed_upgrade(folder, n, full)) break;
+    upgrade_folder(folder, full);
+    EXPECT_EQ(differences(once, read_folder(folder)), "") << "killed after change " << n;
+  }
+  EXPECT_GT(n, fewest);
+}
+
+// Resized lumps and their sizes, every format step with its version, the
+// version-dependent rows after the version has changed on disk, the song
+// names and their size.
+TEST_F(UpgradeTest, AKilledRunOfAVersion0GameRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--version", "0", "--old-pal", "used", "--binsize", "legacy", "--maps", "3",
+                           "--records", "3"},
+                          40);
+  gdtest::reset_through_gamedata();
+}
+
+// The 16-colour palettes and the attack bitsets, converted only once.
+TEST_F(UpgradeTest, AKilledRunOfAVersion4GameRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--version", "4", "--old-pal", "used"}, 8);
+  gdtest::reset_through_gamedata();
+}
+
+// The UI colours, kept in two stores.
+TEST_F(UpgradeTest, AKilledRunAddingUIColoursRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--palettes", "5", "--uicolors-records", "3", "--set-word", "uicolors.bin:17=0"}, 4);
+  gdtest::reset_through_gamedata();
+}
+
+// The old sprite and backdrop lumps of a full upgrade, deleted only after
+// their documents are saved.
+TEST_F(UpgradeTest, AKilledFullUpgradeRunAgainEqualsOneUndisturbedRun) {
+  kill_after_every_change({"--pt", "3", "--mxs", "1", "--extra", ".mxs:36000"}, 10, true);
+  gdtest::reset_through_gamedata();
+}
+
+// A journal the upgrade did not write is deleted unread: lines that lead
+// out of the folder, rename a temporary over another lump, are cut off or
+// of another form touch nothing.
+TEST_F(UpgradeTest, AForeignJournalIsDeletedUnread) {
+  std::string folder = build("current");
+  Folder original = read_folder(folder);
+  upgrade_folder(folder);
+  Folder once = read_folder(folder);
+  testkit::Bytes junk = testkit::bytes_of("junk");
+  for (const char* text : {"delete ../victim\n", "rename ../victim.tmp ../victim\n", "rename demo.dt0.tmp demo.say\n",
+                           "delete demo.say", "delete demo.say\nmove demo.dt0 demo.say\n", "\n"}) {
+    SCOPED_TRACE(text);
+    write_folder(folder, original);
+    testkit::write_file(dir.file("victim"), junk);
+    testkit::write_file(dir.file("victim.tmp"), junk);
+    testkit::write_file(folder + "/demo.dt0.tmp", junk);
+    testkit::write_file(folder + "/upgrade_commit.txt", std::string(text));
+    upgrade_folder(folder);
+    Folder want = once;
+    want["demo.dt0.tmp"] = junk;
+    EXPECT_EQ(differences(want, read_folder(folder)), "");
+    EXPECT_TRUE(testkit::file_exists(dir.file("victim")));
+    EXPECT_TRUE(testkit::file_exists(dir.file("victim.tmp")));
+  }
   gdtest::reset_through_gamedata();
 }
 
