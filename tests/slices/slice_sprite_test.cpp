@@ -10,6 +10,7 @@
 #include "gamedata/session.h"
 #include "graphics/fake_backend.h"
 #include "graphics/draw/framedraw.h"
+#include "graphics/pages/pages.h"
 #include "graphics/sprites/spritecache.h"
 #include "graphics/draw/uicolors.h"
 #include "kit/fixtures.h"
@@ -324,7 +325,13 @@ TEST_F(SpriteSlices, MissingAssetShowsACrossAndWarnsOnlyWhenAsked) {
   EXPECT_EQ(dat(sl).paletted, 0);
   EXPECT_EQ(dat(sl).pal, -1);
   ASSERT_NE(dat(sl).img.sprite, nullptr);
-  EXPECT_EQ(gfxtest::rows(dat(sl).img.sprite), (std::vector<std::string>{"e..e", ".ee.", "e..e"}));
+  EXPECT_EQ(dat(sl).img.sprite->image, nullptr);  // drawn when the slice is
+  EXPECT_EQ(SpriteSliceNumFrames(sl), 1);
+  FramePtr page(frame_new(4, 3, 1, true));
+  const std::int32_t at = register_page(page.get());
+  DrawSpriteSlice(sl, at);
+  EXPECT_EQ(gfxtest::rows(page.get()), (std::vector<std::string>{"e..e", ".ee.", "e..e"}));
+  freepage(at);
   EXPECT_EQ(sl->Size, (XYPair{4, 3}));
 
   const std::string tail = "\nThe MAVERLIN apparently isn't installed properly. Try reinstalling, or report this error.";
