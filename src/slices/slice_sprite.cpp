@@ -109,6 +109,9 @@ Frame* cross_part(std::int32_t w, std::int32_t h, std::int32_t left, std::int32_
   return f;
 }
 
+// A cross of up to this many pixels is made whole when first drawn and
+// kept; a larger one is made afresh each time, only the part on the page.
+constexpr std::int64_t kKeptCrossPixels = std::int64_t{1} << 20;
 // More than this many pixels of a cross are never made at once: turned,
 // zoomed or dissolved, a cross is drawn whole, and a larger one not at all.
 constexpr std::int64_t kWholeCrossPixels = std::int64_t{1} << 24;
@@ -337,11 +340,20 @@ void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos) {
   const std::int32_t length = dat->dissolving ? dissolve_length(sl, dat) : 0;
   FramePtr whole, flipped, turned;
   if (is_missing_asset_cross(spr)) {
-    if (length < 1 && draw_cross_part(spr, dat, page, pos)) return;
-    if (std::int64_t{spr->w} * spr->h > kWholeCrossPixels) return;
-    whole.reset(cross_part(spr->w, spr->h, 0, 0, {spr->w, spr->h}));
-    if (!whole) return;
-    spr = whole.get();
+    const std::int64_t pixels = std::int64_t{spr->w} * spr->h;
+    if (pixels <= kKeptCrossPixels) {
+      // Small enough to keep: made whole once, then drawn like any image.
+      Frame* made = cross_part(spr->w, spr->h, 0, 0, {spr->w, spr->h});
+      if (!made) return;
+      frame_assign(&dat->img.sprite, made);
+      spr = made;
+    } else {
+      if (length < 1 && draw_cross_part(spr, dat, page, pos)) return;
+      if (pixels > kWholeCrossPixels) return;
+      whole.reset(cross_part(spr->w, spr->h, 0, 0, {spr->w, spr->h}));
+      if (!whole) return;
+      spr = whole.get();
+    }
   }
   if (!spr->image) {
     dat->flipx = dat->flipy = dat->dissolving = 0;

@@ -362,14 +362,15 @@ TEST_F(SpriteSlices, MissingAssetCrossShowsTheWholeCrossesPixels) {
   auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   FramePtr page(frame_new(64, 48, 1, true)), want(frame_new(64, 48, 1, true));
   const std::int32_t at = register_page(page.get());
-  for (int round = 0; round < 300; round++) {
+  for (int round = 0; round < 200; round++) {
     Slice* sl = sprite(0, 0);
-    sl->Size = {any(1, 90), any(1, 90)};
+    // Small crosses are kept whole; large ones are made in part.
+    sl->Size = round % 4 ? XYPair{any(1, 90), any(1, 90)} : XYPair{any(1030, 1200), any(1030, 1200)};
     SETSPRITETOASSET(sl, "none.png", false);
     dat(sl).flipx = any(0, 1) ? -1 : 0;
     dat(sl).flipy = any(0, 1) ? -1 : 0;
     dat(sl).trans = any(0, 1) ? -1 : 0;
-    const XYPair pos{any(-100, 70), any(-100, 50)};
+    const XYPair pos = round % 4 ? XYPair{any(-100, 70), any(-100, 50)} : XYPair{any(-1200, 70), any(-1200, 50)};
     const ClipState clip{page.get(), any(0, 30), any(0, 20), any(20, 63), any(20, 47)};
     frame_clear(page.get(), 1);
     get_cliprect(page.get()) = clip;
