@@ -58,17 +58,19 @@ void draw_box_border(Frame* f, XYPair pos, XYPair size, std::int32_t c, std::int
   if (!f) return;
   std::int64_t x = pos.x, y = pos.y, w = size.x, h = size.y;
   flip_negative_size(x, y, w, h);
-  // Outside the 32-bit range only when flipped from its far end; the
-  // outline takes the box as the caller's 32-bit sums would give it.
-  const std::int32_t ox = std::int32_t(std::uint32_t(x)), oy = std::int32_t(std::uint32_t(y));
-  const std::int32_t ow = std::int32_t(std::uint32_t(w)), oh = std::int32_t(std::uint32_t(h));
+  // The outline gets the flipped box; one that the 32-bit range does not
+  // hold it flips itself, wide.
+  auto fits = [](std::int64_t v) { return v >= kNone && v <= kAll; };
+  const bool flipped_fits = fits(x) && fits(y) && fits(w) && fits(h);
+  const XYPair at = flipped_fits ? XYPair{std::int32_t(x), std::int32_t(y)} : pos;
+  const XYPair extent = flipped_fits ? XYPair{std::int32_t(w), std::int32_t(h)} : size;
   if (border == -1) {
-    draw_box_outline(f, ox, oy, ow, oh, c, 1);
+    draw_box_outline(f, at.x, at.y, extent.x, extent.y, c, 1);
     return;
   }
   const GraphicsHooks& hooks = graphics_hooks();
   if (border < 0 || border > hooks.highest_box_border()) return;
-  if (style != 2) draw_box_outline(f, ox, oy, ow, oh, c, 1);
+  if (style != 2) draw_box_outline(f, at.x, at.y, extent.x, extent.y, c, 1);
 
   Frame* sprite = nullptr;
   Palette16* pal = nullptr;
