@@ -45,7 +45,8 @@ struct PieceDrawer {
   // whose clip limits are lo..hi, can meet them.
   std::pair<std::int64_t, std::int64_t> run(std::int64_t start, std::int64_t count, std::int64_t lo,
                                             std::int64_t hi) const {
-    const std::int64_t reach = std::max(sprite->w, sprite->h) + std::max(std::abs(sprite->offset.x), std::abs(sprite->offset.y));
+    const std::int64_t reach =
+        std::max(sprite->w, sprite->h) + std::max(std::abs(sprite->offset.x), std::abs(sprite->offset.y));
     const std::int64_t first = std::max<std::int64_t>(0, (lo - reach - start) / 16);
     const std::int64_t last = std::min<std::int64_t>(count - 1, (hi + reach - start) / 16 + 1);
     return {first, last};

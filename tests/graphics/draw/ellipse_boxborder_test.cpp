@@ -186,7 +186,9 @@ TEST(Ellipse, PartsHoldTheWholePicturesPixels) {
   auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   for (int round = 0; round < 400; round++) {
     const int w = any(1, 160), h = any(1, 160);
-    const double cx = round % 2 ? w * 0.5 - 0.5 : any(-20, w + 20) * 0.5, cy = round % 2 ? h * 0.5 - 0.5 : any(-20, h + 20) * 0.5;
+    // Odd rounds as ellipse slices place them, even ones anywhere.
+    const double cx = round % 2 ? w * 0.5 - 0.5 : any(-20, w + 20) * 0.5;
+    const double cy = round % 2 ? h * 0.5 - 0.5 : any(-20, h + 20) * 0.5;
     const double rx = round % 2 ? cx : any(0, 100) * 0.75, ry = round % 2 ? cy : any(0, 100) * 0.75;
     const int fill = round % 3 ? 2 : -1;
     FramePtr whole(frame_new(w, h, 1, true));
