@@ -1,7 +1,9 @@
 // A 500-slice screen drawn by walking its tree (refreshing every position,
 // clipping each box, laying out the grids) against the same Draw calls made
 // from a flat list of the slices, already placed. Also the bytes a slice
-// of that screen takes on the heap, its type record and texts included.
+// of that screen takes on the heap, its type record and texts included;
+// and a screen of the drawn shapes at ordinary sizes (lines, ellipses,
+// rectangles with sprite borders, missing-asset crosses) drawn both ways.
 #include <malloc.h>
 
 #include <string>
@@ -10,10 +12,12 @@
 #include "graphics/text/default_font.h"
 #include "graphics/text/fonts.h"
 #include "graphics/draw/frame.h"
+#include "graphics/draw/gfxhooks.h"
 #include "graphics/pages/pages.h"
 #include "graphics/draw/uicolors.h"
 #include "ratio_reporter.h"
 #include "slices/slice_draw.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -92,8 +96,80 @@ void peer_draw_500_slices(benchmark::State& state) {
   }
 }
 
+// Box-border sprites of 16 pieces of 16 by 16, with transparent stripes.
+void load_border(Frame** sprite, std::int32_t, std::int32_t, Palette16** pal, std::int32_t) {
+  *sprite = frame_new(16, 16, 16, true);
+  for (int n = 0; n < 16; n++)
+    for (int i = 0; i < 256; i++) (*sprite)[n].image[i] = i % 5 ? std::uint8_t(n + 1) : 0;
+  *pal = nullptr;
+}
+std::int32_t one_border() { return 1; }
+
+struct Shapes {
+  FramePtr frame{frame_new(320, 200, 1, true)};
+  std::int32_t page = register_page(frame.get());
+  Slice* root = nullptr;
+
+  Shapes() {
+    init_slices();
+    GraphicsHooks h = graphics_hooks();
+    h.load_sprite_and_pal = load_border;
+    h.highest_box_border = one_border;
+    set_graphics_hooks(h);
+    for (int i = 0; i < kUiColourCount; i++) uilook()[std::size_t(i)] = 16 + i;
+    root = NewSliceByType(slContainer, nullptr, 0);
+    root->Size = {320, 200};
+    for (std::int32_t n = 0; n < 20; n++) {
+      const XYPair at{16 * n - 8, 10 * n - 20};
+      Slice* line = NewSliceByType(slLine, root, 0);
+      line->Pos = at;
+      line->Size = {200 - 9 * n, 150 - 4 * n};
+      GetLineSliceData(line)->col = 20 + n;
+      Slice* ellipse = NewSliceByType(slEllipse, root, 0);
+      ellipse->Pos = {at.x + 4, at.y + 6};
+      ellipse->Size = {30 + 3 * n, 20 + 2 * n};
+      ChangeEllipseSlice(ellipse, 40 + n, n % 2 ? 60 : 0);
+      Slice* box = NewSliceByType(slRectangle, root, 0);
+      box->Pos = {at.x + 10, at.y};
+      box->Size = {40 + 5 * n, 30 + 3 * n};
+      ChangeRectangleSlice(box, -2, 0, 7, -3, 2, 0, 0);
+      Slice* cross = NewSliceByType(slSprite, root, 0);
+      cross->Pos = {at.x + 20, at.y + 10};
+      cross->Size = {24 + n, 16 + n};
+      SETSPRITETOASSET(cross, "none.png", false);
+    }
+    draw_slice_tree(root, page);
+  }
+  ~Shapes() {
+    DeleteSlice(root);
+    freepage(page);
+    reset_slices_state();
+  }
+};
+
+void ours_draw_shapes(benchmark::State& state) {
+  Shapes screen;
+  for (auto _ : state) {
+    draw_slice_tree(screen.root, screen.page);
+    benchmark::DoNotOptimize(screen.frame->image[0]);
+  }
+}
+
+void peer_draw_shapes(benchmark::State& state) {
+  Shapes screen;
+  std::vector<Slice*> flat;
+  for (Slice* sl = screen.root; sl; sl = NextSliceInTree(sl, screen.root))
+    if (sl->Draw) flat.push_back(sl);
+  for (auto _ : state) {
+    for (Slice* sl : flat) sl->Draw(sl, screen.page);
+    benchmark::DoNotOptimize(screen.frame->image[0]);
+  }
+}
+
 BENCHMARK(ours_draw_500_slices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peer_draw_500_slices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ours_draw_shapes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peer_draw_shapes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

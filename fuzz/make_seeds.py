@@ -191,6 +191,18 @@ def slice_doc_seeds():
         slice_node("Grid", ("rows", -4), ("cols", 2147483647), ("tableslot_handle", 2000000000)),
     ]))
     write("slice_doc", "damaged.reld", reld.write_document(damaged, True, [-1, 0]))
+    # Sizes and places at the ends of the range, for the drawing.
+    extremes = slice_node("Container")
+    extremes.children.append(N(b"children", "null", None, [
+        slice_node("Rectangle", ("x", -1000), ("y", 8), ("w", 2147483647), ("h", 100), ("raw_box_border", 0)),
+        slice_node("Rectangle", ("x", 2147483647), ("w", -2147483648), ("h", 2147483647), ("raw_box_border", 0)),
+        slice_node("Line", ("x", -2147483648), ("y", -2147483648), ("w", 2147483647), ("h", 2147483647)),
+        slice_node("Ellipse", ("x", -19968), ("y", -19976), ("w", 40000), ("h", 40000)),
+        slice_node("Ellipse", ("x", -2147483648), ("w", 2147483647), ("h", -2147483648)),
+        slice_node("Sprite", ("sprtype", -1), ("asset", "none.png"), ("w", 1000000000), ("h", 1000000000)),
+        slice_node("Text", ("s", "words " * 20), ("wrap", 1), ("x", -2147483648), ("w", 2147483647)),
+    ]))
+    write("slice_doc", "extremes.reld", reld.write_document(extremes, True, [-1, 0]))
 
 
 def bam_seeds():

@@ -11,11 +11,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/pages/pages.h"
+#include "graphics/text/default_font.h"
+#include "graphics/text/fonts.h"
 #include "graphics/sprites/spritecache.h"
 #include "graphics/sprites/spritetypes.h"
 #include "slices/slice.h"
+#include "slices/slice_draw.h"
 #include "slices/slice_persist.h"
 #include "slices/slice_sprite.h"
 #include "storage/reload.h"
@@ -38,9 +45,19 @@ bool paletted(std::int32_t type) {
   return type != 9 && type < 11;
 }
 
+// Box-border sprites of 16 pieces of 16 by 16, piece n in colour n + 1.
+void load_border(Frame** sprite, std::int32_t, std::int32_t, Palette16** pal, std::int32_t) {
+  *sprite = frame_new(16, 16, 16, true);
+  for (int n = 0; n < 16; n++) frame_clear(&(*sprite)[n], n + 1);
+  *pal = nullptr;
+}
+std::int32_t one_border() { return 1; }
+
 struct Setup {
   int fd = -1;
   std::string input;
+  FramePtr page_frame{frame_new(64, 48, 1, true)};
+  std::int32_t page = -1;
   Setup() {
     set_message_sink(discard, nullptr);
     init_sprite_type_table();
@@ -51,10 +68,20 @@ struct Setup {
     SpriteSliceHooks p;
     p.sprite_type_paletted = paletted;
     set_sprite_slice_hooks(p);
+    GraphicsHooks g = graphics_hooks();
+    g.load_sprite_and_pal = load_border;
+    g.highest_box_border = one_border;
+    set_graphics_hooks(g);
+    std::vector<std::int32_t> font(FONT_BITMAP_WORDS);
+    get_default_font(font.data());
+    rebuild_fonts(font.data());
+    init_slices();
+    page = register_page(page_frame.get());
     fd = memfd_create("slice_doc_fuzz", 0);
     if (fd < 0) std::abort();
     input = "/proc/self/fd/" + std::to_string(fd);
   }
+  ~Setup() { freepage(page); }
 };
 
 Setup& setup() {
@@ -90,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SliceLoadFromNode(second, DocumentRoot(once.get()), true);
   DocPtr twice = saved(second);
   if (!EXT::CompareNodes(DocumentRoot(once.get()), DocumentRoot(twice.get()), true, false)) std::abort();
+  for (int n = 0; n < 2; n++) {
+    RefreshSliceTree(first);
+    draw_slice_tree(first, s.page);
+  }
   for (Slice* sl : {first, from_file, second}) {
     for (Slice* w = sl; w; w = NextSliceInTree(w, sl)) w->TableSlot = 0;
     DeleteSlice(sl);

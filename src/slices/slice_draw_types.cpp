@@ -25,6 +25,9 @@ namespace {
 constexpr std::int32_t kUiText = 13;
 constexpr std::int32_t kUiCursor = 7;  // 7 and 8 alternate as the cursor blinks
 constexpr std::int32_t kLineHeight = 10, kCharWidth = 8;
+// An ellipse picture of up to this many pixels is kept between frames;
+// a larger one is drawn afresh each time, only the part on the page.
+constexpr std::int64_t kCachedEllipsePixels = 1 << 20;
 
 std::int32_t colour(std::int32_t code) { return slice_color_to_index(code, true); }
 
@@ -140,14 +143,30 @@ void DrawEllipseSlice(Slice* sl, std::int32_t page) {
   if (!dat) return;
   // The most negative size has no 32-bit magnitude; it counts as the largest.
   const std::int32_t w = saturate_int32(std::llabs(sl->Size.x)), h = saturate_int32(std::llabs(sl->Size.y));
+  if (w == 0 || h == 0) return;
+  const std::int32_t x = saturate_int32(sl->ScreenPos.x + std::min<std::int64_t>(0, sl->Size.x));
+  const std::int32_t y = saturate_int32(sl->ScreenPos.y + std::min<std::int64_t>(0, sl->Size.y));
+  const double cx = w * 0.5 - 0.5, cy = h * 0.5 - 0.5;
+  if (std::int64_t{w} * h > kCachedEllipsePixels) {
+    // Too large to keep whole: only the part on the page is drawn, afresh.
+    frame_unload(&dat->frame);
+    VisiblePart seen;
+    if (!visible_part(page_frame(page), x, y, w, h, seen)) return;
+    const ClipState page_clip = get_cliprect();
+    FramePtr part(frame_new(seen.size.x, seen.size.y, 1, true));
+    if (!part) return report_engine_bug("null frame ptr for ellipse slice " + SliceDebugPath(sl));
+    draw_ellipse_part(part.get(), seen.origin.x, seen.origin.y, cx, cy, cx, colour(dat->bordercol),
+                      colour(dat->fillcol), cy);
+    get_cliprect() = page_clip;
+    frame_draw_page(part.get(), nullptr, seen.at.x, seen.at.y, true, page);
+    return;
+  }
   const bool cached = dat->frame && w == dat->last_w && h == dat->last_h && dat->bordercol == dat->last_bordercol &&
                       dat->fillcol == dat->last_fillcol;
   if (!cached) {
-    if (w == 0 || h == 0) return;
     frame_unload(&dat->frame);
     dat->frame = frame_new(w, h, 1, true);
     if (!dat->frame) return report_engine_bug("null frame ptr for ellipse slice " + SliceDebugPath(sl));
-    const double cx = w * 0.5 - 0.5, cy = h * 0.5 - 0.5;
     // Drawing into another Frame takes the clip state over; the page's
     // narrowing must survive it.
     const ClipState page_clip = get_cliprect();
@@ -158,8 +177,7 @@ void DrawEllipseSlice(Slice* sl, std::int32_t page) {
     dat->last_bordercol = dat->bordercol;
     dat->last_fillcol = dat->fillcol;
   }
-  frame_draw_page(dat->frame, nullptr, saturate_int32(sl->ScreenPos.x + std::min<std::int64_t>(0, sl->Size.x)),
-                  saturate_int32(sl->ScreenPos.y + std::min<std::int64_t>(0, sl->Size.y)), true, page);
+  frame_draw_page(dat->frame, nullptr, x, y, true, page);
 }
 
 void DrawTextSlice(Slice* sl, std::int32_t page) {

@@ -85,19 +85,52 @@ void release_image(SpriteSliceData* dat) {
   dat->loaded = 0;
 }
 
-// A cross of the slice's size in UI colour 3; none for an empty slice.
+// The stand-in for a missing asset: a Frame of the slice's size without
+// pixels (none for an empty slice). Its cross is drawn when the slice is,
+// only as much of it as can be seen.
 Frame* missing_asset_cross(XYPair size) {
   if (size.x <= 0 || size.y <= 0) return nullptr;
+  return frame_new(size.x, size.y, 1, false, false, false, true);
+}
+bool is_missing_asset_cross(const Frame* f) { return !f->image && !f->surf; }
+
+// The part of the w by h cross in UI colour 3 whose top-left pixel is
+// (left, top), as a Frame of the given size.
+Frame* cross_part(std::int32_t w, std::int32_t h, std::int32_t left, std::int32_t top, XYPair size) {
   Frame* f = frame_new(size.x, size.y, 1, true);
   if (!f) return nullptr;
   // Drawing into the new Frame makes it the thread's clip Frame; the page
   // being drawn keeps its own clip.
   const ClipState saved = get_cliprect();
   const std::int32_t c = uilook_at(3);
-  DRAWLINE(f, 0, 0, size.x - 1, size.y - 1, c);
-  DRAWLINE(f, size.x - 1, 0, 0, size.y - 1, c);
+  DRAWLINE(f, -left, -top, w - 1 - left, h - 1 - top, c);
+  DRAWLINE(f, w - 1 - left, -top, -left, h - 1 - top, c);
   get_cliprect() = saved;
   return f;
+}
+
+// A cross of up to this many pixels is made whole when first drawn and
+// kept; a larger one is made afresh each time, only the part on the page.
+constexpr std::int64_t kKeptCrossPixels = std::int64_t{1} << 20;
+// More than this many pixels of a cross are never made at once: turned,
+// zoomed or dissolved, a cross is drawn whole, and a larger one not at all.
+constexpr std::int64_t kWholeCrossPixels = std::int64_t{1} << 24;
+
+// The cross of the missing asset as a plain draw shows it, flipped; false
+// when the draw must see the whole picture.
+bool draw_cross_part(const Frame* cross, const SpriteSliceData* dat, std::int32_t page, XYPair pos) {
+  if (dat->rotate != 0 || dat->zoom != 1.0f || dat->drawopts.scale != 1) return false;
+  VisiblePart seen;
+  if (!visible_part(graphics_hooks().page_frame(page), pos.x, pos.y, cross->w, cross->h, seen)) return true;
+  // A flipped picture's part comes from the mirrored part of the cross.
+  const std::int32_t left = dat->flipx ? cross->w - seen.origin.x - seen.size.x : seen.origin.x;
+  const std::int32_t top = dat->flipy ? cross->h - seen.origin.y - seen.size.y : seen.origin.y;
+  FramePtr part(cross_part(cross->w, cross->h, left, top, seen.size));
+  if (!part) return true;
+  if (dat->flipx) FRAME_FLIP_HORIZ(part.get());
+  if (dat->flipy) FRAME_FLIP_VERT(part.get());
+  frame_draw_page(part.get(), dat->img.pal, seen.at.x, seen.at.y, dat->trans != 0, page, dat->drawopts);
+  return true;
 }
 
 std::int32_t dissolve_length(const Slice* sl, const SpriteSliceData* dat) {
@@ -303,7 +336,25 @@ void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos) {
   SpriteSliceData* dat = sprite_record(sl);
   if (!dat || !dat->img.sprite) return;
   Frame* spr = &dat->img.sprite[std::clamp(dat->frame, 0, dat->img.sprite->arraylen - 1)];
-  FramePtr flipped, turned;
+  const bool trans = dat->trans != 0;
+  const std::int32_t length = dat->dissolving ? dissolve_length(sl, dat) : 0;
+  FramePtr whole, flipped, turned;
+  if (is_missing_asset_cross(spr)) {
+    const std::int64_t pixels = std::int64_t{spr->w} * spr->h;
+    if (pixels <= kKeptCrossPixels) {
+      // Small enough to keep: made whole once, then drawn like any image.
+      Frame* made = cross_part(spr->w, spr->h, 0, 0, {spr->w, spr->h});
+      if (!made) return;
+      frame_assign(&dat->img.sprite, made);
+      spr = made;
+    } else {
+      if (length < 1 && draw_cross_part(spr, dat, page, pos)) return;
+      if (pixels > kWholeCrossPixels) return;
+      whole.reset(cross_part(spr->w, spr->h, 0, 0, {spr->w, spr->h}));
+      if (!whole) return;
+      spr = whole.get();
+    }
+  }
   if (!spr->image) {
     dat->flipx = dat->flipy = dat->dissolving = 0;
   } else if (dat->flipx || dat->flipy) {
@@ -318,8 +369,6 @@ void draw_sprite_slice_image(Slice* sl, std::int32_t page, XYPair pos) {
     if (!turned) return;
     spr = turned.get();
   }
-  const bool trans = dat->trans != 0;
-  const std::int32_t length = dat->dissolving ? dissolve_length(sl, dat) : 0;
   if (length < 1) {
     frame_draw_page(spr, dat->img.pal, pos.x, pos.y, trans, page, dat->drawopts);
     return;

@@ -18,8 +18,9 @@ struct Frame;
 struct Palette16;
 
 // Loads the image of a type -1 slice from its asset path; a missing or
-// unreadable file gives a cross of the slice's size instead, announced
-// only with warn_if_missing.
+// unreadable file gives a cross of the slice's size instead (made when
+// drawn, and only as far as the page shows a large one), announced only
+// with warn_if_missing.
 void LOADASSETSPRITE(Slice* sl, bool warn_if_missing);
 // Makes sl a type -1 slice showing that asset, and loads it.
 void SETSPRITETOASSET(Slice* sl, const std::string& path, bool warn_if_missing);

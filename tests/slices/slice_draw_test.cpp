@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,39 @@ TEST_F(SliceDraw, LinesAndEllipsesOfSizesAtTheEndsOfTheRange) {
     EXPECT_EQ(GetEllipseSliceData(e)->frame, nullptr);
   }
   EXPECT_EQ(count_of(8), 0);
+}
+
+// An ellipse too large to keep whole is drawn only where the page shows
+// it, with the pixels its whole picture has there.
+TEST_F(SliceDraw, LargeEllipsesShowTheirWholePicturesPixels) {
+  std::mt19937 rng(17);
+  int compared = 0;
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 12; round++) {
+    const XYPair size{any(1000, 1400) * (round % 4 < 2 ? 1 : -1), any(1050, 1200)};
+    const XYPair pos{any(-1500, 200), any(-1200, 150)};
+    const ClipState clip{frame_.get(), any(0, kW / 2), any(0, kH / 2), any(kW / 2, kW - 1), any(kH / 2, kH - 1)};
+    frame_clear(frame_.get());
+    Slice* e = NewSliceByType(slEllipse, root(), 0);
+    e->Pos = pos;
+    e->Size = size;
+    ChangeEllipseSlice(e, 8, round % 3 ? 9 : 0);
+    RefreshSliceScreenPos(e);
+    get_cliprect(frame_.get()) = clip;
+    DrawEllipseSlice(e, page_);
+    const std::int32_t w = std::abs(size.x), h = size.y;
+    if (w * h <= (1 << 20)) continue;
+    EXPECT_EQ(GetEllipseSliceData(e)->frame, nullptr);
+    FramePtr want(frame_new(kW, kH, 1, true));
+    FramePtr whole(frame_new(w, h, 1, true));
+    draw_ellipse(whole.get(), w * 0.5 - 0.5, h * 0.5 - 0.5, w * 0.5 - 0.5, slice_color_to_index(8, true),
+                 slice_color_to_index(round % 3 ? 9 : 0, true), h * 0.5 - 0.5);
+    get_cliprect(want.get()) = ClipState{want.get(), clip.left, clip.top, clip.right, clip.bottom};
+    frame_draw_default(whole.get(), nullptr, e->ScreenPos.x + std::min(0, size.x), e->ScreenPos.y, true, want.get());
+    EXPECT_EQ(gfxtest::rows(frame_.get()), gfxtest::rows(want.get())) << size.x << "x" << size.y << " round " << round;
+    compared++;
+  }
+  EXPECT_GE(compared, 4);
 }
 
 TEST_F(SliceDraw, ClipsNestInsidePaddingAndAreRestored) {

@@ -10,12 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "graphics/draw/frame.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/gfx_test_util.h"
 #include "graphics/pages/pages.h"
+#include "kit/limits.h"
 #include "kit/message_sink.h"
+#include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_geometry.h"
 #include "slices/slice_motion.h"
+#include "slices/slice_sprite.h"
 #include "slices/slice_types.h"
 
 namespace {
@@ -170,5 +175,107 @@ TEST_F(Extremes, LaidOutDrawnMovedAndSearched) {
     DeleteSlice(root);
   }
 }
+
+// The drawing types at sizes and positions a document may give, each drawn
+// in a child process that may take 1 GiB and a few seconds: whatever the
+// numbers, a frame costs what the 64 by 48 page shows of it, and shows the
+// pixels that land there.
+constexpr std::size_t kAddressLimit = std::size_t{1} << 30;
+constexpr unsigned kSeconds = 4;
+
+// Box-border sprites of 16 pieces of 16 by 16, piece n in colour n + 1.
+void load_border(Frame** sprite, std::int32_t, std::int32_t, Palette16** pal, std::int32_t) {
+  *sprite = frame_new(16, 16, 16, true);
+  for (int n = 0; n < 16; n++) frame_clear(&(*sprite)[n], n + 1);
+  *pal = nullptr;
+}
+std::int32_t one_border() { return 1; }
+
+struct DrawnCase {
+  const char* name;
+  std::int32_t type;
+  XYPair pos, size;
+  // A page pixel and the colour the slice gives it; -1 for none checked.
+  XYPair probe;
+  std::int32_t colour;
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawnExtremes : public ::testing::TestWithParam<DrawnCase> {
+ protected:
+  void SetUp() override {
+    reset_slices_state();
+    init_slices();
+    drawtest::use_default_font();
+    GraphicsHooks h = graphics_hooks();
+    h.load_sprite_and_pal = load_border;
+    h.highest_box_border = one_border;
+    set_graphics_hooks(h);
+    uilook()[3] = 40;
+  }
+  void TearDown() override { reset_slices_state(); }
+  gfxtest::StateScope state_;
+  testkit::MessageSinkScope sink_;
+};
+
+TEST_P(DrawnExtremes, CostOnlyWhatThePageShows) {
+  const DrawnCase& c = GetParam();
+  const std::string failure = testkit::run_limited(
+      [&] {
+        FramePtr frame(frame_new(64, 48, 1, true));
+        const std::int32_t page = register_page(frame.get());
+        Slice* sl = NewSliceByType(c.type, nullptr, 0);
+        switch (c.type) {
+          case slRectangle:
+            ChangeRectangleSlice(sl, -2, 0, 7, -3, 2, 0, 0);
+            GetRectangleSliceData(sl)->use_raw_box_border = -1;
+            break;
+          case slLine:
+            GetLineSliceData(sl)->col = 9;
+            break;
+          case slEllipse:
+            ChangeEllipseSlice(sl, 9, 11);
+            break;
+          case slSprite:
+            SETSPRITETOASSET(sl, "none.png", false);
+            break;
+          case slText:
+            ChangeTextSlice(sl, "some words of a text that wraps", 9, 0, -1);
+            break;
+        }
+        sl->Pos = c.pos;
+        sl->Size = c.size;
+        if (c.type == slSprite) SETSPRITETOASSET(sl, "none.png", false);
+        for (int n = 0; n < 2; n++) {
+          RefreshSliceTree(sl);
+          draw_slice_tree(sl, page);
+        }
+        if (c.colour >= 0) {
+          EXPECT_EQ(gfxtest::pix(frame.get(), c.probe.x, c.probe.y), c.colour);
+        }
+        for (const testkit::Message& msg : sink_.messages()) ADD_FAILURE() << msg.text;
+        DeleteSlice(sl);
+        freepage(page);
+      },
+      kAddressLimit, kSeconds);
+  EXPECT_EQ(failure, "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, DrawnExtremes,
+    ::testing::Values(
+        // The top edge's pieces run along row 0 (the box starts at row 8).
+        DrawnCase{"widest bordered box", slRectangle, {-1000, 8}, {kMax, 100}, {30, 2}, 3},
+        DrawnCase{"widest bordered box, from the far end", slRectangle, {kMax, 8}, {kMin, 100}, {30, 2}, 3},
+        DrawnCase{"tallest bordered box", slRectangle, {8, -1000}, {100, kMax}, {2, 30}, 8},
+        DrawnCase{"longest diagonal", slLine, {-1000000000, -1000000000}, {kMax, kMax}, {10, 10}, 9},
+        DrawnCase{"longest line back", slLine, {kMax, 20}, {kMin, 0}, {33, 20}, 9},
+        DrawnCase{"huge filled ellipse over the page", slEllipse, {-19968, -19976}, {40000, 40000}, {32, 24}, 11},
+        DrawnCase{"widest ellipse", slEllipse, {-1000000000, -100}, {kMax, 300}, {32, 24}, 11},
+        DrawnCase{"huge missing-asset cross", slSprite, {-100, -100}, {1000000000, 1000000000}, {10, 10}, 40},
+        DrawnCase{"widest missing-asset cross, off the page", slSprite, {kMin, kMin}, {kMax, kMax}, {0, 0}, -1},
+        DrawnCase{"widest text", slText, {kMin, kMin}, {kMax, kMax}, {0, 0}, -1}),
+    [](const ::testing::TestParamInfo<DrawnCase>& param) { return "case" + std::to_string(param.index); });
 
 }  // namespace

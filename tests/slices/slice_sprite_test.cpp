@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "gamedata/session.h"
 #include "graphics/fake_backend.h"
 #include "graphics/draw/framedraw.h"
+#include "graphics/pages/pages.h"
+#include "graphics/draw/primitives.h"
 #include "graphics/sprites/spritecache.h"
 #include "graphics/draw/uicolors.h"
 #include "kit/fixtures.h"
@@ -326,7 +329,13 @@ TEST_F(SpriteSlices, MissingAssetShowsACrossAndWarnsOnlyWhenAsked) {
   EXPECT_EQ(dat(sl).paletted, 0);
   EXPECT_EQ(dat(sl).pal, -1);
   ASSERT_NE(dat(sl).img.sprite, nullptr);
-  EXPECT_EQ(gfxtest::rows(dat(sl).img.sprite), (std::vector<std::string>{"e..e", ".ee.", "e..e"}));
+  EXPECT_EQ(dat(sl).img.sprite->image, nullptr);  // drawn when the slice is
+  EXPECT_EQ(SpriteSliceNumFrames(sl), 1);
+  FramePtr page(frame_new(4, 3, 1, true));
+  const std::int32_t at = register_page(page.get());
+  DrawSpriteSlice(sl, at);
+  EXPECT_EQ(gfxtest::rows(page.get()), (std::vector<std::string>{"e..e", ".ee.", "e..e"}));
+  freepage(at);
   EXPECT_EQ(sl->Size, (XYPair{4, 3}));
 
   const std::string tail = "\nThe MAVERLIN apparently isn't installed properly. Try reinstalling, or report this error.";
@@ -345,6 +354,43 @@ TEST_F(SpriteSlices, MissingAssetShowsACrossAndWarnsOnlyWhenAsked) {
   SETSPRITETOASSET(sl, "faces/none.png", false);
   EXPECT_EQ(dat(sl).img.sprite, nullptr);
   DeleteSlice(sl);
+}
+
+// The cross drawn in part, only where the page shows it, flipped or not,
+// has the pixels of the whole cross drawn there.
+TEST_F(SpriteSlices, MissingAssetCrossShowsTheWholeCrossesPixels) {
+  uilook()[3] = 5;
+  std::mt19937 rng(19);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  FramePtr page(frame_new(64, 48, 1, true)), want(frame_new(64, 48, 1, true));
+  const std::int32_t at = register_page(page.get());
+  for (int round = 0; round < 200; round++) {
+    Slice* sl = sprite(0, 0);
+    // Small crosses are kept whole; large ones are made in part.
+    sl->Size = round % 4 ? XYPair{any(1, 90), any(1, 90)} : XYPair{any(1030, 1200), any(1030, 1200)};
+    SETSPRITETOASSET(sl, "none.png", false);
+    dat(sl).flipx = any(0, 1) ? -1 : 0;
+    dat(sl).flipy = any(0, 1) ? -1 : 0;
+    dat(sl).trans = any(0, 1) ? -1 : 0;
+    const XYPair pos = round % 4 ? XYPair{any(-100, 70), any(-100, 50)} : XYPair{any(-1200, 70), any(-1200, 50)};
+    const ClipState clip{page.get(), any(0, 30), any(0, 20), any(20, 63), any(20, 47)};
+    frame_clear(page.get(), 1);
+    get_cliprect(page.get()) = clip;
+    draw_sprite_slice_image(sl, at, pos);
+
+    FramePtr whole(frame_new(sl->Size.x, sl->Size.y, 1, true));
+    DRAWLINE(whole.get(), 0, 0, sl->Size.x - 1, sl->Size.y - 1, 5);
+    DRAWLINE(whole.get(), sl->Size.x - 1, 0, 0, sl->Size.y - 1, 5);
+    if (dat(sl).flipx) FRAME_FLIP_HORIZ(whole.get());
+    if (dat(sl).flipy) FRAME_FLIP_VERT(whole.get());
+    frame_clear(want.get(), 1);
+    get_cliprect(want.get()) = ClipState{want.get(), clip.left, clip.top, clip.right, clip.bottom};
+    frame_draw_default(whole.get(), nullptr, pos.x, pos.y, dat(sl).trans != 0, want.get());
+    ASSERT_EQ(gfxtest::rows(page.get()), gfxtest::rows(want.get()))
+        << sl->Size.x << "x" << sl->Size.y << " at " << pos.x << "," << pos.y << " round " << round;
+    DeleteSlice(sl);
+  }
+  freepage(at);
 }
 
 TEST_F(SpriteSlices, AssetsLoadAs8BitOr32BitAndStretch) {

@@ -21,6 +21,36 @@ std::int32_t limit(std::int32_t v, std::int32_t lo, std::int32_t hi) {
   return v;
 }
 
+
+// Products of two 33-bit line lengths.
+__extension__ typedef __int128 Wide;
+
+// The steps i of 0..count whose coordinate start + step * i lies within
+// lo..hi, as first and last; first > last when none does.
+std::pair<std::int64_t, std::int64_t> steps_within(std::int64_t start, int step, std::int64_t lo, std::int64_t hi,
+                                                   std::int64_t count) {
+  std::int64_t first = 0, last = count;
+  if (step > 0) {
+    first = std::max(first, lo - start);
+    last = std::min(last, hi - start);
+  } else if (step < 0) {
+    first = std::max(first, start - hi);
+    last = std::min(last, start - lo);
+  } else if (start < lo || start > hi) {
+    return {1, 0};
+  }
+  return {first, last};
+}
+
+// How many minor steps the line has taken after i major ones: the error term
+// starts at -major, gains 2 * minor a step and drops by 2 * major at every
+// minor step, staying within -2 * major + 1..0.
+std::int64_t minor_steps(std::int64_t major, std::int64_t minor, std::int64_t i) {
+  if (major == 0) return 0;
+  const Wide n = 2 * Wide(minor) * i - major, d = 2 * Wide(major);
+  return std::int64_t(n >= 0 ? (n + d - 1) / d : -((-n) / d));
+}
+
 }  // namespace
 
 void reset_cliprect() { t_clip = ClipState{}; }
@@ -103,10 +133,18 @@ void DRAWLINE(Frame* f, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
   dx = std::llabs(dx);
   bool x_major = dy < dx;
   std::int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
-  std::int64_t err = -major, x = x1, y = y1;
+  // Only the points whose major coordinate lies inside the clip rectangle
+  // are walked; the walk starts in the state that stepping from the first
+  // end point would have reached there.
+  const auto [first, last] = x_major ? steps_within(x1, sx, clip.left, clip.right, major)
+                                     : steps_within(y1, sy, clip.top, clip.bottom, major);
+  if (first > last) return;
+  const std::int64_t taken = minor_steps(major, minor, first);
+  std::int64_t err = std::int64_t(-Wide(major) + 2 * Wide(minor) * first - 2 * Wide(major) * taken);
+  std::int64_t x = x1 + sx * (x_major ? first : taken), y = y1 + sy * (x_major ? taken : first);
   std::int32_t dash = 0;
   std::uint32_t colour32 = master_colour(c);
-  for (std::int64_t i = 0; i <= major; i++) {
+  for (std::int64_t i = first; i <= last; i++) {
     if (x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom) {
       if (dash_cycle == 0 || dash < dash_len) {
         if (f->surf)

@@ -83,6 +83,21 @@ void FRAME_DRAW(Frame* src, const RGBcolor* masterpal, const Palette16* pal, std
   FRAME_DRAW_INTERNAL(src, masterpal, pal, x, y, trans, dest, opts);
 }
 
+bool visible_part(Frame* dest, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, VisiblePart& out) {
+  if (!dest || w < 1 || h < 1) return false;
+  const ClipState& clip = get_cliprect(dest);
+  const std::int64_t left = relative_pos(x, dest->w, w), top = relative_pos(y, dest->h, h);
+  const std::int64_t x0 = std::max<std::int64_t>(left, clip.left);
+  const std::int64_t x1 = std::min<std::int64_t>(left + w - 1, clip.right);
+  const std::int64_t y0 = std::max<std::int64_t>(top, clip.top);
+  const std::int64_t y1 = std::min<std::int64_t>(top + h - 1, clip.bottom);
+  if (x0 > x1 || y0 > y1) return false;
+  out.at = {std::int32_t(x0), std::int32_t(y0)};
+  out.origin = {std::int32_t(x0 - left), std::int32_t(y0 - top)};
+  out.size = {std::int32_t(x1 - x0 + 1), std::int32_t(y1 - y0 + 1)};
+  return true;
+}
+
 void frame_draw_default(Frame* src, const Palette16* pal, std::int32_t x, std::int32_t y, bool trans, Frame* dest,
                         const DrawOptions& opts) {
   FRAME_DRAW(src, library_master_palette(), pal, x, y, trans, dest, opts);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/xypair.h"
 #include "graphics/draw/drawoptions.h"
 #include "graphics/draw/palette.h"
 
@@ -28,6 +29,14 @@ void frame_draw_default(Frame* src, const Palette16* pal, std::int32_t x, std::i
 // Onto video page `page`.
 void frame_draw_page(Frame* src, const Palette16* pal, std::int32_t x, std::int32_t y, bool trans,
                      std::int32_t page, const DrawOptions& opts = def_drawoptions);
+// The part of a w by h picture without an offset, drawn onto dest at (x,
+// y) as FRAME_DRAW places it, that dest's clip rectangle lets through:
+// where it lands on dest, its top-left pixel in the picture, its size. False
+// when none does. dest becomes the clip Frame.
+struct VisiblePart {
+  XYPair at, origin, size;
+};
+bool visible_part(Frame* dest, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, VisiblePart& out);
 // Final positions (no codes, no offset), clipped by the clip rectangle as it
 // stands: the caller has set it up for dest.
 void FRAME_DRAW_INTERNAL(Frame* src, const RGBcolor* masterpal, const Palette16* pal, std::int32_t x,

@@ -1,5 +1,6 @@
 // Rectangle outlines, backgrounds and the progress band.
 #include <algorithm>
+#include <climits>
 
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
@@ -10,15 +11,41 @@
 
 namespace {
 
+struct WideBox {
+  std::int64_t x, y, w, h;
+};
+
 // Sizes resolved against the Frame (object size 0), then positions against
 // the Frame and the resolved size; a negative size becomes positive and
-// moves the position so that the same rows or columns are covered.
-void resolve_box(const Frame* f, std::int32_t& x, std::int32_t& y, std::int32_t& w, std::int32_t& h) {
+// moves the position so that the same rows or columns are covered, summed
+// wide: a box at the ends of the range may reach beyond them.
+WideBox resolve_box(const Frame* f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   w = relative_pos(w, f->w, 0);
   h = relative_pos(h, f->h, 0);
-  x = relative_pos(x, f->w, w);
-  y = relative_pos(y, f->h, h);
-  flip_negative_size(x, y, w, h);
+  WideBox b{relative_pos(x, f->w, w), relative_pos(y, f->h, h), w, h};
+  flip_negative_size(b.x, b.y, b.w, b.h);
+  return b;
+}
+
+// One edge of an outline. Those that the 32-bit range holds are drawn as
+// given; a wider one is first cut to a span no page reaches beyond, whose
+// ends carry no alignment codes.
+void outline_edge(Frame* f, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int32_t c) {
+  constexpr std::int64_t kLo = INT32_MIN, kHi = INT32_MAX, kFar = std::int64_t{1} << 30;
+  auto fits = [](std::int64_t v) { return v >= kLo && v <= kHi; };
+  if (!(fits(x) && fits(w) && fits(x + w))) {
+    const std::int64_t from = std::max(x, -kFar), to = std::min(x + w, kFar);
+    if (from >= to) return;
+    x = from;
+    w = to - from;
+  }
+  if (!(fits(y) && fits(h) && fits(y + h))) {
+    const std::int64_t from = std::max(y, -kFar), to = std::min(y + h, kFar);
+    if (from >= to) return;
+    y = from;
+    h = to - from;
+  }
+  frame_rectangle(f, std::int32_t(x), std::int32_t(y), std::int32_t(w), std::int32_t(h), c);
 }
 
 bool is_32bit(const Frame* f) { return f->surf && f->surf->format != SF_8bit; }
@@ -30,13 +57,13 @@ ProgressTextArea g_progress;
 void draw_box_outline(Frame* f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t c,
                       std::int32_t thickness) {
   if (!f) return;
-  resolve_box(f, x, y, w, h);
-  if (w == 0 || h == 0) return;
-  std::int32_t tw = std::min(thickness, w), th = std::min(thickness, h);
-  frame_rectangle(f, x, y, w, th, c);
-  if (th < h) frame_rectangle(f, x, y + h - th, w, th, c);
-  frame_rectangle(f, x, y, tw, h, c);
-  if (tw < w) frame_rectangle(f, x + w - tw, y, tw, h, c);
+  const auto [bx, by, bw, bh] = resolve_box(f, x, y, w, h);
+  if (bw == 0 || bh == 0) return;
+  const std::int64_t tw = std::min<std::int64_t>(thickness, bw), th = std::min<std::int64_t>(thickness, bh);
+  outline_edge(f, bx, by, bw, th, c);
+  if (th < bh) outline_edge(f, bx, by + bh - th, bw, th, c);
+  outline_edge(f, bx, by, tw, bh, c);
+  if (tw < bw) outline_edge(f, bx + bw - tw, by, tw, bh, c);
 }
 
 void draw_rect_outline_pixels(Frame* f, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -50,7 +77,12 @@ void draw_rect_outline_pixels(Frame* f, std::int32_t x, std::int32_t y, std::int
     colours[1] = master_colour(c);
     colours[2] = master_colour(c2);
   }
-  resolve_box(f, x, y, w, h);
+  // Boxes beyond the 32-bit range are taken as its wrapped sums.
+  const WideBox b = resolve_box(f, x, y, w, h);
+  x = std::int32_t(std::uint32_t(b.x));
+  y = std::int32_t(std::uint32_t(b.y));
+  w = std::int32_t(std::uint32_t(b.w));
+  h = std::int32_t(std::uint32_t(b.h));
   std::int64_t tick = hooks.tick_counter();
   auto dot = [&](std::int32_t px, std::int32_t py, std::int32_t i) {
     std::int64_t k = std::int64_t(x) + y + i + tick;

@@ -60,6 +60,11 @@ void draw_rect_outline_pixels(Frame* f, std::int32_t x, std::int32_t y, std::int
 // angle in radians; fillcol -1 is not filled; semiminor 0 is a circle.
 void draw_ellipse(Frame* f, double x, double y, double radius, std::int32_t c, std::int32_t fillcol = -1,
                   double semiminor = 0.0, double angle = 0.0);
+// The pixels a whole-picture Frame with its full clip rectangle would get
+// from draw_ellipse, for the part of the picture whose top-left pixel is
+// (left, top): f holds that part, at any size.
+void draw_ellipse_part(Frame* f, std::int64_t left, std::int64_t top, double x, double y, double radius,
+                       std::int32_t c, std::int32_t fillcol = -1, double semiminor = 0.0, double angle = 0.0);
 // c >= 0 fills with c; -1 a moving chequer, other negatives a still one.
 void draw_background(Frame* f, std::int32_t c, std::int32_t counter, std::int32_t x, std::int32_t y, std::int32_t w,
                      std::int32_t h);

@@ -1,3 +1,5 @@
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "graphics/draw/frame.h"
@@ -174,6 +176,59 @@ TEST(BoxBorder, NoSpriteStillDrawsTheOutline) {
   draw_box_border(f, {1, 1}, {8, 8}, 4, 0);
   EXPECT_EQ(count(f, 4), 28);
   frame_unload(&f);
+}
+
+// Whatever part of a picture is asked for, it holds the pixels the whole
+// picture has there.
+TEST(Ellipse, PartsHoldTheWholePicturesPixels) {
+  gfxtest::StateScope scope;
+  std::mt19937 rng(11);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 400; round++) {
+    const int w = any(1, 160), h = any(1, 160);
+    // Odd rounds as ellipse slices place them, even ones anywhere.
+    const double cx = round % 2 ? w * 0.5 - 0.5 : any(-20, w + 20) * 0.5;
+    const double cy = round % 2 ? h * 0.5 - 0.5 : any(-20, h + 20) * 0.5;
+    const double rx = round % 2 ? cx : any(0, 100) * 0.75, ry = round % 2 ? cy : any(0, 100) * 0.75;
+    const int fill = round % 3 ? 2 : -1;
+    FramePtr whole(frame_new(w, h, 1, true));
+    draw_ellipse(whole.get(), cx, cy, rx, 1, fill, ry);
+    for (int part = 0; part < 4; part++) {
+      const int left = any(0, w - 1), top = any(0, h - 1);
+      const int pw = any(1, w - left), ph = any(1, h - top);
+      FramePtr f(frame_new(pw, ph, 1, true));
+      draw_ellipse_part(f.get(), left, top, cx, cy, rx, 1, fill, ry);
+      for (int y = 0; y < ph; y++)
+        for (int x = 0; x < pw; x++)
+          ASSERT_EQ(pix(f.get(), x, y), pix(whole.get(), left + x, top + y))
+              << w << "x" << h << " part at " << left << "," << top << " pixel " << x << "," << y;
+    }
+  }
+}
+
+// Drawn clipped onto a small page, a border shows what the same border
+// drawn whole onto a large page has there.
+TEST(BoxBorder, ClippedShowsTheWholeBordersPixels) {
+  BorderScope scope;
+  std::mt19937 rng(13);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  constexpr int kShift = 300;
+  for (int round = 0; round < 600; round++) {
+    const XYPair pos{any(-120, 180), any(-120, 160)}, size{any(-120, 120), any(-120, 120)};
+    const int style = any(0, 2);
+    FramePtr whole(frame_new(700, 700, 1, true));
+    draw_box_border(whole.get(), {pos.x + kShift, pos.y + kShift}, size, 50, 1, style);
+    FramePtr f(frame_new(64, 48, 1, true));
+    setclip(any(0, 40), any(0, 30), any(10, 63), any(10, 47), f.get());
+    const ClipState clip = get_cliprect(f.get());
+    draw_box_border(f.get(), pos, size, 50, 1, style);
+    for (int y = 0; y < 48; y++)
+      for (int x = 0; x < 64; x++) {
+        const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+        ASSERT_EQ(pix(f.get(), x, y), inside ? pix(whole.get(), x + kShift, y + kShift) : 0)
+            << "box " << pos.x << "," << pos.y << " " << size.x << "x" << size.y << " pixel " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <climits>
+#include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -126,6 +129,58 @@ TEST(Drawline, OnAPageThroughThePageTable) {
   rectangle(0, 4, 2, 1, 9, 3);
   EXPECT_EQ(gfxtest::rows(g_page), (std::vector<std::string>{".....", ".....", "hhhhh", ".....", "ii..."}));
   frame_unload(&g_page);
+}
+
+// The line as stepping every point from its first end gives it, with the
+// dashes counted over the points inside the clip.
+Points stepped(int x1, int y1, int x2, int y2, const ClipState& clip, int dash_cycle, int dash_len) {
+  if (y2 < y1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const long dx = std::labs(long(x2) - x1), dy = long(y2) - y1;
+  const int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : 0;
+  const bool x_major = dy < dx;
+  const long major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  long err = -major, x = x1, y = y1;
+  int dash = 0;
+  Points out;
+  for (long i = 0; i <= major; i++) {
+    if (x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom) {
+      if (dash_cycle == 0 || dash < dash_len) out.insert({int(x), int(y)});
+      if (dash_cycle != 0 && ++dash >= dash_cycle) dash = 0;
+    }
+    err += 2 * minor;
+    if (err > 0) {
+      err -= 2 * major;
+      (x_major ? y : x) += x_major ? sy : sx;
+    }
+    (x_major ? x : y) += x_major ? sx : sy;
+  }
+  return out;
+}
+
+TEST(Drawline, StartsWhereTheLineMeetsTheClipWithTheSamePoints) {
+  gfxtest::StateScope scope;
+  std::mt19937 rng(7);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 3000; round++) {
+    FramePtr f(frame_new(40, 30, 1, true));
+    const int reach = round % 3 == 0 ? 5000 : 120;
+    const int x1 = any(-reach, reach), y1 = any(-reach, reach), x2 = any(-reach, reach), y2 = any(-reach, reach);
+    setclip(any(-5, 30), any(-5, 20), any(5, 45), any(5, 35), f.get());
+    const ClipState clip = get_cliprect(f.get());
+    const int cycle = round % 4 == 0 ? any(1, 7) : 0, len = any(0, 4);
+    DRAWLINE(f.get(), x1, y1, x2, y2, 5, cycle, len);
+    ASSERT_EQ(drawn(f.get(), 5), stepped(x1, y1, x2, y2, clip, cycle, len))
+        << x1 << "," << y1 << " to " << x2 << "," << y2 << " round " << round;
+  }
+  // The ends of the range: the diagonal and a row across the whole page.
+  FramePtr f(frame_new(8, 8, 1, true));
+  DRAWLINE(f.get(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 5);
+  DRAWLINE(f.get(), INT32_MAX, 6, INT32_MIN, 6, 6);
+  EXPECT_EQ(gfxtest::rows(f.get()), (std::vector<std::string>{"e.......", ".e......", "..e.....", "...e....",
+                                                              "....e...", ".....e..", "ffffffff", ".......e"}));
 }
 
 }  // namespace

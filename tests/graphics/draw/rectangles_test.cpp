@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "graphics/draw/frame.h"
@@ -176,6 +178,26 @@ TEST(BoxOutline, BarsOfTheThickness) {
   draw_box_outline(f, 0, 0, 0, 5, 3, 1);
   EXPECT_EQ(columns_of(f, 0, 3), std::vector<int>{});
   frame_unload(&f);
+}
+
+// Boxes whose far edges lie beyond the 32-bit range: summed wide, the edges
+// on the page are drawn where they are and the others nowhere.
+TEST(BoxOutline, EdgesBeyondTheRange) {
+  gfxtest::StateScope scope;
+  constexpr std::int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  FramePtr f(frame_new(6, 5, 1, true));
+  draw_box_outline(f.get(), kMax - 9, 0, 50, 3, 1, 1);  // from near the end of the range
+  draw_box_outline(f.get(), 2, kMax - 1, 3, 40, 1, 1);
+  EXPECT_EQ(rows(f.get()), (std::vector<std::string>{"......", "......", "......", "......", "......"}));
+  // From column 0 to the end of the range, flipped from the most negative width.
+  draw_box_outline(f.get(), kMax, 1, kMin, 3, 2, 1);
+  EXPECT_EQ(rows(f.get()), (std::vector<std::string>{"......", "bbbbbb", "b.....", "bbbbbb", "......"}));
+  // The widest boxes there are: one ending left of and above the page, one
+  // starting at its top-left corner.
+  FramePtr g(frame_new(6, 5, 1, true));
+  draw_box_outline(g.get(), kMin, kMin, kMax, kMax, 3, 1);
+  draw_box_outline(g.get(), kMax, kMax, kMin, kMin, 3, 1);
+  EXPECT_EQ(rows(g.get()), (std::vector<std::string>{"cccccc", "c.....", "c.....", "c.....", "c....."}));
 }
 
 std::int32_t g_tick = 0;
