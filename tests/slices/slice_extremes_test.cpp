@@ -14,7 +14,7 @@
 #include "graphics/draw/uicolors.h"
 #include "graphics/gfx_test_util.h"
 #include "graphics/pages/pages.h"
-#include "kit/limits.h"
+#include "kit/limited_run.h"
 #include "kit/message_sink.h"
 #include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"
@@ -221,7 +221,7 @@ class DrawnExtremes : public ::testing::TestWithParam<DrawnCase> {
 
 TEST_P(DrawnExtremes, CostOnlyWhatThePageShows) {
   const DrawnCase& c = GetParam();
-  const std::string failure = testkit::run_limited(
+  const testkit::LimitedRun run = testkit::run_limited_checks(
       [&] {
         FramePtr frame(frame_new(64, 48, 1, true));
         const std::int32_t page = register_page(frame.get());
@@ -259,7 +259,7 @@ TEST_P(DrawnExtremes, CostOnlyWhatThePageShows) {
         freepage(page);
       },
       kAddressLimit, kSeconds);
-  EXPECT_EQ(failure, "") << c.name;
+  EXPECT_TRUE(run.passed()) << c.name << ": " << run.how;
 }
 
 INSTANTIATE_TEST_SUITE_P(
