@@ -24,7 +24,7 @@ T limit_plain(T value, T low, T high) {
 int32_t limit_to_range(int32_t value, int32_t low, int32_t high) { return limit_plain(value, low, high); }
 int64_t limit_to_range(int64_t value, int64_t low, int64_t high) { return limit_plain(value, low, high); }
 int32_t one_above(int64_t value) {
-  return static_cast<int32_t>(limit_plain(value, int64_t{INT32_MIN} - 1, int64_t{INT32_MAX} - 1) + 1);
+  return value < INT32_MAX ? saturate_int32(value + 1) : INT32_MAX;
 }
 double limit_to_range(double value, double low, double high) {
   if (std::isnan(value)) return high;

@@ -13,6 +13,11 @@
 int32_t limit_to_range(int32_t value, int32_t low, int32_t high);
 int64_t limit_to_range(int64_t value, int64_t low, int64_t high);
 double limit_to_range(double value, double low, double high);
+// A sum taken in 64 bits, held at the ends of the 32-bit range: positions
+// and sizes from documents and callers may each be any 32-bit value.
+inline int32_t saturate_int32(int64_t value) {
+  return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
 // value + 1 in a 32-bit field, held at the field's ends: the form of a
 // number stored one above itself, 0 meaning none (record ids, attacks).
 int32_t one_above(int64_t value);

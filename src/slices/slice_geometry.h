@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/numeric.h"
 #include "core/xypair.h"
 #include "slices/slice.h"
 
 // Positions, sizes and paddings read from a document may each be anything,
-// so sums of them are taken in 64 bits and capped to the 32-bit range.
-inline std::int32_t saturate_int32(std::int64_t v) {
-  return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                               std::numeric_limits<std::int32_t>::max()));
-}
+// so sums of them are taken in 64 bits and capped to the 32-bit range
+// (saturate_int32, core/numeric.h).
 
 std::int32_t SliceXAlign(Slice* sl, std::int32_t wide);
 std::int32_t SliceYAlign(Slice* sl, std::int32_t high);

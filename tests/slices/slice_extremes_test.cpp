@@ -275,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrawnCase{"widest ellipse", slEllipse, {-1000000000, -100}, {kMax, 300}, {32, 24}, 11},
         DrawnCase{"huge missing-asset cross", slSprite, {-100, -100}, {1000000000, 1000000000}, {10, 10}, 40},
         DrawnCase{"widest missing-asset cross, off the page", slSprite, {kMin, kMin}, {kMax, kMax}, {0, 0}, -1},
-        DrawnCase{"widest text", slText, {kMin, kMin}, {kMax, kMax}, {0, 0}, -1}),
+        DrawnCase{"widest text", slText, {kMin, kMin}, {kMax, kMax}, {0, 0}, -1},
+        DrawnCase{"text at the far corner", slText, {kMax, kMax}, {kMin, kMin}, {0, 0}, -1}),
     [](const ::testing::TestParamInfo<DrawnCase>& param) { return "case" + std::to_string(param.index); });
 
 }  // namespace

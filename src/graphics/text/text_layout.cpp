@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 
+#include "core/numeric.h"
 #include "graphics/text/fonts.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/palette.h"
@@ -198,7 +199,7 @@ std::string lay_out_line(const std::string& text, std::int32_t endchar, const Pr
       continue;
     }
     std::int32_t advance = cur.font ? cur.font->w[c] : 0;
-    std::int32_t new_x = x + advance;
+    std::int32_t new_x = saturate_int32(std::int64_t(x) + advance);
     // In 64 bits: margins may come from tags and callers as any 32-bit value.
     if (std::int64_t(new_x) > std::int64_t(state.start_x) + cur.right_margin) {
       if (have_space &&
@@ -207,7 +208,7 @@ std::string lay_out_line(const std::string& text, std::int32_t endchar, const Pr
         line_width = space_x;
         cur.line_h = space_h;
         next_i = space_at + 1;
-        next_x = state.start_x + space_margin;
+        next_x = saturate_int32(std::int64_t(state.start_x) + space_margin);
         ended = true;
         break;
       }
@@ -217,7 +218,7 @@ std::string lay_out_line(const std::string& text, std::int32_t endchar, const Pr
         i++;
       }
       next_i = i;
-      next_x = state.start_x + cur.left_margin;
+      next_x = saturate_int32(std::int64_t(state.start_x) + cur.left_margin);
       line_width = x;
       ended = true;
       break;
@@ -237,7 +238,7 @@ std::string lay_out_line(const std::string& text, std::int32_t endchar, const Pr
   }
   if (!ended) {
     next_i = i;
-    next_x = state.start_x + cur.left_margin;
+    next_x = saturate_int32(std::int64_t(state.start_x) + cur.left_margin);
     line_width = x;
   }
   if (have_cut && cut_len <= out.size()) {

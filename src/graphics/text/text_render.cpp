@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/pages/defaultgfx.h"
@@ -59,8 +60,8 @@ void draw_glyph(Frame* dest, const PrintState& state, const FontLayer* layer, in
   const FontChar& ch = layer->chdata[c];
   if (ch.w <= 0 || ch.h <= 0 || !layer->spr || !layer->spr->image) return;
   Frame glyph = font_glyph(layer, c);
-  FRAME_DRAW_INTERNAL(&glyph, library_master_palette(), state.pal, state.x + ch.offx,
-                      state.y + ch.offy - state.font->line_h, trans, dest);
+  FRAME_DRAW_INTERNAL(&glyph, library_master_palette(), state.pal, saturate_int32(std::int64_t(state.x) + ch.offx),
+                      saturate_int32(std::int64_t(state.y) + ch.offy - state.font->line_h), trans, dest);
 }
 
 bool needs_size(std::int32_t pos) {
@@ -148,7 +149,7 @@ void run_line(PrintState& state, const std::string& line, bool visible, OnChar o
     i++;
     if (!state.font) continue;
     if (!on_char(c)) return;
-    state.x += state.font->w[c];
+    state.x = saturate_int32(std::int64_t(state.x) + state.font->w[c]);
     state.charnum++;
   }
 }
@@ -169,7 +170,7 @@ void draw_line_fragment(Frame* dest, PrintState& state, std::int32_t layer, cons
 LineHit find_line_hit(PrintState& state, const std::string& line, std::int32_t point_x) {
   LineHit hit;
   run_line(state, line, false, [&](int c) {
-    if (point_x < state.x + state.font->w[c]) hit = LineHit{true, state.charnum, state.x};
+    if (point_x < std::int64_t(state.x) + state.font->w[c]) hit = LineHit{true, state.charnum, state.x};
     return !hit.found;
   });
   return hit;
@@ -197,8 +198,10 @@ void RENDER_TEXT(Frame* dest, PrintState& state, const std::string& text, std::i
   state.initial_bgcolor = state.bgcolor;
   state.initial_opaque = state.opaque;
   XYPair pos = relative_pos_xy(XYPair{xpos, ypos}, XYPair{dest->w, dest->h}, size);
-  state.x = state.start_x = pos.x + state.font->offset.x;
-  state.y = pos.y + state.font->offset.y;
+  // Positions may be anywhere in the 32-bit range: a pen pushed past its
+  // end stays there, off every page.
+  state.x = state.start_x = saturate_int32(std::int64_t(pos.x) + state.font->offset.x);
+  state.y = saturate_int32(std::int64_t(pos.y) + state.font->offset.y);
   state.left_margin = 0;
   state.right_margin = wide;
   const auto len = std::int32_t(text.size());
@@ -210,9 +213,9 @@ void RENDER_TEXT(Frame* dest, PrintState& state, const std::string& text, std::i
   while (state.charnum < len) {
     std::int32_t lw = 0, lh = 0;
     std::string line = lay_out_line(text, endchar, state, lw, lh, wide, withtags, withnewlines);
-    state.y += lh;
+    state.y = saturate_int32(std::int64_t(state.y) + lh);
     std::int32_t glyph_h = state.font->h;
-    bool visible = state.y - lh < clip.bottom + glyph_h && state.y > clip.top - glyph_h;
+    bool visible = std::int64_t(state.y) - lh < clip.bottom + glyph_h && state.y > clip.top - glyph_h;
     PrintState at_start = state;
     draw_line_fragment(dest, state, 0, line, visible);
     if (have_previous) draw_line_fragment(dest, previous, 1, previous_line, previous_visible);
