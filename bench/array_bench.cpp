@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ratio_reporter.h"
 #include "core/array.h"
 #include "core/array_types.h"
 #include "core/hashtable.h"
+#include "ratio_reporter.h"
 
 namespace {
 

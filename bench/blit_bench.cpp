@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ratio_reporter.h"
 #include "graphics/draw/blit.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
+#include "ratio_reporter.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "graphics/pages/backend_calls.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
+#include "graphics/pages/backend_calls.h"
 #include "platform/fb/fbmem.h"
 #include "platform/fb/gfx_fb.h"
 #include "ratio_reporter.h"

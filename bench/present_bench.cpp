@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/pages/backendprocs.h"
 #include "graphics/draw/surface.h"
+#include "graphics/pages/backendprocs.h"
 #include "platform/sdl/gfx_sdl.h"
 
 namespace {

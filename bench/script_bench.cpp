@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "ratio_reporter.h"
-#include "peer_tool.h"
 #include "core/filesys.h"
+#include "peer_tool.h"
+#include "ratio_reporter.h"
 #include "script/dispatch.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/script_state.h"
 #include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
-#include "script/run_hooks.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/text/default_font.h"
-#include "graphics/text/fonts.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
-#include "graphics/pages/pages.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/pages/pages.h"
+#include "graphics/text/default_font.h"
+#include "graphics/text/fonts.h"
 #include "ratio_reporter.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_sprite.h"

@@ -8,16 +8,16 @@
 #include <tuple>
 #include <vector>
 
-#include "ratio_reporter.h"
-#include "graphics/pages/backend_calls.h"
-#include "graphics/pages/backendprocs.h"
 #include "graphics/draw/colormatch.h"
-#include "graphics/text/default_font.h"
-#include "graphics/text/fonts.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
 #include "graphics/draw/primitives.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/backendprocs.h"
+#include "graphics/text/default_font.h"
+#include "graphics/text/fonts.h"
 #include "graphics/text/text_render.h"
+#include "ratio_reporter.h"
 
 namespace {
 

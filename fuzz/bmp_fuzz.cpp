@@ -7,8 +7,8 @@
 
 #include "fuzz_files.h"
 #include "graphics/draw/frame.h"
-#include "graphics/images/image_import.h"
 #include "graphics/draw/surface.h"
+#include "graphics/images/image_import.h"
 
 using fuzzfiles::check;
 

@@ -8,9 +8,9 @@
 
 #include "fuzz_files.h"
 #include "graphics/draw/frame.h"
+#include "graphics/draw/surface.h"
 #include "graphics/sprites/frameset.h"
 #include "graphics/sprites/spritefiles.h"
-#include "graphics/draw/surface.h"
 #include "storage/reload.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/filesys.h"
 #include "fuzz_files.h"
 #include "gamedata/gamefolder.h"
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/uicolors_io.h"
-#include "core/filesys.h"
 
 namespace {
 

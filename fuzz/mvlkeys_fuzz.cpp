@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "fuzz_files.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/input/keyarrays.h"
 #include "graphics/input/replay.h"
+#include "graphics/pages/gfxlibhooks.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "fuzz_files.h"
 #include "gamedata/session.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/script_state.h"
 #include "script/scripttree.h"
 

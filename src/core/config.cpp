@@ -5,8 +5,8 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "core/strings.h"
 #include "core/settings_dir.h"
+#include "core/strings.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "core/numeric.h"
 #include "core/paths.h"
 #include "core/random.h"
+#include "core/records.h"
 #include "core/runtime_faults.h"
 #include "core/strings.h"
 #include "core/util_startup.h"
-#include "core/records.h"
 
 void reset_core_state() {
   // The faults go first: closing the lazily closed files flushes them.

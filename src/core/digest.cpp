@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/messages.h"
 #include "core/filelayer.h"
+#include "core/messages.h"
 
 std::uint32_t hash_bytes(const void* p, int n) {
   const auto* b = static_cast<const std::uint8_t*>(p);

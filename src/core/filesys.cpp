@@ -11,13 +11,13 @@
 #include <cerrno>
 #include <set>
 
+#include "core/filelayer.h"
 #include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/strings.h"
 #include "os/files.h"
 #include "os/oslog.h"
-#include "core/filelayer.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/filesys_internal.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "os/files.h"
 #include "os/oslog.h"
-#include "core/filelayer.h"
 
 namespace {
 

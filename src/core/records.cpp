@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/messages.h"
 #include "core/fileio.h"
 #include "core/filelayer.h"
+#include "core/messages.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/messages.h"
-#include "core/strings.h"
-#include "core/filelayer.h"
 #include "core/records.h"
+#include "core/strings.h"
 
 bool lines_from_file(std::vector<std::string>& lines, const std::string& path, bool expect_exists) {
   lines.clear();

@@ -4,8 +4,8 @@
 
 #include "core/array.h"
 #include "core/messages.h"
-#include "graphics/pages/pages.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/pages/pages.h"
 #include "graphics/pages/window.h"
 
 std::int32_t minimap_zoom_to_fit(XYPair map_size, XYPair margin) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/filelayer.h"
 #include "core/fileio.h"
+#include "core/filelayer.h"
 #include "core/messages.h"
 #include "core/records.h"
 #include "gamedata/general.h"

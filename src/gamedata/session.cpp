@@ -6,6 +6,7 @@
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "core/util_startup.h"
 #include "gamedata/datapaths.h"
 #include "gamedata/gamefolder.h"
@@ -14,17 +15,16 @@
 #include "gamedata/heroes_old.h"
 #include "gamedata/heroservices.h"
 #include "gamedata/maplumps.h"
-#include "gamedata/npcs.h"
-#include "gamedata/zonemaps.h"
-#include "core/numeric.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/names.h"
+#include "gamedata/npcs.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/spritesets.h"
+#include "gamedata/zonemaps.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/palette.h"
-#include "graphics/sprites/spritefiles.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/sprites/spritefiles.h"
 #include "graphics/text/fonts.h"
 
 namespace {

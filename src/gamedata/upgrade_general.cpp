@@ -6,9 +6,9 @@
 
 #include "core/build_info.h"
 #include "core/messages.h"
-#include "gamedata/names.h"
 #include "gamedata/datapaths.h"
 #include "gamedata/general.h"
+#include "gamedata/names.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/upgrade.h"

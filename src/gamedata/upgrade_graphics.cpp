@@ -15,12 +15,12 @@
 #include "gamedata/spritesets.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
-#include "graphics/text/default_font.h"
-#include "graphics/pages/defaultgfx.h"
 #include "graphics/draw/frame.h"
+#include "graphics/pages/defaultgfx.h"
 #include "graphics/sprites/spritecache.h"
 #include "graphics/sprites/spritefiles.h"
 #include "graphics/sprites/spritetypes.h"
+#include "graphics/text/default_font.h"
 
 namespace upgrade_detail {
 namespace {

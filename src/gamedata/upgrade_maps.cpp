@@ -1,12 +1,12 @@
 // Map, vehicle, song, menu and text-box steps.
 #include "core/filesys.h"
 #include "gamedata/datapaths.h"
-#include "storage/lumps.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
+#include "storage/lumps.h"
 
 namespace upgrade_detail {
 namespace {

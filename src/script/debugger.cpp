@@ -5,10 +5,10 @@
 #include "core/hook_tables.h"
 #include "graphics/input/keyarrays.h"
 #include "graphics/input/keyqueries.h"
-#include "graphics/screens/modal.h"
 #include "graphics/pages/pages.h"
-#include "script/run_hooks.h"
+#include "graphics/screens/modal.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/scriptdialogs.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "core/strings.h"
 #include "graphics/draw/frame.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/pages/pages.h"
 #include "graphics/text/text_render.h"
-#include "graphics/draw/uicolors.h"
 #include "script/commandnames.h"
 #include "script/debugger.h"
 #include "script/interpreter.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "script/commandnames.h"
-#include "script/dispatch.h"
 #include "script/commands/command_table.h"
+#include "script/dispatch.h"
 #include "script/interpreter.h"
 #include "script/scripterr.h"
 

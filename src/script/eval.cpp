@@ -10,10 +10,10 @@
 
 #include "script/dispatch.h"
 #include "script/fastcode.h"
-#include "script/scriptdata.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interp_private.h"
+#include "script/run_hooks.h"
+#include "script/scriptdata.h"
 
 namespace interp {
 namespace {

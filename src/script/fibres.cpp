@@ -7,12 +7,12 @@
 #include "core/messages.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/profiling.h"
+#include "script/run_hooks.h"
 #include "script/scriptdata.h"
-#include "script/scriptlog.h"
 #include "script/scripterr.h"
+#include "script/scriptlog.h"
 #include "script/scriptnames.h"
 
 namespace {

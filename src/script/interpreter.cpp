@@ -6,13 +6,13 @@
 
 #include "core/messages.h"
 #include "gamedata/general.h"
+#include "script/fibres.h"
+#include "script/interp_private.h"
+#include "script/profiling.h"
+#include "script/run_hooks.h"
 #include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
 #include "script/scripterr.h"
-#include "script/fibres.h"
-#include "script/run_hooks.h"
-#include "script/interp_private.h"
-#include "script/profiling.h"
 #include "script/scriptlog.h"
 
 namespace interp {

@@ -7,8 +7,8 @@
 #include "core/debuglog.h"
 #include "core/messages.h"
 #include "script/engine_hooks.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/scriptdata.h"
 #include "script/scriptnames.h"
 

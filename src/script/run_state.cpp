@@ -1,7 +1,7 @@
 #include "script/engine_hooks.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 
 namespace {
 

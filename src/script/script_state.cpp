@@ -2,19 +2,19 @@
 
 #include "core/messages.h"
 #include "script/commandnames.h"
-#include "script/dispatch.h"
 #include "script/debugger.h"
+#include "script/dispatch.h"
 #include "script/engine_hooks.h"
 #include "script/handles.h"
 #include "script/insertcodes.h"
 #include "script/interpreter.h"
 #include "script/plotstrings.h"
 #include "script/profiling.h"
+#include "script/scriptdata.h"
 #include "script/scriptdialogs.h"
+#include "script/scripterr.h"
 #include "script/scriptlog.h"
 #include "script/waitrows.h"
-#include "script/scriptdata.h"
-#include "script/scripterr.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "script/commandnames.h"
 #include "script/engine_hooks.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/profiling.h"
+#include "script/run_hooks.h"
 #include "script/scriptnames.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "gamedata/session.h"
 #include "script/dispatch.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/scripterr.h"
 
 namespace {

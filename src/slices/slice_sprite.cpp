@@ -15,12 +15,12 @@
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
 #include "graphics/draw/gfxhooks.h"
-#include "graphics/images/image_import.h"
 #include "graphics/draw/palette.h"
 #include "graphics/draw/primitives.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/images/image_import.h"
 #include "graphics/sprites/spritefiles.h"
 #include "graphics/sprites/spritetypes.h"
-#include "graphics/draw/uicolors.h"
 #include "slices/slice_draw.h"
 
 namespace {

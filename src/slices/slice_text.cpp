@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "core/strings.h"
-#include "graphics/text/text_measure.h"
 #include "graphics/pages/window.h"
+#include "graphics/text/text_measure.h"
 #include "slices/slice_types.h"
 
 namespace {

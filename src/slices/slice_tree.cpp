@@ -8,13 +8,13 @@
 #include "core/messages.h"
 #include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/window.h"
+#include "slices/planks.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
-#include "slices/slice_types.h"
-#include "slices/planks.h"
 #include "slices/slice_sprite.h"
+#include "slices/slice_types.h"
 
 namespace {
 

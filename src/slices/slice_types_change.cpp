@@ -3,9 +3,9 @@
 
 #include "core/debuglog.h"
 #include "core/messages.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/sprites/spritetypes.h"
 #include "graphics/tiles/tilemap.h"
-#include "graphics/draw/uicolors.h"
 #include "slices/slice_types.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/messages.h"
 #include "core/filelayer.h"
+#include "core/messages.h"
 
 namespace {
 

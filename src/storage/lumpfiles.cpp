@@ -2,10 +2,10 @@
 // file layer.
 #include <sys/stat.h>
 
+#include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "core/filelayer.h"
 #include "storage/lumps.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/messages.h"
 #include "core/filelayer.h"
+#include "core/messages.h"
 #include "storage/reload_internal.h"
 
 namespace RELOAD {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "storage/bufferedfile.h"
-#include "core/filelayer.h"
 #include "storage/reload_internal.h"
 
 namespace RELOAD {

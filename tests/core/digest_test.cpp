@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/filelayer.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "core/filelayer.h"
 
 namespace {
 

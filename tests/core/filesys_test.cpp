@@ -7,12 +7,12 @@
 #include <algorithm>
 
 #include "core/env_scope.h"
+#include "core/filelayer.h"
 #include "core/paths.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
-#include "core/filelayer.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/fileio.h"
+#include "core/filelayer.h"
+#include "core/filesys.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
-#include "core/fileio.h"
-#include "core/filelayer.h"
-#include "core/filesys.h"
 
 using testkit::Bytes;
 using testkit::Message;

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/paths.h"
-#include "kit/temp_dir.h"
 #include "core/settings_dir.h"
+#include "kit/temp_dir.h"
 
 namespace {
 

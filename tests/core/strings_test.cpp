@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
+#include "core/fileio.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "core/fileio.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <optional>
 
 #include "core/env_scope.h"
+#include "core/filelayer.h"
 #include "core/filesys.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "core/filelayer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "gamedata/gamedata_test_util.h"
-#include "kit/limited_run.h"
 #include "gamedata/recordfiles.h"
+#include "kit/limited_run.h"
 #include "storage/lumps.h"
 
 namespace {

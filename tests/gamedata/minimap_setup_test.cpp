@@ -9,13 +9,13 @@
 #include "gamedata/maplumps.h"
 #include "gamedata/masterpal.h"
 #include "gamedata/tilemaps.h"
+#include "graphics/draw/palette.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/golden_util.h"
 #include "graphics/pages/pages.h"
-#include "graphics/draw/palette.h"
+#include "graphics/pages/window.h"
 #include "graphics/sprites/spritecache.h"
 #include "graphics/sprites/spritetypes.h"
-#include "graphics/draw/uicolors.h"
-#include "graphics/pages/window.h"
 
 namespace {
 

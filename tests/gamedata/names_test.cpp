@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gamedata/gamedata_test_util.h"
 #include "core/paths.h"
+#include "gamedata/gamedata_test_util.h"
 #include "gamedata/general.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"

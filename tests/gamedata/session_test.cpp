@@ -6,8 +6,8 @@
 #include "core/util_startup.h"
 #include "gamedata/gamedata_test_util.h"
 #include "graphics/draw/gfxhooks.h"
-#include "graphics/sprites/spritefiles.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/sprites/spritefiles.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/upgrade.h"
 #include "gamedata/upgrade_steps.h"
+#include "graphics/draw/gfxhooks.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/golden_util.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/pages.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/fonts.h"
-#include "graphics/draw/gfxhooks.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/golden_util.h"
-#include "graphics/pages/pages.h"
-#include "graphics/draw/uicolors.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <random>
 
-#include "gamedata/gamedata_test_util.h"
-#include "kit/limited_run.h"
-#include "gamedata/maplumps.h"
-#include "storage/reload.h"
 #include "core/numeric.h"
+#include "gamedata/gamedata_test_util.h"
+#include "gamedata/maplumps.h"
+#include "kit/limited_run.h"
+#include "storage/reload.h"
 
 namespace {
 

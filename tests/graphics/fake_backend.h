@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/pages/backend_calls.h"
+#include "gfx_test_util.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
+#include "graphics/draw/primitives.h"
+#include "graphics/draw/surface.h"
+#include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/pages.h"
-#include "graphics/draw/primitives.h"
-#include "graphics/draw/surface.h"
 #include "graphics/pages/timing.h"
 #include "graphics/pages/window.h"
-#include "gfx_test_util.h"
 #include "kit/message_sink.h"
 
 namespace fakegfx {

@@ -9,10 +9,10 @@
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
-#include "graphics/graphics_state.h"
 #include "graphics/draw/palette.h"
 #include "graphics/draw/primitives.h"
 #include "graphics/draw/surface.h"
+#include "graphics/graphics_state.h"
 #include "kit/state.h"
 
 namespace gfxtest {

@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx_test_util.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/frame.h"
-#include "gfx_test_util.h"
 #include "kit/fixtures.h"
 
 namespace golden {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_backend.h"
 #include "graphics/input/keyarrays.h"
 #include "graphics/input/macros.h"
 #include "graphics/input/replay.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
-#include "fake_backend.h"
 
 namespace replaytest {
 

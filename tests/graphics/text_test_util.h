@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/text/fonts.h"
+#include "gfx_test_util.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
+#include "graphics/text/fonts.h"
 #include "graphics/text/text_render.h"
-#include "gfx_test_util.h"
 
 namespace texttest {
 

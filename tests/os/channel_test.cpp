@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "kit/message_sink.h"
-#include "platform/channel_peer.h"
 #include "os/support.h"
+#include "platform/channel_peer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/pages/backend_calls.h"
-#include "graphics/graphics_state.h"
 #include "graphics/draw/surface.h"
+#include "graphics/graphics_state.h"
+#include "graphics/pages/backend_calls.h"
 #include "kit/state.h"
 #include "platform/platform.h"
 

@@ -16,9 +16,9 @@
 
 #include "core/config.h"
 #include "core/paths.h"
-#include "graphics/screens/hosttools.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/gfxlibhooks.h"
+#include "graphics/screens/hosttools.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"

@@ -17,10 +17,10 @@
 #include "graphics/pages/backend_calls.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "os/process.h"
 #include "platform/backend_test_util.h"
 #include "platform/fb/fbmem.h"
 #include "platform/fb/gfx_fb.h"
-#include "os/process.h"
 #include "platform/sdl/gfx_sdl.h"
 #include "platform/xvfb_env.h"
 

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
-#include "graphics/pages/gfxlib.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/pages.h"
 #include "kit/message_sink.h"
 #include "platform/backend_test_util.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gamedata/gamefolder.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
 #include "script/scriptdialogs.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "script/commandnames.h"
-#include "script/dispatch.h"
 #include "script/commands/command_table.h"
+#include "script/dispatch.h"
 #include "script/run_test_util.h"
 #include "script/script_state.h"
 

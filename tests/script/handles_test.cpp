@@ -7,12 +7,12 @@
 
 #include "graphics/input_fixture.h"
 #include "script/interpreter.h"
-#include "script/waitrows.h"
 #include "script/run_test_util.h"
+#include "script/waitrows.h"
 #include "slices/slice.h"
 #include "slices/slice_persist.h"
-#include "storage/reload.h"
 #include "slices/slice_types.h"
+#include "storage/reload.h"
 
 namespace {
 

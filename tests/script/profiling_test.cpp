@@ -10,11 +10,11 @@
 
 #include "gamedata/gamefolder.h"
 #include "script/engine_hooks.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
-#include "script/scriptdata.h"
+#include "script/run_hooks.h"
 #include "script/run_test_util.h"
 #include "script/script_test_util.h"
+#include "script/scriptdata.h"
 
 namespace {
 

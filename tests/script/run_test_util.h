@@ -9,8 +9,8 @@
 
 #include "gamedata/session.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/script_test_util.h"
 
 namespace scripttest {

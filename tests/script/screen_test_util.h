@@ -3,10 +3,10 @@
 // every test file is its own program).
 #pragma once
 
-#include "graphics/fake_backend.h"
 #include "graphics/draw/frame.h"
-#include "graphics/input_fixture.h"
+#include "graphics/fake_backend.h"
 #include "graphics/input/input_sampling.h"
+#include "graphics/input_fixture.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"
 #include "script/run_test_util.h"

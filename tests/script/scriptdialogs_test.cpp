@@ -19,10 +19,10 @@
 #include "script/engine_hooks.h"
 #include "script/run_hooks.h"
 #include "script/run_test_util.h"
+#include "script/screen_test_util.h"
+#include "script/script_state.h"
 #include "script/scriptdata.h"
 #include "script/scripterr.h"
-#include "script/script_state.h"
-#include "script/screen_test_util.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "kit/fixtures.h"
 #include "script/engine_hooks.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
 #include "script/profiling.h"
-#include "script/scriptdata.h"
+#include "script/run_hooks.h"
 #include "script/run_test_util.h"
 #include "script/script_test_util.h"
+#include "script/scriptdata.h"
 
 namespace {
 

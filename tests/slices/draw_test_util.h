@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "graphics/draw/frame.h"
 #include "graphics/text/default_font.h"
 #include "graphics/text/fonts.h"
-#include "graphics/draw/frame.h"
 #include "slices/slice_types.h"
 
 namespace drawtest {

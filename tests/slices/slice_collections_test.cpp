@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "graphics/gfx_test_util.h"
-#include "graphics/sprites/spritefiles.h"
 #include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritefiles.h"
 #include "graphics/sprites/spritetypes.h"
 #include "graphics/text_test_util.h"
 #include "kit/fixtures.h"

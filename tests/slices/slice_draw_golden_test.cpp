@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "graphics/draw/gfxhooks.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/golden_util.h"
 #include "graphics/pages/pages.h"
 #include "graphics/tiles/tilemap.h"
-#include "graphics/draw/uicolors.h"
 #include "kit/message_sink.h"
 #include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "graphics/draw/framedraw.h"
+#include "graphics/draw/primitives.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/gfx_test_util.h"
 #include "graphics/pages/pages.h"
-#include "graphics/draw/primitives.h"
 #include "graphics/text/text_render.h"
-#include "graphics/draw/uicolors.h"
 #include "kit/message_sink.h"
 #include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"

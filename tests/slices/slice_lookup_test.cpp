@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "graphics/gfx_test_util.h"
-#include "graphics/sprites/spritefiles.h"
 #include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritefiles.h"
 #include "graphics/sprites/spritetypes.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"

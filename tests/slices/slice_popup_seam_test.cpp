@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "graphics/draw/framedraw.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/golden_util.h"
 #include "graphics/input_fixture.h"
 #include "graphics/pages/pages.h"
 #include "graphics/screens/slice_popup.h"
-#include "graphics/draw/uicolors.h"
 #include "slices/draw_test_util.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_types.h"

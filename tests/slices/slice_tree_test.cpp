@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "graphics/gfx_test_util.h"
-#include "kit/message_sink.h"
 #include "graphics/pages/gfxlibhooks.h"
+#include "kit/message_sink.h"
 #include "slices/slice.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <tuple>
 
 #include "graphics/draw/frame.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/gfx_test_util.h"
 #include "graphics/sprites/spritecache.h"
 #include "graphics/sprites/spritetypes.h"
 #include "graphics/tiles/tilemap.h"
-#include "graphics/draw/uicolors.h"
 #include "kit/message_sink.h"
 #include "slices/slice_sprite.h"
 #include "slices/slice_types.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <random>
 
+#include "core/filelayer.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "core/filelayer.h"
 
 using testkit::Bytes;
 

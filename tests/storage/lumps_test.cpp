@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <set>
 
+#include "core/filelayer.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
-#include "core/filelayer.h"
 #include "storage/storage_state.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/fileio.h"
+#include "core/filelayer.h"
 #include "core/filesys.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
-#include "core/fileio.h"
-#include "core/filelayer.h"
 #include "storage/reld_fixtures.h"
 #include "storage/reload_ext.h"
 #include "storage/storage_state.h"

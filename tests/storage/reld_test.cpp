@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/filelayer.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "storage/bufferedfile.h"
-#include "core/filelayer.h"
 #include "storage/reld_fixtures.h"
 #include "storage/reload_ext.h"
 #include "storage/reload_internal.h"

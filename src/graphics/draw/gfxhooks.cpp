@@ -4,9 +4,9 @@
 
 #include "core/hook_tables.h"
 #include "graphics/draw/frame.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"
-#include "graphics/draw/uicolors.h"
 
 namespace {
 

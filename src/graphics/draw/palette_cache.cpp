@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/filelayer.h"
 #include "core/messages.h"
 #include "graphics/draw/gfxmath.h"
 #include "graphics/draw/palette.h"
 #include "graphics/draw/palette_private.h"
 #include "graphics/sprites/spritefiles.h"
-#include "core/filelayer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "graphics/pages/backendprocs.h"
 #include "graphics/draw/frame.h"
+#include "graphics/pages/backendprocs.h"
 
 void install_software_surface_procs(BackendProcs& procs) {
   procs.gfx_surfaceCreate = surfaceCreate_SW;

@@ -6,10 +6,10 @@
 #include "core/filelayer.h"
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
-#include "graphics/images/image_import.h"
-#include "graphics/images/image_import_private.h"
 #include "graphics/draw/primitives.h"
 #include "graphics/draw/surface.h"
+#include "graphics/images/image_import.h"
+#include "graphics/images/image_import_private.h"
 
 namespace {
 

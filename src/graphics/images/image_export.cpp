@@ -15,9 +15,9 @@
 #include "core/paths.h"
 #include "core/strings.h"
 #include "graphics/draw/frame.h"
+#include "graphics/draw/surface.h"
 #include "graphics/images/image_import.h"
 #include "graphics/images/jpeg_encoder.h"
-#include "graphics/draw/surface.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/images/gifwriter.h"
 #include "graphics/draw/palette.h"
+#include "graphics/images/gifwriter.h"
 
 struct Frame;
 struct Surface;

@@ -11,10 +11,10 @@
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
-#include "graphics/images/gifwriter.h"
-#include "graphics/images/image_import_private.h"
 #include "graphics/draw/palette_tree.h"
 #include "graphics/draw/surface.h"
+#include "graphics/images/gifwriter.h"
+#include "graphics/images/image_import_private.h"
 
 void reset_jpeg_import();
 

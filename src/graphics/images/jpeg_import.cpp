@@ -7,10 +7,10 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/support_exe.h"
+#include "graphics/draw/surface.h"
 #include "graphics/images/image_import.h"
 #include "graphics/images/image_import_private.h"
 #include "graphics/images/jpeg_decoder.h"
-#include "graphics/draw/surface.h"
 #include "os/process.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "core/filelayer.h"
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
+#include "graphics/draw/surface.h"
 #include "graphics/images/image_import.h"
 #include "graphics/images/image_import_private.h"
-#include "graphics/draw/surface.h"
 
 namespace {
 

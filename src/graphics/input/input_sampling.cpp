@@ -7,15 +7,15 @@
 #include <thread>
 
 #include "core/messages.h"
-#include "graphics/pages/backend_calls.h"
-#include "graphics/screens/errorscreen.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/input/keyarrays.h"
 #include "graphics/input/keyqueries.h"
-#include "graphics/pages/pages.h"
 #include "graphics/input/text_input.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"
+#include "graphics/screens/errorscreen.h"
 
 namespace {
 

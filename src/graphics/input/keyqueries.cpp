@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/messages.h"
+#include "graphics/input/input_sampling.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/gfxlibhooks.h"
-#include "graphics/input/input_sampling.h"
 #include "graphics/pages/timing.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "core/strings.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
-#include "graphics/pages/gfxlibhooks.h"
-#include "graphics/screens/hosttools.h"
-#include "graphics/pages/pages.h"
 #include "graphics/draw/primitives.h"
 #include "graphics/input/replay.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/pages/pages.h"
+#include "graphics/screens/hosttools.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "core/filelayer.h"
 #include "core/random.h"
 #include "graphics/input/keyarrays.h"
-#include "graphics/pages/pages.h"
 #include "graphics/input/replay_private.h"
+#include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"
 
 namespace {

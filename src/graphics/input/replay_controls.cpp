@@ -4,15 +4,15 @@
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "graphics/input/keyqueries.h"
+#include "graphics/input/replay.h"
+#include "graphics/input/replay_private.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/gfxlibhooks.h"
-#include "graphics/screens/hosttools.h"
-#include "graphics/input/keyqueries.h"
 #include "graphics/pages/pages.h"
-#include "graphics/input/replay.h"
-#include "graphics/input/replay_private.h"
 #include "graphics/pages/timing.h"
+#include "graphics/screens/hosttools.h"
 
 namespace {
 

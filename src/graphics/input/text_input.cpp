@@ -2,15 +2,15 @@
 
 #include "core/helpers.h"
 #include "core/messages.h"
-#include "graphics/pages/backend_calls.h"
-#include "graphics/text/fonts.h"
 #include "graphics/draw/gfxhooks.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyarrays.h"
 #include "graphics/input/keyqueries.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/pages.h"
+#include "graphics/text/fonts.h"
 #include "graphics/text/text_layout.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "graphics/pages/backend_calls.h"
 
-#include "graphics/pages/pages.h"
 #include "graphics/draw/surface.h"
+#include "graphics/pages/pages.h"
 
 // Required slots are tested too: they are null in the reset value, and the
 // library may present or set a title before a backend is installed.

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/xypair.h"
-#include "graphics/pages/backendprocs.h"
 #include "graphics/draw/palette.h"
+#include "graphics/pages/backendprocs.h"
 
 // The table in force: the reset value (default_backend_procs) until a
 // backend's table is installed. It is replaced whole, on the main thread

@@ -2,10 +2,10 @@
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "graphics/input/keyarrays.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/gfxlibhooks.h"
-#include "graphics/input/keyarrays.h"
 
 namespace {
 

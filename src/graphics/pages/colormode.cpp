@@ -2,10 +2,10 @@
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
+#include "graphics/draw/surface.h"
 #include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/pages_private.h"
-#include "graphics/draw/surface.h"
 #include "graphics/pages/window.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
-#include "graphics/pages/pages_private.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/surface.h"
+#include "graphics/pages/pages_private.h"
 #include "graphics/pages/window.h"
 
 std::int32_t vpage = 0;

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "core/messages.h"
-#include "graphics/pages/backend_calls.h"
 #include "graphics/draw/frame.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/draw/gfxmath.h"
-#include "graphics/pages/pages.h"
-#include "graphics/pages/pages_private.h"
 #include "graphics/draw/primitives.h"
 #include "graphics/draw/surface.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/pages/pages.h"
+#include "graphics/pages/pages_private.h"
 #include "graphics/pages/timing.h"
 #include "graphics/pages/window.h"
 

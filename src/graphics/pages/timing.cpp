@@ -9,9 +9,9 @@
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "graphics/draw/gfxmath.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"
-#include "graphics/draw/gfxmath.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/messages.h"
 #include "core/numeric.h"
-#include "graphics/pages/backend_calls.h"
 #include "graphics/draw/frame.h"
+#include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/pages_private.h"

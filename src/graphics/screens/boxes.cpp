@@ -4,13 +4,13 @@
 
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
-#include "graphics/pages/gfxlibhooks.h"
-#include "graphics/pages/pages.h"
 #include "graphics/draw/primitives.h"
 #include "graphics/draw/relpos.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/pages/pages.h"
 #include "graphics/text/text_measure.h"
 #include "graphics/text/text_render.h"
-#include "graphics/draw/uicolors.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "core/debuglog.h"
 #include "core/hook_tables.h"
 #include "core/runtime_faults.h"
+#include "graphics/draw/palette.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/pages/backend_calls.h"
-#include "graphics/screens/boxes.h"
 #include "graphics/pages/defaultgfx.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/pages.h"
-#include "graphics/draw/palette.h"
-#include "graphics/draw/uicolors.h"
+#include "graphics/screens/boxes.h"
 #include "os/crash.h"
 
 namespace {

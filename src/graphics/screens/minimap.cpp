@@ -5,10 +5,10 @@
 
 #include "core/array.h"
 #include "graphics/draw/framedraw.h"
-#include "graphics/images/image_import.h"
 #include "graphics/draw/palette.h"
-#include "graphics/pages/timing.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/images/image_import.h"
+#include "graphics/pages/timing.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/util_startup.h"
-#include "graphics/screens/boxes.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
-#include "graphics/pages/pages.h"
 #include "graphics/input/text_input.h"
+#include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"
-#include "graphics/draw/uicolors.h"
 #include "graphics/pages/window.h"
+#include "graphics/screens/boxes.h"
 
 namespace {
 

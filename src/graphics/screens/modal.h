@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/xypair.h"
-#include "graphics/input/keyarrays.h"
 #include "graphics/draw/palette.h"
+#include "graphics/input/keyarrays.h"
 
 // One saved graphics and input state.
 struct GfxioState {

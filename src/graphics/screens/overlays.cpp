@@ -7,15 +7,15 @@
 #include <cstdio>
 
 #include "core/strings.h"
-#include "graphics/draw/gfxhooks.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/draw/frame.h"
+#include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/gfxmath.h"
-#include "graphics/pages/pages.h"
-#include "graphics/pages/pages_private.h"
 #include "graphics/draw/primitives.h"
 #include "graphics/draw/relpos.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/pages/pages.h"
+#include "graphics/pages/pages_private.h"
 #include "graphics/pages/timing.h"
 
 namespace {

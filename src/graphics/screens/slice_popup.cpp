@@ -7,9 +7,9 @@
 #include "graphics/draw/frame.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
-#include "graphics/screens/modal.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"
+#include "graphics/screens/modal.h"
 
 namespace {
 

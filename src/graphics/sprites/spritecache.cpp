@@ -10,11 +10,11 @@
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
+#include "graphics/draw/surface.h"
 #include "graphics/pages/gfxlibhooks.h"
 #include "graphics/sprites/spritedata.h"
 #include "graphics/sprites/spritefiles.h"
 #include "graphics/sprites/spriteset.h"
-#include "graphics/draw/surface.h"
 #include "storage/reload.h"
 
 namespace {

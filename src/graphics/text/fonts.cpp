@@ -8,12 +8,12 @@
 #include "core/filesys.h"
 #include "core/hook_tables.h"
 #include "core/messages.h"
-#include "graphics/text/default_font.h"
-#include "graphics/pages/defaultgfx.h"
 #include "graphics/draw/frame.h"
-#include "graphics/pages/gfxlibhooks.h"
-#include "graphics/images/image_import.h"
 #include "graphics/draw/palette.h"
+#include "graphics/images/image_import.h"
+#include "graphics/pages/defaultgfx.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/text/default_font.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "core/numeric.h"
-#include "graphics/text/fonts.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/palette.h"
+#include "graphics/text/fonts.h"
 #include "graphics/text/text_render.h"
 
 namespace {

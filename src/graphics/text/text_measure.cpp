@@ -1,9 +1,9 @@
 #include "graphics/text/text_measure.h"
 
-#include "graphics/text/fonts.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/relpos.h"
+#include "graphics/text/fonts.h"
 #include "graphics/text/text_layout.h"
 #include "graphics/text/text_render.h"
 

@@ -4,17 +4,17 @@
 
 #include "core/messages.h"
 #include "core/numeric.h"
-#include "graphics/pages/backend_calls.h"
 #include "graphics/draw/colormatch.h"
-#include "graphics/pages/defaultgfx.h"
-#include "graphics/text/fonts.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
 #include "graphics/draw/gfxhooks.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/draw/palette.h"
 #include "graphics/draw/primitives.h"
 #include "graphics/draw/relpos.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/defaultgfx.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/text/fonts.h"
 #include "graphics/text/text_measure.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "core/filelayer.h"
 #include "core/musicformats.h"
 #include "graphics/pages/gfxlibhooks.h"
+#include "os/files.h"
 #include "platform/backends.h"
 #include "platform/music/mixer.h"
 #include "platform/music/sound.h"
-#include "os/files.h"
 
 namespace {
 

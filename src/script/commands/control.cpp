@@ -8,8 +8,8 @@
 #include "core/random.h"
 #include "script/commands/command_table.h"
 #include "script/fibres.h"
-#include "script/run_hooks.h"
 #include "script/interpreter.h"
+#include "script/run_hooks.h"
 #include "script/scripterr.h"
 #include "script/scriptnames.h"
 

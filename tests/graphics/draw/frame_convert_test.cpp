@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/pages/backend_calls.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/surface.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/pages/backend_calls.h"
 #include "kit/message_sink.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/draw/framedraw.h"
-#include "graphics/pages/window.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/pages/window.h"
 #include "kit/message_sink.h"
 
 namespace {

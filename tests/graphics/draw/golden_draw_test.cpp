@@ -9,8 +9,8 @@
 #include "graphics/draw/blit.h"
 #include "graphics/draw/framedraw.h"
 #include "graphics/draw/primitives.h"
-#include "graphics/pages/window.h"
 #include "graphics/golden_util.h"
+#include "graphics/pages/window.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "graphics/draw/colormatch.h"
-#include "graphics/pages/defaultgfx.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/palette.h"
 #include "graphics/draw/palette_tree.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/pages/defaultgfx.h"
 #include "kit/message_sink.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "core/debuglog.h"
+#include "core/filelayer.h"
 #include "graphics/draw/palette.h"
-#include "graphics/sprites/spritefiles.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/sprites/spritefiles.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
-#include "core/filelayer.h"
 
 namespace {
 

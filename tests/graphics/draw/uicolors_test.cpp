@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "graphics/pages/defaultgfx.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/pages/defaultgfx.h"
 #include "graphics/pages/timing.h"
 #include "kit/message_sink.h"
 

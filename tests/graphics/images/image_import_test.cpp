@@ -15,8 +15,8 @@
 #include "graphics/gfx_test_util.h"
 #include "graphics/image_files.h"
 #include "graphics/text/fonts.h"
-#include "kit/limited_run.h"
 #include "kit/fixtures.h"
+#include "kit/limited_run.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 

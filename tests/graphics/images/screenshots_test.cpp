@@ -4,10 +4,10 @@
 
 #include "core/config.h"
 #include "core/filelayer.h"
-#include "core/messages.h"
 #include "core/filesys.h"
-#include "graphics/images/image_export.h"
+#include "core/messages.h"
 #include "graphics/draw/surface.h"
+#include "graphics/images/image_export.h"
 #include "graphics/screenshot_fixture.h"
 #include "kit/limited_run.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/filesys.h"
 #include "core/paths.h"
+#include "graphics/input_fixture.h"
 #include "graphics/pages/pages.h"
 #include "kit/temp_dir.h"
-#include "graphics/input_fixture.h"
 #include "os/process.h"
 
 using namespace fakeinput;

@@ -6,9 +6,9 @@
 
 #include "core/filesys.h"
 #include "graphics/pages/gfxlib.h"
+#include "graphics/replay_test_util.h"
 #include "graphics/screens/hosttools.h"
 #include "os/process.h"
-#include "graphics/replay_test_util.h"
 
 using namespace fakegfx;
 using replaytest::ReplayTest;

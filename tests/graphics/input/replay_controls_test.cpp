@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/pages/gfxlib.h"
-#include "graphics/screens/hosttools.h"
 #include "graphics/replay_test_util.h"
+#include "graphics/screens/hosttools.h"
 
 using namespace fakegfx;
 using replaytest::ReplayTest;

@@ -5,11 +5,11 @@
 #include <deque>
 
 #include "core/random.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/screens/hosttools.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
+#include "graphics/pages/gfxlib.h"
 #include "graphics/replay_test_util.h"
+#include "graphics/screens/hosttools.h"
 
 using namespace fakegfx;
 using replaytest::ReplayTest;

@@ -6,12 +6,12 @@
 
 #include "core/filelayer.h"
 #include "core/random.h"
-#include "graphics/screens/hosttools.h"
+#include "graphics/fake_backend.h"
 #include "graphics/input/keyarrays.h"
+#include "graphics/replay_test_util.h"
+#include "graphics/screens/hosttools.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
-#include "graphics/fake_backend.h"
-#include "graphics/replay_test_util.h"
 
 using namespace fakegfx;
 using replaytest::ReplayTest;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "graphics/text/fonts.h"
 #include "graphics/input_fixture.h"
+#include "graphics/text/fonts.h"
 
 using namespace fakeinput;
 

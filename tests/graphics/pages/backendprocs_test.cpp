@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/gfx_test_util.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/gfxlibhooks.h"
-#include "graphics/gfx_test_util.h"
 #include "kit/message_sink.h"
 
 namespace {

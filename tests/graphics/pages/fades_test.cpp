@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "graphics/pages/fades.h"
 #include "graphics/fake_backend.h"
+#include "graphics/pages/fades.h"
 
 using namespace fakegfx;
 

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "core/array.h"
+#include "graphics/fake_backend.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
-#include "graphics/fake_backend.h"
 
 using namespace fakegfx;
 

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/screens/boxes.h"
+#include "graphics/draw/relpos.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/golden_util.h"
 #include "graphics/pages/defaultgfx.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/pages.h"
-#include "graphics/draw/relpos.h"
+#include "graphics/screens/boxes.h"
 #include "graphics/text/text_measure.h"
-#include "graphics/draw/uicolors.h"
-#include "graphics/golden_util.h"
-#include "kit/message_sink.h"
 #include "graphics/text_test_util.h"
+#include "kit/message_sink.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/screens/menubox.h"
 #include "graphics/pages/pages.h"
+#include "graphics/screens/menubox.h"
 #include "graphics/text_test_util.h"
 
 namespace {

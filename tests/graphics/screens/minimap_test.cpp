@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
-#include "graphics/screens/minimap.h"
 #include "graphics/draw/uicolors.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/screens/minimap.h"
 
 namespace {
 

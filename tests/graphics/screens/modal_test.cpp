@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/pages/fades.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/input/keyarrays.h"
-#include "graphics/screens/modal.h"
-#include "graphics/pages/pages.h"
 #include "graphics/draw/palette.h"
-#include "graphics/input/text_input.h"
-#include "graphics/pages/timing.h"
-#include "graphics/pages/window.h"
 #include "graphics/fake_backend.h"
 #include "graphics/gfx_test_util.h"
+#include "graphics/input/keyarrays.h"
+#include "graphics/input/text_input.h"
+#include "graphics/pages/fades.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/pages.h"
+#include "graphics/pages/timing.h"
+#include "graphics/pages/window.h"
+#include "graphics/screens/modal.h"
 #include "graphics/text_test_util.h"
 #include "kit/message_sink.h"
 

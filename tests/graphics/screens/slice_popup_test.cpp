@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/input_fixture.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/screens/modal.h"
 #include "graphics/screens/slice_popup.h"
-#include "graphics/input_fixture.h"
 
 struct Slice {
   std::int32_t type = 0;

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "graphics/draw/framedraw.h"
+#include "graphics/golden_util.h"
+#include "graphics/sprite_fixture.h"
 #include "graphics/sprites/frameset.h"
 #include "graphics/sprites/spritedata.h"
 #include "graphics/sprites/spriteset.h"
-#include "graphics/golden_util.h"
-#include "graphics/sprite_fixture.h"
 #include "storage/reload.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "graphics/text/default_font.h"
-#include "graphics/pages/defaultgfx.h"
-#include "graphics/draw/frame.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/pages/gfxlibhooks.h"
-#include "graphics/gfx_test_util.h"
-#include "kit/message_sink.h"
 #include "core/filesys.h"
 #include "core/paths.h"
+#include "graphics/draw/frame.h"
+#include "graphics/gfx_test_util.h"
+#include "graphics/pages/defaultgfx.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
+#include "graphics/text/default_font.h"
+#include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "graphics/text/text_measure.h"
 #include "graphics/text/text_render.h"
-#include "kit/message_sink.h"
 #include "graphics/text_test_util.h"
+#include "kit/message_sink.h"
 
 namespace {
 

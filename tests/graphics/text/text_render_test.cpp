@@ -6,16 +6,16 @@
 #include <tuple>
 #include <vector>
 
+#include "graphics/draw/relpos.h"
+#include "graphics/golden_util.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/backendprocs.h"
 #include "graphics/pages/defaultgfx.h"
 #include "graphics/pages/gfxlib.h"
 #include "graphics/pages/pages.h"
-#include "graphics/draw/relpos.h"
 #include "graphics/text/text_measure.h"
-#include "graphics/golden_util.h"
-#include "kit/message_sink.h"
 #include "graphics/text_test_util.h"
+#include "kit/message_sink.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "core/array.h"
 #include "graphics/draw/framedraw.h"
+#include "graphics/golden_util.h"
 #include "graphics/tiles/tile_animation.h"
 #include "graphics/tiles/tilemap.h"
-#include "graphics/golden_util.h"
 
 namespace {
 

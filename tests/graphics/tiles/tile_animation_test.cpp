@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/array.h"
+#include "graphics/gfx_test_util.h"
 #include "graphics/tiles/tile_animation.h"
 #include "graphics/tiles/tilemap.h"
-#include "graphics/gfx_test_util.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "core/array.h"
 #include "graphics/draw/framedraw.h"
+#include "graphics/gfx_test_util.h"
 #include "graphics/tiles/tile_animation.h"
 #include "graphics/tiles/tilemap.h"
-#include "graphics/gfx_test_util.h"
 #include "kit/message_sink.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
+#include "os/files.h"
 #include "platform/backend_test_util.h"
 #include "platform/backends.h"
 #include "platform/music/mixer.h"
 #include "platform/music/sound.h"
-#include "os/files.h"
 #include "platform/sdl/gfx_sdl.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "graphics/pages/backend_calls.h"
-#include "graphics/pages/gfxlib.h"
-#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
 #include "graphics/input/text_input.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/gfxlib.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "kit/fixtures.h"
 #include "platform/backend_test_util.h"
 #include "platform/platform.h"
