@@ -44,7 +44,7 @@ FilterVerdict inside_copy(const std::string& name, bool opening_for_writing, boo
 const std::string& base_game() {
   static std::string base = [] {
     std::string dir = fuzzfiles::folder().file("base");
-    std::string builder = fs::path(__FILE__).parent_path().parent_path().string() + "/tests/gamedata/testgame.py";
+    std::string builder = std::string(MVL_SOURCE_DIR) + "/tests/gamedata/testgame.py";
     std::string command = "python3 '" + builder + "' build '" + dir + "' --archinym u --version 4 --binsize legacy "
                           "--old-pal used --dor --fixbits none >/dev/null 2>&1";
     check(std::system(command.c_str()) == 0);
