@@ -94,8 +94,8 @@ std::int32_t animated_tile(std::int32_t tile, std::int32_t offset0, std::int32_t
   return tile;
 }
 
-void DRAW_LAYERS_AT_TILE(Frame* dest, TileMap* const* tilemaps, TilesetData* const* tilesets, std::int32_t x,
-                         std::int32_t y, const TileMap* passmap) {
+void visit_layers_at_tile(LayerTileSink& sink, TileMap* const* tilemaps, TilesetData* const* tilesets,
+                          std::int32_t x, std::int32_t y, const TileMap* passmap) {
   const std::int32_t layers = array_length(tilemaps);
   if (layers != array_length(tilesets)) {
     debug_at_errlvl(ErrorLevel::BugScreen, "DRAW_LAYERS_AT_TILE: mismatched vectors");
@@ -107,10 +107,23 @@ void DRAW_LAYERS_AT_TILE(Frame* dest, TileMap* const* tilemaps, TilesetData* con
     std::int32_t tile = calcblock(map, x, y, 0, nullptr);
     if (tile == -1) continue;
     tile = animated_tile(tile, tile_anim_offset(tileset, 0), tile_anim_offset(tileset, 1));
-    if (Frame* strip = strip_of(tileset))
-      FRAME_DRAW(strip, library_master_palette(), nullptr, 0, -kTileSize * tile, map->layernum > 0, dest);
+    if (Frame* strip = strip_of(tileset)) sink.draw(LayerTileDraw{strip, tile, map->layernum > 0});
     if (map->layernum == 0 && passmap && (readblock(passmap, x, y, 0) & kOverheadBit)) break;
   }
+}
+
+void draw_layer_tile(const LayerTileDraw& d, Frame* dest) {
+  FRAME_DRAW(d.strip, library_master_palette(), nullptr, 0, -kTileSize * d.tile, d.trans, dest);
+}
+
+void DRAW_LAYERS_AT_TILE(Frame* dest, TileMap* const* tilemaps, TilesetData* const* tilesets, std::int32_t x,
+                         std::int32_t y, const TileMap* passmap) {
+  struct Drawer final : LayerTileSink {
+    Frame* dest;
+    explicit Drawer(Frame* d) : dest(d) {}
+    void draw(const LayerTileDraw& d) override { draw_layer_tile(d, dest); }
+  } drawer(dest);
+  visit_layers_at_tile(drawer, tilemaps, tilesets, x, y, passmap);
 }
 
 Frame* MXS_FRAME_TO_TILESET(const Frame* page) {

@@ -71,6 +71,26 @@ std::int32_t animated_tile(std::int32_t tile, std::int32_t offset0, std::int32_t
 // are vectors ("TileMap ptr", "TilesetData ptr") of equal length.
 void DRAW_LAYERS_AT_TILE(Frame* dest, TileMap* const* tilemaps, TilesetData* const* tilesets, std::int32_t x,
                          std::int32_t y, const TileMap* passmap);
+// One layer's share of DRAW_LAYERS_AT_TILE: a tile of a tileset strip drawn
+// at (0, -20 * tile) of the 20 by 20 picture.
+struct LayerTileDraw {
+  Frame* strip = nullptr;  // never null
+  std::int32_t tile = 0;   // animation applied
+  bool trans = false;      // every layer above the bottom one
+};
+// Receives the draws of one map position in drawing order.
+class LayerTileSink {
+ public:
+  virtual void draw(const LayerTileDraw& d) = 0;
+
+ protected:
+  ~LayerTileSink() = default;
+};
+// DRAW_LAYERS_AT_TILE with each draw handed to sink instead of made, between
+// the same reads and reports.
+void visit_layers_at_tile(LayerTileSink& sink, TileMap* const* tilemaps, TilesetData* const* tilesets,
+                          std::int32_t x, std::int32_t y, const TileMap* passmap);
+void draw_layer_tile(const LayerTileDraw& d, Frame* dest);
 // A new 20 by 3200 strip of the 160 tiles of a 320 by 200 page (16 a row).
 Frame* MXS_FRAME_TO_TILESET(const Frame* page);
 

@@ -194,6 +194,76 @@ TEST(MinimapRun, AnUpperLayerFirstClearsTheScratchToBackground) {
   EXPECT_EQ(pix(s.gen.output, 0, 0), uilook_at(0));
 }
 
+// The square of pixel x of the output's tile column tx at zoom 20: the
+// output's rows there, in reading order.
+std::vector<std::uint8_t> square_at(const MINIMAPGENERATOR& gen, int tx) {
+  std::vector<std::uint8_t> out;
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 20; x++) out.push_back(pix(gen.output, tx * 20 + x, y));
+  return out;
+}
+
+TEST(MinimapRun, ATileRepaintedBetweenCallsIsReducedAsItLooksNow) {
+  MinimapScope s(1, 2, 20, 2);
+  s.paint_pattern();
+  minimap_run(s.gen, 0.0);
+  std::memset(s.tile(), 4, 400);
+  minimap_run(s.gen, 0.0);
+  ASSERT_TRUE(minimap_done(s.gen));
+  EXPECT_EQ(pix(s.gen.output, 3, 0), 1 + 3 * 7);
+  for (int y = 20; y < 40; y++)
+    for (int x = 0; x < 20; x++) ASSERT_EQ(pix(s.gen.output, x, y), 4) << x << "," << y;
+}
+
+// A tile past the end of a short strip draws nothing, so its position shows
+// what the scratch frame held: the tile before it, even one seen earlier,
+// and across calls.
+TEST(MinimapRun, ATileTheStripLacksShowsTheTileBeforeIt) {
+  MinimapScope s(5, 2, 20, 2);
+  s.set.graphics = FramePtr(frame_new(20, 40, 1, true));
+  s.paint_pattern();
+  std::memset(s.tile() + 400, 9, 400);
+  s.map.data = {0, 1, 0, 0, 0, 5, 0, 1, 0, 5};
+  minimap_run(s.gen, 0.0);
+  const std::vector<std::uint8_t> pattern(s.tile(), s.tile() + 400), nines(400, 9);
+  EXPECT_EQ(std::vector<std::uint8_t>(s.gen.scratch->image, s.gen.scratch->image + 400), pattern);
+  minimap_run(s.gen, 0.0);
+  EXPECT_EQ(square_at(s.gen, 0), pattern);
+  EXPECT_EQ(square_at(s.gen, 1), nines);
+  for (int tx = 0; tx < 5; tx++)
+    for (int y = 0; y < 20; y++)
+      for (int x = 0; x < 20; x++)
+        ASSERT_EQ(pix(s.gen.output, tx * 20 + x, 20 + y), tx == 2 ? 9 : pattern[y * 20 + x]) << tx;
+}
+
+TEST(MinimapRun, AnUpperLayerAloneIsDrawnOverTheBackground) {
+  MinimapScope s(2, 1, 20, 2);
+  uilook()[0] = 5;
+  s.map.layernum = 1;
+  s.map.data = {1, 1};
+  std::memset(s.tile() + 400, 3, 400);
+  s.tile()[400] = 0;
+  minimap_run(s.gen, 5.0);
+  EXPECT_EQ(pix(s.gen.output, 0, 0), 5);
+  EXPECT_EQ(pix(s.gen.output, 20, 0), 5);
+  EXPECT_EQ(pix(s.gen.output, 21, 0), 3);
+}
+
+// The scratch frame drawn into is the strip's own tile 1: what is drawn
+// there changes that tile for the positions after it.
+TEST(MinimapRun, AScratchFrameInsideTheStripChangesItsTile) {
+  MinimapScope s(3, 1, 20, 2);
+  frame_unload(&s.gen.scratch);
+  s.gen.scratch = frame_new_view(s.set.graphics.get(), 0, 20, 20, 20);
+  s.paint_pattern();
+  std::memset(s.tile() + 400, 9, 400);
+  s.map.data = {1, 0, 1};
+  minimap_run(s.gen, 5.0);
+  EXPECT_EQ(square_at(s.gen, 0), std::vector<std::uint8_t>(400, 9));
+  EXPECT_EQ(square_at(s.gen, 2), square_at(s.gen, 1));
+  EXPECT_NE(square_at(s.gen, 2), square_at(s.gen, 0));
+}
+
 // Fractions next to 1 at every zoom, in x (the first draw) and in y (the
 // second): never column or row 20.
 TEST(RandomSample, NeverReadsPastTheTileAtAnyZoom) {
