@@ -42,6 +42,17 @@ struct DocumentFree {
 };
 using DocPtr = std::unique_ptr<ReloadDocument, DocumentFree>;
 ReloadNode* DocumentRoot(const ReloadDocument* doc);
+// Which document, and how often its tree (links, names, types, values) has
+// changed: while a document's stamp is unchanged, what was found in it still
+// holds. Reading a delayed document's children is no change. No two
+// documents of a process ever share a serial, so a stamp taken from a freed
+// document matches no later one.
+struct DocumentStamp {
+  std::uint64_t serial = 0;
+  std::uint64_t changes = 0;
+  bool operator==(const DocumentStamp&) const = default;
+};
+DocumentStamp StampOf(const ReloadDocument* doc);
 // The old root, if another, is freed with its subtree.
 void SETROOTNODE(ReloadDocument* doc, ReloadNode* node);
 
