@@ -99,6 +99,9 @@ ReloadNode* FindChildByInteger(ReloadNode* parent, std::int64_t value, const cha
 // Values. Conversions between types never depend on the locale.
 int NodeType(const ReloadNode* node);
 std::string NodeName(const ReloadNode* node);
+// The same without a copy, for loaders that compare names: valid while the
+// document lives.
+std::string_view NodeNameView(const ReloadNode* node);
 std::int64_t NodeInteger(const ReloadNode* node);
 double NodeFloat(const ReloadNode* node);
 std::string NodeValueString(const ReloadNode* node);

@@ -44,6 +44,7 @@ void free_descendants(ReloadNode* top) {
   top->child_count = 0;
   top->flags &= ~NODE_CHILDREN_UNLOADED;
   note_change(top->doc);
+  note_change(top->doc);
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ void release_value(ReloadNode* node) {
 
 int NodeType(const ReloadNode* node) { return node ? node->type : NODE_NULL; }
 
-std::string NodeName(const ReloadNode* node) { return node ? std::string(node_name_view(node)) : std::string(); }
+std::string NodeName(const ReloadNode* node) { return std::string(NodeNameView(node)); }
+
+std::string_view NodeNameView(const ReloadNode* node) { return node ? node_name_view(node) : std::string_view(); }
 
 std::int64_t NodeInteger(const ReloadNode* node) {
   if (!node) return 0;
