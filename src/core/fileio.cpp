@@ -27,7 +27,8 @@ struct OpenFile {
   bool can_write = false;
   std::int64_t pos = 0;
   // Read-ahead window: bytes of the file from buf_start on.
-  std::vector<char> buf;
+  // Not cleared when made: only the buf_len bytes read into it are used.
+  std::unique_ptr<char[]> buf;
   std::int64_t buf_start = 0;
   std::size_t buf_len = 0;
   FileOps ops{};
@@ -235,7 +236,7 @@ std::size_t file_read(int fnum, void* data, std::size_t count) {
     if (f->pos >= f->buf_start && f->pos < buf_end) {
       std::size_t off = static_cast<std::size_t>(f->pos - f->buf_start);
       std::size_t n = std::min(count - done, f->buf_len - off);
-      std::memcpy(out + done, f->buf.data() + off, n);
+      std::memcpy(out + done, f->buf.get() + off, n);
       done += n;
       f->pos += static_cast<std::int64_t>(n);
       continue;
@@ -248,8 +249,8 @@ std::size_t file_read(int fnum, void* data, std::size_t count) {
       f->pos += n;
       continue;
     }
-    f->buf.resize(kReadBuffer);
-    ssize_t n = ::pread(f->fd, f->buf.data(), kReadBuffer, f->pos);
+    if (!f->buf) f->buf = std::make_unique_for_overwrite<char[]>(kReadBuffer);
+    ssize_t n = ::pread(f->fd, f->buf.get(), kReadBuffer, f->pos);
     if (n < 0 && errno == EINTR) continue;
     f->buf_start = f->pos;
     f->buf_len = n > 0 ? static_cast<std::size_t>(n) : 0;

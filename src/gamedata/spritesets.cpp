@@ -15,6 +15,9 @@
 #include "graphics/sprites/spritetypes.h"
 #include "storage/reload.h"
 
+#include <array>
+#include <unordered_map>
+
 namespace {
 
 using RELOAD::ReloadDocument;
@@ -40,15 +43,101 @@ std::string document_problem(ReloadDocument* doc) {
   return "";
 }
 
-ReloadNode* backcompat_key(ReloadDocument* doc, std::int32_t type, std::int32_t old_number, bool create) {
+// Where a document's sets and old enemy numbers are, each half found in one
+// pass when first asked for (as the plain searches would, reading a delayed
+// document's nodes in the same order), so that reading every set of a large
+// document is not quadratic. An index answers only while its document's
+// stamp is the one it was built at: any change to the document, a set
+// stored back included, or its release makes it be built anew.
+struct SetIndex {
+  RELOAD::DocumentStamp stamp;
+  bool has_sets = false;
+  bool has_keys = false;
+  // The last "spriteset" of each number, the first "key" of each value: the
+  // ones the plain searches find.
+  std::unordered_map<std::int64_t, ReloadNode*> set_nodes;
+  std::unordered_map<std::int64_t, ReloadNode*> key_nodes;
+};
+
+// A few documents are open at once (one per sprite type in use).
+std::array<SetIndex, 4> g_indexes;
+std::size_t g_next_index = 0;
+
+SetIndex& index_of(ReloadDocument* doc) {
+  RELOAD::DocumentStamp stamp = RELOAD::StampOf(doc);
+  SetIndex* slot = nullptr;
+  for (SetIndex& index : g_indexes) {
+    if (index.stamp == stamp) return index;
+    if (index.stamp.serial == stamp.serial) slot = &index;
+  }
+  if (!slot) {
+    slot = &g_indexes[g_next_index];
+    g_next_index = (g_next_index + 1) % g_indexes.size();
+  }
+  SetIndex& index = *slot;
+  index = SetIndex{};
+  index.stamp = stamp;
+  return index;
+}
+
+const std::unordered_map<std::int64_t, ReloadNode*>& set_nodes(ReloadDocument* doc) {
+  SetIndex& index = index_of(doc);
+  if (!index.has_sets) {
+    ReloadNode* sets = RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "spritesets");
+    for (ReloadNode* n = RELOAD::FirstChildNode(sets, "spriteset"); n; n = RELOAD::NextSiblingNode(n, "spriteset")) {
+      if (RELOAD::NodeType(n) == RELOAD::NODE_INTEGER) index.set_nodes[RELOAD::NodeInteger(n)] = n;
+    }
+    index.has_sets = true;
+  }
+  return index.set_nodes;
+}
+
+const std::unordered_map<std::int64_t, ReloadNode*>& key_nodes(ReloadDocument* doc) {
+  SetIndex& index = index_of(doc);
+  if (!index.has_keys) {
+    ReloadNode* ids = RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "backcompat_ids");
+    for (ReloadNode* n = RELOAD::FirstChildNode(ids, "key"); n; n = RELOAD::NextSiblingNode(n, "key")) {
+      if (RELOAD::NodeType(n) == RELOAD::NODE_INTEGER) index.key_nodes.try_emplace(RELOAD::NodeInteger(n), n);
+    }
+    index.has_keys = true;
+  }
+  return index.key_nodes;
+}
+
+ReloadNode* indexed(const std::unordered_map<std::int64_t, ReloadNode*>& nodes, std::int64_t value) {
+  auto found = nodes.find(value);
+  return found == nodes.end() ? nullptr : found->second;
+}
+
+// use_index: through the index (for reading); else the plain search, for a
+// writer whose every store would make the index be built again.
+ReloadNode* backcompat_key(ReloadDocument* doc, std::int32_t type, std::int32_t old_number, bool create,
+                           bool use_index) {
   ReloadNode* root = RELOAD::DocumentRoot(doc);
   if (!root) return nullptr;
+  std::int64_t value = type * kTypeKeyStep + old_number;
+  if (use_index) return indexed(key_nodes(doc), value);
   ReloadNode* ids = create ? RELOAD::GetOrCreateChild(root, "backcompat_ids") : RELOAD::ChildByName(root, "backcompat_ids");
   if (!ids) return nullptr;
-  std::int64_t value = type * kTypeKeyStep + old_number;
   ReloadNode* key = RELOAD::FindChildByInteger(ids, value, "key");
   if (!key && create) key = RELOAD::AppendChildInteger(ids, "key", value);
   return key;
+}
+
+std::int32_t backcompat_id(ReloadDocument* doc, std::int32_t type, std::int32_t old_number, bool use_index) {
+  ReloadNode* key = doc ? backcompat_key(doc, type, old_number, false, use_index) : nullptr;
+  return key ? std::int32_t(RELOAD::ChildInteger(key, "idx", -1)) : -1;
+}
+
+ReloadNode* spriteset_node(ReloadDocument* doc, std::int32_t type, std::int32_t set, bool use_index) {
+  if (!doc) return nullptr;
+  if (is_old_enemy_type(type)) {
+    set = backcompat_id(doc, type, set, use_index);
+    if (set < 0) return nullptr;
+  }
+  if (use_index) return indexed(set_nodes(doc), set);
+  ReloadNode* sets = RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "spritesets");
+  return sets ? RELOAD::FindChildByInteger(sets, set, "spriteset", true) : nullptr;
 }
 
 SPRITESET* set_of(Frame* frames) { return spriteset_for_frame(frames); }
@@ -96,13 +185,7 @@ ReloadDocument* create_rgfx_document() {
 }
 
 ReloadNode* find_rgfx_spriteset_node(ReloadDocument* doc, std::int32_t type, std::int32_t set) {
-  if (!doc) return nullptr;
-  if (is_old_enemy_type(type)) {
-    set = get_backcompat_id(doc, type, set);
-    if (set < 0) return nullptr;
-  }
-  ReloadNode* sets = RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "spritesets");
-  return sets ? RELOAD::FindChildByInteger(sets, set, "spriteset", true) : nullptr;
+  return spriteset_node(doc, type, set, true);
 }
 
 std::int32_t rgfx_spriteset_count(ReloadDocument* doc, std::int32_t type) {
@@ -123,12 +206,11 @@ std::int32_t rgfx_spriteset_count(ReloadDocument* doc, std::int32_t type) {
 }
 
 std::int32_t get_backcompat_id(ReloadDocument* doc, std::int32_t type, std::int32_t old_number) {
-  ReloadNode* key = doc ? backcompat_key(doc, type, old_number, false) : nullptr;
-  return key ? std::int32_t(RELOAD::ChildInteger(key, "idx", -1)) : -1;
+  return backcompat_id(doc, type, old_number, true);
 }
 
 void set_backcompat_id(ReloadDocument* doc, std::int32_t type, std::int32_t old_number, std::int32_t new_set) {
-  if (ReloadNode* key = doc ? backcompat_key(doc, type, old_number, true) : nullptr)
+  if (ReloadNode* key = doc ? backcompat_key(doc, type, old_number, true, false) : nullptr)
     RELOAD::SetChildInteger(key, "idx", new_set);
 }
 
@@ -161,7 +243,7 @@ void store_spriteset_in_rgfx(ReloadDocument* doc, Frame* frames, std::int32_t ty
                              std::int32_t defpal) {
   ReloadNode* sets = doc ? RELOAD::ChildByName(RELOAD::DocumentRoot(doc), "spritesets") : nullptr;
   if (!sets || !frames) return;
-  ReloadNode* node = find_rgfx_spriteset_node(doc, type, set);
+  ReloadNode* node = spriteset_node(doc, type, set, false);
   if (node) {
     RELOAD::FREECHILDREN(node);
   } else {

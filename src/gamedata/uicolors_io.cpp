@@ -42,7 +42,7 @@ void LoadUIColorsNode(ReloadNode* node, UiLook ui, BoxLook box, const RGBcolor* 
   if (node) {
     LoadNodeChildren(node, false);
     for (ReloadNode* child = FirstChildNode(node); child; child = NextSiblingNode(child)) {
-      std::string name = NodeName(child);
+      std::string_view name = NodeNameView(child);
       std::int64_t n = NodeInteger(child);
       if (name == "uilook") {
         if (n < 0 || n >= kUiColourCount) {
@@ -61,7 +61,7 @@ void LoadUIColorsNode(ReloadNode* node, UiLook ui, BoxLook box, const RGBcolor* 
         style.edgecol = std::int32_t(ChildInteger(child, "edgecol"));
         style.border = std::int32_t(ChildInteger(child, "border"));
       } else {
-        debug_at_errlvl(ErrorLevel::DebugLine, "loading:2649, in LoadUIColorsNode: unexpected node node:/" + name);
+        debug_at_errlvl(ErrorLevel::DebugLine, "loading:2649, in LoadUIColorsNode: unexpected node node:/" + std::string(name));
       }
     }
   }
@@ -74,7 +74,7 @@ void LoadUIColors(UiLook ui, BoxLook box, std::int32_t palette, const RGBcolor* 
   if (ReloadNode* colours = ChildByName(get_general_reld(), "uicolors")) {
     LoadNodeChildren(colours, false);
     for (ReloadNode* child = FirstChildNode(colours); child; child = NextSiblingNode(child)) {
-      if (NodeName(child) != "forpalette") {
+      if (NodeNameView(child) != "forpalette") {
         debug_at_errlvl(ErrorLevel::DebugLine,
                         "loading:2589, in LoadUIColors: unexpected node uic:/" + NodeName(child));
       } else if (NodeInteger(child) == palette) {

@@ -1,5 +1,6 @@
 // RELOAD documents: creation and release, the name table with its hash,
 // and the name codes loaders dispatch on.
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -103,6 +104,8 @@ ReloadDocument* CreateDocument() {
     bug("RELOAD.RHEAPINIT: HeapCreate failed");
     return nullptr;
   }
+  static std::atomic<std::uint64_t> last_serial{0};
+  doc->serial = last_serial.fetch_add(1, std::memory_order_relaxed) + 1;
   return doc.release();
 }
 
@@ -114,6 +117,8 @@ void FreeDocument(ReloadDocument* doc) {
 
 ReloadNode* DocumentRoot(const ReloadDocument* doc) { return doc ? doc->root : nullptr; }
 
+DocumentStamp StampOf(const ReloadDocument* doc) { return doc ? DocumentStamp{doc->serial, doc->changes} : DocumentStamp{}; }
+
 void SETROOTNODE(ReloadDocument* doc, ReloadNode* node) {
   if (!doc) return bug("RELOAD.SETROOTNODE: null doc");
   if (!node) return bug("RELOAD.SETROOTNODE: null node");
@@ -122,6 +127,7 @@ void SETROOTNODE(ReloadDocument* doc, ReloadNode* node) {
   if (doc->root == node) return;
   if (doc->root) FREENODE(doc->root);
   doc->root = node;
+  note_change(doc);
 }
 
 int ADDSTRINGTOTABLE(std::string_view name, ReloadDocument* doc) {

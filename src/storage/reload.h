@@ -42,6 +42,17 @@ struct DocumentFree {
 };
 using DocPtr = std::unique_ptr<ReloadDocument, DocumentFree>;
 ReloadNode* DocumentRoot(const ReloadDocument* doc);
+// Which document, and how often its tree (links, names, types, values) has
+// changed: while a document's stamp is unchanged, what was found in it still
+// holds. Reading a delayed document's children is no change. No two
+// documents of a process ever share a serial, so a stamp taken from a freed
+// document matches no later one.
+struct DocumentStamp {
+  std::uint64_t serial = 0;
+  std::uint64_t changes = 0;
+  bool operator==(const DocumentStamp&) const = default;
+};
+DocumentStamp StampOf(const ReloadDocument* doc);
 // The old root, if another, is freed with its subtree.
 void SETROOTNODE(ReloadDocument* doc, ReloadNode* node);
 
@@ -88,6 +99,9 @@ ReloadNode* FindChildByInteger(ReloadNode* parent, std::int64_t value, const cha
 // Values. Conversions between types never depend on the locale.
 int NodeType(const ReloadNode* node);
 std::string NodeName(const ReloadNode* node);
+// The same without a copy, for loaders that compare names: valid while the
+// document lives.
+std::string_view NodeNameView(const ReloadNode* node);
 std::int64_t NodeInteger(const ReloadNode* node);
 double NodeFloat(const ReloadNode* node);
 std::string NodeValueString(const ReloadNode* node);

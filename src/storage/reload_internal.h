@@ -163,6 +163,9 @@ class Reader;
 
 struct ReloadDocument {
   int version = 1;
+  // See DocumentStamp.
+  std::uint64_t serial = 0;
+  std::uint64_t changes = 0;
   ReloadNode* root = nullptr;
   Arena arena;
   NameEntry* names = nullptr;
@@ -212,6 +215,10 @@ inline ReloadNode* last_child_of(const ReloadNode* parent) {
 inline ReloadNode* prev_sibling_of(const ReloadNode* node) {
   return node->parent && node->parent->first_child != node ? node->prev_sibling : nullptr;
 }
+// Every public routine that alters a tree calls this; the loader's own
+// linking does not, since reading a node's children from the file leaves
+// the document as it was.
+inline void note_change(ReloadDocument* doc) { ++doc->changes; }
 // Appends child (parentless) to parent's children.
 inline void link_last(ReloadNode* parent, ReloadNode* child) {
   child->parent = parent;

@@ -43,6 +43,8 @@ void free_descendants(ReloadNode* top) {
   top->first_child = nullptr;
   top->child_count = 0;
   top->flags &= ~NODE_CHILDREN_UNLOADED;
+  note_change(top->doc);
+  note_change(top->doc);
 }
 
 }  // namespace
@@ -69,7 +71,10 @@ ReloadNode* AppendChildNode(ReloadNode* parent, std::string_view name) {
   if (!parent) return nullptr;
   ensure_children(parent);
   ReloadNode* child = CREATENODE(parent->doc, name);
-  if (child) link_last(parent, child);
+  if (child) {
+    link_last(parent, child);
+    note_change(parent->doc);
+  }
   return child;
 }
 
@@ -148,6 +153,7 @@ void ADDCHILD(ReloadNode* parent, ReloadNode* child) {
   }
   UnlinkNode(child);
   link_last(parent, child);
+  note_change(parent->doc);
 }
 
 void UnlinkNode(ReloadNode* node) {
@@ -169,6 +175,7 @@ void UnlinkNode(ReloadNode* node) {
   node->parent = nullptr;
   node->prev_sibling = nullptr;
   node->next_sibling = nullptr;
+  note_change(node->doc);
 }
 
 void FREENODE(ReloadNode* node) {

@@ -80,7 +80,9 @@ void release_value(ReloadNode* node) {
 
 int NodeType(const ReloadNode* node) { return node ? node->type : NODE_NULL; }
 
-std::string NodeName(const ReloadNode* node) { return node ? std::string(node_name_view(node)) : std::string(); }
+std::string NodeName(const ReloadNode* node) { return std::string(NodeNameView(node)); }
+
+std::string_view NodeNameView(const ReloadNode* node) { return node ? node_name_view(node) : std::string_view(); }
 
 std::int64_t NodeInteger(const ReloadNode* node) {
   if (!node) return 0;
@@ -119,6 +121,7 @@ int NodeZStringSize(const ReloadNode* node) { return node && node->type == NODE_
 
 void SetNodeNull(ReloadNode* node) {
   if (!node) return;
+  note_change(node->doc);
   release_value(node);
   node->type = NODE_NULL;
   node->integer = 0;
@@ -126,6 +129,7 @@ void SetNodeNull(ReloadNode* node) {
 
 void SetNodeInteger(ReloadNode* node, std::int64_t value) {
   if (!node) return;
+  note_change(node->doc);
   release_value(node);
   node->type = NODE_INTEGER;
   node->integer = value;
@@ -133,6 +137,7 @@ void SetNodeInteger(ReloadNode* node, std::int64_t value) {
 
 void SetNodeFloat(ReloadNode* node, double value) {
   if (!node) return;
+  note_change(node->doc);
   release_value(node);
   node->type = NODE_FLOAT;
   node->number = value;
@@ -140,6 +145,7 @@ void SetNodeFloat(ReloadNode* node, double value) {
 
 void SetNodeZString(ReloadNode* node, const char* bytes, int length) {
   if (!node) return;
+  note_change(node->doc);
   if (length < 0) length = 0;
   // Copied before the old value goes: bytes may be that value.
   auto* buffer = static_cast<char*>(node->doc->arena.alloc(static_cast<std::size_t>(length) + 1));
@@ -170,6 +176,7 @@ char* ResizeNodeZString(ReloadNode* node, int length) {
   std::size_t new_size = static_cast<std::size_t>(length) + 1;
   auto* buffer = static_cast<char*>(node->doc->arena.resize(node->str, old_size, new_size));
   if (!buffer) return nullptr;
+  note_change(node->doc);
   // Growing zero-fills the new bytes; shrinking needs a new terminator.
   buffer[length] = 0;
   node->str = buffer;

@@ -331,6 +331,60 @@ TEST_F(SpriteSets, MissingSetsAreLoggedAndMissingFramesReported) {
                                   {ErrorLevel::ErrorScreen, "Can't load sprite 3: missing frameset data"}}));
 }
 
+// Sets are found through an index of each document; whatever happens to the
+// document between two lookups, a lookup answers as a fresh search would.
+TEST_F(SpriteSets, LookupsFollowEveryChangeToTheDocument) {
+  DocPtr doc(create_rgfx_document());
+  RELOAD::ReloadNode* root = RELOAD::DocumentRoot(doc.get());
+  RELOAD::ReloadNode* sets = RELOAD::ChildByName(root, "spritesets");
+  RELOAD::ReloadNode* first3 = RELOAD::AppendChildInteger(sets, "spriteset", 3);
+  RELOAD::ReloadNode* last3 = RELOAD::AppendChildInteger(sets, "spriteset", 3);
+  RELOAD::AppendChildInteger(sets, "other", 4);
+  RELOAD::ReloadNode* ids = RELOAD::AppendChildNode(root, "backcompat_ids");
+  RELOAD::ReloadNode* key = RELOAD::AppendChildInteger(ids, "key", 2000007);
+  RELOAD::SetChildInteger(key, "idx", 3);
+  RELOAD::SetChildInteger(RELOAD::AppendChildInteger(ids, "key", 2000007), "idx", 9);
+  // Of equal set numbers the last, of equal old numbers the first.
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 3), last3);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 2, 7), last3);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 4), nullptr);
+  RELOAD::FREENODE(last3);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 3), first3);
+  RELOAD::SetNodeInteger(first3, 5);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 3), nullptr);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 5), first3);
+  RELOAD::SetChildInteger(key, "idx", 5);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 2, 7), first3);
+  RELOAD::SetNodeInteger(key, 2000008);
+  EXPECT_EQ(get_backcompat_id(doc.get(), 2, 7), 9);
+  // A set stored back is found at once, and so is an old enemy's new set.
+  FramePtr frames(frame_new(2, 2, 1, true));
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 6), nullptr);
+  store_spriteset_in_rgfx(doc.get(), frames.get(), 4, 6, 1);
+  RELOAD::ReloadNode* stored = find_rgfx_spriteset_node(doc.get(), 4, 6);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(RELOAD::ChildInteger(stored, "defpal"), 1);
+  gen()[220] = 11;
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 1, 2), nullptr);
+  store_spriteset_in_rgfx(doc.get(), frames.get(), 1, 2, 1);
+  RELOAD::ReloadNode* enemy = find_rgfx_spriteset_node(doc.get(), 1, 2);
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_EQ(RELOAD::NodeInteger(enemy), 12);
+  // Sets moved away, and a document freed with another made in its place.
+  RELOAD::ReloadNode* moved = RELOAD::AppendChildNode(root, "kept");
+  RELOAD::ADDCHILD(moved, stored);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 6), nullptr);
+  RELOAD::FREECHILDREN(sets);
+  EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, 5), nullptr);
+  for (int round = 0; round < 20; round++) {
+    doc.reset(create_rgfx_document());
+    sets = RELOAD::ChildByName(RELOAD::DocumentRoot(doc.get()), "spritesets");
+    RELOAD::ReloadNode* node = RELOAD::AppendChildInteger(sets, "spriteset", round % 3);
+    for (std::int32_t n = 0; n < 3; n++)
+      EXPECT_EQ(find_rgfx_spriteset_node(doc.get(), 4, n), n == round % 3 ? node : nullptr) << round;
+  }
+}
+
 // ---- The sprite types, their limits and the demo game ----
 
 TEST_F(SpriteSets, EachTypesHighestSetIsItsGenWordPlusItsOffset) {

@@ -261,6 +261,21 @@ TEST_F(Reld, DelayedLoadReadsOnlyTheSubtreesAskedFor) {
   EXPECT_FALSE(sink.empty());
 }
 
+TEST_F(Reld, ReadingADelayedDocumentsChildrenKeepsItsStamp) {
+  std::string file = path("d.reld");
+  Doc doc = three_subtrees();
+  ASSERT_TRUE(SerializeBin(file, doc.get()));
+  Doc lazy(LOADDOCUMENT(file, 0));
+  ASSERT_NE(lazy, nullptr);
+  DocumentStamp loaded = StampOf(lazy.get());
+  ReloadNode* a = ChildByName(DocumentRoot(lazy.get()), "a");
+  ASSERT_NE(LoadNodeChildren(a, true), false);
+  EXPECT_NE(FirstChildNode(a, "item"), nullptr);
+  EXPECT_EQ(StampOf(lazy.get()), loaded);
+  AppendChildNode(a, "item");
+  EXPECT_NE(StampOf(lazy.get()), loaded);
+}
+
 TEST_F(Reld, DelayedNodesAddFreeAndSave) {
   std::string file = path("d.reld");
   Doc doc = three_subtrees();

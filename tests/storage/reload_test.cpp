@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -426,6 +428,56 @@ TEST(ReloadNameCodes, RegisterAndSwitchGroups) {
   RegisterNameCodes(doc.get(), second, 16, 2, 200, 1);
   EXPECT_EQ(sink.messages().size(), 1u);
   EXPECT_EQ(NodeNameCode(other), 0);
+}
+
+// A stamp lets a caller keep what it found in a document for as long as
+// the document is unchanged; every kind of change must move it.
+TEST(ReloadStamps, EveryChangeMovesTheStampAndReadsDoNot) {
+  Doc doc = new_doc_with_root();
+  ReloadNode* root = DocumentRoot(doc.get());
+  ReloadNode* a = AppendChildInteger(root, "a", 1);
+  ReloadNode* b = AppendChildString(root, "b", "text");
+  ReloadNode* c = AppendChildNode(root, "c");
+  AppendChildNode(c, "d");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"append", [&] { AppendChildNode(c, "e"); }},
+      {"integer", [&] { SetNodeInteger(a, 2); }},
+      {"float", [&] { SetNodeFloat(a, 2.5); }},
+      {"null", [&] { SetNodeNull(a); }},
+      {"string", [&] { SetNodeString(a, "x"); }},
+      {"resize", [&] { ResizeNodeZString(b, 9); }},
+      {"set child", [&] { SetChildInteger(root, "a", 7); }},
+      {"unlink", [&] { UnlinkNode(c); }},
+      {"add child", [&] { ADDCHILD(root, c); }},
+      {"free children", [&] { FREECHILDREN(c); }},
+      {"free node", [&] { FREENODE(AppendChildNode(root, "f")); }},
+      {"prune", [&] { MARKPROVISIONAL(AppendChildNode(root, "p")); PruneProvisionalNodes(root); }},
+      {"new root", [&] { SETROOTNODE(doc.get(), CLONENODETREE(root)); root = DocumentRoot(doc.get()); a = ChildByName(root, "a"); b = ChildByName(root, "b"); c = ChildByName(root, "c"); }},
+  };
+  for (const Case& k : cases) {
+    DocumentStamp before = StampOf(doc.get());
+    // Reads leave it alone.
+    ChildByName(root, "c");
+    FindChildByInteger(root, 1);
+    NodeValueString(a);
+    EXPECT_EQ(StampOf(doc.get()), before) << k.what;
+    k.change();
+    EXPECT_NE(StampOf(doc.get()), before) << k.what;
+  }
+}
+
+TEST(ReloadStamps, NoTwoDocumentsShareASerial) {
+  std::vector<std::uint64_t> serials;
+  for (int i = 0; i < 50; ++i) {
+    Doc doc = new_doc_with_root();
+    serials.push_back(StampOf(doc.get()).serial);
+  }
+  std::sort(serials.begin(), serials.end());
+  EXPECT_EQ(std::adjacent_find(serials.begin(), serials.end()), serials.end());
+  EXPECT_NE(serials.front(), StampOf(nullptr).serial);
 }
 
 }  // namespace
