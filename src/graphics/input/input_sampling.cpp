@@ -82,8 +82,10 @@ void SETKEYS(bool enable_text_input) {
   double clock = start;
   for (std::int32_t j = 0; j < 4; j++) {
     JOYSTICKSTATE& joy = real.joysticks[std::size_t(j)];
-    if (!gfx_options().joysticks_disabled) joy.UPDATE_KEYBITS(j, clock);
-    joy.update_key_timers(real);
+    if (!gfx_options().joysticks_disabled && joy.UPDATE_KEYBITS(j, clock))
+      joy.clear_key_timers();
+    else
+      joy.update_key_timers(real);
   }
   update_keyboard_bits(real.keyboard);
   real.keyboard.update_key_timers(real);
@@ -131,10 +133,9 @@ void update_keyboard_bits(KEYBOARDSTATE& keyboard) {
     k[scLeftCtrl] &= 1;
     k[scRightCtrl] &= 1;
   }
-  for (std::int32_t key = 0; key <= 127; key++) {
-    k[key] &= 3;
-    if (key != scAlt) k[key] |= (k[key] & 2) << 1;
-  }
+  const std::int32_t alt = k[scAlt] & 3;
+  keep_press_bits(k);
+  k[scAlt] = alt;
   // Alt counts as pressed when it is released, unless it was used with
   // Enter or while the window lacked the focus.
   if (k[scAlt] & 2) {
