@@ -178,7 +178,7 @@ void UPDATE_MOUSE_STATE() {
 
   std::int32_t dx = m.position.x - m.previous_position.x, dy = m.position.y - m.previous_position.y;
   m.moved = (dx || dy) ? -1 : 0;
-  m.move_distance = std::int32_t(std::nearbyint(std::sqrt(double(dx) * dx + double(dy) * dy)));
+  m.move_distance = m.moved ? std::int32_t(std::nearbyint(std::sqrt(double(dx) * dx + double(dy) * dy))) : 0;
   m.active = (focused && window.mouse_over) ? -1 : 0;
 
   if (m.drag_button) {
@@ -187,7 +187,8 @@ void UPDATE_MOUSE_STATE() {
     else
       m.drag_distance += m.move_distance;
   } else {
-    for (std::int32_t bit = 0; bit < 16; bit++) {
+    // No button down or clicked leaves nothing to find.
+    for (std::int32_t bit = 0; bit < 16 && ((m.new_clicks | m.held) & (0xFFFF << bit)); bit++) {
       std::int32_t b = 1 << bit;
       if (m.new_clicks & b) {
         m.press_position = m.position;

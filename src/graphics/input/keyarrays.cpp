@@ -20,6 +20,9 @@ enum : std::int32_t {
 enum : std::int32_t { ccCancel = -9, ccFlee = -8, ccMenu = -7, ccUse = -6, ccRight = -5, ccLeft = -4, ccDown = -3, ccUp = -2 };
 
 using Lanes = std::int32_t __attribute__((vector_size(16)));
+// Eight keys a step, in one register where the processor has AVX2.
+using WideLanes = std::int32_t __attribute__((vector_size(32)));
+#define MVL_KEY_CLONES __attribute__((target_clones("avx2", "default")))
 
 bool lock_key(std::int32_t key) { return key == scCapsLock || key == scNumLock || key == scScrollLock; }
 
@@ -61,19 +64,19 @@ void KEYARRAY::keyarray_init(std::int32_t maxkey) {
   init_controls();
 }
 
-void KEYARRAY::update_key_timers(const InputState& settings) {
+MVL_KEY_CLONES void KEYARRAY::update_key_timers(const InputState& settings) {
   const std::size_t n = keybits.size();
   const std::int32_t* bits = keybits.data();
   std::int32_t* ms = down_ms.data();
   const std::int32_t elapsed = settings.elapsed_ms;
-  // Branch-free, four keys a step: a key not held, or newly pressed, starts
+  // Branch-free, eight keys a step: a key not held, or newly pressed, starts
   // from 0; a held one gains the tick.
   std::size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
-    Lanes b, t;
+  for (; k + 8 <= n; k += 8) {
+    WideLanes b, t;
     std::memcpy(&b, bits + k, sizeof b);
     std::memcpy(&t, ms + k, sizeof t);
-    Lanes held = b & 1, fresh = (b >> 2) & 1;
+    WideLanes held = b & 1, fresh = (b >> 2) & 1;
     t = (t & -(held & (fresh ^ 1))) + (elapsed & -held);
     std::memcpy(ms + k, &t, sizeof t);
   }
@@ -243,9 +246,9 @@ void edge_detect_keys(std::span<std::int32_t> keys) {
   }
 }
 
-void keep_press_bits(std::int32_t* keys) {
-  for (std::size_t k = 0; k < 128; k += 4) {
-    Lanes v;
+MVL_KEY_CLONES void keep_press_bits(std::int32_t* keys) {
+  for (std::size_t k = 0; k < 128; k += 8) {
+    WideLanes v;
     std::memcpy(&v, keys + k, sizeof v);
     v = (v & 3) | ((v & 2) << 1);
     std::memcpy(keys + k, &v, sizeof v);
