@@ -19,9 +19,8 @@ enum : std::int32_t {
 };
 enum : std::int32_t { ccCancel = -9, ccFlee = -8, ccMenu = -7, ccUse = -6, ccRight = -5, ccLeft = -4, ccDown = -3, ccUp = -2 };
 
-using Lanes = std::int32_t __attribute__((vector_size(16)));
 // Eight keys a step, in one register where the processor has AVX2.
-using WideLanes = std::int32_t __attribute__((vector_size(32)));
+using Lanes = std::int32_t __attribute__((vector_size(32)));
 #define MVL_KEY_CLONES __attribute__((target_clones("avx2", "default")))
 
 bool lock_key(std::int32_t key) { return key == scCapsLock || key == scNumLock || key == scScrollLock; }
@@ -73,10 +72,10 @@ MVL_KEY_CLONES void KEYARRAY::update_key_timers(const InputState& settings) {
   // from 0; a held one gains the tick.
   std::size_t k = 0;
   for (; k + 8 <= n; k += 8) {
-    WideLanes b, t;
+    Lanes b, t;
     std::memcpy(&b, bits + k, sizeof b);
     std::memcpy(&t, ms + k, sizeof t);
-    WideLanes held = b & 1, fresh = (b >> 2) & 1;
+    Lanes held = b & 1, fresh = (b >> 2) & 1;
     t = (t & -(held & (fresh ^ 1))) + (elapsed & -held);
     std::memcpy(ms + k, &t, sizeof t);
   }
@@ -93,18 +92,19 @@ void KEYARRAY::clear_key_timers() {
   arrow_down_ms = 0;
 }
 
-bool KEYARRAY::no_key_bits() const {
+MVL_KEY_CLONES bool KEYARRAY::no_key_bits() const {
   const std::size_t n = keybits.size();
   const std::int32_t* bits = keybits.data();
   Lanes any{};
   std::size_t k = 0;
-  for (; k + 4 <= n; k += 4) {
+  for (; k + 8 <= n; k += 8) {
     Lanes b;
     std::memcpy(&b, bits + k, sizeof b);
     any |= b;
   }
-  std::int32_t rest = any[0] | any[1] | any[2] | any[3];
+  std::int32_t rest = 0;
   for (; k < n; k++) rest |= bits[k];
+  for (int lane = 0; lane < 8; lane++) rest |= any[lane];
   return rest == 0;
 }
 
@@ -248,7 +248,7 @@ void edge_detect_keys(std::span<std::int32_t> keys) {
 
 MVL_KEY_CLONES void keep_press_bits(std::int32_t* keys) {
   for (std::size_t k = 0; k < 128; k += 8) {
-    WideLanes v;
+    Lanes v;
     std::memcpy(&v, keys + k, sizeof v);
     v = (v & 3) | ((v & 2) << 1);
     std::memcpy(keys + k, &v, sizeof v);
