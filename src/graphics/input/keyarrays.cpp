@@ -21,7 +21,13 @@ enum : std::int32_t { ccCancel = -9, ccFlee = -8, ccMenu = -7, ccUse = -6, ccRig
 
 // Eight keys a step, in one register where the processor has AVX2.
 using Lanes = std::int32_t __attribute__((vector_size(32)));
+// ThreadSanitizer's builds take the default code alone: its runtime is not
+// up yet when the loader runs the clones' resolvers.
+#ifdef MVL_NO_TARGET_CLONES
+#define MVL_KEY_CLONES
+#else
 #define MVL_KEY_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 bool lock_key(std::int32_t key) { return key == scCapsLock || key == scNumLock || key == scScrollLock; }
 
