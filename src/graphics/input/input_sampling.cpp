@@ -82,8 +82,10 @@ void SETKEYS(bool enable_text_input) {
   double clock = start;
   for (std::int32_t j = 0; j < 4; j++) {
     JOYSTICKSTATE& joy = real.joysticks[std::size_t(j)];
-    if (!gfx_options().joysticks_disabled) joy.UPDATE_KEYBITS(j, clock);
-    joy.update_key_timers(real);
+    if (!gfx_options().joysticks_disabled && joy.UPDATE_KEYBITS(j, clock))
+      joy.clear_key_timers();
+    else
+      joy.update_key_timers(real);
   }
   update_keyboard_bits(real.keyboard);
   real.keyboard.update_key_timers(real);
@@ -131,10 +133,9 @@ void update_keyboard_bits(KEYBOARDSTATE& keyboard) {
     k[scLeftCtrl] &= 1;
     k[scRightCtrl] &= 1;
   }
-  for (std::int32_t key = 0; key <= 127; key++) {
-    k[key] &= 3;
-    if (key != scAlt) k[key] |= (k[key] & 2) << 1;
-  }
+  const std::int32_t alt = k[scAlt] & 3;
+  keep_press_bits(k);
+  k[scAlt] = alt;
   // Alt counts as pressed when it is released, unless it was used with
   // Enter or while the window lacked the focus.
   if (k[scAlt] & 2) {
@@ -177,7 +178,7 @@ void UPDATE_MOUSE_STATE() {
 
   std::int32_t dx = m.position.x - m.previous_position.x, dy = m.position.y - m.previous_position.y;
   m.moved = (dx || dy) ? -1 : 0;
-  m.move_distance = std::int32_t(std::nearbyint(std::sqrt(double(dx) * dx + double(dy) * dy)));
+  m.move_distance = m.moved ? std::int32_t(std::nearbyint(std::sqrt(double(dx) * dx + double(dy) * dy))) : 0;
   m.active = (focused && window.mouse_over) ? -1 : 0;
 
   if (m.drag_button) {
@@ -186,7 +187,8 @@ void UPDATE_MOUSE_STATE() {
     else
       m.drag_distance += m.move_distance;
   } else {
-    for (std::int32_t bit = 0; bit < 16; bit++) {
+    // No button down or clicked leaves nothing to find.
+    for (std::int32_t bit = 0; bit < 16 && ((m.new_clicks | m.held) & (0xFFFF << bit)); bit++) {
       std::int32_t b = 1 << bit;
       if (m.new_clicks & b) {
         m.press_position = m.position;

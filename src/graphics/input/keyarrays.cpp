@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
@@ -18,7 +19,16 @@ enum : std::int32_t {
 };
 enum : std::int32_t { ccCancel = -9, ccFlee = -8, ccMenu = -7, ccUse = -6, ccRight = -5, ccLeft = -4, ccDown = -3, ccUp = -2 };
 
-bool is_zero(std::int32_t v) { return v == 0; }
+// Eight keys a step, in one register where the processor has AVX2.
+using Lanes = std::int32_t __attribute__((vector_size(32)));
+// ThreadSanitizer's builds take the default code alone: its runtime is not
+// up yet when the loader runs the clones' resolvers.
+#ifdef MVL_NO_TARGET_CLONES
+#define MVL_KEY_CLONES
+#else
+#define MVL_KEY_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 bool lock_key(std::int32_t key) { return key == scCapsLock || key == scNumLock || key == scScrollLock; }
 
 void no_step() {}
@@ -59,26 +69,59 @@ void KEYARRAY::keyarray_init(std::int32_t maxkey) {
   init_controls();
 }
 
-void KEYARRAY::update_key_timers(const InputState& settings) {
+MVL_KEY_CLONES void KEYARRAY::update_key_timers(const InputState& settings) {
   const std::size_t n = keybits.size();
   const std::int32_t* bits = keybits.data();
   std::int32_t* ms = down_ms.data();
   const std::int32_t elapsed = settings.elapsed_ms;
-  // Branch-free: a key not held, or newly pressed, starts from 0; a held
-  // one gains the tick.
-  for (std::size_t k = 0; k < n; k++) {
+  // Branch-free, eight keys a step: a key not held, or newly pressed, starts
+  // from 0; a held one gains the tick.
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    Lanes b, t;
+    std::memcpy(&b, bits + k, sizeof b);
+    std::memcpy(&t, ms + k, sizeof t);
+    Lanes held = b & 1, fresh = (b >> 2) & 1;
+    t = (t & -(held & (fresh ^ 1))) + (elapsed & -held);
+    std::memcpy(ms + k, &t, sizeof t);
+  }
+  for (; k < n; k++) {
     std::int32_t held = bits[k] & 1, fresh = (bits[k] >> 2) & 1;
     ms[k] = (ms[k] & -(held & (fresh ^ 1))) + (elapsed & -held);
   }
   arrow_down_ms = 0;
-  for (std::int32_t k : arrow_keys) arrow_down_ms = std::max(arrow_down_ms, ms[k]);
+  for (std::int32_t a : arrow_keys) arrow_down_ms = std::max(arrow_down_ms, ms[a]);
+}
+
+void KEYARRAY::clear_key_timers() {
+  std::ranges::fill(down_ms, 0);
+  arrow_down_ms = 0;
+}
+
+MVL_KEY_CLONES bool KEYARRAY::no_key_bits() const {
+  const std::size_t n = keybits.size();
+  const std::int32_t* bits = keybits.data();
+  Lanes any{};
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    Lanes b;
+    std::memcpy(&b, bits + k, sizeof b);
+    any |= b;
+  }
+  std::int32_t rest = 0;
+  for (; k < n; k++) rest |= bits[k];
+  for (int lane = 0; lane < 8; lane++) rest |= any[lane];
+  return rest == 0;
 }
 
 void KEYARRAY::map_controls(ControlBits& dest, const InputState& settings, std::int32_t repeat_wait,
                             std::int32_t repeat_rate) const {
   for (const KeyControl& m : mappings) {
     if (m.control < -9 || m.control > -2 || !valid_key(m.key)) continue;
-    dest[m.control] |= key_state(m.key, repeat_wait, repeat_rate, settings);
+    std::int32_t v = keybits[std::size_t(m.key)];
+    // Every key_state answers a key not held with its bits as they are.
+    if (v & 1) v = key_state(m.key, repeat_wait, repeat_rate, settings);
+    dest[m.control] |= v;
   }
 }
 
@@ -143,7 +186,7 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum) {
   UPDATE_KEYBITS(joynum, clock);
 }
 
-void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
+bool JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
   reading = JoystickReading{};
   reading.structsize = 6;
   double start = clock;
@@ -165,10 +208,12 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
 
   // Nothing down in the reading leaves nothing down, whatever was before:
   // the common case of an absent joystick, taken without the steps below.
-  if (!reading.buttons_down && !reading.buttons_new && std::ranges::all_of(reading.axes, is_zero) &&
-      std::ranges::all_of(reading.hats, is_zero)) {
+  std::int32_t moved = reading.buttons_down | reading.buttons_new;
+  for (std::int32_t a : reading.axes) moved |= a;
+  for (std::int32_t h : reading.hats) moved |= h;
+  if (!moved) {
     std::ranges::fill(keybits, 0);
-    return;
+    return true;
   }
   for (std::int32_t& v : keybits) v &= 1;
   auto k = [this](std::int32_t i) -> std::int32_t& { return keybits[std::size_t(i)]; };
@@ -191,6 +236,7 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
   for (std::int32_t& v : keybits) v |= (v & 2) << 1;
   for (std::uint32_t bits = std::uint32_t(reading.buttons_new); bits; bits &= bits - 1)
     k(std::countr_zero(bits) + 1) |= 6;
+  return false;
 }
 
 InputState& real_input() { return g_real; }
@@ -203,6 +249,15 @@ void edge_detect_keys(std::span<std::int32_t> keys) {
   for (std::int32_t& v : keys) {
     if ((v & 8) && !(v & 1)) v |= 2;
     v = (v & 2) | ((v >> 3) & 1);
+  }
+}
+
+MVL_KEY_CLONES void keep_press_bits(std::int32_t* keys) {
+  for (std::size_t k = 0; k < 128; k += 8) {
+    Lanes v;
+    std::memcpy(&v, keys + k, sizeof v);
+    v = (v & 3) | ((v & 2) << 1);
+    std::memcpy(keys + k, &v, sizeof v);
   }
 }
 

@@ -57,7 +57,8 @@ class KEYARRAY {
   virtual void init_controls() = 0;
   virtual bool is_arrow_key(std::int32_t key) const = 0;
   // The state with key repeat applied; repeat_wait/repeat_rate 0 take the
-  // settings' values.
+  // settings' values. A key not held answers its keybits entry unchanged in
+  // every class (map_controls reads such keys without the call).
   virtual std::int32_t key_state(std::int32_t key, std::int32_t repeat_wait, std::int32_t repeat_rate,
                                  const InputState& settings) const;
   virtual std::int32_t any_key_state(const InputState& settings) const = 0;
@@ -69,6 +70,10 @@ class KEYARRAY {
   void keyarray_init(std::int32_t maxkey);
   // The per-tick timer step, after the bits are refreshed.
   void update_key_timers(const InputState& settings);
+  // The timer step's result when no key has any bit: every time back to 0.
+  void clear_key_timers();
+  // True when no key has any state bit.
+  bool no_key_bits() const;
   // ORs the key_state of every mapped key into dest's entry of its control.
   void map_controls(ControlBits& dest, const InputState& settings, std::int32_t repeat_wait,
                     std::int32_t repeat_rate) const;
@@ -78,7 +83,7 @@ class KEYARRAY {
   void unmap(std::int32_t code);
 };
 
-class KEYBOARDSTATE : public KEYARRAY {
+class KEYBOARDSTATE final : public KEYARRAY {
  public:
   KEYBOARDSTATE();
   std::int32_t alt_pending = 0;  // the deferred Alt press waits for the release
@@ -99,7 +104,7 @@ class KEYBOARDSTATE : public KEYARRAY {
   void keyboard_reset();
 };
 
-class JOYSTICKSTATE : public KEYARRAY {
+class JOYSTICKSTATE final : public KEYARRAY {
  public:
   JOYSTICKSTATE();
   JoystickReading reading{};
@@ -115,8 +120,10 @@ class JOYSTICKSTATE : public KEYARRAY {
   // Refreshes the key bits from the backend's reading of joystick joynum.
   void UPDATE_KEYBITS(std::int32_t joynum);
   // The same, timed from clock (gfx_timer seconds), which it leaves at the
-  // time it ended: the sampling times its four joysticks as one chain.
-  void UPDATE_KEYBITS(std::int32_t joynum, double& clock);
+  // time it ended: the sampling times its four joysticks as one chain. True
+  // when the reading was empty and every key was left at 0 (an absent
+  // joystick).
+  bool UPDATE_KEYBITS(std::int32_t joynum, double& clock);
 };
 
 struct InputState {
@@ -141,6 +148,9 @@ void copy_keyboard_state(KEYBOARDSTATE& dest, const KEYBOARDSTATE& src);
 // the triggered bit 2; each becomes its bit 2 plus the marker as the held
 // bit, all other bits dropped.
 void edge_detect_keys(std::span<std::int32_t> keys);
+// Keeps bits 1 and 2 of the 128 keyboard entries and copies bit 2 into bit 4
+// of each (the caller restores any entry that must not gain it).
+void keep_press_bits(std::int32_t* keys);
 // ORs the down-now marker 8 into the entries of the directions a stick
 // deflection points to (two for a diagonal); nothing inside the threshold.
 void stick_to_directions(std::int32_t x, std::int32_t y, std::int32_t& up, std::int32_t& down,

@@ -167,6 +167,8 @@ void update_combined_controls(InputState& input) {
   input.controls = input.keyboard.control_bits;
   for (JOYSTICKSTATE& j : input.joysticks) {
     j.control_bits.clear();
+    // No key with any bit maps to nothing: the common absent joystick.
+    if (j.no_key_bits()) continue;
     j.map_controls(j.control_bits, input, 0, 0);
     // With the default repeat, the combination is the OR of the devices'.
     for (std::size_t c = 0; c < 8; c++) input.controls.bits[c] |= j.control_bits.bits[c];

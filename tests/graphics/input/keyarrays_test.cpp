@@ -218,4 +218,34 @@ TEST_F(KeyArrays, ResetAndCopyKeepTheArrays) {
   EXPECT_EQ(copy.mappings.size(), 13u);
 }
 
+// The timer step and the control mapping of every entry, the last ones of
+// both array sizes included.
+TEST_F(KeyArrays, TimerStepAndMappingReachEveryKey) {
+  InputState in;
+  in.elapsed_ms = 16;
+  KEYARRAY* arrays[] = {&in.keyboard, &in.joysticks[2]};
+  for (KEYARRAY* a : arrays) {
+    for (std::int32_t k = 0; k <= a->maxkey(); k++) {
+      a->keybits[std::size_t(k)] = k % 8;
+      a->down_ms[std::size_t(k)] = 100 + k;
+    }
+    a->update_key_timers(in);
+    std::int32_t arrows = 0;
+    for (std::int32_t k = 0; k <= a->maxkey(); k++) {
+      // Not held: 0; held and new: the tick alone; held: one tick more.
+      std::int32_t bits = k % 8, want = !(bits & 1) ? 0 : (bits & 4) ? 16 : 100 + k + 16;
+      EXPECT_EQ(a->down_ms[std::size_t(k)], want) << "key " << k << " of " << a->maxkey();
+      if (a->is_arrow_key(k)) arrows = std::max(arrows, want);
+    }
+    EXPECT_EQ(a->arrow_down_ms, arrows);
+  }
+
+  // A joystick whose one key with any bit is its last still maps it.
+  JOYSTICKSTATE& joy = in.joysticks[3];
+  joy.mappings.push_back({36, -6});
+  joy.keybits[36] = 6;
+  update_combined_controls(in);
+  EXPECT_EQ(joy.control_bits[-6], 6);
+}
+
 }  // namespace
