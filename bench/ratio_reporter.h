@@ -4,9 +4,9 @@
 // falls on both sides alike; then for every pair this prints
 //   ratio <case> <median ours / median peer>  ours <median> [<min>-<max>]  peer <median> [<min>-<max>]  <n> rounds
 // which is what `make bench` collects. The very first run of each benchmark
-// in the process, a single pass, is timed apart from the rounds; where a peer
-// is another process it is printed beside the warm figures, with which kind
-// each side is.
+// in the process (a single pass, or the passes it asks for) is timed apart
+// from the rounds; where a peer is another process it is printed beside the
+// warm figures, with which kind each side is.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -161,7 +161,8 @@ inline std::string ratio_line(const std::string& peer_name, const Side& ours, co
                      summary(peer) + "  " + std::to_string(std::min(ours.seconds.size(), peer.seconds.size())) +
                      " rounds";
   if (peer.processes > 0) {
-    if (ours.cold >= 0 && peer.cold >= 0) line += "  first run ours " + duration(ours.cold) + " peer " + duration(peer.cold);
+    if (ours.cold >= 0 && peer.cold >= 0)
+      line += "  first run ours " + duration(ours.cold) + " peer " + duration(peer.cold);
     line += ours.processes > 0 ? "  (both sides whole processes)" : "  (peer a whole process, ours in-process)";
   }
   return line;
@@ -204,7 +205,8 @@ inline int run_ratio_benchmarks(int argc, char** argv) {
   std::vector<std::string> lines;
   for (const std::string& name : names) {
     if (done.count(name)) continue;
-    const std::vector<std::string> peers = name.rfind("ours_", 0) == 0 ? peers_of(name, names) : std::vector<std::string>{};
+    std::vector<std::string> peers;
+    if (name.rfind("ours_", 0) == 0) peers = peers_of(name, names);
     std::vector<std::string> pair{name};
     pair.insert(pair.end(), peers.begin(), peers.end());
     int pair_rounds = peers.empty() ? 1 : rounds;
