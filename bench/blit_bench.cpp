@@ -1,5 +1,9 @@
-// Sprite blits and the page enlargement against memcpy of the same bytes.
-// Prints "ratio <case> <ours/memcpy>".
+// Sprite blits and the page enlargement against the fastest copies of the
+// same bytes: glibc's memcpy kept off its `rep movsb` path (whose start-up
+// alone costs a 4 KB copy 1.5-2 us on this machine; the program restarts
+// itself with the tunable that moves the threshold, which our side runs
+// under too), and a plain loop of 16-byte loads and stores.
+// Prints "ratio <case> <ours/memcpy>" and "ratio <case>/loop <ours/loop>".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,10 +52,36 @@ void copy_bytes(benchmark::State& state, std::size_t n) {
   }
 }
 
+// The asm makes the index opaque, so that the compiler can't turn the loop
+// back into a call of memcpy. n is a multiple of 64.
+void copy_loop(benchmark::State& state, std::size_t n) {
+  using Block = std::uint8_t __attribute__((vector_size(16)));
+  std::vector<std::uint8_t> from(n, 1), to(n);
+  for (auto _ : state) {
+    const std::uint8_t* src = from.data();
+    std::uint8_t* dst = to.data();
+    for (std::size_t i = 0; i < n; i += 64) {
+      asm("" : "+r"(i));
+      Block a, b, c, d;
+      std::memcpy(&a, src + i, 16);
+      std::memcpy(&b, src + i + 16, 16);
+      std::memcpy(&c, src + i + 32, 16);
+      std::memcpy(&d, src + i + 48, 16);
+      std::memcpy(dst + i, &a, 16);
+      std::memcpy(dst + i + 16, &b, 16);
+      std::memcpy(dst + i + 32, &c, 16);
+      std::memcpy(dst + i + 48, &d, 16);
+    }
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 void ours_opaque_sprite(benchmark::State& state) { sprite_blit(state, false); }
 void peer_opaque_sprite(benchmark::State& state) { copy_bytes(state, kSprite * kSprite); }
 void ours_masked_sprite(benchmark::State& state) { sprite_blit(state, true); }
 void peer_masked_sprite(benchmark::State& state) { copy_bytes(state, kSprite * kSprite); }
+void peer_sprite_loop(benchmark::State& state) { copy_loop(state, kSprite * kSprite); }
 
 // The 8-bit page shown in a 32-bit window at twice its size.
 void ours_page_to_32bit_zoom2(benchmark::State& state) {
@@ -68,14 +98,23 @@ void ours_page_to_32bit_zoom2(benchmark::State& state) {
 void peer_page_to_32bit_zoom2(benchmark::State& state) {
   copy_bytes(state, std::size_t(kPageW) * kZoom * kPageH * kZoom * sizeof(RGBcolor));
 }
+void peer_page_to_32bit_zoom2_loop(benchmark::State& state) {
+  copy_loop(state, std::size_t(kPageW) * kZoom * kPageH * kZoom * sizeof(RGBcolor));
+}
 
 BENCHMARK(ours_opaque_sprite);
 BENCHMARK(peer_opaque_sprite);
+BENCHMARK(peer_sprite_loop)->Name("peer_opaque_sprite/loop");
 BENCHMARK(ours_masked_sprite);
 BENCHMARK(peer_masked_sprite);
+BENCHMARK(peer_sprite_loop)->Name("peer_masked_sprite/loop");
 BENCHMARK(ours_page_to_32bit_zoom2);
 BENCHMARK(peer_page_to_32bit_zoom2);
+BENCHMARK(peer_page_to_32bit_zoom2_loop)->Name("peer_page_to_32bit_zoom2/loop");
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_ratio_benchmarks(argc, argv); }
+int main(int argc, char** argv) {
+  restart_with_glibc_tunable(argv, "glibc.cpu.x86_rep_movsb_threshold=2000000");
+  return run_ratio_benchmarks(argc, argv);
+}

@@ -64,7 +64,8 @@ inline void finish(const Game& game, const char* name) {
   std::filesystem::remove_all(game.root, ec);
   if (game.best_ours < std::numeric_limits<double>::infinity() &&
       game.best_peer < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio %s %.3f\n", name, game.best_ours / game.best_peer);
+    std::printf("ratio %s %.3f"
+        "  (best of the runs; peer a whole process, ours in-process)\n", name, game.best_ours / game.best_peer);
   }
 }
 

@@ -1,6 +1,8 @@
 // Encoding a 4096x4096 picture at quality 95: our JPEG encoder against
 // libjpeg's cjpeg with the same settings (no subsampling, floating-point
-// DCT), both from memory or a PPM file to a file. Also prints both sizes.
+// DCT), both from memory or a PPM file to a file. Also prints both sizes,
+// and "ratio jpeg4096_process <x>" for this program started afresh to encode
+// the PPM file, as cjpeg does.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -48,12 +50,35 @@ void peer_jpeg4096(benchmark::State& state) {
       state.SkipWithError("cjpeg did not run");
 }
 
+// The child: encodes the PPM file argv[2] (as main writes it) to argv[3].
+int encode_ppm(int argc, char** argv) {
+  if (argc < 4) return 2;
+  FILE* in = std::fopen(argv[2], "rb");
+  if (!in) return 1;
+  int w = 0, h = 0, max = 0;
+  bool ok = std::fscanf(in, "P6 %d %d %d", &w, &h, &max) == 3 && w == kSide && h == kSide && max == 255 &&
+            std::fgetc(in) == '\n';
+  std::vector<std::uint8_t> rgb(std::size_t(kSide) * kSide * 3);
+  ok = ok && std::fread(rgb.data(), 1, rgb.size(), in) == rgb.size();
+  std::fclose(in);
+  return ok && jpeg_write_file(argv[3], rgb.data(), kSide, kSide, 3, 95) ? 0 : 1;
+}
+
+void ours_jpeg4096_process(benchmark::State& state) {
+  for (auto _ : state)
+    if (!run_own_process("encode", {tmp("picture.ppm"), tmp("ours_process.jpg")}))
+      state.SkipWithError("the encoding child failed");
+}
+
 BENCHMARK(ours_jpeg4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(peer_jpeg4096)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ours_jpeg4096_process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(peer_jpeg4096)->Name("peer_jpeg4096_process")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench_child(argc, argv)) return encode_ppm(argc, argv);
   char pattern[] = "/tmp/jpegbench.XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   g_dir = pattern;
@@ -67,9 +92,10 @@ int main(int argc, char** argv) {
   run_ratio_benchmarks(argc, argv);
 
   long ours = file_size(tmp("ours.jpg")), theirs = file_size(tmp("theirs.jpg"));
+  if (file_size(tmp("ours_process.jpg")) != ours) std::printf("the encoding child wrote another file\n");
   std::printf("size ours %ld bytes, cjpeg %ld bytes, ratio %.3f\n", ours, theirs,
               theirs > 0 ? double(ours) / double(theirs) : 0.0);
-  for (const char* f : {"ours.jpg", "theirs.jpg", "picture.ppm"}) unlink(tmp(f).c_str());
+  for (const char* f : {"ours.jpg", "ours_process.jpg", "theirs.jpg", "picture.ppm"}) unlink(tmp(f).c_str());
   rmdir(g_dir.c_str());
   return 0;
 }

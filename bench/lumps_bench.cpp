@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   remove_target(g_root);
   if (g_best_ours < std::numeric_limits<double>::infinity() && g_best_peer < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio unlump/cp -r %.3f\n", g_best_ours / g_best_peer);
+    std::printf("ratio unlump/cp -r %.3f"
+        "  (best of the runs; peer a whole process, ours in-process)\n", g_best_ours / g_best_peer);
   }
   return 0;
 }

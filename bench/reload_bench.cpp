@@ -243,11 +243,13 @@ int main(int argc, char** argv) {
 
   double mb = g_file_bytes / 1e6;
   if (g_load < std::numeric_limits<double>::infinity() && g_cat < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio reload_load/cat %.2f (load %.1f ms, cat %.1f ms, %.1f MB, goal <= 10)\n", g_load / g_cat,
+    std::printf("ratio reload_load/cat %.2f (load %.1f ms, cat %.1f ms, %.1f MB, goal <= 10)"
+        "  (best of the runs; peer a whole process, ours in-process)\n", g_load / g_cat,
                 g_load * 1e3, g_cat * 1e3, mb);
   }
   if (g_save < std::numeric_limits<double>::infinity() && g_cp_sync < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio reload_save/cp+sync %.2f (save %.1f ms, cp+sync %.1f ms, goal <= 3)\n", g_save / g_cp_sync,
+    std::printf("ratio reload_save/cp+sync %.2f (save %.1f ms, cp+sync %.1f ms, goal <= 3)"
+        "  (best of the runs; peer a whole process, ours in-process)\n", g_save / g_cp_sync,
                 g_save * 1e3, g_cp_sync * 1e3);
   }
   if (memory) {

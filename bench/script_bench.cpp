@@ -2,7 +2,8 @@
 // 10,000,000 in a while loop over two locals. Each side checks its sum: ours
 // wraps in 32 bits to -2004260032, lua's 64-bit integers give 50000005000000.
 // Also one script_command through the dispatch table against a direct call
-// of the same handler.
+// of the same handler, and "ratio sum_loop_process <x>" for this program
+// started afresh to run the loop, as lua5.4 is.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -105,6 +106,23 @@ void peer_sum_loop(benchmark::State& state) {
     if (!run_peer_tool({"lua5.4", "-e", loop})) state.SkipWithError("lua5.4 failed or gave another sum");
 }
 
+// The child: runs script 1 of the folder argv[2]; 0 when its sum is right.
+int run_sum_loop(int argc, char** argv) {
+  if (argc < 3) return 2;
+  reset_script_state();
+  set_tmpdir_path(std::string(argv[2]) + "/");
+  set_script_global(0, 0);
+  trigger_script(1, 0, false, "bench", "", 0);
+  run_queued_scripts();
+  interpret_scripts();
+  return script_global(0) == kWrappedSum ? 0 : 1;
+}
+
+void ours_sum_loop_process(benchmark::State& state) {
+  for (auto _ : state)
+    if (!run_own_process("sum", {g_folder})) state.SkipWithError("the child failed or gave another sum");
+}
+
 void ours_command(benchmark::State& state) {
   command_args()[0] = 7;
   command_args()[1] = 3;
@@ -146,6 +164,8 @@ BENCHMARK(ours_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_sum_loop_process)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_sum_loop)->Name("peer_sum_loop_process")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(walk_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_command);
 BENCHMARK(peer_command);
@@ -153,6 +173,7 @@ BENCHMARK(peer_command);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench_child(argc, argv)) return run_sum_loop(argc, argv);
   reset_script_state();
   write_script();
   int status = run_ratio_benchmarks(argc, argv);

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   unlink(g_path.c_str());
   if (g_best_ours < std::numeric_limits<double>::infinity() && g_best_peer < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio sha1/sha1sum %.3f\n", g_best_ours / g_best_peer);
+    std::printf("ratio sha1/sha1sum %.3f"
+        "  (best of the runs; peer a whole process, ours in-process)\n", g_best_ours / g_best_peer);
   }
   return 0;
 }

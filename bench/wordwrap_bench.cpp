@@ -1,7 +1,9 @@
 // Word-wrapping a 1 MB text of words and line feeds at 1 and at 38
 // characters a line: our wordwrap in memory against coreutils' fold -s
 // breaking the same text, read from a file, at spaces. Prints
-// "ratio wordwrap/<width> <ours/fold>".
+// "ratio wordwrap/<width> <ours/fold>", and "ratio wordwrap_process/<width>"
+// for this program started afresh to wrap the file to its standard output,
+// as fold does.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -70,12 +72,39 @@ void peer_wordwrap(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::int64_t(g_text.size()));
 }
 
+// The child: wraps the file argv[2] at argv[3] characters to its output.
+int wrap_file(int argc, char** argv) {
+  if (argc < 4) return 2;
+  FILE* in = std::fopen(argv[2], "rb");
+  if (!in) return 1;
+  std::string text;
+  char block[65536];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
+  std::fclose(in);
+  const std::string wrapped = wordwrap(text, std::atoi(argv[3]), "\n");
+  return std::fwrite(wrapped.data(), 1, wrapped.size(), stdout) == wrapped.size() ? 0 : 1;
+}
+
+void ours_wordwrap_process(benchmark::State& state) {
+  const std::string width = std::to_string(state.range(0));
+  for (auto _ : state) {
+    if (!run_own_process("wrap", {g_path, width})) {
+      state.SkipWithError("the wrapping child failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(g_text.size()));
+}
+
 BENCHMARK(ours_wordwrap)->Arg(1)->Arg(38)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_wordwrap)->Arg(1)->Arg(38)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_wordwrap_process)->Arg(1)->Arg(38)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_wordwrap)->Name("peer_wordwrap_process")->Arg(1)->Arg(38)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench_child(argc, argv)) return wrap_file(argc, argv);
   make_text();
   if (!write_file()) {
     std::fprintf(stderr, "wordwrap_bench: cannot write the text file\n");
