@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/array.h"
-#include "graphics/draw/primitives.h"
 #include "graphics/draw/framedraw.h"
 #include "graphics/draw/palette.h"
+#include "graphics/draw/primitives.h"
 #include "graphics/draw/uicolors.h"
 #include "graphics/images/image_import.h"
 #include "graphics/pages/timing.h"
