@@ -1,28 +1,21 @@
 // One present of a 320x200 8-bit page on SDL's dummy driver: through our
 // SDL backend enlarging it to 640x400 itself (zoom 2), against the backend
 // at zoom 1 with sdl12-compat scaling the window itself
-// (SDL12COMPAT_WINDOW_SCALING=2). Prints "ratio present/sdl-scaled <x>"
-// (best wall-clock time of one present each, which a busy machine disturbs
-// least) after both best times.
+// (SDL12COMPAT_WINDOW_SCALING=2). Each case presents the same page with the
+// same palette again and again, as a game's screen mostly is: on a 32-bit
+// screen, on an 8-bit screen, and smoothed through the screen buffer.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "graphics/draw/surface.h"
 #include "graphics/pages/backendprocs.h"
 #include "platform/sdl/gfx_sdl.h"
+#include "ratio_reporter.h"
 
 namespace {
 
-struct Timing {
-  double best = 1e30;
-  std::int64_t presents = 0;
-};
-Timing g_ours, g_sdl_scaled;
 // The SDL backend's table, called as the library calls it.
 BackendProcs g_sdl{};
 
@@ -46,7 +39,9 @@ struct Page {
   }
 };
 
-bool start_sdl(std::int32_t zoom, bool sdl_scales) {
+enum class Screen { rgb, eight, smooth };
+
+bool start_sdl(std::int32_t zoom, bool sdl_scales, Screen screen) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   if (sdl_scales)
     setenv("SDL12COMPAT_WINDOW_SCALING", "2", 1);
@@ -56,41 +51,41 @@ bool start_sdl(std::int32_t zoom, bool sdl_scales) {
   g_sdl = default_backend_procs();
   gfx_sdl_setprocptrs(g_sdl);
   g_sdl.gfx_setoption("zoom", std::to_string(zoom).c_str());
+  if (screen == Screen::smooth) g_sdl.gfx_setoption("smooth", "1");
   char info[512] = {};
   return g_sdl.gfx_init(backend_terminate_callback, "", info, 511) != 0;
 }
 
-void run(benchmark::State& state, std::int32_t zoom, bool sdl_scales, Timing& timing) {
-  if (!start_sdl(zoom, sdl_scales)) {
+void run(benchmark::State& state, std::int32_t zoom, bool sdl_scales, Screen screen) {
+  if (!start_sdl(zoom, sdl_scales, screen)) {
     state.SkipWithError("the SDL backend did not start");
     return;
   }
   Page page;
   g_sdl.gfx_present(page.surf, page.pal);  // sets the mode for the page
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    g_sdl.gfx_present(page.surf, page.pal);
-    timing.best = std::min(timing.best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    ++timing.presents;
+  if (screen == Screen::eight && (gfx_sdl_setvideomode(8, true) != 1 || gfx_sdl_screen_bpp() != 8)) {
+    state.SkipWithError("no 8-bit screen");
+    g_sdl.gfx_close();
+    return;
   }
+  for (auto _ : state) g_sdl.gfx_present(page.surf, page.pal);
   g_sdl.gfx_close();
 }
 
-void BM_present_zoom2(benchmark::State& state) { run(state, 2, false, g_ours); }
-void BM_present_sdl_scaled(benchmark::State& state) { run(state, 1, true, g_sdl_scaled); }
+void ours_present(benchmark::State& state) { run(state, 2, false, Screen::rgb); }
+void peer_present(benchmark::State& state) { run(state, 1, true, Screen::rgb); }
+void ours_present_screen8(benchmark::State& state) { run(state, 2, false, Screen::eight); }
+void peer_present_screen8(benchmark::State& state) { run(state, 1, true, Screen::eight); }
+void ours_present_smooth(benchmark::State& state) { run(state, 2, false, Screen::smooth); }
+void peer_present_smooth(benchmark::State& state) { run(state, 1, true, Screen::rgb); }
 
-BENCHMARK(BM_present_zoom2)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_present_sdl_scaled)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ours_present)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peer_present)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ours_present_screen8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peer_present_screen8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ours_present_smooth)->Unit(benchmark::kMicrosecond);
+BENCHMARK(peer_present_smooth)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_ours.presents && g_sdl_scaled.presents) {
-    std::printf("best present: ours %.1f us, sdl-scaled %.1f us\n", g_ours.best * 1e6, g_sdl_scaled.best * 1e6);
-    std::printf("ratio present/sdl-scaled %.3f\n", g_ours.best / g_sdl_scaled.best);
-  }
-  return 0;
-}
+int main(int argc, char** argv) { return run_ratio_benchmarks(argc, argv); }

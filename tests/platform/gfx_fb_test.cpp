@@ -146,6 +146,41 @@ TEST_F(FbTest, A32BitPageSwitchesAn8BitScreen) {
   EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "gfx_fb_present: switching to 32 bit mode"));
 }
 
+// An 8-bit screen gets the palette entries of a present only when they may
+// differ from the library's: a new palette, or a screen opened again.
+TEST_F(FbTest, PaletteEntriesAreSetOnlyWhenTheyMayHaveChanged) {
+  table().gfx_setoption("zoom", "1");
+  table().gfx_setoption("depth", "8");
+  ASSERT_EQ(start(), 1);
+  TestPage page(320, 200, true);
+  auto present_shows_page = [&](std::int32_t new_entries, const char* when) {
+    const std::int32_t before = fbmem().palette_entry_sets;
+    ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
+    EXPECT_EQ(fbmem().palette_entry_sets - before, new_entries) << when;
+    EXPECT_EQ(fbmem().shown_depth, 8) << when;
+    const std::int32_t top = table().gfx_getwindowstate()->windowsize.y > 200 ? 10 : 0;
+    EXPECT_EQ(page.mismatches(fbmem_shown_rgb(), fbmem().w, 1, top), 0) << when;
+  };
+  present_shows_page(256, "the first present");
+  present_shows_page(0, "the same palette again");
+  page.pal->col[17].g ^= 0x40;
+  present_shows_page(256, "one colour changed");
+  present_shows_page(0, "the same palette again");
+
+  // A 32-bit page switches the screen to 32 bits, and the switch back to 8
+  // bits sends the palette itself; a screen closed and opened again has lost it.
+  TestPage page32(320, 200, false);
+  ASSERT_EQ(table().gfx_present(page32.surf, nullptr), 0);
+  const std::int32_t before_switch = fbmem().palette_entry_sets;
+  table().gfx_setoption("depth", "8");
+  EXPECT_EQ(fbmem().palette_entry_sets - before_switch, 256);
+  present_shows_page(0, "the screen switched back to 8 bits");
+  table().gfx_close();
+  for (RGBcolor& col : fbmem().palette) col = RGBcolor{};
+  ASSERT_EQ(start(), 1);
+  present_shows_page(256, "a screen opened again");
+}
+
 TEST_F(FbTest, APageLargerThanTheScreenIsSkipped) {
   ASSERT_EQ(start(), 1);
   TestPage page(400, 300, true);

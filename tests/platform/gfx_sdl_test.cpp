@@ -172,6 +172,69 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"screen8_32bit_page", 2, 0, false, true, {321, 201}, false}),
     [](const auto& c) { return std::string(c.param.name); });
 
+struct ColourCase {
+  const char* name;
+  std::int32_t smooth;  // 1 takes the way through the screen buffer
+  bool eight_screen;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlColoursTest : public SdlDummyTest, public ::testing::WithParamInterface<ColourCase> {};
+
+// A page presented again with the colours already set sets none; a palette
+// changed between two presents of it is shown by the second, and a new mode
+// of an 8-bit screen gets its colours again.
+TEST_P(SdlColoursTest, ColoursAreSetOnlyWhenTheyMayHaveChanged) {
+  const ColourCase c = GetParam();
+  option("smooth", std::to_string(c.smooth).c_str());
+  start();
+  TestPage page(320, 200, true);
+  auto new_mode = [&] {
+    if (c.eight_screen) {
+      ASSERT_EQ(gfx_sdl_setvideomode(8, true), 1);
+      ASSERT_EQ(gfx_sdl_screen_bpp(), 8);
+    }
+  };
+  auto shows_page = [&](const char* when) {
+    std::vector<std::uint32_t> shown;
+    XYPair size{};
+    ASSERT_TRUE(gfx_sdl_read_screen(shown, size));
+    EXPECT_EQ(differing(shown, expected_screen(page.surf, page.pal->col, 2, c.smooth)), 0) << when;
+  };
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);  // the mode for the page's size
+  new_mode();
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
+  const std::int64_t sets = gfx_sdl_colour_sets();
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
+  EXPECT_EQ(gfx_sdl_colour_sets(), sets) << "the same palette again";
+  shows_page("the same palette again");
+
+  for (RGBcolor& col : page.pal->col) col = RGBcolor{col.g, col.r, col.b, col.a};
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
+  EXPECT_EQ(gfx_sdl_colour_sets(), sets + 1) << "a new palette";
+  shows_page("a new palette");
+
+  if (c.eight_screen) {
+    new_mode();
+    ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
+    EXPECT_EQ(gfx_sdl_colour_sets(), sets + 2) << "a new mode";
+    shows_page("a new mode");
+  }
+  table().gfx_close();
+  start();
+  const std::int64_t reopened = gfx_sdl_colour_sets();
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
+  new_mode();
+  ASSERT_EQ(table().gfx_present(page.surf, page.pal), 0);
+  EXPECT_EQ(gfx_sdl_colour_sets(), reopened + 1) << "a screen made again";
+  shows_page("a screen made again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SdlColoursTest,
+                         ::testing::Values(ColourCase{"screen_buffer", 1, false}, ColourCase{"screen8", 0, true}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(SdlDummyTest, StartsWithADescriptionAndA640By400Screen) {
   start();
   EXPECT_EQ(description_.rfind("SDL ", 0), 0u);

@@ -18,6 +18,9 @@ struct FbBackendState {
   // Also holds the backend's own focused, fullscreen and mouse-over flags.
   WindowState ws{};
   RGBcolor saved_palette[256] = {};
+  // Whether the library's palette entries are saved_palette: a screen opened
+  // again may have lost them.
+  bool palette_sent = false;
   std::string title;
   TerminateCallback terminate = nullptr;
   // Per engine scancode, 8 while held according to key events: the keys

@@ -62,6 +62,7 @@ void mem_flip() {
 }
 
 void mem_set_palette_entry(std::int32_t i, std::int32_t r, std::int32_t g, std::int32_t b) {
+  ++state.palette_entry_sets;
   if (i < 0 || i > 255) return;
   state.palette[i] =
       RGBcolor{static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(r), 255};

@@ -33,6 +33,7 @@ struct FbMemoryState {
   std::int32_t shown_depth = 0;
   std::int32_t flips = 0;
   RGBcolor palette[256] = {};
+  std::int32_t palette_entry_sets = 0;  // set_palette_entry calls
   RGBcolor shown_palette[256] = {};
   std::string title;
 

@@ -1,6 +1,7 @@
 // The fb backend's screen, options and presenting.
 #include "platform/fb/gfx_fb.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ void compute_window_size() {
 // Our library takes over no hook of the program when it opens a screen, so
 // there is none to put back here.
 bool set_screen() {
+  fbs.palette_sent = false;
   const bool ok =
       fbl().screen_open(fbs.windowsize.x, fbs.windowsize.y, fbs.depth, 1, fbs.ws.fullscreen != 0);
   fb_apply_cursor_visibility();
@@ -46,6 +48,7 @@ bool set_screen() {
 void send_palette() {
   for (int i = 0; i < 256; ++i)
     fbl().set_palette_entry(i, fbs.saved_palette[i].r, fbs.saved_palette[i].g, fbs.saved_palette[i].b);
+  fbs.palette_sent = true;
 }
 
 // Screen changes arrive outside the library's gate while the polling
@@ -94,6 +97,7 @@ std::int32_t fb_init(TerminateCallback terminate, const char*, char* info_buffer
 void fb_close() {
   fbl().screen_close();
   fbs.initialised = false;
+  fbs.palette_sent = false;
 }
 
 void fb_setpal(const RGBcolor* colours) {
@@ -162,7 +166,10 @@ std::int32_t fb_present(Surface* surface, BackendPalette* palette) {
     compute_window_size();
     set_screen();
   }
-  if (eight && palette) fb_setpal(palette->col);
+  // A page comes with its palette every time, mostly the one already set.
+  if (eight && palette &&
+      !(fbs.palette_sent && std::memcmp(fbs.saved_palette, palette->col, sizeof fbs.saved_palette) == 0))
+    fb_setpal(palette->col);
   fbl().lock();
   std::uint8_t* screen = fbl().pixels();
   // The picture must fit below the border; a larger page would write past

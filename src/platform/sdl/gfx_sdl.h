@@ -30,6 +30,8 @@ unsigned long gfx_sdl_x11_window();
 void* gfx_sdl_x11_display();
 // Bits per pixel of the screen surface, 0 without one.
 std::int32_t gfx_sdl_screen_bpp();
+// How often the backend has set colours on the screen or its buffer.
+std::int64_t gfx_sdl_colour_sets();
 // Puts an event into SDL's queue as the window system would: a key
 // (an SDL 1.2 key symbol, its character, Alt held or not), a mouse button
 // (SDL numbering: 1 left, 2 middle, 3 right, 4 and 5 the wheel) or a window

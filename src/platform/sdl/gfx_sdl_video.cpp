@@ -38,6 +38,7 @@ void recenter_window_hint() {
 void free_screenbuffer() {
   if (sdl.screenbuffer) SDL_FreeSurface(sdl.screenbuffer);
   sdl.screenbuffer = nullptr;
+  sdl.buffer_colours_set = false;
 }
 
 // The intermediate surface of frame size x zoom; a failure to make one ends
@@ -53,6 +54,28 @@ bool ensure_screenbuffer(int bpp) {
     return false;
   }
   return true;
+}
+
+// sdl12-compat answers 0 on success where SDL 1.2 answered 1, so only a
+// negative answer is a failure.
+void set_colours(SDL_Surface* surface, bool& colours_set) {
+  if (colours_set) return;
+  ++sdl.colour_sets;
+  if (SDL_SetColors(surface, sdl.palette, 0, 256) < 0) {
+    debug("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
+    return;
+  }
+  colours_set = true;
+}
+
+void take_palette(const RGBcolor* colours) {
+  for (int i = 0; i < 256; ++i) {
+    const SDL_Color c{colours[i].r, colours[i].g, colours[i].b, 0};
+    SDL_Color& old = sdl.palette[i];
+    if (old.r == c.r && old.g == c.g && old.b == c.b) continue;
+    old = c;
+    sdl.screen_colours_set = sdl.buffer_colours_set = false;
+  }
 }
 
 void after_flip() {
@@ -109,10 +132,7 @@ void sdl_8bit_update_screen() {
       break;
     }
     case Page8Route::index_screen:
-      // sdl12-compat answers 0 on success where SDL 1.2 answered 1, so only
-      // a negative answer is a failure.
-      if (SDL_SetColors(sdl.screen, sdl.palette, 0, 256) < 0)
-        debug("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
+      set_colours(sdl.screen, sdl.screen_colours_set);
       draw_on_screen([&](std::uint8_t* pixels, int pitch) {
         smoothzoomblit_8_to_8bit(page, pixels, w, h, pitch, sdl.zoom, sdl.smooth);
       });
@@ -121,8 +141,7 @@ void sdl_8bit_update_screen() {
       if (!ensure_screenbuffer(8)) return;
       smoothzoomblit_8_to_8bit(page, static_cast<std::uint8_t*>(sdl.screenbuffer->pixels), w, h,
                                sdl.screenbuffer->pitch, sdl.zoom, sdl.smooth);
-      if (SDL_SetColors(sdl.screenbuffer, sdl.palette, 0, 256) < 0)
-        debug("gfx_sdl_8bit_update_screen: SDL_SetColors failed: " + sdl_error());
+      set_colours(sdl.screenbuffer, sdl.buffer_colours_set);
       if (SDL_BlitSurface(sdl.screenbuffer, nullptr, sdl.screen, &sdl.dest_rect) != 0)
         debug("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
       break;
@@ -221,6 +240,7 @@ void sdl_close() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     free_screenbuffer();
     sdl.screen = nullptr;
+    sdl.screen_colours_set = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   sdl.page8.clear();
@@ -277,7 +297,7 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info_buffer, std::in
 }
 
 void sdl_setpal(const RGBcolor* colours) {
-  for (int i = 0; i < 256; ++i) sdl.palette[i] = SDL_Color{colours[i].r, colours[i].g, colours[i].b, 0};
+  take_palette(colours);
   sdl_8bit_update_screen();
 }
 
@@ -354,9 +374,7 @@ std::int32_t sdl_supports_safe_zone_margin() { return 0; }
 
 std::int32_t sdl_present(Surface* surface, BackendPalette* palette) {
   if (surface->format != SF_8bit) return present_page32(surface);
-  if (palette)
-    for (int i = 0; i < 256; ++i)
-      sdl.palette[i] = SDL_Color{palette->col[i].r, palette->col[i].g, palette->col[i].b, 0};
+  if (palette) take_palette(palette->col);
   return present_page8(surface);
 }
 }  // namespace
@@ -380,6 +398,8 @@ std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {
                " resizable=" + num(sdl.resizable) + " windowed=" + num(sdl.windowed));
     const Uint32 flags = (sdl.windowed ? 0 : SDL_FULLSCREEN) | (sdl.resizable ? SDL_RESIZABLE : 0);
     sdl.screen = SDL_SetVideoMode(w, h, bpp, flags);
+    // Even the same mode again may hand out a screen with other colours.
+    sdl.screen_colours_set = false;
     if (sdl.screen) break;
     const std::string err = sdl_error();
     if (sdl.zoom < 2 || err.find("No video mode large enough") == std::string::npos) {
@@ -525,6 +545,7 @@ void* gfx_sdl_x11_display() {
 }
 
 std::int32_t gfx_sdl_screen_bpp() { return sdl.screen ? sdl.screen->format->BitsPerPixel : 0; }
+std::int64_t gfx_sdl_colour_sets() { return sdl.colour_sets; }
 
 bool gfx_sdl_push_key(bool pressed, std::int32_t sym, std::int32_t unicode, bool alt) {
   SDL_Event ev{};

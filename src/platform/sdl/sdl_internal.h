@@ -35,6 +35,12 @@ struct SdlState {
   std::vector<std::uint8_t> page8;
   XYPair page8_size{0, 0};
   SDL_Color palette[256] = {};
+  // Whether the screen's and the screen buffer's colours are the palette
+  // above: a new palette, mode or buffer makes them stale, and setting them
+  // again costs SDL a new colour mapping on the next blit or flip.
+  bool screen_colours_set = false;
+  bool buffer_colours_set = false;
+  std::int64_t colour_sets = 0;  // SDL_SetColors calls
   bool resize_requested = false;
   XYPair resize_request{0, 0};
   std::string windowtitle;
