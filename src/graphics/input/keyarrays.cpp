@@ -29,6 +29,50 @@ using Lanes = std::int32_t __attribute__((vector_size(32)));
 #define MVL_KEY_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
+// The clones live in this file alone: a clone set seen from other files
+// under its plain name is not something every compiler makes.
+
+// Branch-free, eight keys a step: a key not held, or newly pressed, starts
+// from 0; a held one gains the tick.
+MVL_KEY_CLONES void step_key_timers(const std::int32_t* bits, std::int32_t* ms, std::size_t n, std::int32_t elapsed) {
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    Lanes b, t;
+    std::memcpy(&b, bits + k, sizeof b);
+    std::memcpy(&t, ms + k, sizeof t);
+    Lanes held = b & 1, fresh = (b >> 2) & 1;
+    t = (t & -(held & (fresh ^ 1))) + (elapsed & -held);
+    std::memcpy(ms + k, &t, sizeof t);
+  }
+  for (; k < n; k++) {
+    std::int32_t held = bits[k] & 1, fresh = (bits[k] >> 2) & 1;
+    ms[k] = (ms[k] & -(held & (fresh ^ 1))) + (elapsed & -held);
+  }
+}
+
+MVL_KEY_CLONES bool no_bits_set(const std::int32_t* bits, std::size_t n) {
+  Lanes any{};
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    Lanes b;
+    std::memcpy(&b, bits + k, sizeof b);
+    any |= b;
+  }
+  std::int32_t rest = 0;
+  for (; k < n; k++) rest |= bits[k];
+  for (int lane = 0; lane < 8; lane++) rest |= any[lane];
+  return rest == 0;
+}
+
+MVL_KEY_CLONES void keep_press_lanes(std::int32_t* keys) {
+  for (std::size_t k = 0; k < 128; k += 8) {
+    Lanes v;
+    std::memcpy(&v, keys + k, sizeof v);
+    v = (v & 3) | ((v & 2) << 1);
+    std::memcpy(keys + k, &v, sizeof v);
+  }
+}
+
 bool lock_key(std::int32_t key) { return key == scCapsLock || key == scNumLock || key == scScrollLock; }
 
 void no_step() {}
@@ -69,28 +113,10 @@ void KEYARRAY::keyarray_init(std::int32_t maxkey) {
   init_controls();
 }
 
-MVL_KEY_CLONES void KEYARRAY::update_key_timers(const InputState& settings) {
-  const std::size_t n = keybits.size();
-  const std::int32_t* bits = keybits.data();
-  std::int32_t* ms = down_ms.data();
-  const std::int32_t elapsed = settings.elapsed_ms;
-  // Branch-free, eight keys a step: a key not held, or newly pressed, starts
-  // from 0; a held one gains the tick.
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    Lanes b, t;
-    std::memcpy(&b, bits + k, sizeof b);
-    std::memcpy(&t, ms + k, sizeof t);
-    Lanes held = b & 1, fresh = (b >> 2) & 1;
-    t = (t & -(held & (fresh ^ 1))) + (elapsed & -held);
-    std::memcpy(ms + k, &t, sizeof t);
-  }
-  for (; k < n; k++) {
-    std::int32_t held = bits[k] & 1, fresh = (bits[k] >> 2) & 1;
-    ms[k] = (ms[k] & -(held & (fresh ^ 1))) + (elapsed & -held);
-  }
+void KEYARRAY::update_key_timers(const InputState& settings) {
+  step_key_timers(keybits.data(), down_ms.data(), keybits.size(), settings.elapsed_ms);
   arrow_down_ms = 0;
-  for (std::int32_t a : arrow_keys) arrow_down_ms = std::max(arrow_down_ms, ms[a]);
+  for (std::int32_t a : arrow_keys) arrow_down_ms = std::max(arrow_down_ms, down_ms[std::size_t(a)]);
 }
 
 void KEYARRAY::clear_key_timers() {
@@ -98,21 +124,7 @@ void KEYARRAY::clear_key_timers() {
   arrow_down_ms = 0;
 }
 
-MVL_KEY_CLONES bool KEYARRAY::no_key_bits() const {
-  const std::size_t n = keybits.size();
-  const std::int32_t* bits = keybits.data();
-  Lanes any{};
-  std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    Lanes b;
-    std::memcpy(&b, bits + k, sizeof b);
-    any |= b;
-  }
-  std::int32_t rest = 0;
-  for (; k < n; k++) rest |= bits[k];
-  for (int lane = 0; lane < 8; lane++) rest |= any[lane];
-  return rest == 0;
-}
+bool KEYARRAY::no_key_bits() const { return no_bits_set(keybits.data(), keybits.size()); }
 
 void KEYARRAY::map_controls(ControlBits& dest, const InputState& settings, std::int32_t repeat_wait,
                             std::int32_t repeat_rate) const {
@@ -252,14 +264,7 @@ void edge_detect_keys(std::span<std::int32_t> keys) {
   }
 }
 
-MVL_KEY_CLONES void keep_press_bits(std::int32_t* keys) {
-  for (std::size_t k = 0; k < 128; k += 8) {
-    Lanes v;
-    std::memcpy(&v, keys + k, sizeof v);
-    v = (v & 3) | ((v & 2) << 1);
-    std::memcpy(keys + k, &v, sizeof v);
-  }
-}
+void keep_press_bits(std::int32_t* keys) { keep_press_lanes(keys); }
 
 void stick_to_directions(std::int32_t x, std::int32_t y, std::int32_t& up, std::int32_t& down,
                          std::int32_t& left, std::int32_t& right, std::int32_t threshold) {
