@@ -3,7 +3,10 @@
 // wraps in 32 bits to -2004260032, lua's 64-bit integers give 50000005000000.
 // Also one script_command through the dispatch table against a direct call
 // of the same handler, and "ratio sum_loop_process <x>" for this program
-// started afresh to run the loop, as lua5.4 is.
+// started afresh to run the loop, as lua5.4 is. And a million starts of an
+// empty script among 3,000 script names, from the engine and from a script's
+// call, against the same starts with no names and against lua5.4 calling an
+// empty function a million times.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "core/filesys.h"
+#include "gamedata/gamefolder.h"
 #include "peer_tool.h"
 #include "ratio_reporter.h"
 #include "script/dispatch.h"
@@ -27,18 +31,29 @@ namespace {
 
 constexpr std::int32_t kWrappedSum = -2004260032;
 
-// A compiled script written word by word: header of 18 bytes, format 3.
-// Nodes: kind, id, argc, argument offsets.
-std::vector<std::int32_t> sum_loop_code() {
+constexpr std::int32_t kEmptyScript = 3000;
+constexpr std::int32_t kCallerScript = 3001;
+constexpr std::int32_t kStarts = 1000000;
+
+// Nodes of a compiled script: kind, id, argc, argument offsets.
+struct Code {
   std::vector<std::int32_t> w;
-  auto node = [&w](std::int32_t kind, std::int32_t id, std::vector<std::int32_t> args) {
+  std::int32_t node(std::int32_t kind, std::int32_t id, std::vector<std::int32_t> args) {
     const auto at = static_cast<std::int32_t>(w.size());
     w.push_back(kind);
     w.push_back(id);
     w.push_back(static_cast<std::int32_t>(args.size()));
     for (std::int32_t a : args) w.push_back(a);
     return at;
+  }
+};
+
+std::vector<std::int32_t> sum_loop_code() {
+  Code c;
+  auto node = [&c](std::int32_t kind, std::int32_t id, std::vector<std::int32_t> args) {
+    return c.node(kind, id, std::move(args));
   };
+  std::vector<std::int32_t>& w = c.w;
   // The root do comes first; its argument offsets are patched at the end.
   node(2, 0, {0, 0, 0});
   const auto one = node(1, 1, {});
@@ -59,18 +74,40 @@ std::vector<std::int32_t> sum_loop_code() {
   return w;
 }
 
+// i = 1; while (i <= 1,000,000) do (the empty script; i += 1)
+std::vector<std::int32_t> caller_code() {
+  Code c;
+  c.node(2, 0, {0, 0});
+  const auto one = c.node(1, 1, {});
+  const auto ref_i = c.node(1, -1, {});
+  const auto i = c.node(4, 0, {});
+  const auto init = c.node(5, 16, {ref_i, one});
+  const auto cond = c.node(5, 14, {i, c.node(1, kStarts, {})});
+  const auto call = c.node(7, kEmptyScript, {});
+  const auto step = c.node(5, 16, {ref_i, c.node(5, 6, {i, one})});
+  c.w[3] = init;
+  c.w[4] = c.node(2, 10, {cond, c.node(2, 0, {call, step})});
+  return c.w;
+}
+
 std::string g_folder;
+
+// Header of 18 bytes, format 3.
+void write_compiled(std::int32_t id, std::int16_t variables, const std::vector<std::int32_t>& code) {
+  std::vector<std::int16_t> header{18, variables, 0, 3, 0, 0, 0, 0, 0};
+  FILE* f = std::fopen((g_folder + "/" + std::to_string(id) + ".qsx").c_str(), "wb");
+  std::fwrite(header.data(), 2, header.size(), f);
+  std::fwrite(code.data(), 4, code.size(), f);
+  std::fclose(f);
+}
 
 void write_script() {
   char pattern[] = "/tmp/script_bench.XXXXXX";
   g_folder = mkdtemp(pattern);
   set_tmpdir_path(g_folder + "/");
-  std::vector<std::int32_t> code = sum_loop_code();
-  std::vector<std::int16_t> header{18, 2, 0, 3, 0, 0, 0, 0, 0};
-  FILE* f = std::fopen((g_folder + "/1.qsx").c_str(), "wb");
-  std::fwrite(header.data(), 2, header.size(), f);
-  std::fwrite(code.data(), 4, code.size(), f);
-  std::fclose(f);
+  write_compiled(1, 2, sum_loop_code());
+  write_compiled(kEmptyScript, 0, {2, 0, 0});
+  write_compiled(kCallerScript, 1, caller_code());
   std::remove((g_folder + "/2.qsx").c_str());
   if (symlink((g_folder + "/1.qsx").c_str(), (g_folder + "/2.qsx").c_str()) != 0) std::perror("2.qsx");
 }
@@ -160,6 +197,47 @@ void peer_sum_loop_interrupt_check(benchmark::State& state) {
   reset_script_run_hooks();
 }
 
+// 3,000 names, the empty script's the last one looked at.
+std::vector<ScriptName> many_names() {
+  std::vector<ScriptName> names;
+  for (std::int32_t id = 1; id <= kEmptyScript; ++id) names.push_back({id, "script number " + std::to_string(id)});
+  return names;
+}
+
+void starts(benchmark::State& state, std::vector<ScriptName> names) {
+  script_names() = std::move(names);
+  for (auto _ : state) {
+    for (std::int32_t k = 0; k < kStarts; ++k) {
+      if (RUNSCRIPT(kEmptyScript, true, false, "bench") != 1) {
+        state.SkipWithError("the empty script did not start");
+        break;
+      }
+      interpret_scripts();
+    }
+  }
+  script_names().clear();
+}
+void ours_runscript(benchmark::State& state) { starts(state, many_names()); }
+void peer_runscript(benchmark::State& state) { starts(state, {}); }
+
+void ours_script_call(benchmark::State& state) {
+  script_names() = many_names();
+  for (auto _ : state) {
+    if (RUNSCRIPT(kCallerScript, true, false, "bench") != 1) {
+      state.SkipWithError("the calling script did not start");
+      break;
+    }
+    interpret_scripts();
+  }
+  script_names().clear();
+}
+
+void peer_script_call(benchmark::State& state) {
+  const std::string loop = "local function f() end for i = 1, 1000000 do f() end";
+  for (auto _ : state)
+    if (!run_peer_tool({"lua5.4", "-e", loop})) state.SkipWithError("lua5.4 failed");
+}
+
 BENCHMARK(ours_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_sum_loop_interrupt_check)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -167,6 +245,10 @@ BENCHMARK(peer_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_sum_loop_process)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_sum_loop)->Name("peer_sum_loop_process")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(walk_sum_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_runscript)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_runscript)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_script_call)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_script_call)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ours_command);
 BENCHMARK(peer_command);
 
@@ -180,6 +262,7 @@ int main(int argc, char** argv) {
   reset_script_state();
   std::remove((g_folder + "/1.qsx").c_str());
   std::remove((g_folder + "/2.qsx").c_str());
+  for (std::int32_t id : {kEmptyScript, kCallerScript}) std::remove((g_folder + "/" + std::to_string(id) + ".qsx").c_str());
   rmdir(g_folder.c_str());
   return status;
 }

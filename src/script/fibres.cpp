@@ -41,13 +41,24 @@ void fill_fibre(ScriptFibre& f, std::int32_t id, std::int32_t argc, bool check, 
   f = ScriptFibre{};
   f.id = id;
   f.trigger_type = type;
-  f.log_text = scriptname(id) + "(";
   f.location = location;
   f.priority = priority;
   f.double_trigger_check = check;
   f.argument_count = argc;
   if (argc > 32) report_engine_bug("trigger_script: too many args: " + std::to_string(argc));
   g_last_triggered = &f;
+}
+
+// The log's text is begun when the log first needs it: finding the name
+// walks the whole name list, and most fibres are never logged.
+std::string& fibre_log_text(ScriptFibre& f) {
+  if (f.log_text.empty()) f.log_text = scriptname(f.id) + "(";
+  return f.log_text;
+}
+
+// Only on failure, for the same reason.
+std::string failed_to_load(const std::string& trigger_type, std::int32_t id) {
+  return "Failed to load " + trigger_type + " script " + std::to_string(id) + " " + scriptname(id);
 }
 
 }  // namespace
@@ -72,11 +83,10 @@ std::int32_t RUNSCRIPT(std::int32_t id, bool new_fibre, bool double_trigger_chec
     running.curvalue = current_node()[1];
     running.curargc = current_node()[2];
   }
-  const std::string failed = "Failed to load " + trigger_type + " script " + std::to_string(id) + " " + scriptname(id);
   // A negative id names no script and indexes no cache chain.
   ScriptData* script = id > 0 ? load_script(id, true) : nullptr;
   if (script == nullptr || script->code == nullptr) {
-    scripterr(failed, 7);
+    scripterr(failed_to_load(trigger_type, id), 7);
     return 0;
   }
   script->last_use = advance_script_use_clock();
@@ -88,7 +98,7 @@ std::int32_t RUNSCRIPT(std::int32_t id, bool new_fibre, bool double_trigger_chec
   const std::string error = start_script_frame(index, script);
   if (!error.empty()) {
     restore_current_node();
-    scripterr(failed + ", " + error, 7);
+    scripterr(failed_to_load(trigger_type, id) + ", " + error, 7);
     return 0;
   }
   if (new_fibre && nowscript() >= 0) {
@@ -147,9 +157,10 @@ void TRIGGER_SCRIPT_ARG(std::int32_t index, std::int32_t value, const std::strin
   if (f && index >= 0 && index < f->argument_count && index < 32) {
     f->arguments[index] = value;
     if (log_on()) {
-      if (index > 0) f->log_text += ", ";
-      if (!name.empty()) f->log_text += name + "=";
-      f->log_text += std::to_string(value);
+      std::string& text = fibre_log_text(*f);
+      if (index > 0) text += ", ";
+      if (!name.empty()) text += name + "=";
+      text += std::to_string(value);
     }
     return;
   }
@@ -165,7 +176,10 @@ void run_queued_scripts() {
     if (f->id == 0) continue;
     if (RUNSCRIPT(f->id, true, f->double_trigger_check, f->trigger_type) != 1) continue;
     for (std::int32_t i = 0; i < f->argument_count && i < 32; ++i) set_script_arg(i, f->arguments[i]);
-    if (log_on()) script_log_queued(*f);
+    if (log_on()) {
+      fibre_log_text(*f);
+      script_log_queued(*f);
+    }
   }
   clear_trigger_queue();
 }
@@ -202,7 +216,9 @@ void KILLSCRIPTTHREAD() {
 }
 
 void log_triggered_start() {
-  if (log_on()) script_log_queued(g_immediate);
+  if (!log_on()) return;
+  fibre_log_text(g_immediate);
+  script_log_queued(g_immediate);
 }
 
 void trigger_onkey_script() {

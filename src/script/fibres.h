@@ -12,6 +12,7 @@ struct ScriptFibre {
   std::string location;
   bool double_trigger_check = false;
   std::int32_t priority = 0;
+  // The script log's "name(arguments" text; empty until the log needs it.
   std::string log_text;
   std::int32_t argument_count = 0;
   std::array<std::int32_t, 32> arguments{};

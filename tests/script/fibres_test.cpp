@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gamedata/gamefolder.h"
 #include "script/engine_hooks.h"
 #include "script/run_hooks.h"
 #include "script/run_test_util.h"
@@ -306,5 +307,51 @@ INSTANTIATE_TEST_SUITE_P(Fibres, OnKey,
                                            OnKeyCase{"game_default", true, 0, 5, 5},
                                            OnKeyCase{"map_says_none", true, -1, 5, 0}),
                          [](const ::testing::TestParamInfo<OnKeyCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct FailedStartCase {
+  const char* name;
+  bool named;
+  const char* source;
+  const char* text;  // the whole report after the callers' names
+};
+
+// The failure text names the script from the name list, or by its id.
+class FailedStarts : public ::testing::TestWithParam<FailedStartCase> {};
+
+TEST_P(FailedStarts, SayWhichScriptAndWhy) {
+  const FailedStartCase& c = GetParam();
+  scripttest::RunScope scope;
+  if (c.named) {
+    script_names().push_back(ScriptName{1, "caller"});
+    script_names().push_back(ScriptName{3, "helper"});
+  }
+  scope.scripts(c.source);
+  scope.trigger(1);
+  scope.run(3);
+  int found = 0;
+  const std::string tail = std::string(": ") + c.text;
+  for (const auto& m : scope.sink.messages())
+    found += m.text.rfind("Scripterr(7): ", 0) == 0 && m.text.ends_with(tail);
+  EXPECT_EQ(found, 1) << scripttest::all_texts(scope.sink);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fibres, FailedStarts,
+    ::testing::Values(
+        FailedStartCase{"missing_called", false, "script 1\ncode do(call(3))\n",
+                        "Failed to load called script 3 [id 3]"},
+        FailedStartCase{"missing_called_named", true, "script 1\ncode do(call(3))\n",
+                        "Failed to load called script 3 helper"},
+        FailedStartCase{"missing_by_id_named", true, "script 1\ncode do(cmd(176, 3))\n",
+                        "Failed to load runscriptbyid script 3 helper"},
+        FailedStartCase{"heap_overflow_named", true, "script 1\nvariables 256\ncode do(call(1))\n",
+                        "Failed to load called script 1 caller, script heap overflow"},
+        FailedStartCase{"missing_triggered_named", true, "script 2\ncode do()\n",
+                        "Failed to load test script 1 caller"}),
+    [](const ::testing::TestParamInfo<FailedStartCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

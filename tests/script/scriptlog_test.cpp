@@ -198,6 +198,19 @@ TEST(ScriptLogRuns, QueuedStartedAndFinishedInOneTick) {
   EXPECT_EQ(s.body(), "\r\n           +one(4) test script ... finished\r\ntick 0     ");
 }
 
+// The line names the script and gives only the arguments set while the log
+// was on.
+TEST(ScriptLogRuns, AFibreQueuedBeforeTheLogWasOnIsNamedWithoutItsArguments) {
+  LogScope s;
+  s.scripts(kTwoScripts);
+  script_log_on() = false;
+  s.trigger(1, {4});
+  script_log_on() = true;
+  LogRun(s).run();
+  EXPECT_EQ(script_global(0), 1);
+  EXPECT_EQ(s.body(), "\r\n           +one() test script ... finished\r\ntick 0     ");
+}
+
 TEST(ScriptLogRuns, TwoFibresQueuedInOneTick) {
   LogScope s;
   s.scripts(kTwoScripts);
