@@ -197,6 +197,10 @@ inline int run_ratio_benchmarks(int argc, char** argv) {
   RoundReporter cold(collector, true);
   benchmark::RunSpecifiedBenchmarks(&cold);
   benchmark::FLAGS_benchmark_min_time = min_time;
+  if (collector.order().empty()) {  // a filter that matches nothing
+    benchmark::Shutdown();
+    return 0;
+  }
 
   RoundReporter console(collector, false);
   console.show_heading(cold.context());
