@@ -75,18 +75,18 @@ struct Screen {
   }
 };
 
-void ours_draw_500_slices(benchmark::State& state) {
-  Screen screen;
+// The tree drawn from its root, against the same Draw calls from a flat list.
+template <class Scene>
+void draw_tree(benchmark::State& state, Scene& screen) {
   for (auto _ : state) {
     draw_slice_tree(screen.root, screen.page);
     benchmark::DoNotOptimize(screen.frame->image[0]);
   }
-  state.counters["slices"] = double(screen.slices);
-  state.counters["bytes_per_slice"] = double(screen.bytes) / double(screen.slices);
 }
 
-void peer_draw_500_slices(benchmark::State& state) {
-  Screen screen;
+template <class Scene>
+void draw_flat(benchmark::State& state) {
+  Scene screen;
   std::vector<Slice*> flat;
   for (Slice* sl = screen.root; sl; sl = NextSliceInTree(sl, screen.root))
     if (sl->Draw) flat.push_back(sl);
@@ -95,6 +95,15 @@ void peer_draw_500_slices(benchmark::State& state) {
     benchmark::DoNotOptimize(screen.frame->image[0]);
   }
 }
+
+void ours_draw_500_slices(benchmark::State& state) {
+  Screen screen;
+  draw_tree(state, screen);
+  state.counters["slices"] = double(screen.slices);
+  state.counters["bytes_per_slice"] = double(screen.bytes) / double(screen.slices);
+}
+
+void peer_draw_500_slices(benchmark::State& state) { draw_flat<Screen>(state); }
 
 // Box-border sprites of 16 pieces of 16 by 16, with transparent stripes.
 void load_border(Frame** sprite, std::int32_t, std::int32_t, Palette16** pal, std::int32_t) {
@@ -149,22 +158,10 @@ struct Shapes {
 
 void ours_draw_shapes(benchmark::State& state) {
   Shapes screen;
-  for (auto _ : state) {
-    draw_slice_tree(screen.root, screen.page);
-    benchmark::DoNotOptimize(screen.frame->image[0]);
-  }
+  draw_tree(state, screen);
 }
 
-void peer_draw_shapes(benchmark::State& state) {
-  Shapes screen;
-  std::vector<Slice*> flat;
-  for (Slice* sl = screen.root; sl; sl = NextSliceInTree(sl, screen.root))
-    if (sl->Draw) flat.push_back(sl);
-  for (auto _ : state) {
-    for (Slice* sl : flat) sl->Draw(sl, screen.page);
-    benchmark::DoNotOptimize(screen.frame->image[0]);
-  }
-}
+void peer_draw_shapes(benchmark::State& state) { draw_flat<Shapes>(state); }
 
 BENCHMARK(ours_draw_500_slices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(peer_draw_500_slices)->Unit(benchmark::kMicrosecond);

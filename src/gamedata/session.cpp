@@ -144,4 +144,5 @@ void reset_gamedata_state() {
   reset_heroes_state();
   reset_heroservices_state();
   reset_upgrade_state();
+  reset_spriteset_indexes();
 }

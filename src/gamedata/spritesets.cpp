@@ -156,6 +156,11 @@ std::int32_t last_record_hook(std::int32_t type) {
 
 }  // namespace
 
+void reset_spriteset_indexes() {
+  g_indexes = {};
+  g_next_index = 0;
+}
+
 ReloadDocument* load_rgfx_document(const std::string& path, bool report_missing, std::int32_t load_flags) {
   if (!real_isfile(path)) {
     if (report_missing) report(path + " not found");

@@ -57,3 +57,5 @@ SPRITESET* load_global_spriteset(std::int32_t type, RELOAD::ReloadDocument* doc)
 // Fills the graphics library's sprite-data hooks with the routines above
 // and the core's sprite-type table slots. install_gamedata_hooks calls it.
 void install_spriteset_hooks();
+// Forgets the documents' set indexes (part of reset_gamedata_state).
+void reset_spriteset_indexes();

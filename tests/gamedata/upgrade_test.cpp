@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "gamedata/session.h"
 #include "graphics/sprites/spritecache.h"
 #include "graphics/sprites/spritetypes.h"
+#include "kit/limited_run.h"
 
 namespace {
 
@@ -316,20 +316,17 @@ void kill_after_nth_change() {
 // The upgrade of folder in a child process that dies, as a killed program
 // does, right after its n-th commit change; true when it got that far.
 bool killed_upgrade(const std::string& folder, int n, bool full) {
-  pid_t pid = fork();
-  if (pid == 0) {
+  const testkit::LimitedRun run = testkit::run_limited([&] {
     open_game(folder);
     if (full) upgrade_cmdline_option("full-upgrade");
     g_changes = 0;
     g_kill_after = n;
     set_upgrade_commit_hook(kill_after_nth_change);
     upgrade(false);
-    _exit(0);
-  }
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kKilled)) << status;
-  return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+    return 0;
+  });
+  EXPECT_TRUE(run.returned && (run.code == 0 || run.code == kKilled)) << run.how;
+  return run.returned && run.code == kKilled;
 }
 
 // Each run syncs every file it writes: on a memory file system, where there
