@@ -1,9 +1,11 @@
 #include "gamedata/animnodes.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
+#include "graphics/sprites/nodefields.h"
 #include "graphics/sprites/spriteset.h"
 #include "storage/reload.h"
 
@@ -11,36 +13,46 @@ namespace {
 
 using RELOAD::ReloadNode;
 
-std::int32_t op_code(const std::string& name) {
+std::int32_t op_code(std::string_view name) {
   for (std::int32_t code = 0; code <= animOpLAST; code++)
     if (name == anim_op_node_names[code]) return code;
   return -1;
 }
 
+constexpr std::string_view kAnimFields[] = {"name", "ops", "variant"};
+constexpr std::string_view kOpFields[] = {"arg1", "arg2"};
+
+std::int32_t integer_of(ReloadNode* node) { return std::int32_t(RELOAD::NodeInteger(node)); }
+
 void read_anim(ReloadNode* anim, SPRITESET* set) {
-  ReloadNode* name = RELOAD::ChildByName(anim, "name");
+  ReloadNode* fields[3];
+  children_by_name(anim, kAnimFields, fields);
+  auto [name, ops, variant] = fields;
   if (!name) {
     debug_at_errlvl(ErrorLevel::ErrorScreen, "Bad animation data: name missing");
     return;
   }
-  ReloadNode* ops = RELOAD::ChildByName(anim, "ops");
   if (!ops) {
     debug_at_errlvl(ErrorLevel::ErrorScreen, "Unsupported animation data: 'ops' missing");
     return;
   }
   Animation& out = set->animations.emplace_back();
   out.name = RELOAD::NodeValueString(name);
-  out.variant = RELOAD::ChildString(anim, "variant");
-  for (ReloadNode* op = RELOAD::FirstChildNode(ops); op; op = RELOAD::NextSiblingNode(op)) {
-    std::string op_name = RELOAD::NodeName(op);
+  out.variant = RELOAD::NodeValueString(variant);
+  ReloadNode* op = RELOAD::FirstChildNode(ops);
+  out.ops.reserve(std::size_t(RELOAD::ChildNodeCount(ops)));
+  for (; op; op = RELOAD::NextSiblingNode(op)) {
+    std::string_view op_name = RELOAD::NodeNameView(op);
     std::int32_t code = op_code(op_name);
     if (code < 0) {
       // The misspelling is the message every version of the player shows.
-      debug_at_errlvl(ErrorLevel::ErrorScreen, "Unsupport animation data: unknown anim op " + op_name);
+      debug_at_errlvl(ErrorLevel::ErrorScreen, "Unsupport animation data: unknown anim op " + std::string(op_name));
+      out.ops.shrink_to_fit();
       return;
     }
-    out.ops.push_back(AnimationOp{code, std::int32_t(RELOAD::ChildInteger(op, "arg1")),
-                                  std::int32_t(RELOAD::ChildInteger(op, "arg2"))});
+    ReloadNode* args[2];
+    children_by_name(op, kOpFields, args);
+    out.ops.push_back(AnimationOp{code, integer_of(args[0]), integer_of(args[1])});
   }
 }
 
@@ -51,9 +63,10 @@ void load_animations_node(ReloadNode* parent, SPRITESET* set) {
   if (!anims) return;
   set->animations.clear();
   for (ReloadNode* child = RELOAD::FirstChildNode(anims); child; child = RELOAD::NextSiblingNode(child)) {
-    if (RELOAD::NodeName(child) != "anim") {
+    std::string_view name = RELOAD::NodeNameView(child);
+    if (name != "anim") {
       debug_at_errlvl(ErrorLevel::DebugLine,
-                      "loading:3512, in load_animations_node: unexpected node anims:/" + RELOAD::NodeName(child));
+                      "loading:3512, in load_animations_node: unexpected node anims:/" + std::string(name));
       continue;
     }
     read_anim(child, set);

@@ -1,10 +1,13 @@
 #include "graphics/sprites/frameset.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/messages.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/surface.h"
+#include "graphics/sprites/nodefields.h"
 #include "storage/reload.h"
 
 namespace {
@@ -19,10 +22,23 @@ std::string size_text(std::int32_t w, std::int32_t h) { return std::to_string(w)
 
 void frameset_error(const std::string& text) { debug_at_errlvl(ErrorLevel::ErrorScreen, text); }
 
-std::int32_t image_length(RELOAD::ReloadNode* frame_node) {
-  RELOAD::ReloadNode* image = RELOAD::ChildByName(frame_node, "image");
-  return image ? RELOAD::NodeZStringSize(image) : 0;
+// A "frame" node with the children READ_FRAME_NODE reads, looked up once.
+struct FrameNode {
+  RELOAD::ReloadNode* node;
+  RELOAD::ReloadNode* id = nullptr;
+  RELOAD::ReloadNode* image = nullptr;
+};
+
+constexpr std::string_view kFrameFields[] = {"id", "image"};
+
+void find_frame_fields(FrameNode& frame) {
+  RELOAD::ReloadNode* found[2];
+  children_by_name(frame.node, kFrameFields, found);
+  frame.id = found[0];
+  frame.image = found[1];
 }
+
+std::int32_t image_length(const FrameNode& frame) { return frame.image ? RELOAD::NodeZStringSize(frame.image) : 0; }
 
 void report_bad_image(std::int32_t length, std::int32_t w, std::int32_t h, std::int32_t bits) {
   showerror_at_caller("frame_from_node: Couldn't load image; data missing or bad length (" + std::to_string(length) +
@@ -30,11 +46,21 @@ void report_bad_image(std::int32_t length, std::int32_t w, std::int32_t h, std::
                       false, false);
 }
 
+// rows of row_bytes each, from packed bytes to rows pitch_bytes apart.
+void copy_rows(std::uint8_t* to, std::size_t pitch_bytes, const char* from, std::size_t row_bytes, std::int32_t rows) {
+  if (pitch_bytes == row_bytes) {
+    std::memcpy(to, from, row_bytes * std::size_t(rows));
+    return;
+  }
+  for (std::int32_t y = 0; y < rows; y++)
+    std::memcpy(to + std::size_t(y) * pitch_bytes, from + std::size_t(y) * row_bytes, row_bytes);
+}
+
 // READ_FRAME_NODE, reporting only while `report` is set; true when the
 // Frame got its pixels. A 32-bit Frame that already has a Surface of its
 // size receives them there.
-bool read_frame(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::int32_t& last_id, bool report) {
-  std::int32_t id = std::int32_t(RELOAD::ChildInteger(node, "id", frame->frameid));
+bool read_frame(Frame* frame, const FrameNode& node, std::int32_t bits, std::int32_t& last_id, bool report) {
+  std::int32_t id = node.id ? std::int32_t(RELOAD::NodeInteger(node.id)) : frame->frameid;
   frame->frameid = id;
   if (id <= last_id) {
     if (report)
@@ -43,18 +69,15 @@ bool read_frame(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::
     return false;
   }
   last_id = id;
-  RELOAD::ReloadNode* image = RELOAD::ChildByName(node, "image");
   std::int32_t length = image_length(node);
-  if (!image || length != std::int64_t(frame->w) * frame->h * bits / 8) {
+  if (!node.image || length != std::int64_t(frame->w) * frame->h * bits / 8) {
     if (report) report_bad_image(length, frame->w, frame->h, bits);
     return false;
   }
-  const char* bytes = RELOAD::NodeZString(image);
+  const char* bytes = RELOAD::NodeZString(node.image);
   if (!bytes) return false;
   if (bits == 8) {
-    for (std::int32_t y = 0; y < frame->h; y++)
-      std::memcpy(frame->image + std::size_t(y) * frame->pitch, bytes + std::size_t(y) * frame->w,
-                  std::size_t(frame->w));
+    copy_rows(frame->image, std::size_t(frame->pitch), bytes, std::size_t(frame->w), frame->h);
     return true;
   }
   Surface* surf = frame->surf;
@@ -63,9 +86,8 @@ bool read_frame(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::
     surf = nullptr;
     if (gfx_surfaceCreate(frame->w, frame->h, SF_32bit, 2, &surf) != 0) return false;
   }
-  for (std::int32_t y = 0; y < frame->h; y++)
-    std::memcpy(surf->pixels32() + std::size_t(y) * surf->pitch, bytes + std::size_t(y) * frame->w * 4,
-                std::size_t(frame->w) * 4);
+  copy_rows(reinterpret_cast<std::uint8_t*>(surf->pixels32()), std::size_t(surf->pitch) * sizeof(RGBcolor), bytes,
+            std::size_t(frame->w) * 4, frame->h);
   if (!fits) {
     if (frame->surf) gfx_surfaceDestroy(&frame->surf);
     frame->surf = surf;
@@ -76,16 +98,26 @@ bool read_frame(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::
   return true;
 }
 
+constexpr std::string_view kFramesetFields[] = {"format", "bits", "w", "h"};
+
+std::int64_t integer_or(RELOAD::ReloadNode* node, std::int64_t default_value) {
+  return node ? RELOAD::NodeInteger(node) : default_value;
+}
+
 }  // namespace
 
 Frame* frameset_from_node(RELOAD::ReloadNode* node) {
-  std::int64_t format = RELOAD::ChildInteger(node, "format", 0);
-  std::int64_t bits = RELOAD::ChildInteger(node, "bits", 8);
-  std::int64_t w = RELOAD::ChildInteger(node, "w", 0);
-  std::int64_t h = RELOAD::ChildInteger(node, "h", 0);
-  std::int32_t count = 0;
-  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame"))
-    count++;
+  RELOAD::ReloadNode* fields[4];
+  children_by_name(node, kFramesetFields, fields);
+  std::int64_t format = integer_or(fields[0], 0);
+  std::int64_t bits = integer_or(fields[1], 8);
+  std::int64_t w = integer_or(fields[2], 0);
+  std::int64_t h = integer_or(fields[3], 0);
+  std::vector<FrameNode> frame_nodes;
+  frame_nodes.reserve(std::size_t(RELOAD::ChildNodeCount(node)));
+  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node); ch; ch = RELOAD::NextSiblingNode(ch))
+    if (RELOAD::NodeNameView(ch) == "frame") frame_nodes.push_back(FrameNode{ch});
+  const auto count = std::int32_t(frame_nodes.size());
   if (count == 0 && format == 0) {
     frameset_error("FRAMESET_FROM_NODE: no frames!");
     return nullptr;
@@ -104,25 +136,26 @@ Frame* frameset_from_node(RELOAD::ReloadNode* node) {
   }
   const std::int64_t frame_bytes = w * h * bits / 8;
   std::int64_t blank_bytes = 0;
-  RELOAD::ReloadNode* first_bad = nullptr;
-  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame")) {
-    if (image_length(ch) == frame_bytes) continue;
+  const FrameNode* first_bad = nullptr;
+  for (FrameNode& frame : frame_nodes) {
+    find_frame_fields(frame);
+    if (image_length(frame) == frame_bytes) continue;
     blank_bytes += frame_bytes;
-    if (!first_bad) first_bad = ch;
+    if (!first_bad) first_bad = &frame;
   }
   if (blank_bytes > kBlankBytesAllowed) {
-    report_bad_image(image_length(first_bad), std::int32_t(w), std::int32_t(h), std::int32_t(bits));
+    report_bad_image(image_length(*first_bad), std::int32_t(w), std::int32_t(h), std::int32_t(bits));
     return nullptr;
   }
   // Not cleared: each Frame is filled once, by its pixels or as a blank.
   Frame* frames = frame_new(std::int32_t(w), std::int32_t(h), count, false, false, bits == 32);
   if (!frames) return nullptr;
-  std::int32_t last_id = -1, i = 0;
+  std::int32_t last_id = -1;
   bool reported = false;
-  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(node, "frame"); ch; ch = RELOAD::NextSiblingNode(ch, "frame")) {
-    Frame* frame = &frames[i++];
+  for (std::int32_t i = 0; i < count; i++) {
+    Frame* frame = &frames[i];
     // One report for the whole set, however many of its frames are damaged.
-    if (read_frame(frame, ch, std::int32_t(bits), last_id, !reported)) continue;
+    if (read_frame(frame, frame_nodes[std::size_t(i)], std::int32_t(bits), last_id, !reported)) continue;
     reported = true;
     frame_clear(frame, 0);
   }
@@ -130,7 +163,9 @@ Frame* frameset_from_node(RELOAD::ReloadNode* node) {
 }
 
 void READ_FRAME_NODE(Frame* frame, RELOAD::ReloadNode* node, std::int32_t bits, std::int32_t& last_id) {
-  read_frame(frame, node, bits, last_id, true);
+  FrameNode fields{node};
+  find_frame_fields(fields);
+  read_frame(frame, fields, bits, last_id, true);
 }
 
 void write_frame_node(Frame* frame, RELOAD::ReloadNode* parent, std::int32_t bits) {
