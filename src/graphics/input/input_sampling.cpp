@@ -79,18 +79,30 @@ void SETKEYS(bool enable_text_input) {
   real.elapsed_ms = ms < 0 ? 0 : ms > 255 ? 255 : ms;
   g_sampling.previous_time = start;
 
+  // The queries run as one timed chain from the start; a joystick the
+  // backend says would read empty is not asked, so a tick without
+  // joysticks reads the clock once.
   double clock = start;
+  const bool read_joysticks = !gfx_options().joysticks_disabled;
+  const std::uint32_t present = read_joysticks ? backend_joysticks_present() : 0;
+  std::uint32_t emptied = 0;
   for (std::int32_t j = 0; j < 4; j++) {
     JOYSTICKSTATE& joy = real.joysticks[std::size_t(j)];
-    if (!gfx_options().joysticks_disabled && joy.UPDATE_KEYBITS(j, clock))
-      joy.clear_key_timers();
-    else
+    if (!read_joysticks) {
       joy.update_key_timers(real);
+    } else if (!(present >> j & 1)) {
+      joy.take_empty_reading();
+      emptied |= 1u << j;
+    } else if (joy.UPDATE_KEYBITS(j, clock)) {
+      joy.clear_key_timers();
+    } else {
+      joy.update_key_timers(real);
+    }
   }
   update_keyboard_bits(real.keyboard);
   real.keyboard.update_key_timers(real);
   real.keyboard.text = read_tick_text();
-  update_combined_controls(real);
+  update_combined_controls(real, emptied);
 
   if (replaying) {
     input_hooks().apply_replayed_tick();

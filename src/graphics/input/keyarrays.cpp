@@ -251,6 +251,13 @@ bool JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
   return false;
 }
 
+void JOYSTICKSTATE::take_empty_reading() {
+  reading = JoystickReading{};
+  reading.structsize = 6;
+  std::ranges::fill(keybits, 0);
+  clear_key_timers();
+}
+
 InputState& real_input() { return g_real; }
 InputState& replayed_input() { return g_replayed; }
 InputState& active_input() { return gfxlib_hooks().replaying_input() ? g_replayed : g_real; }

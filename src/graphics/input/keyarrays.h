@@ -124,6 +124,9 @@ class JOYSTICKSTATE final : public KEYARRAY {
   // when the reading was empty and every key was left at 0 (an absent
   // joystick).
   bool UPDATE_KEYBITS(std::int32_t joynum, double& clock);
+  // What UPDATE_KEYBITS and the timer step leave after an empty reading,
+  // without asking the backend: for a joystick it promises would read empty.
+  void take_empty_reading();
 };
 
 struct InputState {
