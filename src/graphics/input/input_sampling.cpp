@@ -45,10 +45,13 @@ void log_slow(const char* what, std::int32_t value, double start) {
 }
 
 // The slots the lower parts of the library read the input through.
-std::int32_t real_key(std::int32_t key) { return real_input().keyboard.key_state(key, 0, 0, real_input()); }
-std::int32_t replayed_key(std::int32_t key) {
-  return replayed_input().keyboard.key_state(key, 0, 0, replayed_input());
+// Every key_state answers a key not held with its bits as they are.
+std::int32_t keyboard_key(const InputState& in, std::int32_t key) {
+  const std::int32_t v = in.keyboard.keybits[std::size_t(key)];
+  return v & 1 ? in.keyboard.key_state(key, 0, 0, in) : v;
 }
+std::int32_t real_key(std::int32_t key) { return keyboard_key(real_input(), key); }
+std::int32_t replayed_key(std::int32_t key) { return keyboard_key(replayed_input(), key); }
 void consume_key(std::int32_t key, bool replayed) {
   KEYBOARDSTATE& kb = (replayed ? replayed_input() : real_input()).keyboard;
   kb.keybits[std::size_t(key)] &= 1;
