@@ -440,6 +440,8 @@ TEST_F(SdlDummyTest, JoysticksThatDoNotExist) {
   EXPECT_EQ(table().io_get_joystick_state(8, &r), 1);
   EXPECT_EQ(table().io_get_joystick_state(0, &r), 1);  // the dummy driver has none
   EXPECT_EQ(r.info, nullptr);
+  // So none is worth asking: the sampling leaves the queries out.
+  EXPECT_EQ(table().io_joysticks_present(), 0u);
 }
 
 // After one failed start SDL may answer a second one as if video had

@@ -45,10 +45,13 @@ void log_slow(const char* what, std::int32_t value, double start) {
 }
 
 // The slots the lower parts of the library read the input through.
-std::int32_t real_key(std::int32_t key) { return real_input().keyboard.key_state(key, 0, 0, real_input()); }
-std::int32_t replayed_key(std::int32_t key) {
-  return replayed_input().keyboard.key_state(key, 0, 0, replayed_input());
+// Every key_state answers a key not held with its bits as they are.
+std::int32_t keyboard_key(const InputState& in, std::int32_t key) {
+  const std::int32_t v = in.keyboard.keybits[std::size_t(key)];
+  return v & 1 ? in.keyboard.key_state(key, 0, 0, in) : v;
 }
+std::int32_t real_key(std::int32_t key) { return keyboard_key(real_input(), key); }
+std::int32_t replayed_key(std::int32_t key) { return keyboard_key(replayed_input(), key); }
 void consume_key(std::int32_t key, bool replayed) {
   KEYBOARDSTATE& kb = (replayed ? replayed_input() : real_input()).keyboard;
   kb.keybits[std::size_t(key)] &= 1;
@@ -79,18 +82,30 @@ void SETKEYS(bool enable_text_input) {
   real.elapsed_ms = ms < 0 ? 0 : ms > 255 ? 255 : ms;
   g_sampling.previous_time = start;
 
+  // The queries run as one timed chain from the start; a joystick the
+  // backend says would read empty is not asked, so a tick without
+  // joysticks reads the clock once.
   double clock = start;
+  const bool read_joysticks = !gfx_options().joysticks_disabled;
+  const std::uint32_t present = read_joysticks ? backend_joysticks_present() : 0;
+  std::uint32_t emptied = 0;
   for (std::int32_t j = 0; j < 4; j++) {
     JOYSTICKSTATE& joy = real.joysticks[std::size_t(j)];
-    if (!gfx_options().joysticks_disabled && joy.UPDATE_KEYBITS(j, clock))
-      joy.clear_key_timers();
-    else
+    if (!read_joysticks) {
       joy.update_key_timers(real);
+    } else if (!(present >> j & 1)) {
+      joy.take_empty_reading();
+      emptied |= 1u << j;
+    } else if (joy.UPDATE_KEYBITS(j, clock)) {
+      joy.clear_key_timers();
+    } else {
+      joy.update_key_timers(real);
+    }
   }
   update_keyboard_bits(real.keyboard);
   real.keyboard.update_key_timers(real);
   real.keyboard.text = read_tick_text();
-  update_combined_controls(real);
+  update_combined_controls(real, emptied);
 
   if (replaying) {
     input_hooks().apply_replayed_tick();

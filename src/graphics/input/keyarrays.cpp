@@ -128,13 +128,21 @@ bool KEYARRAY::no_key_bits() const { return no_bits_set(keybits.data(), keybits.
 
 void KEYARRAY::map_controls(ControlBits& dest, const InputState& settings, std::int32_t repeat_wait,
                             std::int32_t repeat_rate) const {
+  // Gathered apart from dest, which may be this device's own control_bits:
+  // no key_state reads them.
+  ControlBits gathered = dest;
+  const std::int32_t* bits = keybits.data();
+  const std::size_t keys = keybits.size();
   for (const KeyControl& m : mappings) {
-    if (m.control < -9 || m.control > -2 || !valid_key(m.key)) continue;
-    std::int32_t v = keybits[std::size_t(m.key)];
+    // A code outside -9 .. -2, or a key outside 0 .. maxkey, wraps past the bound.
+    const std::size_t control = std::uint32_t(m.control) + 9u, key = std::uint32_t(m.key);
+    if (control > 7 || key >= keys) continue;
+    std::int32_t v = bits[key];
     // Every key_state answers a key not held with its bits as they are.
     if (v & 1) v = key_state(m.key, repeat_wait, repeat_rate, settings);
-    dest[m.control] |= v;
+    gathered.bits[control] |= v;
   }
+  dest = gathered;
 }
 
 void KEYARRAY::keyarray_clear() {
@@ -199,6 +207,7 @@ void JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum) {
 }
 
 bool JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
+  left_empty_ = false;
   reading = JoystickReading{};
   reading.structsize = 6;
   double start = clock;
@@ -249,6 +258,17 @@ bool JOYSTICKSTATE::UPDATE_KEYBITS(std::int32_t joynum, double& clock) {
   for (std::uint32_t bits = std::uint32_t(reading.buttons_new); bits; bits &= bits - 1)
     k(std::countr_zero(bits) + 1) |= 6;
   return false;
+}
+
+void JOYSTICKSTATE::take_empty_reading() {
+  // No step but a reading puts a key bit, a held time or a value back, so a
+  // joystick already left empty stays as it is.
+  if (left_empty_) return;
+  reading = JoystickReading{};
+  reading.structsize = 6;
+  std::ranges::fill(keybits, 0);
+  clear_key_timers();
+  left_empty_ = true;
 }
 
 InputState& real_input() { return g_real; }

@@ -124,6 +124,14 @@ class JOYSTICKSTATE final : public KEYARRAY {
   // when the reading was empty and every key was left at 0 (an absent
   // joystick).
   bool UPDATE_KEYBITS(std::int32_t joynum, double& clock);
+  // What UPDATE_KEYBITS and the timer step leave after an empty reading,
+  // without asking the backend: for a joystick it promises would read empty.
+  // The key bits, held times and reading are read freely but written only
+  // through the methods: one left empty is not written again until a reading.
+  void take_empty_reading();
+
+ private:
+  bool left_empty_ = false;  // by take_empty_reading, and not read since
 };
 
 struct InputState {

@@ -161,14 +161,15 @@ void clearkeys() {
   m.drag_button &= ~7;
 }
 
-void update_combined_controls(InputState& input) {
+void update_combined_controls(InputState& input, std::uint32_t emptied_joysticks) {
   input.keyboard.control_bits.clear();
   input.keyboard.map_controls(input.keyboard.control_bits, input, 0, 0);
   input.controls = input.keyboard.control_bits;
-  for (JOYSTICKSTATE& j : input.joysticks) {
+  for (std::size_t n = 0; n < input.joysticks.size(); n++) {
+    JOYSTICKSTATE& j = input.joysticks[n];
     j.control_bits.clear();
     // No key with any bit maps to nothing: the common absent joystick.
-    if (j.no_key_bits()) continue;
+    if ((emptied_joysticks >> n & 1) || j.no_key_bits()) continue;
     j.map_controls(j.control_bits, input, 0, 0);
     // With the default repeat, the combination is the OR of the devices'.
     for (std::size_t c = 0; c < 8; c++) input.controls.bits[c] |= j.control_bits.bits[c];

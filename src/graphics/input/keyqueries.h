@@ -33,7 +33,9 @@ std::int32_t first_pressed_key(bool check_joysticks, bool check_mouse, std::int3
 // on a quit request.
 void wait_for_key_release();
 void clearkeys();
-void update_combined_controls(InputState& input);
+// Bit n of emptied_joysticks: joystick n has just been left with no key bits,
+// so it is not looked at.
+void update_combined_controls(InputState& input, std::uint32_t emptied_joysticks = 0);
 // Clears dest and ORs every device's mapped controls into it.
 void combine_controls(const InputState& input, ControlBits& dest, std::int32_t repeat_wait,
                       std::int32_t repeat_rate);

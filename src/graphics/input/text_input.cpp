@@ -96,6 +96,7 @@ std::string read_tick_text() {
     if (*c > 127) only_ascii = false;
   // Alt+key types the font's extended characters.
   if (only_ascii && (real_input().keyboard.keybits[scAlt] & 1)) return text_from_keys();
+  if (!wide[0]) return {};
   std::int32_t limit = current_font_bitmap()[0] == 1 ? 160 : 255;
   std::string out;
   for (const char16_t* p = wide; *p; p++) {

@@ -188,6 +188,9 @@ bool backend_has_readjoysane() { return procs().io_readjoysane != nullptr; }
 bool backend_readjoysane(std::int32_t number, std::int32_t& buttons, std::int32_t& x, std::int32_t& y) {
   return procs().io_readjoysane && procs().io_readjoysane(number, &buttons, &x, &y) != 0;
 }
+std::uint32_t backend_joysticks_present() {
+  return procs().io_joysticks_present ? procs().io_joysticks_present() : ~std::uint32_t{0};
+}
 void backend_show_virtual_keyboard() {
   if (procs().io_show_virtual_keyboard) procs().io_show_virtual_keyboard();
 }

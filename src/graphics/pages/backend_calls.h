@@ -104,6 +104,8 @@ bool backend_has_get_joystick_state();
 std::int32_t backend_get_joystick_state(std::int32_t number, JoystickReading& reading);
 bool backend_has_readjoysane();
 bool backend_readjoysane(std::int32_t number, std::int32_t& buttons, std::int32_t& x, std::int32_t& y);
+// The joysticks worth asking (io_joysticks_present); every one without the slot.
+std::uint32_t backend_joysticks_present();
 // The virtual keyboard and gamepad of touch devices.
 void backend_show_virtual_keyboard();
 void backend_hide_virtual_keyboard();

@@ -166,6 +166,12 @@ struct BackendProcs {
   std::int32_t (*io_readjoysane)(std::int32_t number, std::int32_t* buttons, std::int32_t* x, std::int32_t* y);  // null
   // 0 read, 1 no such joystick, 3 not read for want of input focus.
   std::int32_t (*io_get_joystick_state)(std::int32_t number, JoystickReading* reading);  // null
+  // Not bound by name: the backend's own promise about the two queries
+  // above. Bit n clear: asking for joystick n now would leave the reading
+  // empty and change nothing the backend keeps (no joystick there, none
+  // still counted as there, or no input focus), so the caller may leave the
+  // query out. A set bit promises nothing. Null: every joystick is asked.
+  std::uint32_t (*io_joysticks_present)();  // null
   // Not bound by name: true only for the library backend "directx", whose
   // tick lengths of 16 and 33 ms are kept exact (set_tick_ms).
   std::int32_t (*gfx_keep_exact_tick)();

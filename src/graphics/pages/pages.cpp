@@ -20,7 +20,9 @@ namespace {
 std::vector<Frame*> g_pages;
 
 // Only the main thread sets the flag; atomic so the polling thread's view
-// of it is never a data race.
+// of it is never a data race. Release and acquire are all a reader needs: the
+// flag tells about the gate and guards nothing, and a full fence at each of
+// the main thread's sets would cost more than the rest of the gate.
 std::atomic<bool> g_inside_backend{false};
 std::mutex g_gfx_mutex;
 // Holds the mutex from gfx_enter to gfx_leave, so that no routine locks and
@@ -133,11 +135,11 @@ void unload_all_pages() {
 }
 
 bool gfx_enter() {
-  if (g_inside_backend) {
+  if (g_inside_backend.load(std::memory_order_acquire)) {
     debug_at_errlvl(ErrorLevel::BugLine, "GFX_ENTER reentered!");
     return false;
   }
-  g_inside_backend = true;
+  g_inside_backend.store(true, std::memory_order_release);
   g_gate_lock = std::unique_lock<std::mutex>(g_gfx_mutex);
   return true;
 }
@@ -145,7 +147,7 @@ bool gfx_enter() {
 void gfx_leave() {
   // A leave without its enter has nothing to release.
   if (g_gate_lock.owns_lock()) g_gate_lock.unlock();
-  g_inside_backend = false;
+  g_inside_backend.store(false, std::memory_order_release);
 }
 
 bool GFX_ENTER(const std::function<void()>& call) {
@@ -155,7 +157,7 @@ bool GFX_ENTER(const std::function<void()>& call) {
   return true;
 }
 
-bool inside_backend() { return g_inside_backend; }
+bool inside_backend() { return g_inside_backend.load(std::memory_order_acquire); }
 std::mutex& gfx_mutex() { return g_gfx_mutex; }
 
 void reset_pages() {

@@ -33,6 +33,7 @@ struct FbBackendState {
   std::int32_t cursor_visibility = -2;
   JoystickInfo joystick_info[16] = {};
   std::int32_t joystick_seen[16] = {};
+  std::uint32_t joystick_seen_mask = 0;  // bit n: joystick_seen[n] is set
   std::int32_t joysticks_seen = 0;
 };
 

@@ -426,6 +426,7 @@ void xl_confine_cursor(bool confined) {
 }
 
 bool xl_read_joystick(std::int32_t, std::int32_t*, float*) { return false; }
+std::uint32_t xl_joysticks_present() { return 0; }
 
 bool xl_lock_key_on(std::int32_t sc) {
   if (!x.dpy) return false;
@@ -452,6 +453,7 @@ const FbLibrary xlib_library = {
     xl_lock,          xl_unlock,       xl_pixels,            xl_flip,        xl_set_palette_entry,
     xl_set_title,     xl_next_event,   xl_key_down,          xl_next_key_code, xl_get_mouse,  xl_set_mouse,
     xl_show_cursor,   xl_confine_cursor, xl_read_joystick,   xl_lock_key_on, xl_os_key_held,
+    xl_joysticks_present,
 };
 
 const FbLibrary* current_library = &xlib_library;

@@ -111,6 +111,12 @@ bool mem_read_joystick(std::int32_t n, std::int32_t* buttons, float axes[8]) {
   return true;
 }
 
+std::uint32_t mem_joysticks_present() {
+  std::uint32_t mask = 0;
+  for (std::uint32_t n = 0; n < 16; ++n) mask |= std::uint32_t(state.joysticks[n].present) << n;
+  return mask;
+}
+
 bool mem_lock_key_on(std::int32_t sc) { return sc >= 0 && sc < 128 && state.lock_on[sc]; }
 bool mem_os_key_held(std::int32_t sc) { return sc >= 0 && sc < 128 && state.os_held[sc]; }
 
@@ -119,7 +125,7 @@ const FbLibrary memory_library = {
     mem_window_handle, mem_lock,          mem_unlock,       mem_pixels,       mem_flip,
     mem_set_palette_entry, mem_set_title, mem_next_event,   mem_key_down,     mem_next_key_code,
     mem_get_mouse,     mem_set_mouse,     mem_show_cursor,  mem_confine_cursor, mem_read_joystick,
-    mem_lock_key_on,   mem_os_key_held,
+    mem_lock_key_on,   mem_os_key_held,   mem_joysticks_present,
 };
 
 }  // namespace

@@ -76,6 +76,9 @@ struct FbLibrary {
   // or Pause (118) is held.
   bool (*lock_key_on)(std::int32_t scancode);
   bool (*os_key_held)(std::int32_t scancode);
+  // Bit n set for each joystick n that read_joystick would find; null
+  // counts every one as there.
+  std::uint32_t (*joysticks_present)();
 };
 
 // The library the fb backend uses; null puts back the Xlib one.

@@ -142,6 +142,7 @@ std::int32_t fb_get_joystick_state(std::int32_t number, JoystickReading* reading
   if (!fbl().read_joystick(number, &buttons, axes)) {
     if (fbs.joystick_seen[number]) {
       fbs.joystick_seen[number] = 0;
+      fbs.joystick_seen_mask &= ~(1u << number);
       return 2;
     }
     return 1;
@@ -167,10 +168,19 @@ std::int32_t fb_get_joystick_state(std::int32_t number, JoystickReading* reading
   std::int32_t answer = 0;
   if (!fbs.joystick_seen[number]) {
     fbs.joystick_seen[number] = ++fbs.joysticks_seen;
+    fbs.joystick_seen_mask |= 1u << number;
     answer = -1;
   }
   info.instance_id = fbs.joystick_seen[number];
   return answer;
+}
+
+// The joysticks the library finds, and those it no longer finds that a
+// query has still to count as lost.
+std::uint32_t fb_joysticks_present() {
+  if (!fbs.ws.focused) return 0;
+  const FbLibrary& lib = fbl();
+  return fbs.joystick_seen_mask | (lib.joysticks_present ? lib.joysticks_present() : 0xFFFF);
 }
 
 }  // namespace
@@ -232,4 +242,5 @@ void fb_fill_input_procs(BackendProcs& p) {
   p.io_mouserect = fb_mouserect;
   p.io_setmousevisibility = fb_setmousevisibility;
   p.io_get_joystick_state = fb_get_joystick_state;
+  p.io_joysticks_present = fb_joysticks_present;
 }

@@ -311,6 +311,15 @@ std::int32_t sdl_get_joystick_state(std::int32_t number, JoystickReading* readin
   return 0;
 }
 
+// The joysticks a query would open or read: those open, and those SDL
+// counts that are not open yet.
+std::uint32_t sdl_joysticks_present() {
+  std::uint32_t mask = 0;
+  for (std::uint32_t n = 0; n < 8; ++n) mask |= std::uint32_t(sdl.joysticks[n].handle != nullptr) << n;
+  if (SDL_WasInit(SDL_INIT_JOYSTICK)) mask |= (1u << std::clamp(SDL_NumJoysticks(), 0, 8)) - 1;
+  return mask;
+}
+
 }  // namespace
 
 void sdl_process_events() {
@@ -395,4 +404,5 @@ void sdl_fill_input_procs(BackendProcs& p) {
   p.io_setmouse = sdl_setmouse;
   p.io_mouserect = sdl_mouserect;
   p.io_get_joystick_state = sdl_get_joystick_state;
+  p.io_joysticks_present = sdl_joysticks_present;
 }

@@ -60,6 +60,7 @@ TEST_F(BackendProcsTest, TheResetValueHasHarmlessDefaultsAndNullRequiredSlots) {
   EXPECT_EQ(p.io_textinput, nullptr);
   EXPECT_EQ(p.io_readjoysane, nullptr);
   EXPECT_EQ(p.io_get_joystick_state, nullptr);
+  EXPECT_EQ(p.io_joysticks_present, nullptr);
   EXPECT_EQ(p.gfx_surfaceCreate, surfaceCreate_SW);
   EXPECT_EQ(p.gfx_paletteDestroy, paletteDestroy_SW);
   EXPECT_EQ(p.gfx_keep_exact_tick(), 0);
