@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,49 @@ TEST_F(Reld, PythonReadsOurFilesAndWeReadItsFiles) {
         ASSERT_NE(theirs, nullptr);
         EXPECT_TRUE(EXT::CompareNodes(DocumentRoot(doc.get()), DocumentRoot(theirs.get()), true, true));
       }
+    }
+  }
+}
+
+// Documents several times the loader's read buffer, of nodes of every value
+// width and strings of every short length, so that node fields and strings
+// begin and end at every offset of the buffer; the lead string moves them
+// all along. Loaded whole and delayed, they give what the python reader
+// reads.
+TEST_F(Reld, DocumentsLargerThanTheReadBufferLoadAsThePythonReaderReadsThem) {
+  if (!testkit::have_tool("python3")) GTEST_SKIP() << "python3 missing";
+  std::string script = testkit::test_source_dir() + "/storage/reld.py";
+  static const std::int64_t values[] = {5, -100, 300, -40000, 1 << 20, -(1ll << 40)};
+  for (int lead : {0, 7, 61}) {
+    SCOPED_TRACE(lead);
+    Doc doc(CreateDocument());
+    ReloadNode* root = CREATENODE(doc.get(), "root");
+    SETROOTNODE(doc.get(), root);
+    SetNodeString(root, std::string(static_cast<std::size_t>(lead), 'L'));
+    for (int part = 0; part < 3; ++part) {
+      ReloadNode* sub = AppendChildInteger(root, "part", part);
+      for (int i = 0; i < 9000; ++i) {
+        ReloadNode* item = AppendChildInteger(sub, "item", values[i % 6]);
+        AppendChildString(item, "s", std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)));
+        if (i % 5 == 0) SetChildFloat(item, "f", i / 8.0);
+        if (i % 7 == 0) AppendChildNode(item, "empty");
+      }
+    }
+    ASSERT_TRUE(SerializeBin(path("big.reld"), doc.get()));
+    ASSERT_GT(testkit::read_file(path("big.reld")).size(), 3 * Reader::kWholeBuffer);
+    testkit::ToolResult dumped = testkit::run_tool({"python3", script, "dump", path("big.reld")});
+    ASSERT_EQ(dumped.status, 0);
+    for (int flags : {LOAD_WHOLE_TREE, 0}) {
+      testkit::MessageSinkScope sink;
+      Doc back(LOADDOCUMENT(path("big.reld"), flags));
+      ASSERT_NE(back, nullptr);
+      // Compared by hand: a text this long is too long for the test
+      // framework's own difference report.
+      std::string ours = reldtest::dump(back.get());
+      std::size_t at = std::mismatch(ours.begin(), ours.end(), dumped.out.begin(), dumped.out.end()).first - ours.begin();
+      EXPECT_TRUE(ours == dumped.out) << "flags " << flags << ", first difference at " << at << ": ours \""
+                                      << ours.substr(at, 60) << "\" python \"" << dumped.out.substr(at, 60) << "\"";
+      for (const testkit::Message& m : sink.messages()) EXPECT_EQ(m.level, ErrorLevel::LogOnly) << m.text;
     }
   }
 }
