@@ -35,6 +35,7 @@ const std::vector<std::string> kLumps = {"demo.gen", "binsize.bin", "fixbits.bin
 
 // True when the game's 256 palettes were there to load.
 bool load_game() {
+  close_lazyclosed_files();
   clear_binsize_cache();
   clear_fixbits_cache();
   close_general_reld();
