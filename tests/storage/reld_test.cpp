@@ -202,6 +202,43 @@ TEST_F(Reld, DocumentsLargerThanTheReadBufferLoadAsThePythonReaderReadsThem) {
   }
 }
 
+// Long strings read from a file live where the loader put them, some among
+// the small blocks: each still grows (keeping its bytes, the new ones 0),
+// shrinks, is replaced and is freed like any other.
+TEST_F(Reld, LongStringsReadFromAFileChangeLikeAnyOthers) {
+  const std::size_t lengths[] = {513, 5000, 65535, 65536, 70000};
+  Doc doc(CreateDocument());
+  ReloadNode* root = CREATENODE(doc.get(), "root");
+  SETROOTNODE(doc.get(), root);
+  for (std::size_t n : lengths) AppendChildString(root, "s", std::string(n, static_cast<char>('a' + n % 26)));
+  ASSERT_TRUE(SerializeBin(path("long.reld"), doc.get()));
+  Doc back(LOADDOCUMENT(path("long.reld"), LOAD_WHOLE_TREE));
+  ASSERT_NE(back, nullptr);
+  int k = 0;
+  for (ReloadNode* c = FirstChildNode(DocumentRoot(back.get())); c; c = NextSiblingNode(c), ++k) {
+    SCOPED_TRACE(lengths[k]);
+    const std::string was(lengths[k], static_cast<char>('a' + lengths[k] % 26));
+    ASSERT_EQ(NodeValueString(c), was);
+    auto grown = static_cast<int>(lengths[k] + 3000);
+    char* p = ResizeNodeZString(c, grown);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p, lengths[k]), was);
+    EXPECT_EQ(std::string(p + lengths[k], 3001), std::string(3001, '\0'));
+    p = ResizeNodeZString(c, 100);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(NodeValueString(c), was.substr(0, 100));
+  }
+  ReloadNode* first = FirstChildNode(DocumentRoot(back.get()));
+  SetNodeString(first, std::string(3000, 'z'));
+  FREENODE(NextSiblingNode(first));
+  ASSERT_TRUE(SerializeBin(path("again.reld"), back.get()));
+  Doc again(LOADDOCUMENT(path("again.reld"), LOAD_WHOLE_TREE));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ChildNodeCount(DocumentRoot(again.get())), 4);
+  EXPECT_EQ(NodeValueString(FirstChildNode(DocumentRoot(again.get()))), std::string(3000, 'z'));
+  EXPECT_EQ(NodeValueString(NextSiblingNode(FirstChildNode(DocumentRoot(again.get())))), std::string(65535, static_cast<char>('a' + 65535 % 26)).substr(0, 100));
+}
+
 // Size fields that disagree with what their node holds, written by the
 // independent writer. Loaded whole, the node is read first and then fails
 // (its parent after it); a delayed node is skipped by its size unchecked.
