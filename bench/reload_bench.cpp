@@ -1,34 +1,29 @@
 // RELOAD documents of 50 MB in the RELD form, a realistic mix of many small
 // nodes (records of integers, short names and texts, floats, small lists)
 // and some long strings:
-//   load (whole) against `cat` of the same file,
-//   save (SerializeBin: write, fsync, rename) against `cp` of the same
-//   bytes followed by `sync`,
-//   the peak memory of a load (a fresh process that only loads it, less
-//   one that does nothing) and its bytes per node.
-// Prints "ratio ..." lines (best of the iterations, wall-clock time).
+//   reload_load: a whole load in this process against `cat` of the same
+//     file;
+//   reload_load_process: this program started afresh to load the file once,
+//     against the same `cat`: both sides whole processes;
+//   reload_save (SerializeBin: write, fsync, rename) against `cp` of the
+//     same bytes followed by `sync`;
+//   the peak memory of a load (a fresh process that only loads it, less one
+//   that does nothing) and its bytes per node.
+// The first run of each in the process is printed beside the warm figures.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "peer_tool.h"
+#include "ratio_reporter.h"
 #include "storage/reload.h"
 #include "storage/reload_internal.h"
-
-extern char** environ;
 
 using namespace RELOAD;
 
@@ -41,14 +36,6 @@ std::string g_file;
 ReloadDocument* g_doc = nullptr;
 std::int64_t g_nodes = 0;
 std::int64_t g_file_bytes = 0;
-double g_load = std::numeric_limits<double>::infinity();
-double g_cat = std::numeric_limits<double>::infinity();
-double g_save = std::numeric_limits<double>::infinity();
-double g_cp_sync = std::numeric_limits<double>::infinity();
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string text_of(std::mt19937_64& rng, std::size_t n) {
   static const char words[] = "the quick brown fox jumps over a lazy dog while heroes cast spells ";
@@ -92,11 +79,9 @@ std::int64_t count_nodes(ReloadNode* node) {
   return n;
 }
 
-void BM_reload_load(benchmark::State& state) {
+void ours_reload_load(benchmark::State& state) {
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
     ReloadDocument* doc = LOADDOCUMENT(g_file, LOAD_WHOLE_TREE);
-    g_load = std::min(g_load, seconds_since(start));
     if (!doc) {
       state.SkipWithError("load failed");
       break;
@@ -108,51 +93,41 @@ void BM_reload_load(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
-void BM_cat(benchmark::State& state) {
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!run_peer_tool({"cat", g_file})) {
-      state.SkipWithError("cat did not run");
-      break;
-    }
-    g_cat = std::min(g_cat, seconds_since(start));
-  }
+void peer_cat(benchmark::State& state) {
+  for (auto _ : state)
+    if (!run_peer_tool({"cat", g_file})) state.SkipWithError("cat did not run");
   state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
-void BM_reload_save(benchmark::State& state) {
+void ours_reload_load_process(benchmark::State& state) {
+  for (auto _ : state)
+    if (!run_own_process("load", {g_file})) state.SkipWithError("the loading child failed");
+  state.SetBytesProcessed(state.iterations() * g_file_bytes);
+}
+
+void ours_reload_save(benchmark::State& state) {
   std::string out = g_dir + "/saved.reld";
   // The document saved is the one the file holds, loaded here: the loads
   // above ran without another large document resident.
   if (!g_doc) g_doc = LOADDOCUMENT(g_file, LOAD_WHOLE_TREE);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!SerializeBin(out, g_doc)) {
-      state.SkipWithError("save failed");
-      break;
-    }
-    g_save = std::min(g_save, seconds_since(start));
-  }
+  for (auto _ : state)
+    if (!SerializeBin(out, g_doc)) state.SkipWithError("save failed");
   state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
-void BM_cp_sync(benchmark::State& state) {
+void peer_reload_save(benchmark::State& state) {
   std::string out = g_dir + "/copied.reld";
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!run_peer_tool({"cp", g_file, out}) || !run_peer_tool({"sync"})) {
-      state.SkipWithError("cp or sync did not run");
-      break;
-    }
-    g_cp_sync = std::min(g_cp_sync, seconds_since(start));
-  }
+  for (auto _ : state)
+    if (!run_peer_tool({"cp", g_file, out}) || !run_peer_tool({"sync"})) state.SkipWithError("cp or sync did not run");
   state.SetBytesProcessed(state.iterations() * g_file_bytes);
 }
 
-BENCHMARK(BM_reload_load)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_reload_save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_cp_sync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(ours_reload_load)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(peer_cat)->Name("peer_reload_load")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ours_reload_load_process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(peer_cat)->Name("peer_reload_load_process")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(ours_reload_save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(peer_reload_save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 // The process's peak resident memory in bytes (VmHWM: a fresh program's
 // own, unlike the rusage of a child that shared its parent's pages).
@@ -168,26 +143,28 @@ std::int64_t peak_resident() {
   return kb * 1024;
 }
 
-// Child modes for the memory figure: report the peak after loading the
-// file, or after doing nothing, into the file named last.
-int child_main(int argc, char** argv) {
-  if (argc < 4) return 1;
-  ReloadDocument* doc = nullptr;
-  if (std::strcmp(argv[1], "--child-load") == 0) {
-    doc = LOADDOCUMENT(argv[2], LOAD_WHOLE_TREE);
+// The children, started by run_own_process with the document argv[2]:
+// "load" loads it whole; "peak-load" and "peak-idle" write the peak memory
+// after loading it, or after doing nothing, into the file argv[3].
+int child_main(const std::string& child, int argc, char** argv) {
+  if (argc < 3) return 2;
+  DocPtr doc;
+  if (child != "peak-idle") {
+    doc.reset(LOADDOCUMENT(argv[2], LOAD_WHOLE_TREE));
     if (!doc) return 1;
   }
+  if (child == "load") return 0;
+  if (argc < 4) return 2;
   FILE* out = std::fopen(argv[3], "w");
   if (!out) return 1;
   std::fprintf(out, "%lld\n", static_cast<long long>(peak_resident()));
   std::fclose(out);
-  FreeDocument(doc);
   return 0;
 }
 
-std::int64_t child_peak(const std::string& exe, const char* mode) {
+std::int64_t child_peak(const char* child) {
   std::string report = g_dir + "/peak";
-  if (!run_peer_tool({exe, mode, g_file, report})) return -1;
+  if (!run_own_process(child, {g_file, report})) return -1;
   long long bytes = -1;
   if (FILE* f = std::fopen(report.c_str(), "r")) {
     if (std::fscanf(f, "%lld", &bytes) != 1) bytes = -1;
@@ -200,7 +177,7 @@ std::int64_t child_peak(const std::string& exe, const char* mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strncmp(argv[1], "--child-", 8) == 0) return child_main(argc, argv);
+  if (const char* child = bench_child(argc, argv)) return child_main(child, argc, argv);
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/reloadbench.XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -219,18 +196,10 @@ int main(int argc, char** argv) {
   struct stat st;
   if (stat(g_file.c_str(), &st) != 0) return 1;
   g_file_bytes = st.st_size;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  run_ratio_benchmarks(argc, argv);
 
-  char exe[4096];
-  ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::int64_t loaded_peak = -1, idle_peak = -1;
-  if (len > 0) {
-    exe[len] = 0;
-    loaded_peak = child_peak(exe, "--child-load");
-    idle_peak = child_peak(exe, "--child-idle");
-  }
+  std::int64_t loaded_peak = child_peak("peak-load");
+  std::int64_t idle_peak = child_peak("peak-idle");
   bool memory = loaded_peak > 0 && idle_peak > 0;
   std::int64_t arena_bytes = 0;
   if (ReloadDocument* doc = LOADDOCUMENT(g_file, LOAD_WHOLE_TREE)) {
@@ -241,17 +210,6 @@ int main(int argc, char** argv) {
   for (const char* f : {"/document.reld", "/saved.reld", "/copied.reld"}) unlink((g_dir + f).c_str());
   rmdir(g_dir.c_str());
 
-  double mb = g_file_bytes / 1e6;
-  if (g_load < std::numeric_limits<double>::infinity() && g_cat < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio reload_load/cat %.2f (load %.1f ms, cat %.1f ms, %.1f MB, goal <= 10)"
-        "  (best of the runs; peer a whole process, ours in-process)\n", g_load / g_cat,
-                g_load * 1e3, g_cat * 1e3, mb);
-  }
-  if (g_save < std::numeric_limits<double>::infinity() && g_cp_sync < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio reload_save/cp+sync %.2f (save %.1f ms, cp+sync %.1f ms, goal <= 3)"
-        "  (best of the runs; peer a whole process, ours in-process)\n", g_save / g_cp_sync,
-                g_save * 1e3, g_cp_sync * 1e3);
-  }
   if (memory) {
     double peak = static_cast<double>(loaded_peak - idle_peak);
     std::printf("ratio reload_load_peak_memory/file %.2f (peak %.1f MB for %lld nodes: %.1f bytes per node; "

@@ -27,7 +27,9 @@ void loadpalette(RGBcolor* palette, std::int32_t number) {
   }
   int fnum = 0;
   if (OPENFILE(workingdir_file("palettes.bin"), FOR_BINARY | ACCESS_READ, fnum) == 0) {
-    OpenedFile file(fnum);
+    // Read a record at a time, palette after palette (every one at start),
+    // so held for the next open, as record files are.
+    OpenedFile file(fnum, OpenedFile::Close::Lazily);
     std::uint8_t head[4] = {};
     file_read(fnum, head, 4);
     std::int64_t header = head[0] | head[1] << 8;

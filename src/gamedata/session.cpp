@@ -20,6 +20,7 @@
 #include "gamedata/npcs.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/spritesets.h"
+#include "gamedata/uicolors_io.h"
 #include "gamedata/zonemaps.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/palette.h"
@@ -145,4 +146,5 @@ void reset_gamedata_state() {
   reset_heroservices_state();
   reset_upgrade_state();
   reset_spriteset_indexes();
+  forget_uicolors_index();
 }

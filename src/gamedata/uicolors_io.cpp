@@ -1,6 +1,7 @@
 #include "gamedata/uicolors_io.h"
 
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "core/filelayer.h"
@@ -35,7 +36,40 @@ void write_forpalette(ReloadNode* node, UiLook ui, BoxLook box) {
   }
 }
 
+// Where each palette's colours are among the children of the "uicolors"
+// node, found in one pass when first asked for, so that loading the colours
+// of every palette is not quadratic. Only a node whose children are all
+// "forpalette" is indexed; any other child leaves the search to run as it
+// always did, logging each stranger it passes. The index answers while the
+// document's stamp is the one it was built at: any change to the document,
+// or its release, makes it be built anew.
+struct PaletteIndex {
+  RELOAD::DocumentStamp stamp;
+  ReloadNode* colours = nullptr;
+  bool usable = false;
+  std::unordered_map<std::int64_t, ReloadNode*> first_of;  // the node the search finds
+};
+
+PaletteIndex g_palettes;
+
+const PaletteIndex& palette_index(ReloadNode* colours) {
+  RELOAD::DocumentStamp stamp = StampOf(NodeDocument(colours));
+  if (g_palettes.colours == colours && g_palettes.stamp == stamp) return g_palettes;
+  g_palettes = PaletteIndex{stamp, colours, true, {}};
+  for (ReloadNode* child = FirstChildNode(colours); child; child = NextSiblingNode(child)) {
+    if (NodeNameView(child) != "forpalette") {
+      g_palettes.usable = false;
+      g_palettes.first_of.clear();
+      break;
+    }
+    g_palettes.first_of.try_emplace(NodeInteger(child), child);
+  }
+  return g_palettes;
+}
+
 }  // namespace
+
+void forget_uicolors_index() { g_palettes = PaletteIndex{}; }
 
 void LoadUIColorsNode(ReloadNode* node, UiLook ui, BoxLook box, const RGBcolor* master) {
   bool found[kUiColourCount] = {};
@@ -73,13 +107,21 @@ void LoadUIColorsNode(ReloadNode* node, UiLook ui, BoxLook box, const RGBcolor* 
 void LoadUIColors(UiLook ui, BoxLook box, std::int32_t palette, const RGBcolor* master) {
   if (ReloadNode* colours = ChildByName(get_general_reld(), "uicolors")) {
     LoadNodeChildren(colours, false);
-    for (ReloadNode* child = FirstChildNode(colours); child; child = NextSiblingNode(child)) {
-      if (NodeNameView(child) != "forpalette") {
-        debug_at_errlvl(ErrorLevel::DebugLine,
-                        "loading:2589, in LoadUIColors: unexpected node uic:/" + NodeName(child));
-      } else if (NodeInteger(child) == palette) {
-        LoadUIColorsNode(child, ui, box, master);
+    if (const PaletteIndex& index = palette_index(colours); index.usable) {
+      auto found = index.first_of.find(palette);
+      if (found != index.first_of.end()) {
+        LoadUIColorsNode(found->second, ui, box, master);
         return;
+      }
+    } else {
+      for (ReloadNode* child = FirstChildNode(colours); child; child = NextSiblingNode(child)) {
+        if (NodeNameView(child) != "forpalette") {
+          debug_at_errlvl(ErrorLevel::DebugLine,
+                          "loading:2589, in LoadUIColors: unexpected node uic:/" + NodeName(child));
+        } else if (NodeInteger(child) == palette) {
+          LoadUIColorsNode(child, ui, box, master);
+          return;
+        }
       }
     }
   }

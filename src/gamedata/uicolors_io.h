@@ -14,6 +14,8 @@ struct ReloadNode;
 }  // namespace RELOAD
 
 void LoadUIColors(UiLook ui, BoxLook box, std::int32_t palette, const RGBcolor* master);
+// Drops the index of where each palette's colours are (module state).
+void forget_uicolors_index();
 // From one "forpalette" node; colours it lacks are completed, box styles it
 // lacks are kept.
 void LoadUIColorsNode(RELOAD::ReloadNode* node, UiLook ui, BoxLook box, const RGBcolor* master);

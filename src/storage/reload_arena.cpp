@@ -74,6 +74,7 @@ void* Arena::alloc_slow(std::size_t size, bool zero) {
     auto* block = static_cast<Large*>(zero ? std::calloc(1, sizeof(Large) + size) : std::malloc(sizeof(Large) + size));
     if (!block) return nullptr;
     block->size = size;
+    block->in_chunk = 0;
     block->prev = nullptr;
     block->next = large_;
     if (large_) large_->prev = block;
@@ -96,6 +97,18 @@ void* Arena::alloc_slow(std::size_t size, bool zero) {
   cur_ += size;
   RELOAD_UNPOISON(block, size);
   return block;
+}
+
+void* Arena::alloc_chunked(std::size_t size) {
+  std::size_t total = sizeof(Large) + round_up(size, kGrain);
+  if (static_cast<std::size_t>(end_ - cur_) < total && !new_chunk(total, kGrain, cur_, end_)) return nullptr;
+  auto* block = reinterpret_cast<Large*>(cur_);
+  cur_ += total;
+  RELOAD_UNPOISON(block, total);
+  block->prev = block->next = nullptr;
+  block->size = size;
+  block->in_chunk = 1;
+  return block + 1;
 }
 
 void* Arena::alloc_node_slow() {
@@ -122,6 +135,10 @@ void Arena::release(void* block, std::size_t size) {
   if (size == 0) size = 1;
   if (size > kSmallMax) {
     Large* large = static_cast<Large*>(block) - 1;
+    if (large->in_chunk) {
+      RELOAD_POISON(large, sizeof(Large) + round_up(size, kGrain));
+      return;
+    }
     if (large->prev) large->prev->next = large->next;
     else large_ = large->next;
     if (large->next) large->next->prev = large->prev;
@@ -138,7 +155,7 @@ void Arena::release(void* block, std::size_t size) {
 
 void* Arena::resize(void* block, std::size_t old_size, std::size_t new_size) {
   if (!block) return alloc(new_size);
-  if (old_size > kSmallMax && new_size > kSmallMax) {
+  if (old_size > kSmallMax && new_size > kSmallMax && !(static_cast<Large*>(block) - 1)->in_chunk) {
     Large* large = static_cast<Large*>(block) - 1;
     Large* prev = large->prev;
     Large* next = large->next;

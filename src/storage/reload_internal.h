@@ -29,8 +29,9 @@ namespace RELOAD {
 #endif
 
 // A document's private heap: small blocks come from large chunks (reused
-// through per-size free lists once released), big ones from malloc, and
-// everything goes back in one step. Under AddressSanitizer the unused and
+// through per-size free lists once released), big ones from malloc (but
+// for the loader's copies of up to 64 KB, which come from the chunks and
+// stay there until the end), and everything goes back in one step. Under AddressSanitizer the unused and
 // released parts of chunks are poisoned, so a node used after FREENODE is
 // caught as a heap error would be.
 class Arena {
@@ -67,8 +68,13 @@ class Arena {
     return alloc_node_slow();
   }
   // For a caller that writes every byte itself: a large block is not
-  // cleared first.
-  void* alloc_for_copy(std::size_t size) { return size > kSmallMax ? alloc_slow(size, false) : alloc(size); }
+  // cleared first, and one of up to kChunkedMax bytes is cut from the
+  // chunks as small ones are (the long strings of a large document then
+  // cost no page faults of their own).
+  void* alloc_for_copy(std::size_t size) {
+    if (size <= kSmallMax) return alloc(size);
+    return size <= kChunkedMax ? alloc_chunked(size) : alloc_slow(size, false);
+  }
   // size must be the size the block was allocated with.
   void release(void* block, std::size_t size);
   // Keeps the first min(old, new) bytes; zero-fills the rest. nullptr (the
@@ -81,6 +87,7 @@ class Arena {
  private:
   static constexpr std::size_t kGrain = 8;
   static constexpr std::size_t kSmallMax = 512;
+  static constexpr std::size_t kChunkedMax = 65536;
   struct Chunk {
     Chunk* next;
     std::size_t size;
@@ -89,13 +96,16 @@ class Arena {
   struct FreeBlock {
     FreeBlock* next;
   };
+  // The header of every block over kSmallMax bytes. One cut from a chunk
+  // is on no list and is given back with its chunk.
   struct Large {
     Large* prev;
     Large* next;
     std::size_t size;
-    std::size_t pad;
+    std::size_t in_chunk;
   };
   void* alloc_slow(std::size_t size, bool zero);
+  void* alloc_chunked(std::size_t size);
   void* alloc_node_slow();
   // A chunk of at least at_least bytes after its header, whose free part
   // (from an offset of `align`) becomes [cur, end).

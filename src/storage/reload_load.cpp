@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "core/filelayer.h"
@@ -120,8 +121,126 @@ bool ReadStringTable(Reader& file, ReloadDocument* doc) {
   return true;
 }
 
-ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, std::int64_t limit) {
+namespace {
+
+// What LoadNode needs of a node once its name, value and child count are read.
+struct Header {
+  std::int64_t start;  // the file position after the size field
+  std::int32_t size;
+  std::int64_t count;
+};
+
+// The usual node, read straight from the buffer: every field in it, varints
+// of at most 10 bytes, a known name, a string that fits, a child count that
+// can fit. Anything else is left to read_header, which says why; nothing is
+// consumed then. kFastWindow bytes cover every field but a string's bytes.
+constexpr std::size_t kFastWindow = 48;
+
+// A varint of at most 10 bytes from p; false when it is longer.
+[[gnu::always_inline]] inline bool fast_varint(const std::uint8_t*& p, std::int64_t& value) {
+  std::uint8_t first = *p++;
+  std::uint64_t magnitude = first & 0x3F;
+  if (first & 0x80) [[unlikely]] {
+    int shift = 6;
+    std::uint8_t byte;
+    do {
+      if (shift == 6 + 7 * 9) return false;
+      byte = *p++;
+      magnitude |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+      shift += 7;
+    } while (byte & 0x80);
+  }
+  auto v = static_cast<std::int64_t>(magnitude);
+  value = (first & 0x40) ? ~v : v;
+  return true;
+}
+
+// By type byte 0-6: the value's bytes (a string's are its own) and the
+// node type it makes.
+constexpr std::uint8_t kValueBytes[7] = {0, 1, 2, 4, 8, 8, 0};
+constexpr std::uint8_t kTypeOf[7] = {NODE_NULL, NODE_INTEGER, NODE_INTEGER, NODE_INTEGER, NODE_INTEGER,
+                                     NODE_FLOAT, NODE_STRING};
+
+// The node at p, which has `available` readable bytes (at least
+// kFastWindow) and is at file position `at`: p is moved past it on success.
+[[gnu::always_inline]] inline ReloadNode* fast_node(const std::uint8_t*& p, std::size_t available, std::int64_t at,
+                                                    ReloadDocument* doc, int depth, std::int64_t limit, Header& h) {
+  const std::uint8_t* q = p;
+  std::uint32_t raw_size;
+  std::memcpy(&raw_size, q, 4);
+  q += 4;
+  auto size = static_cast<std::int32_t>(raw_size);
+  std::int64_t start = at + 4;
+  if (size < 0 || size > limit - start) return nullptr;
+  std::int64_t index_value;
+  if (!fast_varint(q, index_value)) return nullptr;
+  auto index = static_cast<std::int16_t>(static_cast<std::uint16_t>(index_value & 0xFFFF));
+  if (index < 0 || index >= doc->name_count) return nullptr;
+  unsigned type = *q++;
+  if (type > 6) return nullptr;
+  std::int64_t value = 0;
+  std::int64_t length = 0;
+  const std::uint8_t* text = nullptr;
+  if (type == 6) {
+    if (!fast_varint(q, length)) return nullptr;
+    // Room for the string and a child count of 10 bytes after it.
+    std::size_t used = static_cast<std::size_t>(q - p);
+    if (length < 0 || length > limit - (at + static_cast<std::int64_t>(used)) ||
+        static_cast<std::uint64_t>(length) + 10 > available - used) {
+      return nullptr;
+    }
+    text = q;
+    q += length;
+  } else if (int bytes = kValueBytes[type]) {
+    std::uint64_t raw;
+    std::memcpy(&raw, q, 8);
+    int shift = 64 - 8 * bytes;
+    value = static_cast<std::int64_t>(raw << shift) >> shift;
+    q += bytes;
+  }
+  std::int64_t count;
+  if (!fast_varint(q, count)) return nullptr;
+  // count > left / kSmallestNode, without the division for a sane count.
+  std::int64_t left = limit - (at + (q - p));
+  if (static_cast<std::uint64_t>(count) > (1u << 28) || count * kSmallestNode > left ||
+      (count > 0 && depth >= MAX_LOAD_DEPTH)) {
+    return nullptr;
+  }
+  ReloadNode* node = new_node(doc);
+  if (!node) return nullptr;
+  if (text) {
+    auto* copy = static_cast<char*>(doc->arena.alloc_for_copy(static_cast<std::size_t>(length) + 1));
+    if (!copy) {
+      doc->arena.release(node, Arena::kNodeSize);
+      return nullptr;
+    }
+    std::memcpy(copy, text, static_cast<std::size_t>(length));
+    copy[length] = 0;
+    node->str = copy;
+    node->str_len = static_cast<std::int32_t>(length);
+  } else {
+    node->integer = value;
+  }
+  node->name_index = index;
+  node->type = kTypeOf[type];
+  p = q;
+  h = {start, size, count};
+  return node;
+}
+
+// A node's size, name, value and child count at the file's position, with
+// the checks and messages of every damaged form; nullptr once reported.
+ReloadNode* read_header(Reader& file, ReloadDocument* doc, int depth, std::int64_t limit, Header& h) {
   file.eof = false;
+  std::size_t available;
+  const std::uint8_t* p = file.window(available);
+  if (available >= kFastWindow) {
+    const std::uint8_t* from = p;
+    if (ReloadNode* node = fast_node(p, available, file.tell(), doc, depth, limit, h)) {
+      file.skip(static_cast<std::size_t>(p - from));
+      return node;
+    }
+  }
   auto size = static_cast<std::int32_t>(file.le(4));
   std::int64_t start = file.tell();
   if (file.eof) {
@@ -133,7 +252,6 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
     debug(at(start) + ": size " + std::to_string(size) + " runs past the end of the file");
     return nullptr;
   }
-  std::int64_t end = start + size;
   ReloadNode* node = new_node(doc);
   if (!node) {
     debug(at(start) + ": out of memory");
@@ -184,8 +302,7 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
   }
   std::int64_t count = read_varint(file);
   if (file.eof) [[unlikely]] return fail_at(node, start, ": cut short by the end of the file");
-  std::int64_t here = file.tell();
-  std::int64_t left = limit - here;
+  std::int64_t left = limit - file.tell();
   if (count < 0 || count > left / kSmallestNode) [[unlikely]] {
     return fail(node, at(start) + ": " + std::to_string(count) + " children can't fit in the " +
                           std::to_string(left) + " bytes left in the file");
@@ -193,23 +310,98 @@ ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, s
   if (count > 0 && depth >= MAX_LOAD_DEPTH) [[unlikely]] {
     return fail_at(node, start, ": nested deeper than ", MAX_LOAD_DEPTH, " levels");
   }
-  if (!force && doc->delayed) {
-    if (count > 0) {
-      if (here > UINT32_MAX) [[unlikely]] return fail_at(node, start, ": beyond the 4 GB a RELD file can address");
-      node->flags |= NODE_CHILDREN_UNLOADED;
-      node->children_pos = static_cast<std::uint32_t>(here);
-      node->child_count = static_cast<std::int32_t>(count);
-    }
-    file.seek(end);
-    return node;
-  }
-  for (std::int64_t i = 0; i < count; ++i) {
-    ReloadNode* child = LoadNode(file, doc, force, depth + 1, limit);
-    if (!child) [[unlikely]] return fail_at(node, start, " child ", i, " node load failed");
-    link_last(node, child);
-  }
-  if (file.tell() - start != size) [[unlikely]] return fail_gosh(node, file.tell() - start, size);
+  h = {start, size, count};
   return node;
+}
+
+// A node read whole ends where its size says.
+inline bool ends_right(Reader& file, const Header& h) { return file.tell() - h.start == h.size; }
+
+}  // namespace
+
+ReloadNode* LoadNode(Reader& file, ReloadDocument* doc, bool force, int depth, std::int64_t limit) {
+  Header h;
+  ReloadNode* root = read_header(file, doc, depth, limit, h);
+  if (!root) return nullptr;
+  if (!force && doc->delayed) {
+    if (h.count > 0) {
+      std::int64_t here = file.tell();
+      if (here > UINT32_MAX) [[unlikely]] return fail_at(root, h.start, ": beyond the 4 GB a RELD file can address");
+      root->flags |= NODE_CHILDREN_UNLOADED;
+      root->children_pos = static_cast<std::uint32_t>(here);
+      root->child_count = static_cast<std::int32_t>(h.count);
+    }
+    file.seek(h.start + h.size);
+    return root;
+  }
+  // The subtree is read depth first with a stack of the nodes still open,
+  // rather than by recursion: a tree at the depth limit needs no deep
+  // machine stack. A failure is reported by the failing node, then by each
+  // open node from the innermost out, each freeing its subtree.
+  struct Open {
+    ReloadNode* node;
+    Header header;
+    std::int64_t read;  // children linked so far
+  };
+  constexpr int kShallow = 64;
+  Open shallow[kShallow];
+  std::unique_ptr<Open[]> deep;
+  Open* stack = shallow;
+  int top = -1;
+  ReloadNode* node = root;
+  for (;;) {
+    if (h.count > 0) {
+      if (top + 1 == kShallow && !deep) {
+        deep.reset(new (std::nothrow) Open[MAX_LOAD_DEPTH + 1]);
+        if (!deep) {
+          node = fail_at(node, h.start, ": out of memory");
+          break;
+        }
+        std::memcpy(deep.get(), shallow, sizeof shallow);
+        stack = deep.get();
+      }
+      stack[++top] = {node, h, 0};
+    } else if (!ends_right(file, h)) [[unlikely]] {
+      node = fail_gosh(node, file.tell() - h.start, h.size);
+      break;
+    } else if (top < 0) {
+      return node;
+    } else {
+      link_last(stack[top].node, node);
+      ++stack[top].read;
+    }
+    // Close every node whose children are all read.
+    while (stack[top].read == stack[top].header.count) {
+      Open& done = stack[top];
+      if (!ends_right(file, done.header)) [[unlikely]] {
+        --top;
+        node = fail_gosh(done.node, file.tell() - done.header.start, done.header.size);
+        goto failed;
+      }
+      if (top == 0) return done.node;
+      --top;
+      link_last(stack[top].node, done.node);
+      ++stack[top].read;
+    }
+    // The next child, straight from the buffer when it can be.
+    std::size_t available;
+    const std::uint8_t* p = file.window(available);
+    if (available >= kFastWindow) [[likely]] {
+      const std::uint8_t* from = p;
+      node = fast_node(p, available, file.tell(), doc, depth + top + 1, limit, h);
+      if (node) [[likely]] {
+        file.skip(static_cast<std::size_t>(p - from));
+        continue;
+      }
+    }
+    node = read_header(file, doc, depth + top + 1, limit, h);
+    if (!node) break;
+  }
+failed:
+  for (; top >= 0; --top) {
+    fail_at(stack[top].node, stack[top].header.start, " child ", stack[top].read, " node load failed");
+  }
+  return nullptr;
 }
 
 bool LoadNodeChildren(ReloadNode* node, bool force) {

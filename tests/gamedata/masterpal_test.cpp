@@ -4,9 +4,11 @@
 
 #include <array>
 
+#include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/paths.h"
 #include "gamedata/gamedata_test_util.h"
+#include "gamedata/recordfiles.h"
 #include "graphics/draw/uicolors.h"
 
 namespace {
@@ -57,6 +59,30 @@ TEST(MasterPalette, PalettesLieAtTheHeaderPlusTheRecordSize) {
   loadpalette(pal.data(), -4);
   EXPECT_EQ(pal[1], rgb(0, 1, 254));
   EXPECT_EQ(game.sink.texts(), std::vector<std::string>{"loadpalette: invalid palnum -4"});
+}
+
+// One palette after another reads palettes.bin as it is at that moment,
+// whether it was rewritten in place or replaced by another file.
+TEST(MasterPalette, EachLoadReadsTheFileAsItIsNow) {
+  gdtest::GameScope game;
+  std::string file = game.file("palettes.bin");
+  Bytes b = palettes_bin(4, 768, 2);
+  ASSERT_TRUE(testkit::write_file(file, b));
+  std::array<RGBcolor, 256> pal{};
+  loadpalette(pal.data(), 1);
+  EXPECT_EQ(pal[0], rgb(1, 0, 255));
+  b[4 + 768] = 9;
+  ASSERT_TRUE(write_file_bytes(file, b));
+  loadpalette(pal.data(), 1);
+  EXPECT_EQ(pal[0], rgb(9, 0, 255));
+  b[4 + 768] = 10;
+  ASSERT_TRUE(testkit::write_file(game.file("new.bin"), b));
+  ASSERT_TRUE(renamefile(game.file("new.bin"), file));
+  loadpalette(pal.data(), 1);
+  EXPECT_EQ(pal[0], rgb(10, 0, 255));
+  loadpalette(pal.data(), 0);
+  EXPECT_EQ(pal[3], rgb(0, 3, 252));
+  EXPECT_TRUE(game.sink.texts().empty());
 }
 
 TEST(MasterPalette, AFileCutShortGivesBlackForTheRest) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 
@@ -99,6 +100,39 @@ TEST_F(UiIo, StrangersBeforeTheNodeAreLoggedAndOtherPalettesSkipped) {
   ASSERT_EQ(game.sink.texts().size(), 18u);
   EXPECT_EQ(game.sink.texts()[0], "loading:2589, in LoadUIColors: unexpected node uic:/junk");
   EXPECT_EQ(game.sink.texts()[17], "FillMissingUIColor was called for old ui color 17");
+}
+
+// Palette after palette, each load finds the node the plain search finds in
+// the document as it is at that moment: the first of its number, one added
+// or changed since, and strangers logged once there are any.
+TEST_F(UiIo, EachPaletteFindsItsNodeAsTheDocumentIsNow) {
+  gen()[79] = 3;
+  auto colour0 = [&](int p, int col) { SetChildInteger(AppendChildInteger(forpalette(p), "uilook", 0), "col", col); };
+  colour0(0, 40);
+  colour0(1, 41);
+  colour0(1, 99);
+  game.sink.clear();
+  for (int p : {0, 1, 0}) {
+    LoadUIColors(ui, box, p, pal.data());
+    EXPECT_EQ(ui[0], 40 + p);
+  }
+  colour0(2, 42);
+  LoadUIColors(ui, box, 2, pal.data());
+  EXPECT_EQ(ui[0], 42);
+  SetChildInteger(FirstChildNode(ChildByName(get_general_reld(), "uicolors")), "extra", 1);
+  SetChildInteger(FirstChildNode(FirstChildNode(ChildByName(get_general_reld(), "uicolors")), "uilook"), "col", 50);
+  LoadUIColors(ui, box, 0, pal.data());
+  EXPECT_EQ(ui[0], 50);
+  SetNodeInteger(FirstChildNode(ChildByName(get_general_reld(), "uicolors")), 3);
+  LoadUIColors(ui, box, 3, pal.data());
+  EXPECT_EQ(ui[0], 50);
+  AppendChildNode(ChildByName(get_general_reld(), "uicolors"), "junk");
+  game.sink.clear();
+  LoadUIColors(ui, box, 1, pal.data());
+  EXPECT_EQ(ui[0], 41);
+  LoadUIColors(ui, box, 4, pal.data());
+  std::vector<std::string> texts = game.sink.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "loading:2589, in LoadUIColors: unexpected node uic:/junk"), 1);
 }
 
 TEST_F(UiIo, SavingRefusesPalettesTheGameLacks) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,86 @@ TEST_F(Reld, PythonReadsOurFilesAndWeReadItsFiles) {
       }
     }
   }
+}
+
+// Documents several times the loader's read buffer, of nodes of every value
+// width and strings of every short length, so that node fields and strings
+// begin and end at every offset of the buffer; the lead string moves them
+// all along. Loaded whole and delayed, they give what the python reader
+// reads.
+TEST_F(Reld, DocumentsLargerThanTheReadBufferLoadAsThePythonReaderReadsThem) {
+  if (!testkit::have_tool("python3")) GTEST_SKIP() << "python3 missing";
+  std::string script = testkit::test_source_dir() + "/storage/reld.py";
+  static const std::int64_t values[] = {5, -100, 300, -40000, 1 << 20, -(1ll << 40)};
+  for (int lead : {0, 7, 61}) {
+    SCOPED_TRACE(lead);
+    Doc doc(CreateDocument());
+    ReloadNode* root = CREATENODE(doc.get(), "root");
+    SETROOTNODE(doc.get(), root);
+    SetNodeString(root, std::string(static_cast<std::size_t>(lead), 'L'));
+    for (int part = 0; part < 3; ++part) {
+      ReloadNode* sub = AppendChildInteger(root, "part", part);
+      for (int i = 0; i < 9000; ++i) {
+        ReloadNode* item = AppendChildInteger(sub, "item", values[i % 6]);
+        AppendChildString(item, "s", std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)));
+        if (i % 5 == 0) SetChildFloat(item, "f", i / 8.0);
+        if (i % 7 == 0) AppendChildNode(item, "empty");
+      }
+    }
+    ASSERT_TRUE(SerializeBin(path("big.reld"), doc.get()));
+    ASSERT_GT(testkit::read_file(path("big.reld")).size(), 3 * Reader::kWholeBuffer);
+    testkit::ToolResult dumped = testkit::run_tool({"python3", script, "dump", path("big.reld")});
+    ASSERT_EQ(dumped.status, 0);
+    for (int flags : {LOAD_WHOLE_TREE, 0}) {
+      testkit::MessageSinkScope sink;
+      Doc back(LOADDOCUMENT(path("big.reld"), flags));
+      ASSERT_NE(back, nullptr);
+      // Compared by hand: a text this long is too long for the test
+      // framework's own difference report.
+      std::string ours = reldtest::dump(back.get());
+      std::size_t at = std::mismatch(ours.begin(), ours.end(), dumped.out.begin(), dumped.out.end()).first - ours.begin();
+      EXPECT_TRUE(ours == dumped.out) << "flags " << flags << ", first difference at " << at << ": ours \""
+                                      << ours.substr(at, 60) << "\" python \"" << dumped.out.substr(at, 60) << "\"";
+      for (const testkit::Message& m : sink.messages()) EXPECT_EQ(m.level, ErrorLevel::LogOnly) << m.text;
+    }
+  }
+}
+
+// Long strings read from a file live where the loader put them, some among
+// the small blocks: each still grows (keeping its bytes, the new ones 0),
+// shrinks, is replaced and is freed like any other.
+TEST_F(Reld, LongStringsReadFromAFileChangeLikeAnyOthers) {
+  const std::size_t lengths[] = {513, 5000, 65535, 65536, 70000};
+  Doc doc(CreateDocument());
+  ReloadNode* root = CREATENODE(doc.get(), "root");
+  SETROOTNODE(doc.get(), root);
+  for (std::size_t n : lengths) AppendChildString(root, "s", std::string(n, static_cast<char>('a' + n % 26)));
+  ASSERT_TRUE(SerializeBin(path("long.reld"), doc.get()));
+  Doc back(LOADDOCUMENT(path("long.reld"), LOAD_WHOLE_TREE));
+  ASSERT_NE(back, nullptr);
+  int k = 0;
+  for (ReloadNode* c = FirstChildNode(DocumentRoot(back.get())); c; c = NextSiblingNode(c), ++k) {
+    SCOPED_TRACE(lengths[k]);
+    const std::string was(lengths[k], static_cast<char>('a' + lengths[k] % 26));
+    ASSERT_EQ(NodeValueString(c), was);
+    auto grown = static_cast<int>(lengths[k] + 3000);
+    char* p = ResizeNodeZString(c, grown);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p, lengths[k]), was);
+    EXPECT_EQ(std::string(p + lengths[k], 3001), std::string(3001, '\0'));
+    p = ResizeNodeZString(c, 100);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(NodeValueString(c), was.substr(0, 100));
+  }
+  ReloadNode* first = FirstChildNode(DocumentRoot(back.get()));
+  SetNodeString(first, std::string(3000, 'z'));
+  FREENODE(NextSiblingNode(first));
+  ASSERT_TRUE(SerializeBin(path("again.reld"), back.get()));
+  Doc again(LOADDOCUMENT(path("again.reld"), LOAD_WHOLE_TREE));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(ChildNodeCount(DocumentRoot(again.get())), 4);
+  EXPECT_EQ(NodeValueString(FirstChildNode(DocumentRoot(again.get()))), std::string(3000, 'z'));
+  EXPECT_EQ(NodeValueString(NextSiblingNode(FirstChildNode(DocumentRoot(again.get())))), std::string(65535, static_cast<char>('a' + 65535 % 26)).substr(0, 100));
 }
 
 // Size fields that disagree with what their node holds, written by the
