@@ -71,7 +71,8 @@ std::string start_sdl(std::int32_t zoom, bool sdl_scales, Screen screen, Route r
   g_sdl.gfx_setoption("zoom", std::to_string(zoom).c_str());
   if (screen == Screen::smooth) g_sdl.gfx_setoption("smooth", "1");
   char info[512] = {};
-  return g_sdl.gfx_init(backend_terminate_callback, "", info, 511) != 0 ? "" : "the SDL backend did not start";
+  if (g_sdl.gfx_init(backend_terminate_callback, "", info, 511) != 0) return "";
+  return std::string("the SDL backend did not start: ") + info;
 }
 
 void run(benchmark::State& state, std::int32_t zoom, bool sdl_scales, Screen screen, Route route) {
