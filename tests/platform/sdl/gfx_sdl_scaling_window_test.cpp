@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "kit/fixtures.h"
@@ -83,8 +84,10 @@ struct PictureCase {
   const char* renderer;
   std::int32_t zoom;
   bool eight;
+  bool screen8;               // the 8-bit page on an 8-bit screen
   std::int32_t window_scale;  // 1: the backend zooms
 };
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
 class SdlWindowPicture : public SdlWindowScaling, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -93,6 +96,11 @@ TEST_P(SdlWindowPicture, TheWindowShowsThePageEnlargedPixelByPixel) {
   start(c.renderer, c.zoom);
   TestPage page(320, 200, c.eight);
   present(page);
+  if (c.screen8) {
+    ASSERT_EQ(gfx_sdl_setvideomode(8, true), 1);
+    ASSERT_EQ(gfx_sdl_screen_bpp(), 8);
+    present(page);
+  }
   EXPECT_EQ(gfx_sdl_window_scale(), c.window_scale);
   EXPECT_EQ(window_size(), (XYPair{320 * c.zoom, 200 * c.zoom}));
   EXPECT_EQ(differing_from_page(page, c.zoom), "0");
@@ -100,11 +108,13 @@ TEST_P(SdlWindowPicture, TheWindowShowsThePageEnlargedPixelByPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlWindowPicture,
-                         ::testing::Values(PictureCase{"opengl_zoom2_8bit", "opengl", 2, true, 2},
-                                           PictureCase{"opengl_zoom3_32bit", "opengl", 3, false, 3},
-                                           PictureCase{"opengl_zoom2_32bit", "opengl", 2, false, 2},
-                                           PictureCase{"software_zoom2_8bit", "software", 2, true, 1},
-                                           PictureCase{"software_zoom3_32bit", "software", 3, false, 1}),
+                         ::testing::Values(PictureCase{"opengl_zoom2_8bit", "opengl", 2, true, false, 2},
+                                           PictureCase{"opengl_zoom3_32bit", "opengl", 3, false, false, 3},
+                                           PictureCase{"opengl_zoom2_32bit", "opengl", 2, false, false, 2},
+                                           PictureCase{"opengl_zoom3_screen8", "opengl", 3, true, true, 3},
+                                           PictureCase{"software_zoom2_8bit", "software", 2, true, false, 1},
+                                           PictureCase{"software_zoom3_32bit", "software", 3, false, false, 1},
+                                           PictureCase{"software_zoom2_screen8", "software", 2, true, true, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // With the OpenGL renderer: what the user's environment or an option asks
@@ -177,6 +187,14 @@ TEST_F(SdlWindowScaling, OptionsMoveTheEnlargingAtTheNextPresent) {
   table().gfx_set_resizable(0, 0, 0);
   present(page);
   EXPECT_EQ(gfx_sdl_window_scale(), 2);
+
+  table().gfx_setwindowed(0);
+  present(page);
+  EXPECT_EQ(gfx_sdl_window_scale(), 1) << "fullscreen";
+  table().gfx_setwindowed(-1);
+  present(page);
+  EXPECT_EQ(gfx_sdl_window_scale(), 2);
+  EXPECT_EQ(window_size(), (XYPair{640, 400}));
 
   // The window is 640 by 400 whoever enlarges.
   EXPECT_EQ(table().gfx_setoption("zoomonly", "3"), 2);
