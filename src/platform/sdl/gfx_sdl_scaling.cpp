@@ -82,8 +82,8 @@ bool sdl_user_env_keeps_backend_zoom() {
 }
 
 std::int32_t sdl_wanted_window_scale() {
-  // sdl12-compat scales neither resizable windows nor fullscreen ones, and
-  // smoothing is the backend's own filter.
+  // sdl12-compat scales no resizable window and fills a fullscreen display
+  // its own way; smoothing is the backend's own filter.
   const bool sdl_scales = sdl.renderer_scales && !sdl.user_env_keeps_zoom && sdl.windowed && !sdl.resizable &&
                           (sdl.smooth != 1 || sdl.zoom == 1);
   return sdl_scales ? sdl.zoom : 1;
