@@ -70,8 +70,11 @@ std::string start_sdl(std::int32_t zoom, bool sdl_scales, Screen screen, Route r
   gfx_sdl_setprocptrs(g_sdl);
   g_sdl.gfx_setoption("zoom", std::to_string(zoom).c_str());
   if (screen == Screen::smooth) g_sdl.gfx_setoption("smooth", "1");
+  // SDL 2's X11 driver, started and stopped again and again with the OpenGL
+  // renderer, now and then finds no display for a start.
   char info[512] = {};
-  if (g_sdl.gfx_init(backend_terminate_callback, "", info, 511) != 0) return "";
+  for (int attempt = 0; attempt < 5; ++attempt)
+    if (g_sdl.gfx_init(backend_terminate_callback, "", info, 511) != 0) return "";
   return std::string("the SDL backend did not start: ") + info;
 }
 
