@@ -21,13 +21,17 @@ std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet);
 
 // Back to the state before the first gfx_init, SDL stopped when it runs.
 void gfx_sdl_reset_state();
-// The screen surface's pixels as 0xRRGGBB words, row after row; false when
+// The screen surface's pixels as 0xRRGGBB words, row after row, enlarged
+// as SDL enlarges them into the window when its renderer scales; false when
 // there is no screen.
 bool gfx_sdl_read_screen(std::vector<std::uint32_t>& pixels, XYPair& size);
 // The X11 window of the screen, 0 when there is none (another video driver).
 unsigned long gfx_sdl_x11_window();
 // The X Display of that window (an Xlib Display*), null without one.
 void* gfx_sdl_x11_display();
+// How much SDL enlarges the screen surface into the window: the zoom when
+// SDL's renderer scales the picture, 1 when the backend zooms it itself.
+std::int32_t gfx_sdl_window_scale();
 // Bits per pixel of the screen surface, 0 without one.
 std::int32_t gfx_sdl_screen_bpp();
 // How often the backend has set colours on the screen or its buffer.

@@ -68,7 +68,7 @@ void focus_change(const SDL_ActiveEvent& a) {
   } else {
     SDL_ShowCursor(SDL_ENABLE);
     if (sdl.mouse_captured) {
-      SDL_WarpMouse(static_cast<Uint16>(sdl.mouse.x), static_cast<Uint16>(sdl.mouse.y));
+      sdl_warp_mouse(sdl.mouse);
       SDL_PumpEvents();
     }
   }
@@ -93,7 +93,7 @@ std::int32_t update_mouse_buttons() {
   const int w = sdl.screen ? sdl.screen->w : 0, h = sdl.screen ? sdl.screen->h : 0;
   if (x < w * 3 / 8 || x > w * 5 / 8 || y < h * 3 / 8 || y > h * 5 / 8) {
     const XYPair c = window_centre();
-    SDL_WarpMouse(static_cast<Uint16>(c.x), static_cast<Uint16>(c.y));
+    sdl_warp_mouse(c);
     SDL_PumpEvents();
     sdl.last_pointer = c;
     if (gfx_options().input_debug) debug("gfx_sdl: clipped mouse warped");
@@ -184,8 +184,8 @@ std::int32_t answer_false() { return 0; }
 void sdl_mousebits(std::int32_t* x, std::int32_t* y, std::int32_t* wheel, std::int32_t* buttons,
                    std::int32_t* clicks) {
   const std::int32_t held = update_mouse_buttons();
-  *x = sdl.mouse.x / sdl.zoom;
-  *y = sdl.mouse.y / sdl.zoom;
+  *x = sdl.mouse.x / sdl_screen_zoom();
+  *y = sdl.mouse.y / sdl_screen_zoom();
   *wheel = sdl.mousewheel;
   *clicks = engine_buttons(sdl.mouseclicks);
   *buttons = engine_buttons(held) | *clicks;
@@ -201,9 +201,9 @@ void sdl_getmouse(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) {}
 
 void sdl_setmouse(std::int32_t x, std::int32_t y) {
   if (sdl.mouse_captured) {
-    sdl.mouse = XYPair{x * sdl.zoom, y * sdl.zoom};
+    sdl.mouse = XYPair{x * sdl_screen_zoom(), y * sdl_screen_zoom()};
   } else if (has_input_focus()) {
-    SDL_WarpMouse(static_cast<Uint16>(x * sdl.zoom), static_cast<Uint16>(y * sdl.zoom));
+    sdl_warp_mouse(XYPair{x * sdl_screen_zoom(), y * sdl_screen_zoom()});
     SDL_PumpEvents();
   }
 }
@@ -220,19 +220,20 @@ void sdl_mouserect(std::int32_t x_min, std::int32_t x_max, std::int32_t y_min, s
     sdl.mouse = XYPair{x, y};
     const XYPair c = window_centre();
     if (has_input_focus()) {
-      SDL_WarpMouse(static_cast<Uint16>(c.x), static_cast<Uint16>(c.y));
+      sdl_warp_mouse(c);
       SDL_PumpEvents();
     }
     sdl.last_pointer = c;
   } else if (sdl.mouse_captured && x_min == -1) {
     sdl.mouse_captured = false;
     if (SDL_WasInit(SDL_INIT_VIDEO))
-      SDL_WarpMouse(static_cast<Uint16>(sdl.mouse.x), static_cast<Uint16>(sdl.mouse.y));
+      sdl_warp_mouse(sdl.mouse);
   }
-  sdl.mouserect_left = x_min * sdl.zoom;
-  sdl.mouserect_right = (x_max + 1) * sdl.zoom - 1;
-  sdl.mouserect_top = y_min * sdl.zoom;
-  sdl.mouserect_bottom = (y_max + 1) * sdl.zoom - 1;
+  const std::int32_t zoom = sdl_screen_zoom();
+  sdl.mouserect_left = x_min * zoom;
+  sdl.mouserect_right = (x_max + 1) * zoom - 1;
+  sdl.mouserect_top = y_min * zoom;
+  sdl.mouserect_bottom = (y_max + 1) * zoom - 1;
 }
 
 std::int32_t open_joystick(std::int32_t n) {

@@ -1,8 +1,10 @@
-// The SDL backend's window, screen mode, scaling and presenting. The engine
-// enlarges the picture itself; SDL only shows the finished screen.
+// The SDL backend's window, screen mode, scaling and presenting. The backend
+// enlarges the picture itself, unless SDL's renderer enlarges it in the
+// window for less (gfx_sdl_scaling.cpp); SDL shows the finished screen.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +46,7 @@ void free_screenbuffer() {
 // The intermediate surface of frame size x zoom; a failure to make one ends
 // the program.
 bool ensure_screenbuffer(int bpp) {
-  const int w = sdl.framesize.x * sdl.zoom, h = sdl.framesize.y * sdl.zoom;
+  const int w = sdl.framesize.x * sdl_screen_zoom(), h = sdl.framesize.y * sdl_screen_zoom();
   if (sdl.screenbuffer &&
       (sdl.screenbuffer->w != w || sdl.screenbuffer->h != h || sdl.screenbuffer->format->BitsPerPixel != bpp))
     free_screenbuffer();
@@ -98,7 +100,8 @@ void draw_on_screen(Draw draw) {
 }
 
 bool page8_fits_screen() {
-  return sdl.page8_size.x * sdl.zoom <= sdl.screen->w && sdl.page8_size.y * sdl.zoom <= sdl.screen->h;
+  const std::int32_t zoom = sdl_screen_zoom();
+  return sdl.page8_size.x * zoom <= sdl.screen->w && sdl.page8_size.y * zoom <= sdl.screen->h;
 }
 
 // How the kept 8-bit page reaches the screen. Enlarging into 32 bits would
@@ -111,7 +114,7 @@ enum class Page8Route { rgb_screen, index_screen, buffer };
 Page8Route page8_route() {
   if (!page8_fits_screen()) return Page8Route::buffer;
   if (sdl.screen->format->BitsPerPixel == 8) return Page8Route::index_screen;
-  if (sdl.screen_is_rgb && (sdl.smooth != 1 || sdl.zoom == 1)) return Page8Route::rgb_screen;
+  if (sdl.screen_is_rgb && (sdl.smooth != 1 || sdl_screen_zoom() == 1)) return Page8Route::rgb_screen;
   return Page8Route::buffer;
 }
 
@@ -120,27 +123,26 @@ Page8Route page8_route() {
 void sdl_8bit_update_screen() {
   if (!sdl.screen || sdl.page8.empty()) return;
   const std::uint8_t* page = sdl.page8.data();
-  const std::int32_t w = sdl.page8_size.x, h = sdl.page8_size.y;
+  const std::int32_t w = sdl.page8_size.x, h = sdl.page8_size.y, zoom = sdl_screen_zoom();
   switch (page8_route()) {
     case Page8Route::rgb_screen: {
       RGBcolor pal[256];
       for (int i = 0; i < 256; ++i) pal[i] = RGBcolor{sdl.palette[i].b, sdl.palette[i].g, sdl.palette[i].r, 0};
       draw_on_screen([&](std::uint8_t* pixels, int pitch) {
-        smoothzoomblit_8_to_32bit(page, reinterpret_cast<RGBcolor*>(pixels), w, h, pitch / 4, sdl.zoom, sdl.smooth,
-                                  pal);
+        smoothzoomblit_8_to_32bit(page, reinterpret_cast<RGBcolor*>(pixels), w, h, pitch / 4, zoom, sdl.smooth, pal);
       });
       break;
     }
     case Page8Route::index_screen:
       set_colours(sdl.screen, sdl.screen_colours_set);
       draw_on_screen([&](std::uint8_t* pixels, int pitch) {
-        smoothzoomblit_8_to_8bit(page, pixels, w, h, pitch, sdl.zoom, sdl.smooth);
+        smoothzoomblit_8_to_8bit(page, pixels, w, h, pitch, zoom, sdl.smooth);
       });
       break;
     case Page8Route::buffer:
       if (!ensure_screenbuffer(8)) return;
       smoothzoomblit_8_to_8bit(page, static_cast<std::uint8_t*>(sdl.screenbuffer->pixels), w, h,
-                               sdl.screenbuffer->pitch, sdl.zoom, sdl.smooth);
+                               sdl.screenbuffer->pitch, zoom, sdl.smooth);
       set_colours(sdl.screenbuffer, sdl.buffer_colours_set);
       if (SDL_BlitSurface(sdl.screenbuffer, nullptr, sdl.screen, &sdl.dest_rect) != 0)
         debug("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
@@ -154,11 +156,12 @@ void set_zoom(std::int32_t zoom, bool change_windowsize) {
   if (zoom < 1 || zoom > 16 || zoom == sdl.zoom) return;
   sdl.zoom = zoom;
   std::string msg = "set_zoom change_windowsize=" + num(change_windowsize ? -1 : 0) + ", zoom=" + num(zoom);
-  if (sdl.screen) msg += " old size = " + num(sdl.screen->w) + "," + num(sdl.screen->h);
+  const XYPair window = sdl_window_size();
+  if (sdl.screen) msg += " old size = " + num(window.x) + "," + num(window.y);
   log_line(msg);
   if (!change_windowsize) {
     if (sdl.screen) {
-      sdl.resize_request = XYPair{sdl.screen->w / zoom, sdl.screen->h / zoom};
+      sdl.resize_request = XYPair{window.x / zoom, window.y / zoom};
       sdl.resize_requested = true;
       return;
     }
@@ -169,10 +172,11 @@ void set_zoom(std::int32_t zoom, bool change_windowsize) {
   if (sdl.requested_rect[0] != -1) sdl_apply_mouserect();
 }
 
-// A page of another size, or a window whose size changed, gets a new mode.
+// A page of another size, a window whose size changed, or an option that
+// moves the enlarging between SDL and the backend gets a new mode.
 void match_mode(std::int32_t w, std::int32_t h, int depth) {
   if (sdl.screen && w == sdl.framesize.x && h == sdl.framesize.y && sdl.screen->w == sdl.windowsize.x &&
-      sdl.screen->h == sdl.windowsize.y)
+      sdl.screen->h == sdl.windowsize.y && sdl_wanted_window_scale() == sdl.window_scale)
     return;
   sdl.framesize = XYPair{w, h};
   gfx_sdl_setvideomode(depth == 8 ? 0 : depth, true);
@@ -204,8 +208,9 @@ std::int32_t present_page32(const Surface* surf) {
     debug("gfx_sdl_present_internal: no screen!");
     return 1;
   }
-  if (sdl.screen->w < w * sdl.zoom || sdl.screen->h < h * sdl.zoom) {
-    debug("gfx_sdl_present_internal: bad zoom " + num(sdl.zoom) + " imagesz " + num(w) + "," + num(h) +
+  const std::int32_t zoom = sdl_screen_zoom();
+  if (sdl.screen->w < w * zoom || sdl.screen->h < h * zoom) {
+    debug("gfx_sdl_present_internal: bad zoom " + num(zoom) + " imagesz " + num(w) + "," + num(h) +
           " screen size " + num(sdl.screen->w) + "," + num(sdl.screen->h) + ", skipping draw");
     return 1;
   }
@@ -214,12 +219,12 @@ std::int32_t present_page32(const Surface* surf) {
   const RGBcolor* src = reinterpret_cast<const RGBcolor*>(contiguous_pixels(surf, scratch));
   if (sdl.screen_is_rgb) {
     draw_on_screen([&](std::uint8_t* pixels, int pitch) {
-      smoothzoomblit_32_to_32bit(src, reinterpret_cast<RGBcolor*>(pixels), w, h, pitch / 4, sdl.zoom, sdl.smooth);
+      smoothzoomblit_32_to_32bit(src, reinterpret_cast<RGBcolor*>(pixels), w, h, pitch / 4, zoom, sdl.smooth);
     });
   } else {
     if (!ensure_screenbuffer(32)) return 1;
     smoothzoomblit_32_to_32bit(src, static_cast<RGBcolor*>(sdl.screenbuffer->pixels), w, h,
-                               sdl.screenbuffer->pitch / 4, sdl.zoom, sdl.smooth);
+                               sdl.screenbuffer->pitch / 4, zoom, sdl.smooth);
     if (SDL_BlitSurface(sdl.screenbuffer, nullptr, sdl.screen, &sdl.dest_rect) != 0)
       debug("gfx_sdl_8bit_update_screen: SDL_BlitSurface failed: " + sdl_error());
   }
@@ -243,6 +248,8 @@ void sdl_close() {
     sdl.screen_colours_set = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  sdl.renderer_scales = false;
+  sdl.window_scale = 1;
   sdl.page8.clear();
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
@@ -290,7 +297,15 @@ std::int32_t sdl_init(TerminateCallback, const char*, char* info_buffer, std::in
   desc += " (" + num(SDL_NumJoysticks()) + " joysticks) Driver:" + driver;
   copy_to_buffer(info_buffer, info_buffer_size + 1, desc);
   sdl.framesize = XYPair{320, 200};
-  if (gfx_sdl_setvideomode(0, false)) return 1;
+  sdl.user_env_keeps_zoom = sdl_user_env_keeps_backend_zoom();
+  if (gfx_sdl_setvideomode(0, false)) {
+    // Only a window tells which renderer SDL took; when it is the graphics
+    // card's, it enlarges from here on.
+    sdl.renderer_scales = sdl_renderer_is_accelerated();
+    if (sdl_wanted_window_scale() == sdl.window_scale || gfx_sdl_setvideomode(0, true)) return 1;
+    sdl.renderer_scales = false;
+    if (gfx_sdl_setvideomode(0, true)) return 1;
+  }
   // The selector unloads a backend that failed to start without closing it.
   sdl_close();
   return 0;
@@ -316,7 +331,7 @@ WindowState* sdl_getwindowstate() {
   ws.minimised = (state & SDL_APPACTIVE) ? 0 : -1;
   ws.fullscreen = sdl.windowed ? 0 : -1;
   ws.mouse_over = (state & SDL_APPMOUSEFOCUS) ? -1 : 0;
-  ws.windowsize = sdl.screen ? XYPair{sdl.screen->w, sdl.screen->h} : XYPair{0, 0};
+  ws.windowsize = sdl_window_size();
   ws.zoom = sdl.zoom;
   return &ws;
 }
@@ -390,14 +405,18 @@ std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {
     }
   }
   const bool had_screen = sdl.screen != nullptr;
+  const std::int32_t old_window_scale = sdl.window_scale, old_screen_zoom = sdl_screen_zoom();
   while (true) {
     const int w = sdl.framesize.x * sdl.zoom, h = sdl.framesize.y * sdl.zoom;
-    sdl.dest_rect = SDL_Rect{0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    const std::int32_t window_scale = sdl_wanted_window_scale();
+    const int screen_w = w / window_scale, screen_h = h / window_scale;
+    sdl.dest_rect = SDL_Rect{0, 0, static_cast<Uint16>(screen_w), static_cast<Uint16>(screen_h)};
     if (!quiet)
       log_line("setvideomode zoom=" + num(sdl.zoom) + " w*h = " + num(w) + "," + num(h) +
                " resizable=" + num(sdl.resizable) + " windowed=" + num(sdl.windowed));
     const Uint32 flags = (sdl.windowed ? 0 : SDL_FULLSCREEN) | (sdl.resizable ? SDL_RESIZABLE : 0);
-    sdl.screen = SDL_SetVideoMode(w, h, bpp, flags);
+    sdl.screen = sdl_set_video_mode(screen_w, screen_h, bpp, flags, window_scale);
+    sdl.window_scale = sdl.screen ? window_scale : 1;
     // Even the same mode again may hand out a screen with other colours.
     sdl.screen_colours_set = false;
     if (sdl.screen) break;
@@ -435,6 +454,13 @@ std::int32_t gfx_sdl_setvideomode(std::int32_t bpp, bool quiet) {
   }
   if (!had_screen) SDL_WM_SetCaption(sdl.windowtitle.c_str(), sdl.windowtitle.c_str());
   sdl_apply_cursor_visibility();
+  // The pointer and its confinement are kept in screen pixels, which a move
+  // of the enlarging between SDL and the backend changes.
+  if (const std::int32_t zoom = sdl_screen_zoom(); sdl.window_scale != old_window_scale && zoom != old_screen_zoom) {
+    sdl.mouse = XYPair{sdl.mouse.x / old_screen_zoom * zoom, sdl.mouse.y / old_screen_zoom * zoom};
+    sdl.last_pointer = XYPair{sdl.last_pointer.x / old_screen_zoom * zoom, sdl.last_pointer.y / old_screen_zoom * zoom};
+    if (sdl.requested_rect[0] != -1) sdl_apply_mouserect();
+  }
   return 1;
 }
 
@@ -504,8 +530,9 @@ void gfx_sdl_reset_state() {
 bool gfx_sdl_read_screen(std::vector<std::uint32_t>& pixels, XYPair& size) {
   if (!sdl.screen) return false;
   SDL_Surface* s = sdl.screen;
-  size = XYPair{s->w, s->h};
-  pixels.assign(static_cast<std::size_t>(s->w) * s->h, 0);
+  const int scale = sdl.window_scale;
+  size = sdl_window_size();
+  pixels.assign(static_cast<std::size_t>(size.x) * size.y, 0);
   SDL_LockSurface(s);
   const int bytes = s->format->BytesPerPixel;
   for (int y = 0; y < s->h; ++y) {
@@ -521,7 +548,9 @@ bool gfx_sdl_read_screen(std::vector<std::uint32_t>& pixels, XYPair& size) {
       }
       Uint8 r, g, b;
       SDL_GetRGB(v, s->format, &r, &g, &b);
-      pixels[static_cast<std::size_t>(y) * s->w + x] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+      const std::uint32_t rgb = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+      for (int wy = y * scale; wy < (y + 1) * scale; ++wy)
+        std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(wy) * size.x + x * scale, scale, rgb);
     }
   }
   SDL_UnlockSurface(s);
@@ -544,6 +573,7 @@ void* gfx_sdl_x11_display() {
   return info.info.x11.display;
 }
 
+std::int32_t gfx_sdl_window_scale() { return sdl.window_scale; }
 std::int32_t gfx_sdl_screen_bpp() { return sdl.screen ? sdl.screen->format->BitsPerPixel : 0; }
 std::int64_t gfx_sdl_colour_sets() { return sdl.colour_sets; }
 

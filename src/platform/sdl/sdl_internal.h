@@ -29,6 +29,14 @@ struct SdlState {
   XYPair windowsize{0, 0};
   SDL_Surface* screen = nullptr;
   bool screen_is_rgb = false;
+  // Whether SDL's renderer draws with the graphics card, learnt once a
+  // gfx_init has a window; whether the user's environment asks for a
+  // scaling or filter of its own.
+  bool renderer_scales = false;
+  bool user_env_keeps_zoom = false;
+  // How much SDL enlarges the screen into the window: the zoom when the
+  // renderer scales (the screen is then the frame size), else 1.
+  std::int32_t window_scale = 1;
   SDL_Surface* screenbuffer = nullptr;
   // The last 8-bit page, unzoomed, until a 32-bit page follows: every
   // route onto the screen enlarges it from here, a new palette too.
@@ -81,3 +89,27 @@ std::int32_t sdl_scancode_of_key(int sym);
 // ---- Video half (gfx_sdl_video.cpp) ----
 void sdl_resize_event(int w, int h);
 void sdl_setwindowed(std::int32_t windowed);
+
+// Game pixels to screen pixels: the zoom when the backend enlarges the
+// picture itself, 1 when SDL does.
+inline std::int32_t sdl_screen_zoom() { return sdl.window_scale > 1 ? 1 : sdl.zoom; }
+// The window's size in its own pixels, 0 by 0 without a screen.
+inline XYPair sdl_window_size() {
+  return sdl.screen ? XYPair{sdl.screen->w * sdl.window_scale, sdl.screen->h * sdl.window_scale} : XYPair{0, 0};
+}
+
+// ---- Scaling (gfx_sdl_scaling.cpp) ----
+// Whether the renderer of sdl12-compat's window draws with the graphics
+// card; false without a window or an SDL 2 to ask.
+bool sdl_renderer_is_accelerated();
+// Whether the user's environment sets sdl12-compat's window scaling or a
+// scaling filter other than the nearest pixel.
+bool sdl_user_env_keeps_backend_zoom();
+// The window scale the next mode should have (1: the backend zooms).
+std::int32_t sdl_wanted_window_scale();
+// SDL_SetVideoMode with sdl12-compat enlarging the screen window_scale times,
+// nearest pixel, into its window.
+SDL_Surface* sdl_set_video_mode(int w, int h, int bpp, Uint32 flags, std::int32_t window_scale);
+// SDL_WarpMouse for a point on the screen surface: sdl12-compat places the
+// pointer in window pixels, though it reports it in screen pixels.
+void sdl_warp_mouse(XYPair screen_point);

@@ -1,7 +1,10 @@
 // The sdl backend's pointer in a real window at zoom 2, on an X server of
 // the test's own: capture with its relative motion and clamping, moving the
 // pointer, and what a focus change does to a captured pointer. The real
-// pointer is moved and read back with xdotool.
+// pointer is moved and read back with xdotool. Each test runs with SDL's
+// OpenGL renderer, which enlarges the picture itself (its screen and
+// pointer are in game pixels), and with its software renderer, where the
+// backend zooms.
 #include "platform/sdl/gfx_sdl.h"
 
 #include <unistd.h>
@@ -49,19 +52,24 @@ int field(const std::string& out, const std::string& key) {
   return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size());
 }
 
-class SdlPointer : public ::testing::Test {
+class SdlPointer : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no X server could start (Xvfb and xdotool needed)";
+    setenv("SDL_RENDER_DRIVER", GetParam(), 1);
     ASSERT_EQ(xvfb_test::start_window(gfx_sdl_setprocptrs, kZoom), "");
     window_ = std::to_string(gfx_sdl_x11_window());
     ASSERT_NE(window_, "0");
+    ASSERT_EQ(gfx_sdl_window_scale(), std::string(GetParam()) == "opengl" ? kZoom : 1) << "who enlarges";
     root_ = xdotool({"search", "--maxdepth", "0", ""});
     focus(window_);
     const std::string geometry = xdotool({"getwindowgeometry", window_});
     origin_ = Point{field(geometry, "Position: "), field(geometry.substr(geometry.find("Position: ") + 10), ",")};
   }
-  void TearDown() override { xvfb_test::stop_window(); }
+  void TearDown() override {
+    xvfb_test::stop_window();
+    unsetenv("SDL_RENDER_DRIVER");
+  }
   void focus(const std::string& window) {
     xdotool({"windowfocus", "--sync", window});
     settle();
@@ -98,7 +106,7 @@ class SdlPointer : public ::testing::Test {
   const Point centre_{320 * kZoom / 2, 200 * kZoom / 2};
 };
 
-TEST_F(SdlPointer, ACapturedPointerMovesRelativelyAndIsClampedToTheRectangle) {
+TEST_P(SdlPointer, ACapturedPointerMovesRelativelyAndIsClampedToTheRectangle) {
   move_pointer({200, 100});
   ASSERT_EQ(reported(), (Point{100, 50}));
   table().io_mouserect(0, 319, 0, 199);
@@ -123,15 +131,18 @@ TEST_F(SdlPointer, ACapturedPointerMovesRelativelyAndIsClampedToTheRectangle) {
   for (int i = 0; i < 3; ++i) move_pointer_by(100, 100);
   EXPECT_EQ(reported(), (Point{59, 19}));
 
-  // Freeing it puts the real pointer where the position was.
+  // Freeing it puts the real pointer where the position was: to the window
+  // pixel when the backend zooms, to the game pixel's first one when SDL
+  // does.
   table().io_mouserect(-1, -1, -1, -1);
   settle();
-  EXPECT_EQ(pointer(), (Point{59 * kZoom + 1, 19 * kZoom + 1}));
+  const int within = gfx_sdl_window_scale() > 1 ? 0 : 1;
+  EXPECT_EQ(pointer(), (Point{59 * kZoom + within, 19 * kZoom + within}));
   move_pointer({300, 50});
   EXPECT_EQ(reported(), (Point{150, 25})) << "the real pointer again";
 }
 
-TEST_F(SdlPointer, SetMouseMovesTheRealPointerOnlyWhenNotCaptured) {
+TEST_P(SdlPointer, SetMouseMovesTheRealPointerOnlyWhenNotCaptured) {
   table().io_setmouse(30, 40);
   settle();
   EXPECT_EQ(pointer(), (Point{60, 80}));
@@ -145,7 +156,7 @@ TEST_F(SdlPointer, SetMouseMovesTheRealPointerOnlyWhenNotCaptured) {
   EXPECT_EQ(reported(), (Point{10, 20}));
 }
 
-TEST_F(SdlPointer, FocusChangesHandTheCapturedPointerBackAndTakeItAgain) {
+TEST_P(SdlPointer, FocusChangesHandTheCapturedPointerBackAndTakeItAgain) {
   move_pointer({100, 100});
   table().io_mouserect(0, 319, 0, 199);
   settle();
@@ -186,7 +197,7 @@ class SdlThroughTheLibrary : public SdlPointer {
   }
 };
 
-TEST_F(SdlThroughTheLibrary, KeyPressesReadByKeyvalAndAConfinedPointer) {
+TEST_P(SdlThroughTheLibrary, KeyPressesReadByKeyvalAndAConfinedPointer) {
   tick();
   xdotool({"key", "a"});
   tick();
@@ -217,5 +228,9 @@ TEST_F(SdlThroughTheLibrary, KeyPressesReadByKeyvalAndAConfinedPointer) {
   set_mouse_capture(-1, -1, -1, -1);
   EXPECT_EQ(xdotool({"getwindowname", window_}).find("ScrlLock"), std::string::npos);
 }
+
+std::string renderer_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlPointer, ::testing::Values("opengl", "software"), renderer_name);
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlThroughTheLibrary, ::testing::Values("opengl", "software"), renderer_name);
 
 }  // namespace
