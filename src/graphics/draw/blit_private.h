@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 
 #include "graphics/draw/frame.h"
 #include "graphics/draw/surface.h"

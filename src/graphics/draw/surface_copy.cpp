@@ -91,17 +91,20 @@ struct BlockConstants {
   U16 wa_even, wd_even, wa_odd, wd_odd;  // the weights of source and destination
   U16 mix_even, mix_odd;                 // the weights of the difference in mixing
   P transcol;
-  BlockConstants(const Rows32& r, bool heavy) {
-    const auto a = std::uint32_t(r.a);
-    wa_even = (U16)(P{} + (a << 16 | a));
-    wd_even = (U16)(P{} + ((256 - a) << 16 | (256 - a)));
-    wa_odd = (U16)(P{} + a);
-    wd_odd = (U16)(P{} + (256u << 16 | (256 - a)));
-    mix_even = heavy ? wd_even : wa_even;
-    mix_odd = heavy ? wd_odd : wa_odd;
-    transcol = P{} + r.transcol;
-  }
 };
+
+template <typename P>
+[[gnu::always_inline]] inline void block_constants(const Rows32& r, bool heavy, BlockConstants<P>& k) {
+  using U16 = typename LanesOf<P>::U16;
+  const auto a = std::uint32_t(r.a);
+  k.wa_even = (U16)(P{} + (a << 16 | a));
+  k.wd_even = (U16)(P{} + ((256 - a) << 16 | (256 - a)));
+  k.wa_odd = (U16)(P{} + a);
+  k.wd_odd = (U16)(P{} + (256u << 16 | (256 - a)));
+  k.mix_even = heavy ? k.wd_even : k.wa_even;
+  k.mix_odd = heavy ? k.wd_odd : k.wa_odd;
+  k.transcol = P{} + r.transcol;
+}
 
 // blend_channel for channels in 16-bit lanes (0..255 each), into out.
 template <typename P, BlockBlend how>
@@ -167,7 +170,8 @@ template <typename P, bool trans, BlockBlend how>
 template <typename P, bool trans, BlockBlend how>
 [[gnu::always_inline]] inline void rows32_blocks(const Rows32& r) {
   constexpr std::int32_t n = sizeof(P) / 4;
-  const BlockConstants<P> k(r, how == kMixHeavy);
+  BlockConstants<P> k;
+  block_constants(r, how == kMixHeavy, k);
   const RGBcolor* s = r.s;
   RGBcolor* d = r.d;
   const std::ptrdiff_t spitch = r.spitch, dpitch = r.dpitch;
