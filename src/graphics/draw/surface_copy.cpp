@@ -65,13 +65,11 @@ template <typename P>
 struct LanesOf;
 template <>
 struct LanesOf<Pixels4> {
-  using Half = Pixels4;  // not used: 4 pixels are the narrowest block
   using U16 = std::uint16_t __attribute__((vector_size(16)));
   using I16 = std::int16_t __attribute__((vector_size(16)));
 };
 template <>
 struct LanesOf<Pixels8> {
-  using Half = Pixels4;
   using U16 = std::uint16_t __attribute__((vector_size(32)));
   using I16 = std::int16_t __attribute__((vector_size(32)));
 };
@@ -202,27 +200,34 @@ template <typename P, bool trans>
 }
 
 template <typename P>
+[[gnu::always_inline]] inline void rows32_of(const Rows32& r) {
+  if (r.trans)
+    rows32_modes<P, true>(r);
+  else
+    rows32_modes<P, false>(r);
+}
+
+// P is the widest block the processor does in one instruction; rows
+// narrower than it take blocks of 4 pixels, and rows narrower than those go
+// pixel by pixel.
+template <typename P>
 [[gnu::always_inline]] inline void rows32_with(const Rows32& r) {
-  using Half = typename LanesOf<P>::Half;
-  constexpr std::int32_t n = sizeof(P) / 4, half = sizeof(Half) / 4;
-  if (r.w >= n) {
-    if (r.trans)
-      rows32_modes<P, true>(r);
-    else
-      rows32_modes<P, false>(r);
-  } else if (half < n && r.w >= half) {
-    if (r.trans)
-      rows32_modes<Half, true>(r);
-    else
-      rows32_modes<Half, false>(r);
-  } else {
-    for (std::int32_t y = 0; y < r.rows; y++) {
-      const RGBcolor* s = r.s + y * r.spitch;
-      RGBcolor* d = r.d + y * r.dpitch;
-      for (std::int32_t x = 0; x < r.w; x++) {
-        if (r.trans && rgb_value(s[x]) == r.transcol) continue;
-        d[x] = r.blend ? blend(s[x], d[x], r.a, r.mode) : s[x];
-      }
+  if (r.w >= std::int32_t(sizeof(P) / 4)) {
+    rows32_of<P>(r);
+    return;
+  }
+  if constexpr (sizeof(P) > sizeof(Pixels4)) {
+    if (r.w >= 4) {
+      rows32_of<Pixels4>(r);
+      return;
+    }
+  }
+  for (std::int32_t y = 0; y < r.rows; y++) {
+    const RGBcolor* s = r.s + y * r.spitch;
+    RGBcolor* d = r.d + y * r.dpitch;
+    for (std::int32_t x = 0; x < r.w; x++) {
+      if (r.trans && rgb_value(s[x]) == r.transcol) continue;
+      d[x] = r.blend ? blend(s[x], d[x], r.a, r.mode) : s[x];
     }
   }
 }
