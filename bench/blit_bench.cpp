@@ -1,5 +1,5 @@
-// Sprite blits and the page enlargement against the fastest copies of the
-// same bytes: glibc's memcpy kept off its `rep movsb` path (whose start-up
+// Sprite blits (8-bit opaque and masked, 32-bit blended) and the page
+// enlargement against the fastest copies of the same bytes: glibc's memcpy kept off its `rep movsb` path (whose start-up
 // alone costs a 4 KB copy 1.5-2 us on this machine; the program restarts
 // itself with the tunable that moves the threshold, which our side runs
 // under too), and a plain loop of 16-byte loads and stores.
@@ -16,6 +16,7 @@
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/framedraw.h"
+#include "graphics/draw/surface.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -37,6 +38,26 @@ void sprite_blit(benchmark::State& state, bool masked) {
   Frame* page = frame_new(kPageW, kPageH, 1, true);
   for (auto _ : state) {
     FRAME_DRAW(sprite, library_master_palette(), nullptr, 100, 60, masked, page);
+    benchmark::ClobberMemory();
+  }
+  frame_unload(&sprite);
+  frame_unload(&page);
+}
+
+// A 32-bit sprite, a quarter of it the transparent colour, blended at half
+// opacity onto a 32-bit page.
+void ours_blended_32bit_sprite(benchmark::State& state) {
+  Frame* sprite = frame_new(kSprite, kSprite, 1, false, false, true);
+  Frame* page = frame_new(kPageW, kPageH, 1, true, false, true);
+  const std::uint32_t clear = rgb_value(library_master_palette()[0]);
+  RGBcolor* px = sprite->surf->pixels32();
+  for (int i = 0; i < kSprite * kSprite; i++)
+    px[i] = rgbcolor_from_value((i / 3 + i / 64) % 4 ? 0xFF000000u | (i * 2654435761u >> 8) : clear);
+  DrawOptions opts;
+  opts.with_blending = true;
+  opts.opacity = 0.5f;
+  for (auto _ : state) {
+    FRAME_DRAW(sprite, library_master_palette(), nullptr, 100, 60, true, page, opts);
     benchmark::ClobberMemory();
   }
   frame_unload(&sprite);
@@ -83,6 +104,9 @@ void ours_masked_sprite(benchmark::State& state) { sprite_blit(state, true); }
 void peer_masked_sprite(benchmark::State& state) { copy_bytes(state, kSprite * kSprite); }
 void peer_sprite_loop(benchmark::State& state) { copy_loop(state, kSprite * kSprite); }
 
+void peer_blended_32bit_sprite(benchmark::State& state) { copy_bytes(state, kSprite * kSprite * sizeof(RGBcolor)); }
+void peer_sprite32_loop(benchmark::State& state) { copy_loop(state, kSprite * kSprite * sizeof(RGBcolor)); }
+
 // The 8-bit page shown in a 32-bit window at twice its size.
 void ours_page_to_32bit_zoom2(benchmark::State& state) {
   std::vector<std::uint8_t> page(kPageW * kPageH);
@@ -108,6 +132,9 @@ BENCHMARK(peer_sprite_loop)->Name("peer_opaque_sprite/loop");
 BENCHMARK(ours_masked_sprite);
 BENCHMARK(peer_masked_sprite);
 BENCHMARK(peer_sprite_loop)->Name("peer_masked_sprite/loop");
+BENCHMARK(ours_blended_32bit_sprite);
+BENCHMARK(peer_blended_32bit_sprite);
+BENCHMARK(peer_sprite32_loop)->Name("peer_blended_32bit_sprite/loop");
 BENCHMARK(ours_page_to_32bit_zoom2);
 BENCHMARK(peer_page_to_32bit_zoom2);
 BENCHMARK(peer_page_to_32bit_zoom2_loop)->Name("peer_page_to_32bit_zoom2/loop");

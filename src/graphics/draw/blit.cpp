@@ -16,33 +16,6 @@ std::int32_t blend_algorithm = 0;
 
 void reset_blend_algorithm() { blend_algorithm = 0; }
 
-bool picture8_of(Frame* f, Picture8& out) {
-  if (!f) return false;
-  if (Surface* s = f->surf) {
-    if (s->format != SF_8bit) return false;
-    out = Picture8{s->pixels, s->mask, s->pitch, s->width, s->height};
-    return s->pixels != nullptr;
-  }
-  out = Picture8{f->image, f->mask, f->pitch, f->w, f->h};
-  return f->image != nullptr;
-}
-
-bool is_32bit_frame(const Frame* f) { return f && f->surf && f->surf->format != SF_8bit; }
-
-bool rows_overlap(const ByteRows& a, const ByteRows& b) {
-  if (a.width <= 0 || a.rows <= 0 || b.width <= 0 || b.rows <= 0) return false;
-  auto begin_a = reinterpret_cast<std::uintptr_t>(a.first), begin_b = reinterpret_cast<std::uintptr_t>(b.first);
-  std::uintptr_t end_a = begin_a + std::uintptr_t(a.pitch) * std::uintptr_t(a.rows - 1) + std::uintptr_t(a.width);
-  std::uintptr_t end_b = begin_b + std::uintptr_t(b.pitch) * std::uintptr_t(b.rows - 1) + std::uintptr_t(b.width);
-  return begin_a < end_b && begin_b < end_a;
-}
-
-bool walk_reads_own_writes(const ByteRows& from, const ByteRows& to) {
-  return rows_overlap(from, to) && !(from.pitch == to.pitch && from.first >= to.first);
-}
-
-AreaCopy::~AreaCopy() { std::free(data_); }
-
 bool AreaCopy::take(const ByteRows& from) {
   std::free(data_);
   data_ = static_cast<std::uint8_t*>(std::malloc(std::size_t(std::max<std::int64_t>(1, from.width * from.rows))));
@@ -54,73 +27,77 @@ bool AreaCopy::take(const ByteRows& from) {
 
 namespace {
 
-using v32u8 = std::uint8_t __attribute__((vector_size(32)));
-using v64u8 = std::uint8_t __attribute__((vector_size(64)));
+// Whole rows of an opaque or a masked blit, a vector block of bytes at a
+// time, without a branch per pixel. Only for areas that don't share memory:
+// a row's last, partial block is done again as the block ending at the
+// row's end, which gives the same bytes since both operations are
+// idempotent.
+struct PlainRows {
+  const std::uint8_t* s;
+  const std::uint8_t* m;  // null: an opaque copy
+  std::ptrdiff_t spitch;
+  std::uint8_t* d;
+  std::ptrdiff_t dpitch;
+  std::int32_t w, rows;
+};
 
-// Row loops without a branch per pixel, a block of bytes at a time; a row's
-// last, partial block is done again as the block ending at the row's end,
-// which gives the same bytes since both operations are idempotent. Only for
-// areas that don't share memory. Built for AVX2 and AVX-512 too, used where
-// the processor has them.
 template <typename V>
-inline void copy_block(const std::uint8_t* s, std::uint8_t* d) {
+[[gnu::always_inline]] inline void copy_block(const std::uint8_t* s, std::uint8_t* d) {
   V v;
-  std::memcpy(&v, s, sizeof v);
-  std::memcpy(d, &v, sizeof v);
+  load_block(v, s);
+  store_block(d, v);
 }
 
 // d = m ? s : d.
 template <typename V>
-inline void masked_block(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d) {
+[[gnu::always_inline]] inline void masked_block(const std::uint8_t* s, const std::uint8_t* m, std::uint8_t* d) {
   V vs, vm, vd;
-  std::memcpy(&vs, s, sizeof vs);
-  std::memcpy(&vm, m, sizeof vm);
-  std::memcpy(&vd, d, sizeof vd);
-  V keep = (V)(vm == 0);
-  vd = (vd & keep) | (vs & ~keep);
-  std::memcpy(d, &vd, sizeof vd);
+  load_block(vs, s);
+  load_block(vm, m);
+  load_block(vd, d);
+  vd = vm == 0 ? vd : vs;
+  store_block(d, vd);
 }
 
-template <typename V, typename Block>
-inline void blocks_of_row(std::int32_t w, Block block) {
-  constexpr std::int32_t n = sizeof(V);
-  std::int32_t i = 0;
-  for (; i + n <= w; i += n) block(i);
-  if (i < w) block(w - n);
+// The rows' pointers are kept apart from r, whose fields the compiler would
+// otherwise read again after every store.
+template <typename V>
+[[gnu::always_inline]] inline void plain_blocks(const PlainRows& r) {
+  const std::uint8_t* s = r.s;
+  const std::uint8_t* m = r.m;
+  std::uint8_t* d = r.d;
+  const std::ptrdiff_t spitch = r.spitch, dpitch = r.dpitch;
+  if (m)
+    blocks_of_rows<sizeof(V)>(
+        r.w, r.rows, [&](std::int32_t i) { masked_block<V>(s + i, m + i, d + i); },
+        [&] { s += spitch, m += spitch, d += dpitch; });
+  else
+    blocks_of_rows<sizeof(V)>(
+        r.w, r.rows, [&](std::int32_t i) { copy_block<V>(s + i, d + i); }, [&] { s += spitch, d += dpitch; });
 }
 
-// ThreadSanitizer's runtime is not up yet when the loader runs the clones'
-// resolvers, so its builds take the default code path alone.
-#ifdef MVL_NO_TARGET_CLONES
-#define MVL_ROW_CLONES
-#else
-#define MVL_ROW_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-
-MVL_ROW_CLONES void copy_rows(const std::uint8_t* s, std::ptrdiff_t spitch, std::uint8_t* d, std::ptrdiff_t dpitch,
-                              std::int32_t w, std::int32_t rows) {
-  for (std::int32_t row = 0; row < rows; row++, s += spitch, d += dpitch) {
-    if (w >= 64)
-      blocks_of_row<v64u8>(w, [&](std::int32_t i) { copy_block<v64u8>(s + i, d + i); });
-    else if (w >= 32)
-      blocks_of_row<v32u8>(w, [&](std::int32_t i) { copy_block<v32u8>(s + i, d + i); });
-    else
-      std::memcpy(d, s, std::size_t(w));
-  }
-}
-
-MVL_ROW_CLONES void masked_rows(const std::uint8_t* s, const std::uint8_t* m, std::ptrdiff_t spitch, std::uint8_t* d,
-                                std::ptrdiff_t dpitch, std::int32_t w, std::int32_t rows) {
-  for (std::int32_t row = 0; row < rows; row++, s += spitch, m += spitch, d += dpitch) {
-    if (w >= 64) {
-      blocks_of_row<v64u8>(w, [&](std::int32_t i) { masked_block<v64u8>(s + i, m + i, d + i); });
-    } else if (w >= 32) {
-      blocks_of_row<v32u8>(w, [&](std::int32_t i) { masked_block<v32u8>(s + i, m + i, d + i); });
-    } else {
-      for (std::int32_t i = 0; i < w; i++) d[i] = m[i] ? s[i] : d[i];
+// V is the widest block the processor does in one instruction; rows
+// narrower than it take half blocks, and rows narrower than those go
+// byte by byte.
+template <typename V>
+[[gnu::always_inline]] inline void plain_rows_with(const PlainRows& r) {
+  using Half = typename HalfOf<V>::type;
+  if (r.w >= std::int32_t(sizeof(V))) {
+    plain_blocks<V>(r);
+  } else if (r.w >= std::int32_t(sizeof(Half))) {
+    plain_blocks<Half>(r);
+  } else {
+    for (std::int32_t row = 0; row < r.rows; row++) {
+      const std::uint8_t* s = r.s + row * r.spitch;
+      const std::uint8_t* m = r.m ? r.m + row * r.spitch : nullptr;
+      std::uint8_t* d = r.d + row * r.dpitch;
+      for (std::int32_t i = 0; i < r.w; i++) d[i] = !m || m[i] ? s[i] : d[i];
     }
   }
 }
+
+MVL_VECTOR_DEFAULT void plain_rows(const PlainRows& r) { plain_rows_with<Bytes16>(r); }
+MVL_VECTOR_AVX2(void plain_rows(const PlainRows& r) { plain_rows_with<Bytes32>(r); })
 
 // The scalar forms, for a picture drawn onto (part of) itself where the
 // walk stays ahead of its writes.
@@ -232,31 +209,43 @@ void blitmvl(Frame* src, Frame* dest, const Palette16* pal, std::int32_t srcoffs
     return;
   }
   Picture8 s, d;
-  if (endy < starty || endx < startx || !picture8_of(src, s) || !picture8_of(dest, d)) return;
+  if (!picture8_of(src, s) || !picture8_of(dest, d)) return;
+  blit_picture8(s, d, pal, srcoffset, startx, starty, endx, endy, trans, *opts);
+}
+
+void blit_picture8(const Picture8& s, const Picture8& d, const Palette16* pal, std::int32_t srcoffset,
+                   std::int32_t startx, std::int32_t starty, std::int32_t endx, std::int32_t endy, bool trans,
+                   const DrawOptions& opts) {
+  if (endy < starty || endx < startx) return;
   const std::int32_t w = endx - startx + 1, rows = endy - starty + 1;
   SourceArea src_area{s.pixels + srcoffset, (s.mask ? s.mask : s.pixels) + srcoffset, s.pitch, {}, {}};
   std::uint8_t* dp = d.pixels + std::ptrdiff_t(starty) * d.pitch + startx;
-  std::uint8_t* dm = opts->write_mask && d.mask ? d.mask + std::ptrdiff_t(starty) * d.pitch + startx : nullptr;
+  std::uint8_t* dm = opts.write_mask && d.mask ? d.mask + std::ptrdiff_t(starty) * d.pitch + startx : nullptr;
 
   // The pixels are written in one walk, the mask in a second one, which
-  // reads the source mask after the first has written the pixels.
+  // reads the source mask after the first has written the pixels. Areas in
+  // memory of their own, the common case, need none of the finer checks.
   const ByteRows src_px = src_area.pixels(w, rows), src_mk = src_area.mask(w, rows), dest_px{dp, d.pitch, w, rows};
-  bool from_copy = walk_reads_own_writes(src_px, dest_px) || walk_reads_own_writes(src_mk, dest_px);
-  if (dm) from_copy = from_copy || rows_overlap(src_mk, dest_px) || walk_reads_own_writes(src_mk, {dm, d.pitch, w, rows});
-  if (from_copy && !src_area.copy(w, rows)) return;
+  const ByteRows dest_mk{dm, d.pitch, w, rows};
+  const bool shared = rows_overlap(src_px, dest_px) || (s.mask && rows_overlap(src_mk, dest_px)) ||
+                      (dm && rows_overlap(src_mk, dest_mk));
+  bool from_copy = false;
+  if (shared) {
+    from_copy = walk_reads_own_writes(src_px, dest_px) || walk_reads_own_writes(src_mk, dest_px);
+    if (dm) from_copy = from_copy || rows_overlap(src_mk, dest_px) || walk_reads_own_writes(src_mk, dest_mk);
+    if (from_copy && !src_area.copy(w, rows)) return;
+  }
   const std::uint8_t* sp = src_area.px;
   const std::uint8_t* sm = src_area.mk;
   const std::ptrdiff_t spitch = src_area.pitch;
+  const bool pixels_apart = !shared || from_copy || !rows_overlap({sp, spitch, w, rows}, dest_px);
 
-  if (opts->with_blending && (opts->opacity < 1 || opts->blend_mode != 0)) {
-    int a = alpha_weight(opts->opacity);
+  if (opts.with_blending && (opts.opacity < 1 || opts.blend_mode != 0)) {
+    int a = alpha_weight(opts.opacity);
     const bool odd_gap = ((s.pitch - w) & 1) != 0;
-    if (a > 0) blend_rows({sp, sm, spitch, dp, d.pitch, w, rows, starty, odd_gap, trans, pal, a, opts->blend_mode});
-  } else if (!pal && !rows_overlap({sp, spitch, w, rows}, dest_px)) {
-    if (trans)
-      masked_rows(sp, sm, spitch, dp, d.pitch, w, rows);
-    else
-      copy_rows(sp, spitch, dp, d.pitch, w, rows);
+    if (a > 0) blend_rows({sp, sm, spitch, dp, d.pitch, w, rows, starty, odd_gap, trans, pal, a, opts.blend_mode});
+  } else if (!pal && pixels_apart) {
+    plain_rows({sp, trans ? sm : nullptr, spitch, dp, d.pitch, w, rows});
   } else {
     for (std::int32_t row = 0; row < rows; row++) {
       const std::uint8_t* srow = sp + std::ptrdiff_t(row) * spitch;

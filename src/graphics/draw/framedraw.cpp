@@ -148,8 +148,8 @@ void draw_clipped(Frame* src, const Palette16* pal, std::int32_t x, std::int32_t
   const std::int64_t starty = std::max<std::int64_t>(y, a.t), endy = std::min(y + sh - 1, a.b);
   if (startx > endx || starty > endy) return;
   const std::int64_t srcoffset = (startx - x) + (starty - y) * s.pitch;
-  blitmvl(src, dest, pal, std::int32_t(srcoffset), std::int32_t(startx), std::int32_t(starty), std::int32_t(endx),
-          std::int32_t(endy), trans, &opts);
+  blit_picture8(s, d, pal, std::int32_t(srcoffset), std::int32_t(startx), std::int32_t(starty), std::int32_t(endx),
+                std::int32_t(endy), trans, opts);
 }
 
 void draw_clipped_scaled(Frame* src, const Palette16* pal, std::int32_t x, std::int32_t y, bool trans, Frame* dest,

@@ -8,6 +8,8 @@ RelPosParts decode_relative_pos(std::int32_t v) {
 }
 
 std::int32_t relative_pos(std::int32_t v, std::int32_t extent, std::int32_t size) {
+  // Plain coordinates, the common case, skip the decoding's divisions.
+  if (v >= -50000 && v <= 50000) return v;
   RelPosParts d = decode_relative_pos(v);
   // Plain coordinates may lie anywhere in the 32-bit range; sums are taken
   // wide and wrap back like the 32-bit arithmetic they stand for.

@@ -43,9 +43,209 @@ struct Blending {
   int mode;
 };
 
+// 32-bit rows with transparency or blending, a vector block of pixels at a
+// time. Each channel is worked in a 16-bit lane: the products and sums of
+// the three formulas stay below 65536 for weights 0..256. Only for areas
+// that don't share memory.
+struct Rows32 {
+  const RGBcolor* s;
+  std::ptrdiff_t spitch;  // in pixels
+  RGBcolor* d;
+  std::ptrdiff_t dpitch;
+  std::int32_t w, rows;
+  bool trans;
+  std::uint32_t transcol;
+  bool blend;
+  int a, mode;
+};
+
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
+template <typename P>
+struct LanesOf;
+template <>
+struct LanesOf<Pixels4> {
+  using U16 = std::uint16_t __attribute__((vector_size(16)));
+  using I16 = std::int16_t __attribute__((vector_size(16)));
+};
+template <>
+struct LanesOf<Pixels8> {
+  using U16 = std::uint16_t __attribute__((vector_size(32)));
+  using I16 = std::int16_t __attribute__((vector_size(32)));
+};
+
+// The ways of blending a block: the modes of blend_channel, mixing done one
+// way for weights up to 128 and the other way above.
+enum BlockBlend { kNoBlend, kMixLight, kMixHeavy, kAdd, kMultiply };
+
+// What every block of a copy uses, made once. A pixel's bytes b, g, r, a
+// lie in 16-bit lanes as b, r in its even bytes and g, a in its odd ones.
+// The alpha lane is weighed so that the destination's alpha byte comes
+// out again: the source 0 and the destination 256, and in heavy mixing,
+// which starts from the source, the difference to the destination 256.
+template <typename P>
+struct BlockConstants {
+  using U16 = typename LanesOf<P>::U16;
+  U16 wa_even, wd_even, wa_odd, wd_odd;  // the weights of source and destination
+  U16 mix_even, mix_odd;                 // the weights of the difference in mixing
+  P transcol;
+};
+
+template <typename P>
+[[gnu::always_inline]] inline void block_constants(const Rows32& r, bool heavy, BlockConstants<P>& k) {
+  using U16 = typename LanesOf<P>::U16;
+  const auto a = std::uint32_t(r.a);
+  k.wa_even = (U16)(P{} + (a << 16 | a));
+  k.wd_even = (U16)(P{} + ((256 - a) << 16 | (256 - a)));
+  k.wa_odd = (U16)(P{} + a);
+  k.wd_odd = (U16)(P{} + (256u << 16 | (256 - a)));
+  k.mix_even = heavy ? k.wd_even : k.wa_even;
+  k.mix_odd = heavy ? k.wd_odd : k.wa_odd;
+  k.transcol = P{} + r.transcol;
+}
+
+// blend_channel for channels in 16-bit lanes (0..255 each), into out.
+template <typename P, BlockBlend how>
+[[gnu::always_inline]] inline void blend_lanes(const typename LanesOf<P>::U16& sc, const typename LanesOf<P>::U16& dc,
+                                               const typename LanesOf<P>::U16& wa,
+                                               const typename LanesOf<P>::U16& wd, typename LanesOf<P>::U16& out) {
+  using U16 = typename LanesOf<P>::U16;
+  using I16 = typename LanesOf<P>::I16;
+  if constexpr (how == kAdd) {
+    const I16 t = (I16)(dc + ((sc * wa) >> 8));
+    out = (U16)(t > 255 ? I16{} + 255 : t);
+  } else {
+    // (s * d * a) >> 8 from the two bytes of s * d; the sum that follows
+    // is at most 256 * d, so the limit at 255 never bites.
+    const U16 p = sc * dc;
+    out = (dc * wd + (p >> 8) * wa + (((p & 0xFF) * wa) >> 8)) >> 8;
+  }
+}
+
+// blend for every pixel of a block. Mixing, (d * (256 - a) + s * a) >> 8, is
+// d + ((s - d) * a) >> 8 and equally s + ((d - s) * (256 - a)) >> 8, as 256 * d
+// and 256 * s divide by 256: whichever weight is at most 128 keeps the
+// product within 16 signed bits. The two parts are added to the pixels in
+// place, since each channel's sum is a channel again and carries nothing
+// into the next byte; the odd channels' part, the product's high byte,
+// needs no shift. Products are taken unsigned, whose low 16 bits are the
+// same.
+template <typename P, BlockBlend how>
+[[gnu::always_inline]] inline void blend_block(const P& s, P& d, const BlockConstants<P>& k) {
+  using U16 = typename LanesOf<P>::U16;
+  using I16 = typename LanesOf<P>::I16;
+  const U16 s16 = (U16)s, d16 = (U16)d;
+  if constexpr (how == kMixLight || how == kMixHeavy) {
+    const U16 base = how == kMixLight ? d16 : s16, other = how == kMixLight ? s16 : d16;
+    const U16 even = ((other & 0xFF) - (base & 0xFF)) * k.mix_even;
+    const U16 odd = ((other >> 8) - (base >> 8)) * k.mix_odd;
+    d = (P)(base + (U16)((I16)even >> 8) + (odd & 0xFF00));
+  } else {
+    U16 even, odd;
+    blend_lanes<P, how>(s16 & 0xFF, d16 & 0xFF, k.wa_even, k.wd_even, even);
+    blend_lanes<P, how>(s16 >> 8, d16 >> 8, k.wa_odd, k.wd_odd, odd);
+    d = (P)(even | (odd << 8));
+  }
+}
+
+// The pixels of one block as drawn, from the source's and the destination's.
+template <typename P, bool trans, BlockBlend how>
+[[gnu::always_inline]] inline void drawn_block(const RGBcolor* s, const RGBcolor* d, const BlockConstants<P>& k,
+                                               P& out) {
+  P vs, vd;
+  load_block(vs, s);
+  load_block(vd, d);
+  out = vd;
+  if constexpr (how != kNoBlend)
+    blend_block<P, how>(vs, out, k);
+  else
+    out = vs;
+  if constexpr (trans) out = vs == k.transcol ? vd : out;
+}
+
+// A row's last block, which may repeat part of the one before it, is worked
+// out from the row's old pixels before any of them is written.
+template <typename P, bool trans, BlockBlend how>
+[[gnu::always_inline]] inline void rows32_blocks(const Rows32& r) {
+  constexpr std::int32_t n = sizeof(P) / 4;
+  BlockConstants<P> k;
+  block_constants(r, how == kMixHeavy, k);
+  const RGBcolor* s = r.s;
+  RGBcolor* d = r.d;
+  const std::ptrdiff_t spitch = r.spitch, dpitch = r.dpitch;
+  const std::int32_t last = r.w - n, rows = r.rows;
+  for (std::int32_t row = 0; row < rows; row++, s += spitch, d += dpitch) {
+    P end, block;
+    drawn_block<P, trans, how>(s + last, d + last, k, end);
+    for (std::int32_t i = 0; i < last; i += n) {
+      drawn_block<P, trans, how>(s + i, d + i, k, block);
+      store_block(d + i, block);
+    }
+    store_block(d + last, end);
+  }
+}
+
+template <typename P, bool trans>
+[[gnu::always_inline]] inline void rows32_modes(const Rows32& r) {
+  if (!r.blend)
+    rows32_blocks<P, trans, kNoBlend>(r);
+  else if (r.mode == 1)
+    rows32_blocks<P, trans, kAdd>(r);
+  else if (r.mode == 2)
+    rows32_blocks<P, trans, kMultiply>(r);
+  else if (r.a <= 128)
+    rows32_blocks<P, trans, kMixLight>(r);
+  else
+    rows32_blocks<P, trans, kMixHeavy>(r);
+}
+
+template <typename P>
+[[gnu::always_inline]] inline void rows32_of(const Rows32& r) {
+  if (r.trans)
+    rows32_modes<P, true>(r);
+  else
+    rows32_modes<P, false>(r);
+}
+
+// P is the widest block the processor does in one instruction; rows
+// narrower than it take blocks of 4 pixels, and rows narrower than those go
+// pixel by pixel.
+template <typename P>
+[[gnu::always_inline]] inline void rows32_with(const Rows32& r) {
+  if (r.w >= std::int32_t(sizeof(P) / 4)) {
+    rows32_of<P>(r);
+    return;
+  }
+  if constexpr (sizeof(P) > sizeof(Pixels4)) {
+    if (r.w >= 4) {
+      rows32_of<Pixels4>(r);
+      return;
+    }
+  }
+  for (std::int32_t y = 0; y < r.rows; y++) {
+    const RGBcolor* s = r.s + y * r.spitch;
+    RGBcolor* d = r.d + y * r.dpitch;
+    for (std::int32_t x = 0; x < r.w; x++) {
+      if (r.trans && rgb_value(s[x]) == r.transcol) continue;
+      d[x] = r.blend ? blend(s[x], d[x], r.a, r.mode) : s[x];
+    }
+  }
+}
+
+MVL_VECTOR_DEFAULT void rows32(const Rows32& r) { rows32_with<Pixels4>(r); }
+MVL_VECTOR_AVX2(void rows32(const Rows32& r) { rows32_with<Pixels8>(r); })
+
 void copy_32_to_32(const CopyArea& c, const Surface& src, const RGBcolor* masterpal, bool trans, Surface& dest,
                    const Blending& bl) {
   std::uint32_t transcol = masterpal ? rgb_value(masterpal[0]) : 0;
+  const RGBcolor* s0 = row32(src, c.sx, c.sy);
+  RGBcolor* d0 = row32(dest, c.dx, c.dy);
+  const std::ptrdiff_t sbytes = std::ptrdiff_t(src.pitch) * 4, dbytes = std::ptrdiff_t(dest.pitch) * 4;
+  if ((trans || bl.on) && !rows_overlap({reinterpret_cast<const std::uint8_t*>(s0), sbytes, c.w * 4, c.h},
+                                        {reinterpret_cast<const std::uint8_t*>(d0), dbytes, c.w * 4, c.h})) {
+    rows32({s0, src.pitch, d0, dest.pitch, c.w, c.h, trans, transcol, bl.on, bl.a, bl.mode});
+    return;
+  }
   for (int y = 0; y < c.h; y++) {
     const RGBcolor* s = row32(src, c.sx, c.sy + y);
     RGBcolor* d = row32(dest, c.dx, c.dy + y);

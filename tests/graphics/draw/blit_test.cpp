@@ -202,7 +202,7 @@ TEST(BlitScaled, SourcePixelFollowsTheLandingPoint) {
 
 TEST(Blit, WideRowsMatchPixelByPixel) {
   gfxtest::StateScope scope;
-  for (int w : {1, 31, 32, 33, 63, 64, 65, 100, 150}) {
+  for (int w : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 150}) {
     Frame* src = frame_new(w, 3, 1, false, true);
     for (int i = 0; i < w * 3; i++) {
       src->image[i] = std::uint8_t(i * 37 + 1);
