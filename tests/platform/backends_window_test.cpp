@@ -51,8 +51,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // The window's contents as 0xRRGGBB words, read by the X server for import.
 std::vector<std::uint32_t> screenshot(unsigned long window, std::int32_t w, std::int32_t h) {
-  testkit::ToolResult r = testkit::run_tool({"import", "-window", std::to_string(window), "-depth", "8", "rgb:-"});
   std::vector<std::uint32_t> px;
+  // import asks for a click when it is given no window: never wait for one.
+  if (window == 0) return px;
+  testkit::ToolResult r =
+      testkit::run_tool({"timeout", "30", "import", "-window", std::to_string(window), "-depth", "8", "rgb:-"});
   if (r.status != 0 || r.out.size() != static_cast<std::size_t>(w) * h * 3) return px;
   const auto* b = reinterpret_cast<const unsigned char*>(r.out.data());
   for (std::size_t i = 0; i < r.out.size(); i += 3)

@@ -67,7 +67,10 @@ class SdlWindowScaling : public ::testing::Test {
         }
     }
     const std::string size = std::to_string(page.surf->width) + "x" + std::to_string(page.surf->height);
-    EXPECT_EQ(testkit::run_tool({"import", "-window", std::to_string(gfx_sdl_x11_window()), "png:" + shot}).status,
+    // import asks for a click when it is given no window: never wait for one.
+    const auto window = gfx_sdl_x11_window();
+    if (window == 0) return "no X window";
+    EXPECT_EQ(testkit::run_tool({"timeout", "30", "import", "-window", std::to_string(window), "png:" + shot}).status,
               0);
     EXPECT_EQ(testkit::run_tool({"convert", "-size", size, "-depth", "8", "rgb:" + raw, "-scale",
                                  std::to_string(zoom * 100) + "%", "png:" + want})
@@ -138,6 +141,7 @@ TEST_F(SdlWindowScaling, TheBackendZoomsWhereSdlsScalingWouldShowAnotherPicture)
   for (const Case& c : cases) {
     if (c.variable) setenv(c.variable, c.value, 1);
     setenv("SDL_RENDER_DRIVER", "opengl", 1);
+    unsetenv("SDL_VIDEODRIVER");  // an earlier test's stop_window left the dummy driver
     backend_test::reset_through_platform();
     backend_test::install_backend(gfx_sdl_setprocptrs);
     if (c.option) table().gfx_setoption(c.option, "1");
