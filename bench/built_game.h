@@ -1,17 +1,13 @@
 // What the game-data benchmarks share: a game built by the python test-game
-// builder in a fresh temporary folder, best-of wall-clock timing, `cat` of
-// some of its lumps as the peer, and the ratio line `make bench` collects.
+// builder in a fresh temporary folder, and `cat` of some of its lumps as the
+// peer.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,8 +18,6 @@ namespace builtgame {
 struct Game {
   std::string root;
   std::string folder;  // root + "/demo.rpgdir"
-  double best_ours = std::numeric_limits<double>::infinity();
-  double best_peer = std::numeric_limits<double>::infinity();
 };
 
 // Builds into $TMPDIR (or /tmp)/<prefix>.XXXXXX/demo.rpgdir.
@@ -40,33 +34,20 @@ inline bool build(Game& game, const std::string& prefix, const std::vector<std::
   return run_peer_tool(args);
 }
 
-inline double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The peer's loop: `cat` of the lumps to /dev/null.
-inline void time_cat(benchmark::State& state, Game& game, const std::vector<std::string>& lumps) {
+inline void time_cat(benchmark::State& state, const Game& game, const std::vector<std::string>& lumps) {
   std::vector<std::string> args = {"cat"};
   for (const std::string& lump : lumps) args.push_back(game.folder + "/" + lump);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
     if (!run_peer_tool(args)) {
       state.SkipWithError("cat did not run");
       break;
     }
-    game.best_peer = std::min(game.best_peer, seconds_since(start));
-  }
 }
 
-// Removes the folder and prints "ratio <name> <x>" when both sides ran.
-inline void finish(const Game& game, const char* name) {
+inline void remove(const Game& game) {
   std::error_code ec;
   std::filesystem::remove_all(game.root, ec);
-  if (game.best_ours < std::numeric_limits<double>::infinity() &&
-      game.best_peer < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio %s %.3f"
-        "  (best of the runs; peer a whole process, ours in-process)\n", name, game.best_ours / game.best_peer);
-  }
 }
 
 }  // namespace builtgame

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,7 +112,6 @@ int main(int argc, char** argv) {
   run_ratio_benchmarks(argc, argv);
   close_general_reld();
   close_lazyclosed_files();
-  std::error_code ec;
-  std::filesystem::remove_all(g_game.root, ec);
+  builtgame::remove(g_game);
   return 0;
 }

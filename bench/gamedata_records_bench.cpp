@@ -1,11 +1,12 @@
 // Reading and converting every text box, item, attack, enemy and formation
-// of a built game with 1,000 records of each kind, against `cat` of the
-// same lumps to /dev/null in the same run. Prints
-// "ratio gamedata_records/cat <x>" (best of the iterations of each,
-// wall-clock).
+// of a built game with 1,000 records of each kind:
+//   gamedata_records: in this process, against `cat` of the same lumps to
+//     /dev/null;
+//   gamedata_records_process: this program started afresh to read them all
+//     once, against the same `cat`: both sides whole processes.
+// The first run of each in the process is printed beside the warm figures.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "gamedata/textbox.h"
+#include "peer_tool.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -62,38 +65,59 @@ void read_everything() {
   benchmark::DoNotOptimize(formation.slots.data());
 }
 
-void BM_records(benchmark::State& state) {
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    read_everything();
-    g_game.best_ours = std::min(g_game.best_ours, builtgame::seconds_since(start));
-  }
+void ours_gamedata_records(benchmark::State& state) {
+  for (auto _ : state) read_everything();
 }
 
-void BM_cat(benchmark::State& state) { builtgame::time_cat(state, g_game, kLumps); }
+void peer_gamedata_records_cat(benchmark::State& state) { builtgame::time_cat(state, g_game, kLumps); }
 
-BENCHMARK(BM_records)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
-BENCHMARK(BM_cat)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+void use_game(const std::string& folder) {
+  game_session().working_folder = folder;
+  game_session().archinym = "demo";
+  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+}
+
+// The child: reads everything of the game in the folder argv[2] once.
+int read_in_child(int argc, char** argv) {
+  if (argc < 3) return 2;
+  set_message_sink([](void*, ErrorLevel, const std::string&) {}, nullptr);
+  use_game(argv[2]);
+  read_everything();
+  close_lazyclosed_files();
+  return 0;
+}
+
+void ours_gamedata_records_process(benchmark::State& state) {
+  for (auto _ : state)
+    if (!run_own_process("read", {g_game.folder})) state.SkipWithError("the reading child failed");
+}
+
+// The peers' names carry the time option after their labels, so ours leaves
+// it out (in this process its real and CPU times are alike).
+BENCHMARK(ours_gamedata_records)->Unit(benchmark::kMillisecond);
+BENCHMARK(peer_gamedata_records_cat)->Name("peer_gamedata_records/cat")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_gamedata_records_process)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_gamedata_records_cat)
+    ->Name("peer_gamedata_records_process")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench_child(argc, argv)) return read_in_child(argc, argv);
   set_message_sink([](void*, ErrorLevel, const std::string&) {}, nullptr);
   if (!builtgame::build(g_game, "gamedatarecords", {"--records", std::to_string(kRecords), "--palettes", "1"})) {
     std::fprintf(stderr, "gamedata_records_bench: couldn't build the test game\n");
     return 1;
   }
-  game_session().working_folder = g_game.folder;
-  game_session().archinym = "demo";
-  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+  use_game(g_game.folder);
   if (gen()[39] < kRecords - 1 || gen()[82] < kRecords - 1) {
     std::fprintf(stderr, "gamedata_records_bench: the built game has too few records\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  run_ratio_benchmarks(argc, argv);
   close_lazyclosed_files();
-  builtgame::finish(g_game, "gamedata_records/cat");
+  builtgame::remove(g_game);
   return 0;
 }

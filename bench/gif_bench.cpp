@@ -1,8 +1,10 @@
 // Recording 300 frames of 320x200 with small changes: our GIF writer (the
 // recorder's 8-bit path) against ImageMagick's convert making the same
-// animation from the same frames. Also prints the file sizes (ours, ours
-// after gifsicle -O2, convert's) and the peak memory after 100 and after
-// 1,000 recorded frames.
+// animation from the same frames. convert is a whole process and our writer
+// runs in this process, as the ratio line says; there is no whole-process
+// pair, whose peer would cost convert's half a minute again. Also prints
+// the file sizes (ours, ours after gifsicle -O2, convert's) and the peak
+// memory after 100 and after 1,000 recorded frames.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,9 +1,12 @@
 // Decoding a 4096 by 4096 JPEG of quality 95 with 1x1 sampling (the form
 // the player's own encoder writes), made by cjpeg from a picture of
 // gradients and noise: our decoder (file to RGB pixels) against djpeg
-// writing its PPM to /dev/null. Prints "ratio jpeg_decode_4096 <x>".
+// writing its PPM to /dev/null:
+//   jpeg_decode_4096: our decoder in this process;
+//   jpeg_decode_4096_process: this program started afresh to decode the
+//     file once, as djpeg does: both sides whole processes.
+// The first run of each in the process is printed beside the warm figures.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,20 +16,13 @@
 #include <vector>
 
 #include "graphics/images/jpeg_decoder.h"
-#include "os/process.h"
+#include "peer_tool.h"
 #include "ratio_reporter.h"
 
 namespace {
 
 constexpr int kSide = 4096;
 std::string g_dir, g_jpeg;
-
-bool run(const std::string& program, const std::vector<std::string>& args) {
-  int null_fd = open("/dev/null", O_WRONLY);
-  ProcessHandle* p = open_process_redirected(program, args, null_fd, -1);
-  close(null_fd);
-  return p && wait_or_kill_process(p, 600000) == 0;
-}
 
 bool make_picture() {
   const char* base = std::getenv("TMPDIR");
@@ -53,30 +49,43 @@ bool make_picture() {
     std::fwrite(row.data(), 1, row.size(), f);
   }
   std::fclose(f);
-  return run("cjpeg", {"-quality", "95", "-sample", "1x1", "-outfile", g_jpeg, ppm});
+  return run_peer_tool({"cjpeg", "-quality", "95", "-sample", "1x1", "-outfile", g_jpeg, ppm});
+}
+
+// True when the file decoded.
+bool decode(const std::string& path) {
+  UjContext* uj = ujCreate();
+  ujDecodeFile(uj, path);
+  const bool ok = ujError() == UJ_OK;
+  benchmark::DoNotOptimize(ujGetImage(uj, nullptr));
+  ujDestroy(uj);
+  return ok;
 }
 
 void ours_jpeg_decode_4096(benchmark::State& state) {
-  for (auto _ : state) {
-    UjContext* uj = ujCreate();
-    ujDecodeFile(uj, g_jpeg);
-    if (ujError() != UJ_OK) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(ujGetImage(uj, nullptr));
-    ujDestroy(uj);
-  }
+  for (auto _ : state)
+    if (!decode(g_jpeg)) state.SkipWithError("decode failed");
 }
 
 void peer_jpeg_decode_4096(benchmark::State& state) {
   for (auto _ : state)
-    if (!run("djpeg", {"-pnm", "-outfile", "/dev/null", g_jpeg})) state.SkipWithError("djpeg failed");
+    if (!run_peer_tool({"djpeg", "-pnm", "-outfile", "/dev/null", g_jpeg})) state.SkipWithError("djpeg failed");
+}
+
+void ours_jpeg_decode_4096_process(benchmark::State& state) {
+  for (auto _ : state)
+    if (!run_own_process("decode", {g_jpeg})) state.SkipWithError("the decoding child failed");
 }
 
 BENCHMARK(ours_jpeg_decode_4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(peer_jpeg_decode_4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_jpeg_decode_4096_process)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_jpeg_decode_4096)->Name("peer_jpeg_decode_4096_process")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench_child(argc, argv)) return argc > 2 && decode(argv[2]) ? 0 : 1;
   if (!make_picture()) {
     std::fprintf(stderr, "could not make the picture with cjpeg\n");
     return 1;

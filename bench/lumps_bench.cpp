@@ -1,24 +1,24 @@
 // Unlumping a 100 MB archive against `cp -r` of a folder holding the same
-// lumps as files, in the same run and on the same file system. Prints
-// "ratio unlump/cp -r <x>" (best of the iterations of each, wall-clock).
+// lumps as files, on the same file system:
+//   unlump: in this process, against `cp -r`;
+//   unlump_process: this program started afresh to unlump the archive once,
+//     against the same `cp -r`: both sides whole processes.
+// Every run writes into a fresh folder, made and removed outside the timing.
+// The first run of each in the process is printed beside the warm figures.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "peer_tool.h"
+#include "ratio_reporter.h"
 #include "storage/lumps.h"
-
-extern char** environ;
 
 namespace {
 
@@ -28,8 +28,6 @@ std::string g_root;     // the bench's own temporary folder
 std::string g_archive;  // g_root/game.rpg
 std::string g_folder;   // g_root/game: the same lumps as files
 int g_run = 0;
-double g_best_ours = std::numeric_limits<double>::infinity();
-double g_best_peer = std::numeric_limits<double>::infinity();
 
 bool write_all(std::FILE* f, const std::vector<std::uint8_t>& bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -78,10 +76,6 @@ bool make_game() {
   return std::fclose(archive) == 0 && ok;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::string fresh_target() { return g_root + "/out" + std::to_string(++g_run); }
 
 void remove_target(const std::string& path) {
@@ -89,45 +83,18 @@ void remove_target(const std::string& path) {
   std::filesystem::remove_all(path, ec);
 }
 
-bool run_cp(const std::string& target) {
-  std::vector<std::string> args = {"cp", "-r", g_folder, target};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void BM_unlump(benchmark::State& state) {
+// Times `unlump` over fresh folders, each made and removed outside the timing.
+template <typename Unlump>
+void time_unlump(benchmark::State& state, bool make_folder, Unlump&& unlump_into) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string target = fresh_target();
-    ::mkdir(target.c_str(), 0700);
+    if (make_folder) ::mkdir(target.c_str(), 0700);
     state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    unlump(g_archive, target, false, false);
-    g_best_ours = std::min(g_best_ours, seconds_since(start));
-    state.PauseTiming();
-    remove_target(target);
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTotal));
-}
-
-void BM_cp_r(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string target = fresh_target();
-    state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
-    if (!run_cp(target)) {
-      state.SkipWithError("cp -r did not run");
+    if (!unlump_into(target)) {
+      state.SkipWithError("unlumping or copying failed");
       break;
     }
-    g_best_peer = std::min(g_best_peer, seconds_since(start));
     state.PauseTiming();
     remove_target(target);
     state.ResumeTiming();
@@ -135,24 +102,41 @@ void BM_cp_r(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTotal));
 }
 
-BENCHMARK(BM_unlump)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_cp_r)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+void ours_unlump(benchmark::State& state) {
+  time_unlump(state, true, [](const std::string& target) { return unlump(g_archive, target, false, false); });
+}
+
+void peer_cp_r(benchmark::State& state) {
+  time_unlump(state, false, [](const std::string& target) { return run_peer_tool({"cp", "-r", g_folder, target}); });
+}
+
+// The child: unlumps the archive argv[2] into the folder argv[3], there already.
+int unlump_in_child(int argc, char** argv) {
+  if (argc < 4) return 2;
+  return unlump(argv[2], argv[3], false, false) ? 0 : 1;
+}
+
+void ours_unlump_process(benchmark::State& state) {
+  time_unlump(state, true, [](const std::string& target) { return run_own_process("unlump", {g_archive, target}); });
+}
+
+// The peers' names carry the time option after their labels, so ours leaves
+// it out.
+BENCHMARK(ours_unlump)->Unit(benchmark::kMillisecond);
+BENCHMARK(peer_cp_r)->Name("peer_unlump/cp_r")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_unlump_process)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_cp_r)->Name("peer_unlump_process")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench_child(argc, argv)) return unlump_in_child(argc, argv);
   if (!make_game()) {
     std::fprintf(stderr, "lumps_bench: couldn't write the test game\n");
     remove_target(g_root);
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  run_ratio_benchmarks(argc, argv);
   remove_target(g_root);
-  if (g_best_ours < std::numeric_limits<double>::infinity() && g_best_peer < std::numeric_limits<double>::infinity()) {
-    std::printf("ratio unlump/cp -r %.3f"
-        "  (best of the runs; peer a whole process, ours in-process)\n", g_best_ours / g_best_peer);
-  }
   return 0;
 }

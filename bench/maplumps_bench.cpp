@@ -71,7 +71,7 @@ void build_game() {
 
 const char* const kLetters[] = {"t", "p", "e", "n", "l", "d", "z"};
 
-void BM_ours_maplumps(benchmark::State& state) {
+void ours_maplumps(benchmark::State& state) {
   for (auto _ : state) {
     for (int m = 0; m < kMaps; ++m) {
       std::vector<TileMap> layers;
@@ -95,7 +95,7 @@ void BM_ours_maplumps(benchmark::State& state) {
   }
 }
 
-void BM_peer_maplumps(benchmark::State& state) {
+void peer_maplumps(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t total = 0;
     for (int m = 0; m < kMaps; ++m) {
@@ -139,7 +139,7 @@ ZoneFixture& zones() {
   return f;
 }
 
-void BM_ours_zone_check(benchmark::State& state) {
+void ours_zone_check(benchmark::State& state) {
   ZoneFixture& f = zones();
   for (auto _ : state) {
     int hits = 0;
@@ -150,7 +150,7 @@ void BM_ours_zone_check(benchmark::State& state) {
   state.counters["bytes_per_tile"] = double(bytes) / (kZoneSide * kZoneSide);
 }
 
-void BM_peer_zone_check(benchmark::State& state) {
+void peer_zone_check(benchmark::State& state) {
   ZoneFixture& f = zones();
   for (auto _ : state) {
     int hits = 0;
@@ -161,10 +161,10 @@ void BM_peer_zone_check(benchmark::State& state) {
   state.counters["bytes_per_tile"] = double(kZones) / 8;
 }
 
-BENCHMARK(BM_ours_maplumps)->Name("ours_maplumps")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_peer_maplumps)->Name("peer_maplumps")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ours_zone_check)->Name("ours_zone_check");
-BENCHMARK(BM_peer_zone_check)->Name("peer_zone_check");
+BENCHMARK(ours_maplumps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(peer_maplumps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ours_zone_check);
+BENCHMARK(peer_zone_check);
 
 }  // namespace
 
