@@ -245,7 +245,7 @@ void eval_args_fast(ScriptState& s) {
         break;
       }
       default:
-        if (fast != nullptr && a[0] == tymath) {
+        if (fast != nullptr && (a[0] == tymath || (a[0] == tyflow && a[1] != flowwhile))) {
           // A program stands for the whole descent when the walk's checks
           // on the way down would all pass.
           const std::int32_t* rec = fastcode::record_at(*fast, at);

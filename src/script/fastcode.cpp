@@ -47,7 +47,84 @@ class Builder {
       leaf(at, ops);
       return true;
     }
+    if (code_[at] == tyflow) {
+      if (!flow(at, ops, shape, level)) return false;
+      ops.push_back(kZero);
+      return true;
+    }
     return code_[at] == tymath && math(code_ + at, ops, shape, level);
+  }
+
+  // Ops running the node at at as a statement of a block, its value
+  // dropped.
+  bool statement(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    shape = Shape{};
+    if (valid(at) && code_[at] == tyflow) return flow(at, ops, shape, level);
+    const std::size_t from = ops.size();
+    if (!expr(at, ops, shape, level)) return false;
+    if (only(ops, from, kAssignLeaf, 7)) ops[from] = kAssignLeafStatement;
+    else if (only(ops, from, kAssignLeaves, 10)) ops[from] = assign_leaves_statement(ops[from + 1], ops[from + 5], false);
+    else ops.push_back(kPop);
+    return true;
+  }
+
+  // Ops running the flow block at at (do, then, else, if, switch), leaving
+  // the program's values as they were; false for any other construct.
+  bool flow(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    if (!valid(at) || level > kMaxHeight || ops.size() > limit_) return false;
+    const int32_t* n = code_ + at;
+    const int32_t argc = n[2];
+    const int32_t* arg = n + 3;
+    // The walk descends into the block (room for argc + 7) and runs each
+    // argument above the parent's two words and the values it keeps.
+    int32_t need = argc + 7;
+    int32_t height = 0;
+    Shape c;
+    auto child = [&](int32_t above) {
+      need = std::max(need, above + c.need);
+      height = std::max(height, c.height);
+    };
+    switch (n[1]) {
+      case flowdo:
+      case flowthen:
+      case flowelse:
+        for (int32_t k = 0; k < argc; ++k) {
+          if (!statement(arg[k], ops, c, level + 1)) return false;
+          child(2 + k);
+        }
+        break;
+      case flowif: {
+        if (argc > 3) return false;
+        if (argc == 0) break;
+        if (!expr(arg[0], ops, c, level + 1)) return false;
+        child(2);
+        if (argc == 1) {
+          ops.push_back(kPop);
+          break;
+        }
+        const std::size_t skip = jump(ops, kJumpIfZero);
+        if (!statement(arg[1], ops, c, level + 1)) return false;
+        child(3);
+        if (argc == 3) {
+          const std::size_t over = jump(ops, kJump);
+          land(ops, skip);
+          // A false condition leaves a 0 beside it.
+          if (!statement(arg[2], ops, c, level + 1)) return false;
+          child(4);
+          land(ops, over);
+        } else {
+          land(ops, skip);
+        }
+        break;
+      }
+      case flowswitch:
+        if (argc > 0 && !switch_cases(arg, argc, ops, level, child, c)) return false;
+        break;
+      default:
+        return false;
+    }
+    shape = Shape{need, 1 + height};
+    return true;
   }
 
   // A program record for the expression at at; 0 when there is none.
@@ -89,14 +166,11 @@ class Builder {
     for (int32_t i = 0; i < count; ++i) {
       Shape st;
       const std::size_t from = ops.size();
-      if (!expr(code_[body + 3 + i], ops, st, 1)) return fail(ops);
-      if (only(ops, from, kAssignLeaf, 7)) {
-        ops[from] = kAssignLeafStatement;
-      } else if (only(ops, from, kAssignLeaves, 10)) {
-        ends_pass = i == count - 1;
-        ops[from] = assign_leaves_statement(ops[from + 1], ops[from + 5], ends_pass);
-      } else {
-        ops.push_back(kPop);
+      if (!statement(code_[body + 3 + i], ops, st, 1)) return fail(ops);
+      if (i == count - 1 && ops.size() - from == 10 && ops[from] >= kAssignLeavesStatement &&
+          ops[from] < assign_leaves_statement(16, 0, true)) {
+        ends_pass = true;
+        ops[from] += assign_leaves_statement(16, 0, true) - kAssignLeavesStatement;
       }
       loop.need = std::max(loop.need, 1 + 2 + i + st.need);
       loop.height = std::max(loop.height, 1 + st.height);
@@ -119,6 +193,57 @@ class Builder {
     const int32_t* n = code_ + at;
     return n[0] == tynumber || (n[0] == tyglobal && n[1] >= 0 && n[1] <= kMaxGlobal) ||
            (n[0] == tylocal && n[1] >= 0);
+  }
+
+  bool is_do(int32_t at) const { return valid(at) && code_[at] == tyflow && code_[at + 1] == flowdo; }
+
+  // A switch of the value arg[0]: each case value in turn, until one equals
+  // it, then the first do after that case; when none does, a last argument
+  // that is a do. Case values and the blocks run above the value and the
+  // walk's mode word.
+  template <class Child>
+  bool switch_cases(const int32_t* arg, int32_t argc, std::vector<int32_t>& ops, int32_t level, Child& child,
+                    Shape& c) {
+    if (!expr(arg[0], ops, c, level + 1)) return false;
+    child(2);
+    std::vector<std::size_t> ends;
+    // The first do after the case at p, found once for a run of cases.
+    int32_t block = 0;
+    for (int32_t p = 1; p < argc;) {
+      if (!expr(arg[p], ops, c, level + 1)) return false;
+      child(4);
+      if (p + 1 >= argc) {
+        ops.push_back(kPop);
+        break;
+      }
+      const std::size_t differ = jump(ops, kCaseNe);
+      if (block <= p) {
+        block = p + 1;
+        while (block < argc && !is_do(arg[block])) ++block;
+      }
+      if (block < argc) {
+        if (!statement(arg[block], ops, c, level + 1)) return false;
+        child(4);
+      }
+      ends.push_back(jump(ops, kJump));
+      land(ops, differ);
+      int32_t next = p + 1;
+      while (next < argc - 1 && is_do(arg[next])) ++next;
+      p = next;
+      if (ops.size() > limit_) return false;
+    }
+    for (const std::size_t e : ends) land(ops, e);
+    ops.push_back(kPop);
+    return true;
+  }
+
+  // A jump op with its operand to be set by land; the operand's index.
+  static std::size_t jump(std::vector<int32_t>& ops, int32_t op) {
+    ops.insert(ops.end(), {op, 0});
+    return ops.size() - 1;
+  }
+  static void land(std::vector<int32_t>& ops, std::size_t operand) {
+    ops[operand] = static_cast<int32_t>(ops.size() - operand - 1);
   }
 
   // The source and index of a leaf.
@@ -291,6 +416,7 @@ void build(ScriptData& script) {
   std::vector<int32_t> map(static_cast<std::size_t>(size), 0);
   std::vector<bool> seen(static_cast<std::size_t>(size), false);
   std::vector<int32_t> todo{0};
+  std::vector<int32_t> blocks;
   const int32_t* code = script.code.get();
   // Every node the root reaches, once; out starts after the map's words.
   out.resize(static_cast<std::size_t>(size) + 1);
@@ -306,7 +432,11 @@ void build(ScriptData& script) {
     for (int32_t i = 0; i < n[2]; ++i) todo.push_back(n[3 + i]);
     if (n[0] == tymath) map[at] = b.program(at, out);
     else if (n[0] == tyflow && n[1] == flowwhile) map[at] = b.while_loop(at, out);
+    else if (n[0] == tyflow) blocks.push_back(at);
   }
+  // Blocks outside loops run once a start: they get what the loops and
+  // expressions leave of the budget.
+  for (const int32_t at : blocks) map[at] = b.program(at, out);
   b.place_numbers(out);
   out[0] = b.max_local();
   std::copy(map.begin(), map.end(), out.begin() + 1);

@@ -1,7 +1,8 @@
 // The pre-decoded form of a script's code, built once when its code loads.
 // Math expressions that can neither fail, wait nor call anything become
-// short postfix programs that run in one go, and a while loop whose
-// condition and body statements are all such expressions runs as one loop.
+// short postfix programs that run in one go, as do do, then, else, if and
+// switch blocks made of such expressions; and a while loop whose condition
+// and body statements are all such programs runs as one loop.
 // Everything the walk would check on its way through such an expression
 // (offsets, kinds, argument counts, global ids, local slots) is proven here,
 // so the programs run without checks; what depends on the running instance
@@ -51,6 +52,14 @@ enum Op : std::int32_t {
   kPassEnd,
   // kAssignLeaf then kPop, nothing pushed.
   kAssignLeafStatement,
+  // Flow blocks: their value, always 0, pushed; a jump (operand the words
+  // to skip); the value tested and dropped, jumping when it is 0; and a
+  // switch's case: the value compared with the one below (the switch's),
+  // dropped, jumping when they differ.
+  kZero,
+  kJump,
+  kJumpIfZero,
+  kCaseNe,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
   // added to the opcode (and still an operand), and for the latter 32 times
   // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
@@ -199,6 +208,26 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
       case kPassEnd:
         args = Args{a0, a1};
         return cond;
+      case kZero:
+        v[sp++] = x;
+        x = 0;
+        ++p;
+        break;
+      case kJump:
+        p += 2 + p[1];
+        break;
+      case kJumpIfZero: {
+        const std::int32_t c = x;
+        x = v[--sp];
+        p += c == 0 ? 2 + p[1] : 2;
+        break;
+      }
+      case kCaseNe: {
+        const bool differ = x != v[sp - 1];
+        x = v[--sp];
+        p += differ ? 2 + p[1] : 2;
+        break;
+      }
       case kAssignLeafStatement:
         a0 = p[2];
         a1 = base[p[5]][p[6]];

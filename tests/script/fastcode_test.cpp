@@ -142,6 +142,17 @@ const Case kCases[] = {
      "script 1\ncode do(setvar(gref(0), 5), while(global(0), do(dec(gref(0), 1), inc(gref(1), 2))),"
      " while(<<(global(2), 3), do()), setvar(gref(3), 1))\n",
      0, 3},
+    // Blocks in the loop: the walk's own errors (an if of four arguments)
+    // and a check that stops the loop between an if and a switch.
+    {"blocks_with_a_faulty_if",
+     "script 1\ncode do(while(<<(global(0), 5), do(inc(gref(0), 1), if(mod(global(0), 2), then(inc(gref(1), 1)),"
+     " else(dec(gref(1), 1))), switch(global(0), inc(gref(2), 1), do(inc(gref(3), 1)), 3, 4, do(inc(gref(4), 1)),"
+     " do(inc(gref(5), 1))), if(>>(global(0), 3), then(), else(), 1))))\n",
+     0, 0},
+    {"check_stops_among_blocks",
+     "script 1\ncode do(while(<<(global(0), 9), do(if(global(0), then(inc(gref(1), global(0)))),"
+     " switch(mod(global(0), 3), 0, do(inc(gref(2), 1)), 1, do()), inc(gref(0), 1))), setvar(gref(6), add(do(), 2)))\n",
+     4, 0},
     // A variable of an enclosing frame the script does not have ends all
     // scripts, in the middle of a loop the own frame's slots run in.
     {"nonlocals_beside_locals",
@@ -207,6 +218,33 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
       return name + "(" + expr(depth + 1) + ", " + kDivisors[next(6)] + ")";
     return std::string(name) + "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
   }
+  // An assignment, or now and then an if or a switch of blocks of them.
+  std::string statement(int depth) {
+    const unsigned pick = depth > 2 ? 0 : next(8);
+    if (pick == 6) {
+      std::string s = "if(" + expr(depth + 1) + ", then(" + block(depth + 1) + ")";
+      if (next(2)) s += ", else(" + block(depth + 1) + ")";
+      return s + ")";
+    }
+    if (pick == 7) {
+      // Case values may run together, be expressions or come last; a do
+      // may come first or last (the default).
+      std::string s = "switch(" + (next(2) ? std::string("mod(global(9), 4)") : expr(depth + 1));
+      const unsigned cases = 1 + next(4);
+      for (unsigned k = 0; k < cases; ++k) {
+        s += next(4) ? ", " + std::to_string(next(4)) : ", " + expr(depth + 1);
+        if (next(4)) s += ", do(" + block(depth + 1) + ")";
+      }
+      if (next(2)) s += ", do(" + block(depth + 1) + ")";
+      return s + ")";
+    }
+    return assignment(depth);
+  }
+  std::string block(int depth) {
+    std::string s = statement(depth);
+    for (unsigned k = next(3); k > 0; --k) s += ", " + statement(depth);
+    return s;
+  }
   std::string assignment(int depth) {
     static const char* const kAssign[] = {"setvar", "inc", "dec"};
     const std::string ref = next(2) ? "gref(" + std::to_string(next(9)) + ")" : "lref(" + std::to_string(next(4)) + ")";
@@ -218,9 +256,19 @@ TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
   state_ = GetParam();
   pure_ = GetParam() % 2 == 0;
   std::string body = "inc(gref(9), 1)";
-  for (int i = 0; i < 24; ++i) body += ", " + assignment(0);
+  for (int i = 0; i < 24; ++i) body += ", " + statement(0);
   const std::string source = "script 1\nvariables 4\ncode do(while(<<(global(9), 3), do(" + body + ")))\n";
   const Case c{"random", source.c_str(), 0, 0};
+  if (pure_) {
+    // The whole loop, ifs and switches too, is one record.
+    RunScope scope;
+    scope.scripts(source);
+    const ScriptData* d = load_script(1, true);
+    ASSERT_NE(d, nullptr);
+    std::int32_t at = d->code[3];
+    ASSERT_TRUE(d->code[at] == tyflow && d->code[at + 1] == flowwhile) << source;
+    EXPECT_NE(fastcode::record_at(d->fast, at), nullptr) << source;
+  }
   const Trace walk = run(c, false);
   const Trace decoded = run(c, true);
   EXPECT_EQ(walk.globals[9], 3) << source;
@@ -231,7 +279,7 @@ TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
     EXPECT_TRUE(decoded.checks[i] == walk.checks[i]) << "check " << i << "\n" << source;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomExpressions, ::testing::Range(1u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomExpressions, ::testing::Range(1u, 41u));
 
 // Whiles that share one body of 400 statements, which share one node: each
 // while's record would spell the whole body out again, about 800 times the
