@@ -135,12 +135,25 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   const std::int32_t frame0 = s.frames[0];
   std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
   Args args{g.args[0], g.args[1]};
-  // The pass count lives here between checks and in g whenever the walk or
-  // the check may see it; only the check may change the hooks.
+  // The pass count lives here between checks and commands and in g whenever
+  // the walk, a command or the check may see it.
   std::int32_t passes = g.loop_passes;
-  std::int32_t every = hooks.interrupt_every;
+  Context ctx;
+  ctx.slots = g.stack.data + top0;
+  ctx.base = top0;
+  ctx.depth = s.depth;
+  ctx.need = rec[kNeed];
+  ctx.ptr = at;
+  ctx.curargn = s.curargn;
+  ctx.state = s.state;
+  ctx.top = top0;
+  ctx.index = index;
+  ctx.script = script;
+  ctx.frame0 = frame0;
+  ctx.passes = &passes;
   for (;;) {
-    const std::int32_t c = run(rec + kOps, base, args);
+    const std::int32_t c = run(rec + kOps, base, args, ctx);
+    if (ctx.handed_over) return true;
     if (c == 0) {
       g.args[0] = args.a0;
       g.args[1] = args.a1;
@@ -150,7 +163,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
       pop_to_parent_node(s);
       return true;
     }
-    if (++passes < every) continue;
+    if (++passes < hooks.interrupt_every) continue;
     g.args[0] = args.a0;
     g.args[1] = args.a1;
     g.return_value = 0;
@@ -161,7 +174,6 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     s.state = stnextstep;
     if (run_interrupt_check()) return true;
     passes = g.loop_passes;
-    every = hooks.interrupt_every;
     drop(2);
     s.curargn = 0;
     s.state = stdoarg;
@@ -172,6 +184,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
         top0 + rec[kNeed] >= g.stack.capacity)
       return true;
     args = Args{g.args[0], g.args[1]};
+    ctx.slots = g.stack.data + top0;
   }
 }
 
@@ -253,7 +266,24 @@ void eval_args_fast(ScriptState& s) {
               top + rec[fastcode::kNeed] < g.stack.capacity) {
             fastcode::Args args{g.args[0], g.args[1]};
             std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
-            value = fastcode::run(rec + fastcode::kOps, base, args);
+            // The walk's own descent into the node, for a command below.
+            data[top] = ptr;
+            data[top + 1] = curargn;
+            fastcode::Context ctx;
+            ctx.slots = data + top;
+            ctx.base = top;
+            ctx.depth = depth;
+            ctx.need = rec[fastcode::kNeed];
+            ctx.ptr = ptr;
+            ctx.curargn = curargn;
+            ctx.state = stnextstep;
+            ctx.top = top;
+            ctx.index = g.nowscript;
+            ctx.script = s.scr;
+            ctx.frame0 = frame0;
+            value = fastcode::run(rec + fastcode::kOps, base, args, ctx);
+            if (ctx.handed_over) return;
+            data = g.stack.data;
             g.args[0] = args.a0;
             g.args[1] = args.a1;
             g.return_value = value;
@@ -625,3 +655,41 @@ void stnext() {
 }  // namespace interp
 
 bool loop_pass_interrupted() { return interp::interrupted(); }
+
+// The walk's state at the command (its values popped into command_args, the
+// instance at streturn); the program goes on only when the command left
+// all of it as it was and no breakpoint, wait or other script came in.
+bool fastcode::run_command(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value) {
+  using interp::g;
+  ScriptState& s = g.scrat[ctx.index];
+  const std::int32_t at = op[2];
+  const std::int32_t argc = op[3];
+  const std::int32_t first = op[4];
+  const std::int32_t depth = ctx.depth + 1 + op[5];
+  g.args[0] = args.a0;
+  g.args[1] = args.a1;
+  for (std::int32_t k = 0; k < argc; ++k) g.args[k] = ctx.slots[first + k];
+  g.stack.top = ctx.base + first;
+  s.ptr = at;
+  s.curargn = argc;
+  s.depth = depth;
+  s.state = streturn;
+  g.current_node = s.code + at;
+  if (ctx.passes != nullptr) g.loop_passes = *ctx.passes;
+  script_command(op[1]);
+  if (g.nowscript != ctx.index || s.scr != ctx.script || s.state != streturn || s.ptr != at || s.depth != depth ||
+      s.curargn != argc || s.frames[0] != ctx.frame0 || g.stack.top != ctx.base + first ||
+      g.inst[ctx.index].waiting != 0 || script_breakpoint_hook_set() || ctx.base + ctx.need >= g.stack.capacity)
+    return false;
+  s.ptr = ctx.ptr;
+  s.curargn = ctx.curargn;
+  s.depth = ctx.depth;
+  s.state = ctx.state;
+  g.current_node = s.code + ctx.ptr;
+  g.stack.top = ctx.top;
+  ctx.slots = g.stack.data + ctx.base;
+  if (ctx.passes != nullptr) *ctx.passes = g.loop_passes;
+  value = g.return_value;
+  args = Args{g.args[0], g.args[1]};
+  return true;
+}

@@ -40,7 +40,7 @@ class Builder {
   // register, appended to ops; false when it is not one the programs can
   // run.
   bool expr(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
-    if (at < 0 || at > size_ - 3 || level > kMaxHeight || ops.size() > limit_) return false;
+    if (at < 0 || at > size_ - 3 || level > kMaxHeight || full(ops)) return false;
     shape = Shape{};
     if (is_leaf(at)) {
       ops.push_back(kLoad);
@@ -71,7 +71,7 @@ class Builder {
   // Ops running the flow block at at (do, then, else, if, switch), leaving
   // the program's values as they were; false for any other construct.
   bool flow(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
-    if (!valid(at) || level > kMaxHeight || ops.size() > limit_) return false;
+    if (!valid(at) || level > kMaxHeight || full(ops)) return false;
     const int32_t* n = code_ + at;
     const int32_t argc = n[2];
     const int32_t* arg = n + 3;
@@ -128,11 +128,13 @@ class Builder {
   }
 
   // A program record for the expression at at; 0 when there is none.
+  // With commands below it, the node's link words are the walk's, written
+  // by the interpreter at slots 0 and 1.
   int32_t program(int32_t at, std::vector<int32_t>& out) {
     std::vector<int32_t> ops;
     Shape shape;
     begin(kMaxProgramWords);
-    if (!expr(at, ops, shape, 0) || ops.size() > limit_) return fail(ops);
+    if (!value(at, Link{-1, 0, 0}, ops, shape, 0) || full(ops)) return fail(ops);
     ops.push_back(kEnd);
     return record(shape, ops, out);
   }
@@ -148,6 +150,28 @@ class Builder {
   // A while record for the while node at at (two arguments, the second a
   // do block); 0 when its condition or a statement is no program.
   int32_t while_loop(int32_t at, std::vector<int32_t>& out) {
+    const int32_t r = plain_loop(at, out);
+    return r != 0 ? r : loop_with_commands(at, out);
+  }
+
+  // A while record whose pass runs commands: the condition's value in slot
+  // 0, the body's link words in slots 1 and 2 and its own values above.
+  int32_t loop_with_commands(int32_t at, std::vector<int32_t>& out) {
+    const int32_t* n = code_ + at;
+    if (n[2] != 2) return 0;
+    std::vector<int32_t> ops;
+    begin(kMaxLoopWords);
+    Shape cond;
+    Shape body;
+    if (!value(n[3], Link{at, 0, 0}, ops, cond, 0)) return fail(ops);
+    ops.push_back(kTestStore);
+    if (!value(n[4], Link{at, 1, 1}, ops, body, 0) || full(ops)) return fail(ops);
+    ops.insert(ops.end(), {kStoreSlot, 1, kPassEnd});
+    const Shape loop{std::max(cond.need, 1 + body.need), std::max(cond.height, body.height)};
+    return record(loop, ops, out);
+  }
+
+  int32_t plain_loop(int32_t at, std::vector<int32_t>& out) {
     const int32_t* n = code_ + at;
     if (n[2] != 2) return 0;
     const int32_t body = n[4];
@@ -178,6 +202,68 @@ class Builder {
     if (ops.size() > limit_) return fail(ops);
     if (!ends_pass) ops.push_back(kPassEnd);
     return record(loop, ops, out);
+  }
+
+  // Where a node's link words go in the walk's stack: the slot, and the
+  // parent node (-1: written by the interpreter) and argument they name.
+  struct Link {
+    int32_t parent;
+    int32_t argn;
+    int32_t slot;
+  };
+
+  // Ops leaving the value of the node at at in the register, as expr;
+  // while commands are let in, a node with one below it keeps the walk's
+  // stack instead, its link words at link.slot and its values above.
+  bool value(int32_t at, const Link& link, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    const Mark m = mark(ops);
+    if (expr(at, ops, shape, level)) return true;
+    rollback(ops, m);
+    return stacked(at, link, ops, shape, level);
+  }
+
+  // A command, a math function that cannot fail, an assignment to a known
+  // variable, or a do, then or else block, with each argument's value in
+  // its slot as the walk leaves it.
+  bool stacked(int32_t at, const Link& link, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    if (!valid(at) || level > kMaxHeight || full(ops)) return false;
+    const int32_t* n = code_ + at;
+    const int32_t kind = n[0];
+    const int32_t id = n[1];
+    const int32_t argc = n[2];
+    const int32_t* arg = n + 3;
+    Source source = kGlobals;
+    int32_t where = 0;
+    const bool assigns = kind == tymath && id >= 16 && id <= 18;
+    const bool unary = kind == tymath && (id == 19 || id == 23 || id == 24);
+    if (kind == tyfunct) {
+      if (argc > kMaxCommandArgs) return false;
+    } else if (assigns) {
+      if (argc != 2 || !reference(arg[0], source, where)) return false;
+    } else if (unary) {
+      if (argc != 1) return false;
+    } else if (kind == tymath) {
+      if (!binary(n) || id == 20 || id == 21) return false;
+    } else if (kind != tyflow || (id != flowdo && id != flowthen && id != flowelse)) {
+      return false;
+    }
+    if (link.parent >= 0) ops.insert(ops.end(), {kSetLink, link.slot, link.parent, link.argn});
+    const int32_t first = link.slot + 2;
+    int32_t need = argc + 7;
+    int32_t height = 0;
+    for (int32_t k = 0; k < argc; ++k) {
+      Shape c;
+      if (!value(arg[k], Link{at, k, first + k}, ops, c, level + 1)) return false;
+      ops.insert(ops.end(), {kStoreSlot, first + k});
+      need = std::max(need, 2 + k + c.need);
+      height = std::max(height, c.height);
+    }
+    if (kind == tyfunct) ops.insert(ops.end(), {kCommand, id, at, argc, first, level});
+    else if (assigns) ops.insert(ops.end(), {kAssignSlots, id, source, where, first});
+    else if (kind == tymath) ops.insert(ops.end(), {kMathSlots, id, first, argc});
+    else ops.push_back(kZero);
+    shape = Shape{need, 1 + height};
+    return true;
   }
 
   bool valid(int32_t at) const {
@@ -230,7 +316,7 @@ class Builder {
       int32_t next = p + 1;
       while (next < argc - 1 && is_do(arg[next])) ++next;
       p = next;
-      if (ops.size() > limit_) return false;
+      if (full(ops)) return false;
     }
     for (const std::size_t e : ends) land(ops, e);
     ops.push_back(kPop);
@@ -312,11 +398,12 @@ class Builder {
     return true;
   }
 
-  bool assignment(int32_t id, const int32_t* arg, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
-    if (!valid(arg[0]) || code_[arg[0]] != tynumber) return false;
-    const int32_t ref = code_[arg[0] + 1];
-    Source source = kGlobals;
-    int32_t where = ref;
+  // The variable a reference number at at names, when it is known at load.
+  bool reference(int32_t at, Source& source, int32_t& where) {
+    if (!valid(at) || code_[at] != tynumber) return false;
+    const int32_t ref = code_[at + 1];
+    source = kGlobals;
+    where = ref;
     if (ref < 0) {
       // Only the own frame; another frame's place is the running instance's.
       const int32_t v = ~ref;
@@ -327,6 +414,14 @@ class Builder {
     } else if (ref > kMaxGlobal) {
       return false;
     }
+    return true;
+  }
+
+  bool assignment(int32_t id, const int32_t* arg, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    Source source;
+    int32_t where;
+    if (!reference(arg[0], source, where)) return false;
+    const int32_t ref = code_[arg[0] + 1];
     Shape a;
     Shape b;
     const int32_t value = arg[1];
@@ -346,6 +441,26 @@ class Builder {
     }
     finish(shape, 2, a, b, false);
     return true;
+  }
+
+  // Where an attempt began, to take it back when it fails; its words stay
+  // spent.
+  struct Mark {
+    std::size_t ops;
+    std::size_t numbers;
+    std::size_t fixups;
+    int32_t max_local;
+  };
+  Mark mark(const std::vector<int32_t>& ops) const { return {ops.size(), numbers_.size(), fixups_.size(), max_local_}; }
+  void rollback(std::vector<int32_t>& ops, const Mark& m) {
+    budget_ -= static_cast<std::int64_t>(ops.size() - m.ops);
+    ops.resize(m.ops);
+    numbers_.resize(m.numbers);
+    fixups_.resize(m.fixups);
+    max_local_ = m.max_local;
+  }
+  bool full(const std::vector<int32_t>& ops) const {
+    return ops.size() > limit_ || static_cast<std::int64_t>(ops.size()) > budget_;
   }
 
   // A record's slots and numbers count only when it is kept; its words are

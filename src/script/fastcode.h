@@ -60,6 +60,22 @@ enum Op : std::int32_t {
   kJump,
   kJumpIfZero,
   kCaseNe,
+  // Nodes on the way to a command keep the walk's own int stack, in slots
+  // counted from the record's base, as the walk would have it: the link
+  // words of a node above its parent's values (slot, parent, argument);
+  // the value stored in its slot and dropped; a math function or an
+  // assignment of the values in slots from one on (id, slot, argc; id,
+  // source, index, slot), pushed.
+  kSetLink,
+  kStoreSlot,
+  kMathSlots,
+  kAssignSlots,
+  // A command: id, node, argc, the slot of its first value, the node's level
+  // below the record's own; its value pushed.
+  kCommand,
+  // A while loop's condition with the loop's commands: stored in slot 0,
+  // then as kTest.
+  kTestStore,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
   // added to the opcode (and still an operand), and for the latter 32 times
   // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
@@ -107,6 +123,34 @@ struct Args {
 
 constexpr std::int32_t kMaxValues = 32;
 
+// What a program with commands needs of the running instance: its int
+// stack from the record's base (slot 0), and where the walk stands while
+// the program runs, put back after each command.
+struct Context {
+  std::int32_t* slots = nullptr;
+  std::int32_t base = 0;
+  // The walk's depth of the node whose values start at slot 0 (a while
+  // record) or at slot 2 (a program) less one.
+  std::int32_t depth = 0;
+  std::int32_t need = 0;
+  std::int32_t ptr = 0;
+  std::int32_t curargn = 0;
+  std::int32_t state = 0;
+  std::int32_t top = 0;
+  std::int32_t index = 0;
+  const ScriptData* script = nullptr;
+  std::int32_t frame0 = 0;
+  // A loop's pass count, which the walk keeps in loop_passes.
+  std::int32_t* passes = nullptr;
+  // Set when a command left the script where the walk must go on.
+  bool handed_over = false;
+};
+
+// Runs the command of op (at kCommand) with the walk's state as the walk
+// would have it there; false when the walk must go on from where the
+// command left it, else the command's value in value (the interpreter).
+bool run_command(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value);
+
 inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
   return id == 0 ? interp::random_in(a, b) : interp::pure_math(id, a, b);
 }
@@ -122,7 +166,8 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
 // Runs the program at p; base holds the record's words, the own frame and
 // the globals, by Source. A while loop's pass gives 0 when its condition
 // ended the loop.
-[[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args) {
+[[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args,
+                                                Context& ctx) {
   std::int32_t v[kMaxValues];
   std::int32_t sp = 0;
   std::int32_t x = 0;
@@ -228,6 +273,56 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         p += differ ? 2 + p[1] : 2;
         break;
       }
+      case kSetLink:
+        ctx.slots[p[1]] = p[2];
+        ctx.slots[p[1] + 1] = p[3];
+        p += 4;
+        break;
+      case kStoreSlot:
+        ctx.slots[p[1]] = x;
+        x = v[--sp];
+        p += 2;
+        break;
+      case kMathSlots:
+        v[sp++] = x;
+        a0 = ctx.slots[p[2]];
+        if (p[3] == 2) {
+          a1 = ctx.slots[p[2] + 1];
+          x = calc(p[1], a0, a1);
+        } else {
+          x = interp::pure_math(p[1], a0, a1);
+        }
+        p += 4;
+        break;
+      case kAssignSlots:
+        v[sp++] = x;
+        a0 = ctx.slots[p[4]];
+        a1 = ctx.slots[p[4] + 1];
+        x = assign(p[1], base[p[2]][p[3]], a1);
+        p += 5;
+        break;
+      case kCommand: {
+        v[sp++] = x;
+        args = Args{a0, a1};
+        if (!run_command(p, ctx, args, x)) {
+          ctx.handed_over = true;
+          return 0;
+        }
+        a0 = args.a0;
+        a1 = args.a1;
+        p += 6;
+        break;
+      }
+      case kTestStore:
+        ctx.slots[0] = x;
+        if (x == 0) {
+          args = Args{a0, a1};
+          return 0;
+        }
+        cond = x;
+        x = v[--sp];
+        ++p;
+        break;
       case kAssignLeafStatement:
         a0 = p[2];
         a1 = base[p[5]][p[6]];

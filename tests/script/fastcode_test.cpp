@@ -153,6 +153,25 @@ const Case kCases[] = {
      "script 1\ncode do(while(<<(global(0), 9), do(if(global(0), then(inc(gref(1), global(0)))),"
      " switch(mod(global(0), 3), 0, do(inc(gref(2), 1)), 1, do()), inc(gref(0), 1))), setvar(gref(6), add(do(), 2)))\n",
      4, 0},
+    // Commands in the loop: read and write globals, a withdrawn id that
+    // reports, a nested command in an argument.
+    {"commands_in_the_loop",
+     "script 1\nvariables 1\ncode do(while(<<(global(0), 6), do(inc(gref(0), 1), cmd(115, 3, add(cmd(114, 0),"
+     " cmd(649, global(0), 3, 2))), inc(lref(0), cmd(114, 3)), cmd(14, 1), setvar(gref(4), local(0)))),"
+     " setvar(gref(5), add(cmd(114, 4), 1)))\n",
+     0, 0},
+    {"check_stops_at_a_loop_with_commands",
+     "script 1\ncode do(while(<<(global(0), 9), do(inc(gref(0), 1), cmd(115, 2, add(cmd(114, 2), global(0))))))\n",
+     4, 0},
+    {"check_kills_a_loop_with_commands",
+     "script 1\ncode do(while(1, do(inc(gref(0), 1), cmd(115, 1, global(0)))), setvar(gref(2), 1))\n", 0, 3},
+    // A wait suspends the loop in the middle of a pass, a started script
+    // takes over the interpreter: the walk goes on from there.
+    {"waits_and_starts_in_the_loop",
+     "script 1\ncode do(while(<<(global(0), 4), do(inc(gref(0), 1), cmd(1, 1), inc(gref(1), global(0)),"
+     " cmd(176, 2, global(0)), inc(gref(3), 1))))\n"
+     "script 2\narguments 1\nvariables 1\ncode do(inc(gref(2), local(0)), cmd(115, 6, cmd(114, 3)))\n",
+     0, 0},
     // A variable of an enclosing frame the script does not have ends all
     // scripts, in the middle of a loop the own frame's slots run in.
     {"nonlocals_beside_locals",
@@ -193,8 +212,10 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
     state_ = state_ * 1103515245u + 12345u;
     return (state_ >> 8) % n;
   }
+  bool commands_ = false;
   std::string leaf() {
     static const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "7", "65536", "-2147483648", "2147483647"};
+    if (commands_ && next(6) == 0) return "cmd(114, " + std::to_string(next(9)) + ")";
     switch (next(3)) {
       case 0: return kNumbers[next(9)];
       case 1: return "global(" + std::to_string(next(9)) + ")";
@@ -211,16 +232,24 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
     if (pick < 2) return leaf();
     if (pick == 2) return std::string(kUnary[next(pure_ ? 3 : 4)]) + "(" + expr(depth + 1) + ")";
     if (pick == 3) return assignment(depth + 1);
-    const std::string name = kMath[pure_ ? 2 + next(17) : next(19)];
+    std::string name = kMath[pure_ ? 2 + next(17) : next(19)];
+    // A command under a short-circuit leaves the loop to the walk.
+    if (commands_ && (name == "&&" || name == "||")) name = "^^";
     // Random draws over huge ranges differ only in rounding; keep them small.
     if (name == "random") return "random(" + std::to_string(next(5)) + ", 9)";
     if (pure_ && (name == "mod" || name == "divide"))
       return name + "(" + expr(depth + 1) + ", " + kDivisors[next(6)] + ")";
-    return std::string(name) + "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+    return name + "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
   }
   // An assignment, or now and then an if or a switch of blocks of them.
   std::string statement(int depth) {
     const unsigned pick = depth > 2 ? 0 : next(8);
+    if (commands_) {
+      // A command statement, or one with a command as an argument.
+      if (pick >= 6) return "cmd(115, " + std::to_string(next(9)) + ", " + expr(depth + 1) + ")";
+      if (pick == 5) return "cmd(649, " + expr(depth + 1) + ", " + expr(depth + 1) + ", 7)";
+      return assignment(depth);
+    }
     if (pick == 6) {
       std::string s = "if(" + expr(depth + 1) + ", then(" + block(depth + 1) + ")";
       if (next(2)) s += ", else(" + block(depth + 1) + ")";
@@ -254,7 +283,9 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
 
 TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
   state_ = GetParam();
-  pure_ = GetParam() % 2 == 0;
+  // Seeds 3, 7, ...: commands in plain expressions.
+  pure_ = GetParam() % 2 == 0 || GetParam() % 4 == 3;
+  commands_ = GetParam() % 4 == 3;
   std::string body = "inc(gref(9), 1)";
   for (int i = 0; i < 24; ++i) body += ", " + statement(0);
   const std::string source = "script 1\nvariables 4\ncode do(while(<<(global(9), 3), do(" + body + ")))\n";
