@@ -244,11 +244,14 @@ class Builder {
       if (argc != 1) return false;
     } else if (kind == tymath) {
       if (!binary(n) || id == 20 || id == 21) return false;
+    } else if (kind == tyflow && id == flowif) {
+      if (argc > 3) return false;
     } else if (kind != tyflow || (id != flowdo && id != flowthen && id != flowelse)) {
       return false;
     }
     if (link.parent >= 0) ops.insert(ops.end(), {kSetLink, link.slot, link.parent, link.argn});
     const int32_t first = link.slot + 2;
+    if (kind == tyflow && id == flowif && argc >= 2) return stacked_if(at, first, ops, shape, level);
     int32_t need = argc + 7;
     int32_t height = 0;
     for (int32_t k = 0; k < argc; ++k) {
@@ -262,6 +265,37 @@ class Builder {
     else if (assigns) ops.insert(ops.end(), {kAssignSlots, id, source, where, first});
     else if (kind == tymath) ops.insert(ops.end(), {kMathSlots, id, first, argc});
     else ops.push_back(kZero);
+    shape = Shape{need, 1 + height};
+    return true;
+  }
+
+  // An if of two or three arguments with commands below it: the condition
+  // in its slot, then the then block above it, or a 0 and the else block.
+  bool stacked_if(int32_t at, int32_t first, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    const int32_t* arg = code_ + at + 3;
+    const int32_t argc = code_[at + 2];
+    int32_t need = argc + 7;
+    int32_t height = 0;
+    Shape c;
+    auto branch = [&](int32_t k, int32_t slot) {
+      if (!value(arg[k], Link{at, k, slot}, ops, c, level + 1)) return false;
+      ops.insert(ops.end(), {kStoreSlot, slot});
+      need = std::max(need, 2 + slot - first + c.need);
+      height = std::max(height, c.height);
+      return true;
+    };
+    if (!value(arg[0], Link{at, 0, first}, ops, c, level + 1)) return false;
+    need = std::max(need, 2 + c.need);
+    height = c.height;
+    ops.insert(ops.end(), {kTestSlot, first, 0});
+    const std::size_t skip = ops.size() - 1;
+    if (!branch(1, first + 1)) return false;
+    const std::size_t over = jump(ops, kJump);
+    ops[skip] = static_cast<int32_t>(ops.size() - skip - 1);
+    ops.insert(ops.end(), {kZero, kStoreSlot, first + 1});
+    if (argc == 3 && !branch(2, first + 2)) return false;
+    land(ops, over);
+    ops.push_back(kZero);
     shape = Shape{need, 1 + height};
     return true;
   }

@@ -76,6 +76,9 @@ enum Op : std::int32_t {
   // A while loop's condition with the loop's commands: stored in slot 0,
   // then as kTest.
   kTestStore,
+  // An if's condition with commands below the if: stored in its slot (an
+  // operand), then as kJumpIfZero.
+  kTestSlot,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
   // added to the opcode (and still an operand), and for the latter 32 times
   // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
@@ -311,6 +314,13 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         a0 = args.a0;
         a1 = args.a1;
         p += 6;
+        break;
+      }
+      case kTestSlot: {
+        const std::int32_t c = x;
+        ctx.slots[p[1]] = c;
+        x = v[--sp];
+        p += c == 0 ? 3 + p[2] : 3;
         break;
       }
       case kTestStore:

@@ -160,6 +160,17 @@ const Case kCases[] = {
      " cmd(649, global(0), 3, 2))), inc(lref(0), cmd(114, 3)), cmd(14, 1), setvar(gref(4), local(0)))),"
      " setvar(gref(5), add(cmd(114, 4), 1)))\n",
      0, 0},
+    {"ifs_with_commands_and_a_wait",
+     "script 1\ncode do(while(<<(global(0), 6), do(inc(gref(0), 1), if(cmd(114, 1), then(cmd(1, 1),"
+     " inc(gref(2), global(0))), else(cmd(115, 1, mod(global(0), 2)))), if(mod(global(0), 3), then(),"
+     " else(cmd(115, 3, add(cmd(114, 3), 5)))), if(cmd(114, 0), then(cmd(115, 4, 1))))))\n",
+     0, 0},
+    // The position text at the inner loop's checks shows the values the
+    // outer loop's if holds, after its wait handed it to the walk.
+    {"inner_loop_after_a_wait_in_an_else",
+     "script 1\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1), cmd(649, 1, 1, 9), if(mod(add(global(0), 1), 2),"
+     " then(cmd(1, 1)), else(cmd(1, 1), setvar(gref(7), 0), while(<<(global(7), 2), do(inc(gref(7), 1))))))))\n",
+     0, 0},
     {"check_stops_at_a_loop_with_commands",
      "script 1\ncode do(while(<<(global(0), 9), do(inc(gref(0), 1), cmd(115, 2, add(cmd(114, 2), global(0))))))\n",
      4, 0},
@@ -245,10 +256,10 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
   std::string statement(int depth) {
     const unsigned pick = depth > 2 ? 0 : next(8);
     if (commands_) {
-      // A command statement, or one with a command as an argument.
-      if (pick >= 6) return "cmd(115, " + std::to_string(next(9)) + ", " + expr(depth + 1) + ")";
+      // A command statement, or one with a command as an argument, or an if.
+      if (pick == 7) return "cmd(115, " + std::to_string(next(9)) + ", " + expr(depth + 1) + ")";
       if (pick == 5) return "cmd(649, " + expr(depth + 1) + ", " + expr(depth + 1) + ", 7)";
-      return assignment(depth);
+      if (pick != 6) return assignment(depth);
     }
     if (pick == 6) {
       std::string s = "if(" + expr(depth + 1) + ", then(" + block(depth + 1) + ")";
