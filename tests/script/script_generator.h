@@ -261,7 +261,8 @@ class Generator {
   // A string-table offset of a literal of this script, now and then a bad
   // one.
   int32_t literal() {
-    static const char* const kTexts[] = {"abc", "Hello, world", "", " spaced  out ", "12345", "-77", "v=%d %x %b%%", "x"};
+    static const char* const kTexts[] = {"abc",   "Hello, world", "",  " spaced  out ",
+                                         "12345", "-77",          "v=%d %x %b%%", "x"};
     if (r_.chance(4)) return r_.chance(50) ? -1 : 100000;
     const std::string text = r_.pick(kTexts);
     const auto found = literal_at_.find(text);
