@@ -119,7 +119,12 @@ bool check() {
   }
   if (g_calls == p.check_trigger) {
     trigger_script(p.check_script, 0, false, "check", "", 0);
-    return true;
+    return p.trigger_stops;
+  }
+  if (g_calls == p.check_every_change) {
+    ScriptRunHooks h = script_run_hooks();
+    h.interrupt_every = p.new_every;
+    set_script_run_hooks(h);
   }
   return g_calls == p.check_stop;
 }

@@ -70,6 +70,11 @@ struct Program {
   int32_t check_kill_fibre = 0;
   int32_t check_trigger = 0;
   int32_t check_script = 0;
+  // Whether the check that starts check_script says it stopped the script.
+  bool trigger_stops = true;
+  // At check_every_change the check asks to be run every new_every passes.
+  int32_t check_every_change = 0;
+  int32_t new_every = 1;
   int32_t check_cap = 0;
   // The driver kills every script before this tick; -1 never.
   int32_t kill_tick = -1;
@@ -126,12 +131,18 @@ class Generator {
     static const int32_t kEvery[] = {1, 1, 2, 3, 7, 50};
     p.interrupt_every = r_.pick(kEvery);
     p.check_cap = (kPassCap + p.interrupt_every - 1) / p.interrupt_every;
-    auto some_check = [&](int32_t percent) { return r_.chance(percent) ? 1 + r_.below(p.check_cap) : 0; };
+    // Mostly among the first calls, which most programs reach.
+    auto some_check = [&](int32_t percent) {
+      return r_.chance(percent) ? 1 + r_.below(r_.chance(70) ? std::min(p.check_cap, 8) : p.check_cap) : 0;
+    };
     p.check_stop = some_check(25);
     p.check_kill_all = some_check(8);
     p.check_kill_fibre = some_check(10);
-    p.check_trigger = some_check(10);
+    p.check_trigger = some_check(25);
     p.check_script = kFirstId + unnested();
+    p.trigger_stops = r_.chance(50);
+    p.check_every_change = some_check(10);
+    p.new_every = 1 + r_.below(3);
     if (r_.chance(8)) p.kill_tick = 1 + r_.below(10);
     p.triggers.push_back({0, kFirstId, args_for(0), 0});
     if (r_.chance(35)) {
