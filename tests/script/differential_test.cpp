@@ -7,6 +7,7 @@
 // the stuck-script check the same state at every call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <sstream>
@@ -235,7 +236,8 @@ TEST_F(Differential, DerivedFormDoesWhatTheWalkDoes) {
     if (!difference.empty() && ++failures <= 3)
       ADD_FAILURE() << "seed " << seed << ": " << difference << "\n" << words_text(p);
     checks += static_cast<int64_t>(walk.checks.size());
-    waits += walk.globals[scriptgen::kWaitCount];
+    // Damaged code may write any global, the count among them.
+    waits += std::clamp(walk.globals[scriptgen::kWaitCount], 0, 1000);
     messages += static_cast<int64_t>(walk.messages.size());
     killed += walk.checks.size() >= static_cast<std::size_t>(p.check_cap);
     ticks += static_cast<int64_t>(walk.ticks.size());

@@ -6,9 +6,10 @@
 // The same seed always gives the same program.
 //
 // Script k calls only scripts made after it, so no program recurses; a
-// script nested in another is called only by it. Every loop counts with a
-// counter of its own, so a program ends unless break, continue or damage
-// keep a loop going: those end at the stuck-script check's cap.
+// script nested in another is called only by it. Most loops count with a
+// counter of their own; those that do not (while (1), a step of 0, a count
+// to INT_MAX) and those that break, continue or damage keep going end at
+// the stuck-script check's cap (kPassCap).
 #pragma once
 
 #include <climits>
