@@ -212,9 +212,10 @@ std::string compare(const Trace& walk, const Trace& derived) {
   if (d.empty() && walk.shown != derived.shown) d = "the shown value differs";
   if (d.empty()) {
     d = first_difference(walk.messages, derived.messages, "message");
-    for (std::size_t i = 0; !d.empty() && i < walk.messages.size() && i < derived.messages.size(); ++i)
-      if (walk.messages[i] != derived.messages[i]) d += ": walk \"" + walk.messages[i] + "\", derived \"" +
-                                                       derived.messages[i] + "\"";
+    std::size_t i = 0;
+    while (i < walk.messages.size() && i < derived.messages.size() && walk.messages[i] == derived.messages[i]) ++i;
+    if (!d.empty() && i < walk.messages.size() && i < derived.messages.size())
+      d += ": walk \"" + walk.messages[i] + "\", derived \"" + derived.messages[i] + "\"";
   }
   if (d.empty()) d = first_difference(walk.ticks, derived.ticks, "the state after tick");
   if (d.empty()) d = first_difference(walk.checks, derived.checks, "the state at check");
