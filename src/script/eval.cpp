@@ -153,8 +153,8 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   ctx.passes = &passes;
   for (;;) {
     const std::int32_t c = run(rec + kOps, base, args, ctx);
-    if (ctx.handed_over) return true;
     if (c == 0) {
+      if (ctx.handed_over) return true;
       g.args[0] = args.a0;
       g.args[1] = args.a1;
       g.return_value = 0;

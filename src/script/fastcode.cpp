@@ -256,6 +256,11 @@ class Builder {
     int32_t height = 0;
     for (int32_t k = 0; k < argc; ++k) {
       Shape c;
+      if (valid(arg[k]) && is_leaf(arg[k])) {
+        ops.insert(ops.end(), {kStoreLeaf, first + k});
+        leaf(arg[k], ops);
+        continue;
+      }
       if (!value(arg[k], Link{at, k, first + k}, ops, c, level + 1)) return false;
       ops.insert(ops.end(), {kStoreSlot, first + k});
       need = std::max(need, 2 + k + c.need);

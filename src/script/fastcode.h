@@ -68,6 +68,8 @@ enum Op : std::int32_t {
   // source, index, slot), pushed.
   kSetLink,
   kStoreSlot,
+  // A leaf's value straight into a slot: slot, source, index.
+  kStoreLeaf,
   kMathSlots,
   kAssignSlots,
   // A command: id, node, argc, the slot of its first value, the node's level
@@ -281,6 +283,10 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         ctx.slots[p[1] + 1] = p[3];
         p += 4;
         break;
+      case kStoreLeaf:
+        ctx.slots[p[1]] = base[p[2]][p[3]];
+        p += 4;
+        break;
       case kStoreSlot:
         ctx.slots[p[1]] = x;
         x = v[--sp];
@@ -307,10 +313,13 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
       case kCommand: {
         v[sp++] = x;
         args = Args{a0, a1};
-        if (!run_command(p, ctx, args, x)) {
+        // Through a copy, so that the register's address never escapes.
+        std::int32_t value = 0;
+        if (!run_command(p, ctx, args, value)) {
           ctx.handed_over = true;
           return 0;
         }
+        x = value;
         a0 = args.a0;
         a1 = args.a1;
         p += 6;
