@@ -3,6 +3,10 @@
 // short postfix programs that run in one go, as do do, then, else, if and
 // switch blocks made of such expressions; and a while loop whose condition
 // and body statements are all such programs runs as one loop.
+// Commands may sit in such programs too: the nodes on the way down to one
+// keep the walk's own int stack as they go, so that at the command the walk's
+// whole state is in place; the program goes on after it only when the
+// command left that state as it was, and the walk takes over otherwise.
 // Everything the walk would check on its way through such an expression
 // (offsets, kinds, argument counts, global ids, local slots) is proven here,
 // so the programs run without checks; what depends on the running instance
