@@ -133,7 +133,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   const ScriptRunHooks& hooks = script_run_hooks();
   const ScriptData* const script = s.scr;
   const std::int32_t frame0 = s.frames[0];
-  std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
+  std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data(), &s.ret};
   Args args{g.args[0], g.args[1]};
   // The pass count lives here between checks and commands and in g whenever
   // the walk, a command or the check may see it.
@@ -265,7 +265,7 @@ void eval_args_fast(ScriptState& s) {
           if (rec != nullptr && depth + rec[fastcode::kHeight] <= size / 3 &&
               top + rec[fastcode::kNeed] < g.stack.capacity) {
             fastcode::Args args{g.args[0], g.args[1]};
-            std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
+            std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data(), &s.ret};
             // The walk's own descent into the node, for a command below.
             data[top] = ptr;
             data[top + 1] = curargn;

@@ -47,6 +47,7 @@ class Builder {
       leaf(at, ops);
       return true;
     }
+    if (code_[at] == tyflow && code_[at + 1] == flowreturn) return returned(at, ops, shape, level);
     if (code_[at] == tyflow) {
       if (!flow(at, ops, shape, level)) return false;
       ops.push_back(kZero);
@@ -68,6 +69,19 @@ class Builder {
     return true;
   }
 
+  // A return of one argument, which sets the instance's return value; its
+  // value in the register, as expr. (The walk leaves a leaf's value out of
+  // the last value it passes up.)
+  bool returned(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
+    if (!valid(at) || code_[at + 2] != 1 || level > kMaxHeight) return false;
+    const int32_t arg = code_[at + 3];
+    Shape c;
+    if (!expr(arg, ops, c, level + 1)) return false;
+    ops.insert(ops.end(), {kSetReturn, is_leaf(arg) ? 1 : 0});
+    shape = Shape{std::max(8, 2 + c.need), 1 + c.height};
+    return true;
+  }
+
   // Ops running the flow block at at (do, then, else, if, switch), leaving
   // the program's values as they were; false for any other construct.
   bool flow(int32_t at, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
@@ -85,6 +99,10 @@ class Builder {
       height = std::max(height, c.height);
     };
     switch (n[1]) {
+      case flowreturn:
+        if (!returned(at, ops, shape, level)) return false;
+        ops.push_back(kPop);
+        return true;
       case flowdo:
       case flowthen:
       case flowelse:

@@ -85,6 +85,9 @@ enum Op : std::int32_t {
   // An if's condition with commands below the if: stored in its slot (an
   // operand), then as kJumpIfZero.
   kTestSlot,
+  // return of one argument: the value becomes the instance's; the node's
+  // own value is it, or 0 when the argument is a leaf (operand 1).
+  kSetReturn,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
   // added to the opcode (and still an operand), and for the latter 32 times
   // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
@@ -95,7 +98,8 @@ enum Op : std::int32_t {
 constexpr std::int32_t assign_leaves_statement(std::int32_t assign_id, std::int32_t math_id, bool last) {
   return kAssignLeavesStatement + (last ? 96 : 0) + 32 * (assign_id - 16) + math_id;
 }
-enum Source : std::int32_t { kRecord, kFrame, kGlobals };
+// kReturn: the instance's return value (ScriptState::ret).
+enum Source : std::int32_t { kRecord, kFrame, kGlobals, kReturn };
 
 // A record in ScriptData::fast: [need, height, ...]. need: the most the walk
 // would ask ensure_stack_space for, counted from the int stack's top where
@@ -336,6 +340,11 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         p += c == 0 ? 3 + p[2] : 3;
         break;
       }
+      case kSetReturn:
+        base[kReturn][0] = x;
+        if (p[1] != 0) x = 0;
+        p += 2;
+        break;
       case kTestStore:
         ctx.slots[0] = x;
         if (x == 0) {

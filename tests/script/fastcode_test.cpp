@@ -171,6 +171,15 @@ const Case kCases[] = {
      "script 1\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1), cmd(649, 1, 1, 9), if(mod(add(global(0), 1), 2),"
      " then(cmd(1, 1)), else(cmd(1, 1), setvar(gref(7), 0), while(<<(global(7), 2), do(inc(gref(7), 1))))))))\n",
      0, 0},
+    // return sets the instance's value and passes up its argument's, but
+    // nothing for a leaf.
+    {"returns_in_blocks",
+     "script 1\ncode do(setvar(gref(0), call(2, 3)), setvar(gref(1), call(3, 4)), while(<<(global(3), 2),"
+     " do(inc(gref(3), 1), return(global(3)), setvar(gref(4), add(return(add(global(3), 5)), return(1))),"
+     " setvar(gref(2), add(do(return(7)), 1)))))\n"
+     "script 2\narguments 1\nvariables 1\ncode do(return(add(local(0), 1)))\n"
+     "script 3\narguments 1\nvariables 1\ncode do(return(local(0)), inc(gref(5), 1))\n",
+     0, 0},
     {"check_stops_at_a_loop_with_commands",
      "script 1\ncode do(while(<<(global(0), 9), do(inc(gref(0), 1), cmd(115, 2, add(cmd(114, 2), global(0))))))\n",
      4, 0},
