@@ -585,21 +585,19 @@ void decide(ScriptState& s) {
   else decide_partial(s, n);
 }
 
-}  // namespace
-
-void stnext() {
-  if (g.nowscript < 0) return;
-  g.inst[g.nowscript].started = true;
+// The walk's loop. With until 0 or more it also stops, true, once instance
+// until is on top again, returned to by a script it called; false where
+// stnext itself would end.
+bool walk_steps(std::int32_t until, bool break_checks) {
   const auto& hooks = script_run_hooks();
-  const bool break_checks = script_breakpoint_hook_set();
-  // Nodes shared within the tree can multiply the work of a script, with
-  // or without a loop, far past what its loop passes show; so the check
-  // itself also runs every so many steps (counted as one loop pass, it
-  // would come only every interrupt_every times as many).
-  std::uint32_t steps = 0;
   for (;;) {
-    if (g.nowscript < 0) return;
-    if ((++steps & 0xFFFF) == 0 && run_interrupt_check()) continue;
+    if (g.nowscript < 0) return false;
+    if (g.nowscript == until && top().state == streturn) return true;
+    // Nodes shared within the tree can multiply the work of a script, with
+    // or without a loop, far past what its loop passes show; so the check
+    // itself also runs every so many steps (counted as one loop pass, it
+    // would come only every interrupt_every times as many).
+    if ((++g.steps & 0xFFFF) == 0 && run_interrupt_check()) continue;
     ScriptState& s = top();
     switch (s.state) {
       case stnextstep:
@@ -612,6 +610,7 @@ void stnext() {
         break;
       case stdoarg:
         eval_args_fast(s);
+        if (g.leave) return false;
         break;
       case ststart:
         start_script_root(s);
@@ -621,15 +620,15 @@ void stnext() {
         in.curkind = g.current_node[0];
         in.curvalue = g.current_node[1];
         in.curargc = g.current_node[2];
-        return;
+        return false;
       }
       case stdone: {
         const std::int32_t r = script_finished();
-        if (r == 1) return;
+        if (r == 1) return false;
         if (r == 2) {
           const bool waiting = g.inst[g.nowscript].waiting != 0;
           g.continue_interpreting = waiting ? -1 : -2;
-          if (waiting) return;
+          if (waiting) return false;
         }
         break;
       }
@@ -641,9 +640,9 @@ void stnext() {
         break;
       case sterror:
         kill_all_scripts();
-        return;
+        return false;
       case stexit:
-        return;
+        return false;
       default:
         report("script " + std::to_string(g.nowscript) + " became stateless", 8);
         s.state = sterror;
@@ -652,34 +651,54 @@ void stnext() {
   }
 }
 
+}  // namespace
+
+void stnext() {
+  if (g.nowscript < 0) return;
+  g.inst[g.nowscript].started = true;
+  g.steps = 0;
+  walk_steps(-1, script_breakpoint_hook_set());
+  g.leave = false;
+}
+
 }  // namespace interp
 
 bool loop_pass_interrupted() { return interp::interrupted(); }
 
-// The walk's state at the command (its values popped into command_args, the
-// instance at streturn); the program goes on only when the command left
-// all of it as it was and no breakpoint, wait or other script came in.
-bool fastcode::run_command(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value) {
+namespace {
+
+// The walk's depth at the node of a kCommand or kCall op.
+std::int32_t op_depth(const std::int32_t* op, const fastcode::Context& ctx) { return ctx.depth + 1 + op[5]; }
+
+// The walk's state at the node of a kCommand or kCall op, its values still
+// on the int stack (a call's) or popped (a command's), the instance in state.
+ScriptState& stand_at(const std::int32_t* op, const fastcode::Context& ctx, const fastcode::Args& args,
+                      std::int32_t state, std::int32_t kept) {
   using interp::g;
   ScriptState& s = g.scrat[ctx.index];
-  const std::int32_t at = op[2];
-  const std::int32_t argc = op[3];
-  const std::int32_t first = op[4];
-  const std::int32_t depth = ctx.depth + 1 + op[5];
   g.args[0] = args.a0;
   g.args[1] = args.a1;
-  for (std::int32_t k = 0; k < argc; ++k) g.args[k] = ctx.slots[first + k];
-  g.stack.top = ctx.base + first;
-  s.ptr = at;
-  s.curargn = argc;
-  s.depth = depth;
-  s.state = streturn;
-  g.current_node = s.code + at;
+  g.stack.top = ctx.base + op[4] + kept;
+  s.ptr = op[2];
+  s.curargn = op[3];
+  s.depth = op_depth(op, ctx);
+  s.state = state;
+  g.current_node = s.code + op[2];
   if (ctx.passes != nullptr) g.loop_passes = *ctx.passes;
-  script_command(op[1]);
-  if (g.nowscript != ctx.index || s.scr != ctx.script || s.state != streturn || s.ptr != at || s.depth != depth ||
-      s.curargn != argc || s.frames[0] != ctx.frame0 || g.stack.top != ctx.base + first ||
-      g.inst[ctx.index].waiting != 0 || script_breakpoint_hook_set() || ctx.base + ctx.need >= g.stack.capacity)
+  return s;
+}
+
+// Whether the program may go on after the command or call of op: the
+// instance back at streturn where stand_at put it, its values gone, and no
+// breakpoint, wait or other script come in. Then the instance says again
+// what it said when the program started, and value is the node's.
+bool resume(const std::int32_t* op, fastcode::Context& ctx, fastcode::Args& args, std::int32_t& value) {
+  using interp::g;
+  ScriptState& s = g.scrat[ctx.index];
+  if (g.nowscript != ctx.index || s.scr != ctx.script || s.state != streturn || s.ptr != op[2] ||
+      s.depth != op_depth(op, ctx) || s.curargn != op[3] || s.frames[0] != ctx.frame0 ||
+      g.stack.top != ctx.base + op[4] || g.inst[ctx.index].waiting != 0 || script_breakpoint_hook_set() ||
+      ctx.base + ctx.need >= g.stack.capacity)
     return false;
   s.ptr = ctx.ptr;
   s.curargn = ctx.curargn;
@@ -690,6 +709,33 @@ bool fastcode::run_command(const std::int32_t* op, Context& ctx, Args& args, std
   ctx.slots = g.stack.data + ctx.base;
   if (ctx.passes != nullptr) *ctx.passes = g.loop_passes;
   value = g.return_value;
-  args = Args{g.args[0], g.args[1]};
+  args = fastcode::Args{g.args[0], g.args[1]};
   return true;
+}
+
+}  // namespace
+
+// The command runs as from the walk: its values popped into command_args,
+// the instance at streturn.
+bool fastcode::run_command(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value) {
+  stand_at(op, ctx, args, streturn, 0);
+  for (std::int32_t k = 0; k < op[3]; ++k) interp::g.args[k] = ctx.slots[op[4] + k];
+  script_command(op[1]);
+  return resume(op, ctx, args, value);
+}
+
+// The call starts as from the walk (its values on the int stack, the
+// instance deciding), and the walk runs the called script until it returns
+// here.
+bool fastcode::run_call(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value) {
+  using interp::g;
+  ScriptState& s = stand_at(op, ctx, args, stnextstep, op[3]);
+  interp::run_script_call(s, s.code + op[2]);
+  // Not started: the walk has already gone past the call.
+  if (g.nowscript == ctx.index) return false;
+  if (!interp::walk_steps(ctx.index, false)) {
+    g.leave = true;
+    return false;
+  }
+  return resume(op, ctx, args, value);
 }

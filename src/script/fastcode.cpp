@@ -240,7 +240,7 @@ class Builder {
     return stacked(at, link, ops, shape, level);
   }
 
-  // A command, a math function that cannot fail, an assignment to a known
+  // A command or script call, a math function that cannot fail, an assignment to a known
   // variable, or a do, then or else block, with each argument's value in
   // its slot as the walk leaves it.
   bool stacked(int32_t at, const Link& link, std::vector<int32_t>& ops, Shape& shape, int32_t level) {
@@ -254,7 +254,7 @@ class Builder {
     int32_t where = 0;
     const bool assigns = kind == tymath && id >= 16 && id <= 18;
     const bool unary = kind == tymath && (id == 19 || id == 23 || id == 24);
-    if (kind == tyfunct) {
+    if (kind == tyfunct || kind == tyscript) {
       if (argc > kMaxCommandArgs) return false;
     } else if (assigns) {
       if (argc != 2 || !reference(arg[0], source, where)) return false;
@@ -284,7 +284,8 @@ class Builder {
       need = std::max(need, 2 + k + c.need);
       height = std::max(height, c.height);
     }
-    if (kind == tyfunct) ops.insert(ops.end(), {kCommand, id, at, argc, first, level});
+    if (kind == tyfunct || kind == tyscript)
+      ops.insert(ops.end(), {kind == tyfunct ? kCommand : kCall, id, at, argc, first, level});
     else if (assigns) ops.insert(ops.end(), {kAssignSlots, id, source, where, first});
     else if (kind == tymath) ops.insert(ops.end(), {kMathSlots, id, first, argc});
     else ops.push_back(kZero);

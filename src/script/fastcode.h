@@ -79,6 +79,9 @@ enum Op : std::int32_t {
   // A command: id, node, argc, the slot of its first value, the node's level
   // below the record's own; its value pushed.
   kCommand,
+  // A script call, its operands as kCommand's; the called script runs to
+  // its return in the walk, and its value is pushed.
+  kCall,
   // A while loop's condition with the loop's commands: stored in slot 0,
   // then as kTest.
   kTestStore,
@@ -163,6 +166,8 @@ struct Context {
 // would have it there; false when the walk must go on from where the
 // command left it, else the command's value in value (the interpreter).
 bool run_command(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value);
+// The same for a script call (at kCall).
+bool run_call(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value);
 
 inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
   return id == 0 ? interp::random_in(a, b) : interp::pure_math(id, a, b);
@@ -318,12 +323,13 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         x = assign(p[1], base[p[2]][p[3]], a1);
         p += 5;
         break;
-      case kCommand: {
+      case kCommand:
+      case kCall: {
         v[sp++] = x;
         args = Args{a0, a1};
         // Through a copy, so that the register's address never escapes.
         std::int32_t value = 0;
-        if (!run_command(p, ctx, args, value)) {
+        if (!(*p == kCommand ? run_command(p, ctx, args, value) : run_call(p, ctx, args, value))) {
           ctx.handed_over = true;
           return 0;
         }

@@ -180,6 +180,31 @@ const Case kCases[] = {
      "script 2\narguments 1\nvariables 1\ncode do(return(add(local(0), 1)))\n"
      "script 3\narguments 1\nvariables 1\ncode do(return(local(0)), inc(gref(5), 1))\n",
      0, 0},
+    // Calls from a loop: a callee that returns a value, one that waits
+    // (the walk then takes over the rest of the tick), one that is missing.
+    {"calls_in_the_loop",
+     "script 1\ncode do(while(<<(global(0), 5), do(inc(gref(0), 1), setvar(gref(1), add(global(1),"
+     " call(2, global(0), 3))), call(3), call(9), inc(gref(4), call(2, 1, 1)))))\n"
+     "script 2\narguments 2\nvariables 2\ncode do(return(multiply(local(0), local(1))))\n"
+     "script 3\ncode do(if(mod(global(0), 2), then(cmd(1, 1))), inc(gref(2), 1))\n",
+     0, 0},
+    // The callee's own loop meets the check while the caller's record
+    // waits for it; the check stops it, or kills everything.
+    {"check_stops_a_callee",
+     "script 1\ncode do(while(<<(global(0), 4), do(inc(gref(0), 1), inc(gref(1), call(2, global(0))))))\n"
+     "script 2\narguments 1\nvariables 2\ncode do(while(<<(local(1), local(0)), do(inc(lref(1), 1),"
+     " inc(gref(3), 1))), return(local(1)))\n",
+     5, 0},
+    {"check_kills_in_a_callee",
+     "script 1\ncode do(while(<<(global(0), 4), do(inc(gref(0), 1), inc(gref(1), call(2, global(0))))))\n"
+     "script 2\narguments 1\nvariables 2\ncode do(while(<<(local(1), local(0)), do(inc(lref(1), 1),"
+     " inc(gref(3), 1))), return(local(1)))\n",
+     0, 6},
+    // A script that calls itself from its record, eight deep.
+    {"recursive_calls",
+     "script 1\narguments 1\nvariables 1\ncode do(inc(gref(0), 1), if(<<(local(0), 8), then(inc(gref(1),"
+     " call(1, add(local(0), 1))))), return(global(1)))\n",
+     0, 0},
     {"check_stops_at_a_loop_with_commands",
      "script 1\ncode do(while(<<(global(0), 9), do(inc(gref(0), 1), cmd(115, 2, add(cmd(114, 2), global(0))))))\n",
      4, 0},
@@ -236,6 +261,7 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
   std::string leaf() {
     static const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "7", "65536", "-2147483648", "2147483647"};
     if (commands_ && next(6) == 0) return "cmd(114, " + std::to_string(next(9)) + ")";
+    if (commands_ && next(8) == 0) return "call(2, " + std::to_string(next(5)) + ", global(" + std::to_string(next(9)) + "))";
     switch (next(3)) {
       case 0: return kNumbers[next(9)];
       case 1: return "global(" + std::to_string(next(9)) + ")";
@@ -308,7 +334,8 @@ TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
   commands_ = GetParam() % 4 == 3;
   std::string body = "inc(gref(9), 1)";
   for (int i = 0; i < 24; ++i) body += ", " + statement(0);
-  const std::string source = "script 1\nvariables 4\ncode do(while(<<(global(9), 3), do(" + body + ")))\n";
+  std::string source = "script 1\nvariables 4\ncode do(while(<<(global(9), 3), do(" + body + ")))\n";
+  if (commands_) source += "script 2\narguments 2\nvariables 3\ncode do(inc(gref(8), 1), return(add(local(0), local(1))))\n";
   const Case c{"random", source.c_str(), 0, 0};
   if (pure_) {
     // The whole loop, ifs and switches too, is one record.
