@@ -672,8 +672,8 @@ std::int32_t op_depth(const std::int32_t* op, const fastcode::Context& ctx) { re
 
 // The walk's state at the node of a kCommand or kCall op, its values still
 // on the int stack (a call's) or popped (a command's), the instance in state.
-ScriptState& stand_at(const std::int32_t* op, const fastcode::Context& ctx, const fastcode::Args& args,
-                      std::int32_t state, std::int32_t kept) {
+[[gnu::always_inline]] inline ScriptState& stand_at(const std::int32_t* op, const fastcode::Context& ctx,
+                                                    const fastcode::Args& args, std::int32_t state, std::int32_t kept) {
   using interp::g;
   ScriptState& s = g.scrat[ctx.index];
   g.args[0] = args.a0;
@@ -692,7 +692,8 @@ ScriptState& stand_at(const std::int32_t* op, const fastcode::Context& ctx, cons
 // instance back at streturn where stand_at put it, its values gone, and no
 // breakpoint, wait or other script come in. Then the instance says again
 // what it said when the program started, and value is the node's.
-bool resume(const std::int32_t* op, fastcode::Context& ctx, fastcode::Args& args, std::int32_t& value) {
+[[gnu::always_inline]] inline bool resume(const std::int32_t* op, fastcode::Context& ctx, fastcode::Args& args,
+                                          std::int32_t& value) {
   using interp::g;
   ScriptState& s = g.scrat[ctx.index];
   if (g.nowscript != ctx.index || s.scr != ctx.script || s.state != streturn || s.ptr != op[2] ||
