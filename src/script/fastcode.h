@@ -329,7 +329,7 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         args = Args{a0, a1};
         // Through a copy, so that the register's address never escapes.
         std::int32_t value = 0;
-        if (!(*p == kCommand ? run_command(p, ctx, args, value) : run_call(p, ctx, args, value))) {
+        if (!(*p == kCommand ? run_command(p, ctx, args, value) : run_call(p, ctx, args, value))) [[unlikely]] {
           ctx.handed_over = true;
           return 0;
         }
