@@ -133,15 +133,28 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   const ScriptRunHooks& hooks = script_run_hooks();
   const ScriptData* const script = s.scr;
   const std::int32_t frame0 = s.frames[0];
-  std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
+  std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data(), &s.ret};
   Args args{g.args[0], g.args[1]};
-  // The pass count lives here between checks and in g whenever the walk or
-  // the check may see it; only the check may change the hooks.
+  // The pass count lives here between checks and commands and in g whenever
+  // the walk, a command or the check may see it.
   std::int32_t passes = g.loop_passes;
-  std::int32_t every = hooks.interrupt_every;
+  Context ctx;
+  ctx.slots = g.stack.data + top0;
+  ctx.base = top0;
+  ctx.depth = s.depth;
+  ctx.need = rec[kNeed];
+  ctx.ptr = at;
+  ctx.curargn = s.curargn;
+  ctx.state = s.state;
+  ctx.top = top0;
+  ctx.index = index;
+  ctx.script = script;
+  ctx.frame0 = frame0;
+  ctx.passes = &passes;
   for (;;) {
-    const std::int32_t c = run(rec + kOps, base, args);
+    const std::int32_t c = run(rec + kOps, base, args, ctx);
     if (c == 0) {
+      if (ctx.handed_over) return true;
       g.args[0] = args.a0;
       g.args[1] = args.a1;
       g.return_value = 0;
@@ -150,7 +163,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
       pop_to_parent_node(s);
       return true;
     }
-    if (++passes < every) continue;
+    if (++passes < hooks.interrupt_every) continue;
     g.args[0] = args.a0;
     g.args[1] = args.a1;
     g.return_value = 0;
@@ -161,7 +174,6 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     s.state = stnextstep;
     if (run_interrupt_check()) return true;
     passes = g.loop_passes;
-    every = hooks.interrupt_every;
     drop(2);
     s.curargn = 0;
     s.state = stdoarg;
@@ -172,6 +184,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
         top0 + rec[kNeed] >= g.stack.capacity)
       return true;
     args = Args{g.args[0], g.args[1]};
+    ctx.slots = g.stack.data + top0;
   }
 }
 
@@ -245,15 +258,32 @@ void eval_args_fast(ScriptState& s) {
         break;
       }
       default:
-        if (fast != nullptr && a[0] == tymath) {
+        if (fast != nullptr && (a[0] == tymath || (a[0] == tyflow && a[1] != flowwhile))) {
           // A program stands for the whole descent when the walk's checks
           // on the way down would all pass.
           const std::int32_t* rec = fastcode::record_at(*fast, at);
           if (rec != nullptr && depth + rec[fastcode::kHeight] <= size / 3 &&
               top + rec[fastcode::kNeed] < g.stack.capacity) {
             fastcode::Args args{g.args[0], g.args[1]};
-            std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data()};
-            value = fastcode::run(rec + fastcode::kOps, base, args);
+            std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data(), &s.ret};
+            // The walk's own descent into the node, for a command below.
+            data[top] = ptr;
+            data[top + 1] = curargn;
+            fastcode::Context ctx;
+            ctx.slots = data + top;
+            ctx.base = top;
+            ctx.depth = depth;
+            ctx.need = rec[fastcode::kNeed];
+            ctx.ptr = ptr;
+            ctx.curargn = curargn;
+            ctx.state = stnextstep;
+            ctx.top = top;
+            ctx.index = g.nowscript;
+            ctx.script = s.scr;
+            ctx.frame0 = frame0;
+            value = fastcode::run(rec + fastcode::kOps, base, args, ctx);
+            if (ctx.handed_over) return;
+            data = g.stack.data;
             g.args[0] = args.a0;
             g.args[1] = args.a1;
             g.return_value = value;
@@ -555,21 +585,19 @@ void decide(ScriptState& s) {
   else decide_partial(s, n);
 }
 
-}  // namespace
-
-void stnext() {
-  if (g.nowscript < 0) return;
-  g.inst[g.nowscript].started = true;
+// The walk's loop. With until 0 or more it also stops, true, once instance
+// until is on top again, returned to by a script it called; false where
+// stnext itself would end.
+bool walk_steps(std::int32_t until, bool break_checks) {
   const auto& hooks = script_run_hooks();
-  const bool break_checks = script_breakpoint_hook_set();
-  // Nodes shared within the tree can multiply the work of a script, with
-  // or without a loop, far past what its loop passes show; so the check
-  // itself also runs every so many steps (counted as one loop pass, it
-  // would come only every interrupt_every times as many).
-  std::uint32_t steps = 0;
   for (;;) {
-    if (g.nowscript < 0) return;
-    if ((++steps & 0xFFFF) == 0 && run_interrupt_check()) continue;
+    if (g.nowscript < 0) return false;
+    if (g.nowscript == until && top().state == streturn) return true;
+    // Nodes shared within the tree can multiply the work of a script, with
+    // or without a loop, far past what its loop passes show; so the check
+    // itself also runs every so many steps (counted as one loop pass, it
+    // would come only every interrupt_every times as many).
+    if ((++g.steps & 0xFFFF) == 0 && run_interrupt_check()) continue;
     ScriptState& s = top();
     switch (s.state) {
       case stnextstep:
@@ -582,6 +610,7 @@ void stnext() {
         break;
       case stdoarg:
         eval_args_fast(s);
+        if (g.leave) return false;
         break;
       case ststart:
         start_script_root(s);
@@ -591,15 +620,15 @@ void stnext() {
         in.curkind = g.current_node[0];
         in.curvalue = g.current_node[1];
         in.curargc = g.current_node[2];
-        return;
+        return false;
       }
       case stdone: {
         const std::int32_t r = script_finished();
-        if (r == 1) return;
+        if (r == 1) return false;
         if (r == 2) {
           const bool waiting = g.inst[g.nowscript].waiting != 0;
           g.continue_interpreting = waiting ? -1 : -2;
-          if (waiting) return;
+          if (waiting) return false;
         }
         break;
       }
@@ -611,9 +640,9 @@ void stnext() {
         break;
       case sterror:
         kill_all_scripts();
-        return;
+        return false;
       case stexit:
-        return;
+        return false;
       default:
         report("script " + std::to_string(g.nowscript) + " became stateless", 8);
         s.state = sterror;
@@ -622,6 +651,92 @@ void stnext() {
   }
 }
 
+}  // namespace
+
+void stnext() {
+  if (g.nowscript < 0) return;
+  g.inst[g.nowscript].started = true;
+  g.steps = 0;
+  walk_steps(-1, script_breakpoint_hook_set());
+  g.leave = false;
+}
+
 }  // namespace interp
 
 bool loop_pass_interrupted() { return interp::interrupted(); }
+
+namespace {
+
+// The walk's depth at the node of a kCommand or kCall op.
+std::int32_t op_depth(const std::int32_t* op, const fastcode::Context& ctx) { return ctx.depth + 1 + op[5]; }
+
+// The walk's state at the node of a kCommand or kCall op, its values still
+// on the int stack (a call's) or popped (a command's), the instance in state.
+[[gnu::always_inline]] inline ScriptState& stand_at(const std::int32_t* op, const fastcode::Context& ctx,
+                                                    const fastcode::Args& args, std::int32_t state, std::int32_t kept) {
+  using interp::g;
+  ScriptState& s = g.scrat[ctx.index];
+  g.args[0] = args.a0;
+  g.args[1] = args.a1;
+  g.stack.top = ctx.base + op[4] + kept;
+  s.ptr = op[2];
+  s.curargn = op[3];
+  s.depth = op_depth(op, ctx);
+  s.state = state;
+  g.current_node = s.code + op[2];
+  if (ctx.passes != nullptr) g.loop_passes = *ctx.passes;
+  return s;
+}
+
+// Whether the program may go on after the command or call of op: the
+// instance back at streturn where stand_at put it, its values gone, and no
+// breakpoint, wait or other script come in. Then the instance says again
+// what it said when the program started, and value is the node's.
+[[gnu::always_inline]] inline bool resume(const std::int32_t* op, fastcode::Context& ctx, fastcode::Args& args,
+                                          std::int32_t& value) {
+  using interp::g;
+  ScriptState& s = g.scrat[ctx.index];
+  if (g.nowscript != ctx.index || s.scr != ctx.script || s.state != streturn || s.ptr != op[2] ||
+      s.depth != op_depth(op, ctx) || s.curargn != op[3] || s.frames[0] != ctx.frame0 ||
+      g.stack.top != ctx.base + op[4] || g.inst[ctx.index].waiting != 0 || script_breakpoint_hook_set() ||
+      ctx.base + ctx.need >= g.stack.capacity)
+    return false;
+  s.ptr = ctx.ptr;
+  s.curargn = ctx.curargn;
+  s.depth = ctx.depth;
+  s.state = ctx.state;
+  g.current_node = s.code + ctx.ptr;
+  g.stack.top = ctx.top;
+  ctx.slots = g.stack.data + ctx.base;
+  if (ctx.passes != nullptr) *ctx.passes = g.loop_passes;
+  value = g.return_value;
+  args = fastcode::Args{g.args[0], g.args[1]};
+  return true;
+}
+
+}  // namespace
+
+// The command runs as from the walk: its values popped into command_args,
+// the instance at streturn.
+bool fastcode::run_command(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value) {
+  stand_at(op, ctx, args, streturn, 0);
+  for (std::int32_t k = 0; k < op[3]; ++k) interp::g.args[k] = ctx.slots[op[4] + k];
+  script_command(op[1]);
+  return resume(op, ctx, args, value);
+}
+
+// The call starts as from the walk (its values on the int stack, the
+// instance deciding), and the walk runs the called script until it returns
+// here.
+bool fastcode::run_call(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value) {
+  using interp::g;
+  ScriptState& s = stand_at(op, ctx, args, stnextstep, op[3]);
+  interp::run_script_call(s, s.code + op[2]);
+  // Not started: the walk has already gone past the call.
+  if (g.nowscript == ctx.index) return false;
+  if (!interp::walk_steps(ctx.index, false)) {
+    g.leave = true;
+    return false;
+  }
+  return resume(op, ctx, args, value);
+}

@@ -1,7 +1,12 @@
 // The pre-decoded form of a script's code, built once when its code loads.
 // Math expressions that can neither fail, wait nor call anything become
-// short postfix programs that run in one go, and a while loop whose
-// condition and body statements are all such expressions runs as one loop.
+// short postfix programs that run in one go, as do do, then, else, if and
+// switch blocks made of such expressions; and a while loop whose condition
+// and body statements are all such programs runs as one loop.
+// Commands may sit in such programs too: the nodes on the way down to one
+// keep the walk's own int stack as they go, so that at the command the walk's
+// whole state is in place; the program goes on after it only when the
+// command left that state as it was, and the walk takes over otherwise.
 // Everything the walk would check on its way through such an expression
 // (offsets, kinds, argument counts, global ids, local slots) is proven here,
 // so the programs run without checks; what depends on the running instance
@@ -51,6 +56,41 @@ enum Op : std::int32_t {
   kPassEnd,
   // kAssignLeaf then kPop, nothing pushed.
   kAssignLeafStatement,
+  // Flow blocks: their value, always 0, pushed; a jump (operand the words
+  // to skip); the value tested and dropped, jumping when it is 0; and a
+  // switch's case: the value compared with the one below (the switch's),
+  // dropped, jumping when they differ.
+  kZero,
+  kJump,
+  kJumpIfZero,
+  kCaseNe,
+  // Nodes on the way to a command keep the walk's own int stack, in slots
+  // counted from the record's base, as the walk would have it: the link
+  // words of a node above its parent's values (slot, parent, argument);
+  // the value stored in its slot and dropped; a math function or an
+  // assignment of the values in slots from one on (id, slot, argc; id,
+  // source, index, slot), pushed.
+  kSetLink,
+  kStoreSlot,
+  // A leaf's value straight into a slot: slot, source, index.
+  kStoreLeaf,
+  kMathSlots,
+  kAssignSlots,
+  // A command: id, node, argc, the slot of its first value, the node's level
+  // below the record's own; its value pushed.
+  kCommand,
+  // A script call, its operands as kCommand's; the called script runs to
+  // its return in the walk, and its value is pushed.
+  kCall,
+  // A while loop's condition with the loop's commands: stored in slot 0,
+  // then as kTest.
+  kTestStore,
+  // An if's condition with commands below the if: stored in its slot (an
+  // operand), then as kJumpIfZero.
+  kTestSlot,
+  // return of one argument: the value becomes the instance's; the node's
+  // own value is it, or 0 when the argument is a leaf (operand 1).
+  kSetReturn,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
   // added to the opcode (and still an operand), and for the latter 32 times
   // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
@@ -61,7 +101,8 @@ enum Op : std::int32_t {
 constexpr std::int32_t assign_leaves_statement(std::int32_t assign_id, std::int32_t math_id, bool last) {
   return kAssignLeavesStatement + (last ? 96 : 0) + 32 * (assign_id - 16) + math_id;
 }
-enum Source : std::int32_t { kRecord, kFrame, kGlobals };
+// kReturn: the instance's return value (ScriptState::ret).
+enum Source : std::int32_t { kRecord, kFrame, kGlobals, kReturn };
 
 // A record in ScriptData::fast: [need, height, ...]. need: the most the walk
 // would ask ensure_stack_space for, counted from the int stack's top where
@@ -98,6 +139,36 @@ struct Args {
 
 constexpr std::int32_t kMaxValues = 32;
 
+// What a program with commands needs of the running instance: its int
+// stack from the record's base (slot 0), and where the walk stands while
+// the program runs, put back after each command.
+struct Context {
+  std::int32_t* slots = nullptr;
+  std::int32_t base = 0;
+  // The walk's depth of the node whose values start at slot 0 (a while
+  // record) or at slot 2 (a program) less one.
+  std::int32_t depth = 0;
+  std::int32_t need = 0;
+  std::int32_t ptr = 0;
+  std::int32_t curargn = 0;
+  std::int32_t state = 0;
+  std::int32_t top = 0;
+  std::int32_t index = 0;
+  const ScriptData* script = nullptr;
+  std::int32_t frame0 = 0;
+  // A loop's pass count, which the walk keeps in loop_passes.
+  std::int32_t* passes = nullptr;
+  // Set when a command left the script where the walk must go on.
+  bool handed_over = false;
+};
+
+// Runs the command of op (at kCommand) with the walk's state as the walk
+// would have it there; false when the walk must go on from where the
+// command left it, else the command's value in value (the interpreter).
+bool run_command(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value);
+// The same for a script call (at kCall).
+bool run_call(const std::int32_t* op, Context& ctx, Args& args, std::int32_t& value);
+
 inline std::int32_t calc(std::int32_t id, std::int32_t a, std::int32_t b) {
   return id == 0 ? interp::random_in(a, b) : interp::pure_math(id, a, b);
 }
@@ -113,7 +184,8 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
 // Runs the program at p; base holds the record's words, the own frame and
 // the globals, by Source. A while loop's pass gives 0 when its condition
 // ended the loop.
-[[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args) {
+[[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args,
+                                                Context& ctx) {
   std::int32_t v[kMaxValues];
   std::int32_t sp = 0;
   std::int32_t x = 0;
@@ -199,6 +271,96 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
       case kPassEnd:
         args = Args{a0, a1};
         return cond;
+      case kZero:
+        v[sp++] = x;
+        x = 0;
+        ++p;
+        break;
+      case kJump:
+        p += 2 + p[1];
+        break;
+      case kJumpIfZero: {
+        const std::int32_t c = x;
+        x = v[--sp];
+        p += c == 0 ? 2 + p[1] : 2;
+        break;
+      }
+      case kCaseNe: {
+        const bool differ = x != v[sp - 1];
+        x = v[--sp];
+        p += differ ? 2 + p[1] : 2;
+        break;
+      }
+      case kSetLink:
+        ctx.slots[p[1]] = p[2];
+        ctx.slots[p[1] + 1] = p[3];
+        p += 4;
+        break;
+      case kStoreLeaf:
+        ctx.slots[p[1]] = base[p[2]][p[3]];
+        p += 4;
+        break;
+      case kStoreSlot:
+        ctx.slots[p[1]] = x;
+        x = v[--sp];
+        p += 2;
+        break;
+      case kMathSlots:
+        v[sp++] = x;
+        a0 = ctx.slots[p[2]];
+        if (p[3] == 2) {
+          a1 = ctx.slots[p[2] + 1];
+          x = calc(p[1], a0, a1);
+        } else {
+          x = interp::pure_math(p[1], a0, a1);
+        }
+        p += 4;
+        break;
+      case kAssignSlots:
+        v[sp++] = x;
+        a0 = ctx.slots[p[4]];
+        a1 = ctx.slots[p[4] + 1];
+        x = assign(p[1], base[p[2]][p[3]], a1);
+        p += 5;
+        break;
+      case kCommand:
+      case kCall: {
+        v[sp++] = x;
+        args = Args{a0, a1};
+        // Through a copy, so that the register's address never escapes.
+        std::int32_t value = 0;
+        if (!(*p == kCommand ? run_command(p, ctx, args, value) : run_call(p, ctx, args, value))) [[unlikely]] {
+          ctx.handed_over = true;
+          return 0;
+        }
+        x = value;
+        a0 = args.a0;
+        a1 = args.a1;
+        p += 6;
+        break;
+      }
+      case kTestSlot: {
+        const std::int32_t c = x;
+        ctx.slots[p[1]] = c;
+        x = v[--sp];
+        p += c == 0 ? 3 + p[2] : 3;
+        break;
+      }
+      case kSetReturn:
+        base[kReturn][0] = x;
+        if (p[1] != 0) x = 0;
+        p += 2;
+        break;
+      case kTestStore:
+        ctx.slots[0] = x;
+        if (x == 0) {
+          args = Args{a0, a1};
+          return 0;
+        }
+        cond = x;
+        x = v[--sp];
+        ++p;
+        break;
       case kAssignLeafStatement:
         a0 = p[2];
         a1 = base[p[5]][p[6]];

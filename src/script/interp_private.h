@@ -33,6 +33,12 @@ struct State {
   std::int32_t continue_interpreting = 0;
   // Loop passes since the stuck-script check last ran.
   std::int32_t loop_passes = 0;
+  // Steps of the walk since the interpreter was entered, nested walks of
+  // called scripts included.
+  std::uint32_t steps = 0;
+  // Set when a nested walk came to where the interpreter ends its burst:
+  // every walk out to it ends there too.
+  bool leave = false;
   IntStack stack;
 };
 

@@ -142,6 +142,81 @@ const Case kCases[] = {
      "script 1\ncode do(setvar(gref(0), 5), while(global(0), do(dec(gref(0), 1), inc(gref(1), 2))),"
      " while(<<(global(2), 3), do()), setvar(gref(3), 1))\n",
      0, 3},
+    // Blocks in the loop: the walk's own errors (an if of four arguments)
+    // and a check that stops the loop between an if and a switch.
+    {"blocks_with_a_faulty_if",
+     "script 1\ncode do(while(<<(global(0), 5), do(inc(gref(0), 1), if(mod(global(0), 2), then(inc(gref(1), 1)),"
+     " else(dec(gref(1), 1))), switch(global(0), inc(gref(2), 1), do(inc(gref(3), 1)), 3, 4, do(inc(gref(4), 1)),"
+     " do(inc(gref(5), 1))), if(>>(global(0), 3), then(), else(), 1))))\n",
+     0, 0},
+    {"check_stops_among_blocks",
+     "script 1\ncode do(while(<<(global(0), 9), do(if(global(0), then(inc(gref(1), global(0)))),"
+     " switch(mod(global(0), 3), 0, do(inc(gref(2), 1)), 1, do()), inc(gref(0), 1))), setvar(gref(6), add(do(), 2)))\n",
+     4, 0},
+    // Commands in the loop: read and write globals, a withdrawn id that
+    // reports, a nested command in an argument.
+    {"commands_in_the_loop",
+     "script 1\nvariables 1\ncode do(while(<<(global(0), 6), do(inc(gref(0), 1), cmd(115, 3, add(cmd(114, 0),"
+     " cmd(649, global(0), 3, 2))), inc(lref(0), cmd(114, 3)), cmd(14, 1), setvar(gref(4), local(0)))),"
+     " setvar(gref(5), add(cmd(114, 4), 1)))\n",
+     0, 0},
+    {"ifs_with_commands_and_a_wait",
+     "script 1\ncode do(while(<<(global(0), 6), do(inc(gref(0), 1), if(cmd(114, 1), then(cmd(1, 1),"
+     " inc(gref(2), global(0))), else(cmd(115, 1, mod(global(0), 2)))), if(mod(global(0), 3), then(),"
+     " else(cmd(115, 3, add(cmd(114, 3), 5)))), if(cmd(114, 0), then(cmd(115, 4, 1))))))\n",
+     0, 0},
+    // The position text at the inner loop's checks shows the values the
+    // outer loop's if holds, after its wait handed it to the walk.
+    {"inner_loop_after_a_wait_in_an_else",
+     "script 1\ncode do(while(<<(global(0), 3), do(inc(gref(0), 1), cmd(649, 1, 1, 9), if(mod(add(global(0), 1), 2),"
+     " then(cmd(1, 1)), else(cmd(1, 1), setvar(gref(7), 0), while(<<(global(7), 2), do(inc(gref(7), 1))))))))\n",
+     0, 0},
+    // return sets the instance's value and passes up its argument's, but
+    // nothing for a leaf.
+    {"returns_in_blocks",
+     "script 1\ncode do(setvar(gref(0), call(2, 3)), setvar(gref(1), call(3, 4)), while(<<(global(3), 2),"
+     " do(inc(gref(3), 1), return(global(3)), setvar(gref(4), add(return(add(global(3), 5)), return(1))),"
+     " setvar(gref(2), add(do(return(7)), 1)))))\n"
+     "script 2\narguments 1\nvariables 1\ncode do(return(add(local(0), 1)))\n"
+     "script 3\narguments 1\nvariables 1\ncode do(return(local(0)), inc(gref(5), 1))\n",
+     0, 0},
+    // Calls from a loop: a callee that returns a value, one that waits
+    // (the walk then takes over the rest of the tick), one that is missing.
+    {"calls_in_the_loop",
+     "script 1\ncode do(while(<<(global(0), 5), do(inc(gref(0), 1), setvar(gref(1), add(global(1),"
+     " call(2, global(0), 3))), call(3), call(9), inc(gref(4), call(2, 1, 1)))))\n"
+     "script 2\narguments 2\nvariables 2\ncode do(return(multiply(local(0), local(1))))\n"
+     "script 3\ncode do(if(mod(global(0), 2), then(cmd(1, 1))), inc(gref(2), 1))\n",
+     0, 0},
+    // The callee's own loop meets the check while the caller's record
+    // waits for it; the check stops it, or kills everything.
+    {"check_stops_a_callee",
+     "script 1\ncode do(while(<<(global(0), 4), do(inc(gref(0), 1), inc(gref(1), call(2, global(0))))))\n"
+     "script 2\narguments 1\nvariables 2\ncode do(while(<<(local(1), local(0)), do(inc(lref(1), 1),"
+     " inc(gref(3), 1))), return(local(1)))\n",
+     5, 0},
+    {"check_kills_in_a_callee",
+     "script 1\ncode do(while(<<(global(0), 4), do(inc(gref(0), 1), inc(gref(1), call(2, global(0))))))\n"
+     "script 2\narguments 1\nvariables 2\ncode do(while(<<(local(1), local(0)), do(inc(lref(1), 1),"
+     " inc(gref(3), 1))), return(local(1)))\n",
+     0, 6},
+    // A script that calls itself from its record, eight deep.
+    {"recursive_calls",
+     "script 1\narguments 1\nvariables 1\ncode do(inc(gref(0), 1), if(<<(local(0), 8), then(inc(gref(1),"
+     " call(1, add(local(0), 1))))), return(global(1)))\n",
+     0, 0},
+    {"check_stops_at_a_loop_with_commands",
+     "script 1\ncode do(while(<<(global(0), 9), do(inc(gref(0), 1), cmd(115, 2, add(cmd(114, 2), global(0))))))\n",
+     4, 0},
+    {"check_kills_a_loop_with_commands",
+     "script 1\ncode do(while(1, do(inc(gref(0), 1), cmd(115, 1, global(0)))), setvar(gref(2), 1))\n", 0, 3},
+    // A wait suspends the loop in the middle of a pass, a started script
+    // takes over the interpreter: the walk goes on from there.
+    {"waits_and_starts_in_the_loop",
+     "script 1\ncode do(while(<<(global(0), 4), do(inc(gref(0), 1), cmd(1, 1), inc(gref(1), global(0)),"
+     " cmd(176, 2, global(0)), inc(gref(3), 1))))\n"
+     "script 2\narguments 1\nvariables 1\ncode do(inc(gref(2), local(0)), cmd(115, 6, cmd(114, 3)))\n",
+     0, 0},
     // A variable of an enclosing frame the script does not have ends all
     // scripts, in the middle of a loop the own frame's slots run in.
     {"nonlocals_beside_locals",
@@ -182,8 +257,11 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
     state_ = state_ * 1103515245u + 12345u;
     return (state_ >> 8) % n;
   }
+  bool commands_ = false;
   std::string leaf() {
     static const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "7", "65536", "-2147483648", "2147483647"};
+    if (commands_ && next(6) == 0) return "cmd(114, " + std::to_string(next(9)) + ")";
+    if (commands_ && next(8) == 0) return "call(2, " + std::to_string(next(5)) + ", global(" + std::to_string(next(9)) + "))";
     switch (next(3)) {
       case 0: return kNumbers[next(9)];
       case 1: return "global(" + std::to_string(next(9)) + ")";
@@ -200,12 +278,47 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
     if (pick < 2) return leaf();
     if (pick == 2) return std::string(kUnary[next(pure_ ? 3 : 4)]) + "(" + expr(depth + 1) + ")";
     if (pick == 3) return assignment(depth + 1);
-    const std::string name = kMath[pure_ ? 2 + next(17) : next(19)];
+    std::string name = kMath[pure_ ? 2 + next(17) : next(19)];
+    // A command under a short-circuit leaves the loop to the walk.
+    if (commands_ && (name == "&&" || name == "||")) name = "^^";
     // Random draws over huge ranges differ only in rounding; keep them small.
     if (name == "random") return "random(" + std::to_string(next(5)) + ", 9)";
     if (pure_ && (name == "mod" || name == "divide"))
       return name + "(" + expr(depth + 1) + ", " + kDivisors[next(6)] + ")";
-    return std::string(name) + "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+    return name + "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+  }
+  // An assignment, or now and then an if or a switch of blocks of them.
+  std::string statement(int depth) {
+    const unsigned pick = depth > 2 ? 0 : next(8);
+    if (commands_) {
+      // A command statement, or one with a command as an argument, or an if.
+      if (pick == 7) return "cmd(115, " + std::to_string(next(9)) + ", " + expr(depth + 1) + ")";
+      if (pick == 5) return "cmd(649, " + expr(depth + 1) + ", " + expr(depth + 1) + ", 7)";
+      if (pick != 6) return assignment(depth);
+    }
+    if (pick == 6) {
+      std::string s = "if(" + expr(depth + 1) + ", then(" + block(depth + 1) + ")";
+      if (next(2)) s += ", else(" + block(depth + 1) + ")";
+      return s + ")";
+    }
+    if (pick == 7) {
+      // Case values may run together, be expressions or come last; a do
+      // may come first or last (the default).
+      std::string s = "switch(" + (next(2) ? std::string("mod(global(9), 4)") : expr(depth + 1));
+      const unsigned cases = 1 + next(4);
+      for (unsigned k = 0; k < cases; ++k) {
+        s += next(4) ? ", " + std::to_string(next(4)) : ", " + expr(depth + 1);
+        if (next(4)) s += ", do(" + block(depth + 1) + ")";
+      }
+      if (next(2)) s += ", do(" + block(depth + 1) + ")";
+      return s + ")";
+    }
+    return assignment(depth);
+  }
+  std::string block(int depth) {
+    std::string s = statement(depth);
+    for (unsigned k = next(3); k > 0; --k) s += ", " + statement(depth);
+    return s;
   }
   std::string assignment(int depth) {
     static const char* const kAssign[] = {"setvar", "inc", "dec"};
@@ -216,11 +329,24 @@ class RandomExpressions : public ::testing::TestWithParam<unsigned> {
 
 TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
   state_ = GetParam();
-  pure_ = GetParam() % 2 == 0;
+  // Seeds 3, 7, ...: commands in plain expressions.
+  pure_ = GetParam() % 2 == 0 || GetParam() % 4 == 3;
+  commands_ = GetParam() % 4 == 3;
   std::string body = "inc(gref(9), 1)";
-  for (int i = 0; i < 24; ++i) body += ", " + assignment(0);
-  const std::string source = "script 1\nvariables 4\ncode do(while(<<(global(9), 3), do(" + body + ")))\n";
+  for (int i = 0; i < 24; ++i) body += ", " + statement(0);
+  std::string source = "script 1\nvariables 4\ncode do(while(<<(global(9), 3), do(" + body + ")))\n";
+  if (commands_) source += "script 2\narguments 2\nvariables 3\ncode do(inc(gref(8), 1), return(add(local(0), local(1))))\n";
   const Case c{"random", source.c_str(), 0, 0};
+  if (pure_) {
+    // The whole loop, ifs and switches too, is one record.
+    RunScope scope;
+    scope.scripts(source);
+    const ScriptData* d = load_script(1, true);
+    ASSERT_NE(d, nullptr);
+    std::int32_t at = d->code[3];
+    ASSERT_TRUE(d->code[at] == tyflow && d->code[at + 1] == flowwhile) << source;
+    EXPECT_NE(fastcode::record_at(d->fast, at), nullptr) << source;
+  }
   const Trace walk = run(c, false);
   const Trace decoded = run(c, true);
   EXPECT_EQ(walk.globals[9], 3) << source;
@@ -231,7 +357,7 @@ TEST_P(RandomExpressions, SameEffectsAsTheWalk) {
     EXPECT_TRUE(decoded.checks[i] == walk.checks[i]) << "check " << i << "\n" << source;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomExpressions, ::testing::Range(1u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomExpressions, ::testing::Range(1u, 41u));
 
 // Whiles that share one body of 400 statements, which share one node: each
 // while's record would spell the whole body out again, about 800 times the

@@ -35,13 +35,30 @@ struct ScriptScope : gdtest::GameScope {
     ASSERT_EQ(r.status, 0) << source;
   }
   std::string tmpdir() const { return tmp->path(); }
+  // The header fields of a script written from its words.
+  struct Header {
+    int variables = 0;
+    int arguments = 0;
+    // Word index of the string table in the words; 0 none.
+    int string_table = 0;
+    int parent = 0;
+    int nesting_depth = 0;
+  };
   // Script id as id.qsz in tmpdir, straight from its 32-bit code words (for
-  // scripts too large for the text form): a header of 18 bytes, no strings.
-  bool write_words(int id, const std::vector<std::int32_t>& words, int variables = 0) const {
+  // scripts too large for the text form, or made by a program): a header of
+  // 18 bytes.
+  bool write_words(int id, const std::vector<std::int32_t>& words, const Header& h) const {
     testkit::Bytes file;
-    for (int v : {18, variables, 0, 3, 0, 0, 0, 0, 0}) testkit::put_le16(file, static_cast<std::uint16_t>(v));
+    const std::uint32_t table = h.string_table > 0 ? 18u + 4u * static_cast<std::uint32_t>(h.string_table) : 0u;
+    for (std::uint32_t v : {18u, static_cast<std::uint32_t>(h.variables), static_cast<std::uint32_t>(h.arguments), 3u,
+                            table & 0xFFFFu, table >> 16, static_cast<std::uint32_t>(h.parent),
+                            static_cast<std::uint32_t>(h.nesting_depth), 0u})
+      testkit::put_le16(file, static_cast<std::uint16_t>(v));
     for (std::int32_t v : words) testkit::put_le32(file, static_cast<std::uint32_t>(v));
     return testkit::write_file(tmpdir() + "/" + std::to_string(id) + ".qsz", file);
+  }
+  bool write_words(int id, const std::vector<std::int32_t>& words, int variables = 0) const {
+    return write_words(id, words, Header{variables});
   }
   int serial = 0;
 };
