@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifndef MVL_NO_TARGET_CLONES
+#include <immintrin.h>
+#endif
+
 #include "core/messages.h"
 #include "graphics/draw/blit_private.h"
 #include "graphics/draw/colormatch.h"
@@ -232,8 +236,58 @@ template <typename P>
   }
 }
 
+#ifndef MVL_NO_TARGET_CLONES
+// Mixing at an even weight a = 2h, 2..254, is (d * (128 - h) + s * h) >> 7:
+// both weights fit a signed byte, so each channel's two products and their
+// sum are one pmaddubsw on the interleaved bytes of d and s, the sum at most
+// 255 * 128. The alpha bytes and the transparent pixels take d's bytes.
+// Every block of a row is worked out from the row's old pixels: the first,
+// which brings the stores in the middle to 32-byte boundaries, and the last
+// are stored after the others.
+template <bool trans>
+__attribute__((target("avx2"))) inline __m256i mixed_even(const RGBcolor* s, const RGBcolor* d, __m256i weights,
+                                                          __m256i transcol) {
+  const __m256i vs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i vd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  const __m256i lo = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(vd, vs), weights), 7);
+  const __m256i hi = _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(vd, vs), weights), 7);
+  __m256i keep = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+  if constexpr (trans) keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(vs, transcol));
+  return _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), vd, keep);
+}
+
+template <bool trans>
+__attribute__((target("avx2"))) void mix_rows_even_weight(const Rows32& r) {
+  const int h = r.a / 2;
+  const __m256i weights = _mm256_set1_epi16(std::int16_t(h << 8 | (128 - h)));
+  const __m256i transcol = _mm256_set1_epi32(std::int32_t(r.transcol));
+  const RGBcolor* s = r.s;
+  RGBcolor* d = r.d;
+  const std::ptrdiff_t spitch = r.spitch, dpitch = r.dpitch;
+  const std::int32_t last = r.w - 8, rows = r.rows;
+  for (std::int32_t row = 0; row < rows; row++, s += spitch, d += dpitch) {
+    const __m256i first = mixed_even<trans>(s, d, weights, transcol);
+    const __m256i end = mixed_even<trans>(s + last, d + last, weights, transcol);
+    std::int32_t i = std::int32_t(32 - (reinterpret_cast<std::uintptr_t>(d) & 31)) / 4;
+    for (; i < last; i += 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), mixed_even<trans>(s + i, d + i, weights, transcol));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + last), end);
+  }
+}
+#endif
+
 MVL_VECTOR_DEFAULT void rows32(const Rows32& r) { rows32_with<Pixels4>(r); }
-MVL_VECTOR_AVX2(void rows32(const Rows32& r) { rows32_with<Pixels8>(r); })
+MVL_VECTOR_AVX2(void rows32(const Rows32& r) {
+  if (r.blend && r.mode != 1 && r.mode != 2 && r.w >= 8 && r.a > 0 && r.a < 256 && r.a % 2 == 0) {
+    if (r.trans)
+      mix_rows_even_weight<true>(r);
+    else
+      mix_rows_even_weight<false>(r);
+    return;
+  }
+  rows32_with<Pixels8>(r);
+})
 
 void copy_32_to_32(const CopyArea& c, const Surface& src, const RGBcolor* masterpal, bool trans, Surface& dest,
                    const Blending& bl) {

@@ -149,50 +149,52 @@ int channel_of(int s, int d, int a, int mode) {
   return (d * (256 - a) + s * a) >> 8;
 }
 
-// Rows of every width around the blocks the copy works in, each pixel
-// checked against the formulas: the destination keeps its alpha, and
-// pixels of the transparent colour are skipped.
+// Rows of every width around the blocks the copy works in, drawn at every
+// distance from the wider blocks' boundaries, each pixel checked against
+// the formulas: the destination keeps its alpha, and pixels of the
+// transparent colour are skipped.
 TEST(SurfaceCopy, BlendedRowsOfEveryWidthFollowTheFormulas) {
   gfxtest::StateScope scope;
   const std::uint32_t clear = rgb_value(library_master_palette()[0]);
-  for (int w : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33}) {
+  for (int w : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 64}) {
     Surface* src = nullptr;
     gfx_surfaceCreate(w, 2, SF_32bit, 2, &src);
     for (int i = 0; i < w * 2; i++)
       src->pixels32()[i] = rgbcolor_from_value(i % 5 == 3 ? clear : 0x5A000000u | (std::uint32_t(i) * 0x9E3779B9u >> 8));
     for (int mode : {0, 1, 2})
       for (float opacity : {0.3f, 0.5f, 0.75f})
-        for (bool trans : {false, true}) {
-          Surface* dest = nullptr;
-          gfx_surfaceCreate(w + 3, 3, SF_32bit, 2, &dest);
-          for (int i = 0; i < (w + 3) * 3; i++)
-            dest->pixels32()[i] = rgbcolor_from_value(std::uint32_t(i) * 0x85EBCA6Bu);
-          std::vector<RGBcolor> before(dest->pixels32(), dest->pixels32() + (w + 3) * 3);
-          DrawOptions o;
-          o.with_blending = true;
-          o.blend_mode = mode;
-          o.opacity = opacity;
-          SurfaceRect at{2, 1, w + 2, 2};
-          ASSERT_EQ(gfx_surfaceCopy(nullptr, src, library_master_palette(), nullptr, trans, &at, dest, &o), 0);
-          const int a = int(opacity * 256);
-          for (int y = 0; y < 3; y++)
-            for (int x = 0; x < w + 3; x++) {
-              const RGBcolor d = before[std::size_t(y * (w + 3) + x)];
-              RGBcolor want = d;
-              const int sx = x - 2, sy = y - 1;
-              if (sx >= 0 && sx < w && sy >= 0 && sy < 2) {
-                const RGBcolor sc = src->pixels32()[sy * w + sx];
-                if (!trans || rgb_value(sc) != clear)
-                  want = RGBcolor{std::uint8_t(channel_of(sc.b, d.b, a, mode)),
-                                  std::uint8_t(channel_of(sc.g, d.g, a, mode)),
-                                  std::uint8_t(channel_of(sc.r, d.r, a, mode)), d.a};
+        for (bool trans : {false, true})
+          for (int left = 0; left < 9; left++) {
+            const int dw = w + 10;
+            Surface* dest = nullptr;
+            gfx_surfaceCreate(dw, 3, SF_32bit, 2, &dest);
+            for (int i = 0; i < dw * 3; i++) dest->pixels32()[i] = rgbcolor_from_value(std::uint32_t(i) * 0x85EBCA6Bu);
+            std::vector<RGBcolor> before(dest->pixels32(), dest->pixels32() + dw * 3);
+            DrawOptions o;
+            o.with_blending = true;
+            o.blend_mode = mode;
+            o.opacity = opacity;
+            SurfaceRect at{left, 1, left + w, 2};
+            ASSERT_EQ(gfx_surfaceCopy(nullptr, src, library_master_palette(), nullptr, trans, &at, dest, &o), 0);
+            const int a = int(opacity * 256);
+            for (int y = 0; y < 3; y++)
+              for (int x = 0; x < dw; x++) {
+                const RGBcolor d = before[std::size_t(y * dw + x)];
+                RGBcolor want = d;
+                const int sx = x - left, sy = y - 1;
+                if (sx >= 0 && sx < w && sy >= 0 && sy < 2) {
+                  const RGBcolor sc = src->pixels32()[sy * w + sx];
+                  if (!trans || rgb_value(sc) != clear)
+                    want = RGBcolor{std::uint8_t(channel_of(sc.b, d.b, a, mode)),
+                                    std::uint8_t(channel_of(sc.g, d.g, a, mode)),
+                                    std::uint8_t(channel_of(sc.r, d.r, a, mode)), d.a};
+                }
+                ASSERT_EQ(rgb_value(dest->pixels32()[y * dw + x]), rgb_value(want))
+                    << "w " << w << " mode " << mode << " opacity " << opacity << " trans " << trans << " left "
+                    << left << " at " << x << "," << y;
               }
-              ASSERT_EQ(rgb_value(dest->pixels32()[y * (w + 3) + x]), rgb_value(want))
-                  << "w " << w << " mode " << mode << " opacity " << opacity << " trans " << trans << " at " << x
-                  << "," << y;
-            }
-          gfx_surfaceDestroy(&dest);
-        }
+            gfx_surfaceDestroy(&dest);
+          }
     gfx_surfaceDestroy(&src);
   }
 }
