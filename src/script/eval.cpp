@@ -123,11 +123,12 @@ inline bool interrupted() {
 // stuck-script check can see the walk in between, and at that check the int
 // stack, the instance and command_args hold what the walk would leave there.
 // False when the record cannot be used here and the walk must go on.
-bool run_while(ScriptState& s, const std::int32_t* rec) {
+// Without commands nothing but the check runs between passes, so the pass
+// count and how often the check comes stay in registers.
+template <bool kWithCommands>
+bool run_loop(ScriptState& s, const std::int32_t* rec, const std::int32_t* ops) {
   using namespace fastcode;
   const std::int32_t top0 = g.stack.top;
-  if (script_breakpoint_hook_set() || s.depth + rec[kHeight] > s.size / 3 || top0 + rec[kNeed] >= g.stack.capacity)
-    return false;
   const std::int32_t index = g.nowscript;
   const std::int32_t at = s.ptr;
   const ScriptRunHooks& hooks = script_run_hooks();
@@ -138,6 +139,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   // The pass count lives here between checks and commands and in g whenever
   // the walk, a command or the check may see it.
   std::int32_t passes = g.loop_passes;
+  std::int32_t every = hooks.interrupt_every;
   Context ctx;
   ctx.slots = g.stack.data + top0;
   ctx.base = top0;
@@ -150,9 +152,9 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   ctx.index = index;
   ctx.script = script;
   ctx.frame0 = frame0;
-  ctx.passes = &passes;
+  if constexpr (kWithCommands) ctx.passes = &passes;
   for (;;) {
-    const std::int32_t c = run(rec + kOps, base, args, ctx);
+    const std::int32_t c = run<kWithCommands>(ops, base, args, ctx);
     if (c == 0) {
       if (ctx.handed_over) return true;
       g.args[0] = args.a0;
@@ -163,7 +165,9 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
       pop_to_parent_node(s);
       return true;
     }
-    if (++passes < hooks.interrupt_every) continue;
+    // A command may change the hooks too.
+    if constexpr (kWithCommands) every = hooks.interrupt_every;
+    if (++passes < every) continue;
     g.args[0] = args.a0;
     g.args[1] = args.a1;
     g.return_value = 0;
@@ -174,6 +178,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     s.state = stnextstep;
     if (run_interrupt_check()) return true;
     passes = g.loop_passes;
+    every = hooks.interrupt_every;
     drop(2);
     s.curargn = 0;
     s.state = stdoarg;
@@ -186,6 +191,15 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     args = Args{g.args[0], g.args[1]};
     ctx.slots = g.stack.data + top0;
   }
+}
+
+bool run_while(ScriptState& s, const std::int32_t* rec) {
+  using namespace fastcode;
+  if (script_breakpoint_hook_set() || s.depth + rec[kHeight] > s.size / 3 ||
+      g.stack.top + rec[kNeed] >= g.stack.capacity)
+    return false;
+  const std::int32_t* ops = rec + kOps;
+  return *ops == kCommands ? run_loop<true>(s, rec, ops + 1) : run_loop<false>(s, rec, ops);
 }
 
 // The hot loop of the interpreter. The position (curargn, depth, ptr) and
