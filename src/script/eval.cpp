@@ -109,13 +109,14 @@ inline void pop_args(std::int32_t argc) {
 
 inline bool is_flow(const std::int32_t* n, std::int32_t id) { return n[0] == tyflow && n[1] == id; }
 
-bool run_interrupt_check() {
+inline bool run_interrupt_check(const ScriptRunHooks& hooks = script_run_hooks()) {
   g.loop_passes = 0;
-  return script_run_hooks().script_interrupt();
+  return hooks.script_interrupt();
 }
 
 inline bool interrupted() {
-  return ++g.loop_passes >= script_run_hooks().interrupt_every && run_interrupt_check();
+  const ScriptRunHooks& hooks = script_run_hooks();
+  return ++g.loop_passes >= hooks.interrupt_every && run_interrupt_check(hooks);
 }
 
 // A while loop with a record (s at its node, no argument done), run as one
@@ -176,7 +177,7 @@ bool run_loop(ScriptState& s, const std::int32_t* rec, const std::int32_t* ops) 
     g.stack.top = top0 + 2;
     s.curargn = 2;
     s.state = stnextstep;
-    if (run_interrupt_check()) return true;
+    if (run_interrupt_check(hooks)) return true;
     passes = g.loop_passes;
     every = hooks.interrupt_every;
     drop(2);
