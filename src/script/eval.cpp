@@ -109,13 +109,14 @@ inline void pop_args(std::int32_t argc) {
 
 inline bool is_flow(const std::int32_t* n, std::int32_t id) { return n[0] == tyflow && n[1] == id; }
 
-bool run_interrupt_check() {
+inline bool run_interrupt_check(const ScriptRunHooks& hooks = script_run_hooks()) {
   g.loop_passes = 0;
-  return script_run_hooks().script_interrupt();
+  return hooks.script_interrupt();
 }
 
 inline bool interrupted() {
-  return ++g.loop_passes >= script_run_hooks().interrupt_every && run_interrupt_check();
+  const ScriptRunHooks& hooks = script_run_hooks();
+  return ++g.loop_passes >= hooks.interrupt_every && run_interrupt_check(hooks);
 }
 
 // A while loop with a record (s at its node, no argument done), run as one
@@ -123,11 +124,12 @@ inline bool interrupted() {
 // stuck-script check can see the walk in between, and at that check the int
 // stack, the instance and command_args hold what the walk would leave there.
 // False when the record cannot be used here and the walk must go on.
-bool run_while(ScriptState& s, const std::int32_t* rec) {
+// Without commands nothing but the check runs between passes, so the pass
+// count and how often the check comes stay in registers.
+template <bool kWithCommands>
+bool run_loop(ScriptState& s, const std::int32_t* rec, const std::int32_t* ops) {
   using namespace fastcode;
   const std::int32_t top0 = g.stack.top;
-  if (script_breakpoint_hook_set() || s.depth + rec[kHeight] > s.size / 3 || top0 + rec[kNeed] >= g.stack.capacity)
-    return false;
   const std::int32_t index = g.nowscript;
   const std::int32_t at = s.ptr;
   const ScriptRunHooks& hooks = script_run_hooks();
@@ -138,6 +140,7 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   // The pass count lives here between checks and commands and in g whenever
   // the walk, a command or the check may see it.
   std::int32_t passes = g.loop_passes;
+  std::int32_t every = hooks.interrupt_every;
   Context ctx;
   ctx.slots = g.stack.data + top0;
   ctx.base = top0;
@@ -150,9 +153,9 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
   ctx.index = index;
   ctx.script = script;
   ctx.frame0 = frame0;
-  ctx.passes = &passes;
+  if constexpr (kWithCommands) ctx.passes = &passes;
   for (;;) {
-    const std::int32_t c = run(rec + kOps, base, args, ctx);
+    const std::int32_t c = run<kWithCommands>(ops, base, args, ctx);
     if (c == 0) {
       if (ctx.handed_over) return true;
       g.args[0] = args.a0;
@@ -163,7 +166,9 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
       pop_to_parent_node(s);
       return true;
     }
-    if (++passes < hooks.interrupt_every) continue;
+    // A command may change the hooks too.
+    if constexpr (kWithCommands) every = hooks.interrupt_every;
+    if (++passes < every) continue;
     g.args[0] = args.a0;
     g.args[1] = args.a1;
     g.return_value = 0;
@@ -172,8 +177,9 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
     g.stack.top = top0 + 2;
     s.curargn = 2;
     s.state = stnextstep;
-    if (run_interrupt_check()) return true;
+    if (run_interrupt_check(hooks)) return true;
     passes = g.loop_passes;
+    every = hooks.interrupt_every;
     drop(2);
     s.curargn = 0;
     s.state = stdoarg;
@@ -185,6 +191,127 @@ bool run_while(ScriptState& s, const std::int32_t* rec) {
       return true;
     args = Args{g.args[0], g.args[1]};
     ctx.slots = g.stack.data + top0;
+  }
+}
+
+bool run_while(ScriptState& s, const std::int32_t* rec) {
+  using namespace fastcode;
+  if (script_breakpoint_hook_set() || s.depth + rec[kHeight] > s.size / 3 ||
+      g.stack.top + rec[kNeed] >= g.stack.capacity)
+    return false;
+  const std::int32_t* ops = rec + kOps;
+  return *ops == kCommands ? run_loop<true>(s, rec, ops + 1) : run_loop<false>(s, rec, ops);
+}
+
+// Where the walk stands at a node's argument: the node, the argument, the
+// walk's depth there and the int stack's top.
+struct Where {
+  std::int32_t ptr;
+  std::int32_t curargn;
+  std::int32_t depth;
+  std::int32_t top;
+};
+
+// Runs the program record rec in place of the walk's descent into the
+// argument at; false when a command in it handed the script to the walk.
+[[gnu::always_inline]] inline bool run_program(ScriptState& s, const std::int32_t* rec, const Where& at,
+                                                std::int32_t& value) {
+  fastcode::Args args{g.args[0], g.args[1]};
+  const std::int32_t frame0 = s.frames[0];
+  std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data(), &s.ret};
+  // The walk's own descent into the node, for a command below.
+  std::int32_t* const data = g.stack.data;
+  data[at.top] = at.ptr;
+  data[at.top + 1] = at.curargn;
+  fastcode::Context ctx;
+  ctx.slots = data + at.top;
+  ctx.base = at.top;
+  ctx.depth = at.depth;
+  ctx.need = rec[fastcode::kNeed];
+  ctx.ptr = at.ptr;
+  ctx.curargn = at.curargn;
+  ctx.state = stnextstep;
+  ctx.top = at.top;
+  ctx.index = g.nowscript;
+  ctx.script = s.scr;
+  ctx.frame0 = frame0;
+  value = fastcode::run(rec + fastcode::kOps, base, args, ctx);
+  if (ctx.handed_over) return false;
+  g.args[0] = args.a0;
+  g.args[1] = args.a1;
+  g.return_value = value;
+  return true;
+}
+
+// Whether a record may stand for the walk's descent from depth with the
+// int stack's top at top.
+inline bool record_fits(const ScriptState& s, const std::int32_t* rec, std::int32_t depth, std::int32_t top) {
+  return depth + rec[fastcode::kHeight] <= s.size / 3 && top + rec[fastcode::kNeed] < g.stack.capacity;
+}
+
+// A for loop's end of a pass, its body's value on top: the counter moved
+// on by the step, the loop back at its test.
+void for_step(ScriptState& s) {
+  if (script_breakpoint_hook_set()) script_run_hooks().check_script_breakpoint(5);
+  drop(1);
+  const std::int32_t ref = at_top(4);
+  const std::int32_t sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(read_script_var(ref)) +
+                                                     static_cast<std::uint32_t>(at_top(1)));
+  write_script_var(ref, sum);
+  s.curargn = 4;
+  s.state = stnextstep;
+}
+
+// A for loop's test, its reference, start, end and step on the stack.
+bool for_ended() {
+  const std::int32_t step = at_top(1);
+  const std::int32_t end = at_top(2);
+  const std::int32_t counter = read_script_var(at_top(4));
+  return (step >= 1 && counter > end) || (step < 0 && counter < end);
+}
+
+// A for loop at its body (s at the loop, its four values on the stack) whose
+// body has a program: the passes run here, each step of the walk's between
+// them taken as the walk takes it, with the stuck-script check seeing the
+// same state. False when the walk must run the body itself; true once the
+// walk is to go on from wherever the loop left it.
+bool run_for(ScriptState& s, const std::vector<std::int32_t>& fast) {
+  const std::int32_t at = s.ptr;
+  const std::int32_t body = s.code[at + 7];
+  if (body < 0 || body > s.size - 3) return false;
+  const std::int32_t* b = s.code + body;
+  if (b[0] != tymath && (b[0] != tyflow || b[1] == flowwhile)) return false;
+  const std::int32_t* rec = fastcode::record_at(fast, body);
+  if (rec == nullptr) return false;
+  const std::int32_t index = g.nowscript;
+  const ScriptData* const script = s.scr;
+  const std::int32_t frame0 = s.frames[0];
+  const std::int32_t top0 = g.stack.top;
+  const std::int32_t depth = s.depth;
+  // Whether the walk stands where the loop left it, at state.
+  auto in_place = [&](std::int32_t state) {
+    return g.nowscript == index && s.scr == script && s.frames[0] == frame0 && s.ptr == at && s.depth == depth &&
+           s.curargn == 4 && s.state == state && g.stack.top == top0;
+  };
+  for (bool first = true;; first = false) {
+    // After a pass the walk stands past the loop's test, as here.
+    if (!record_fits(s, rec, depth, top0) || script_breakpoint_hook_set()) return !first;
+    std::int32_t value;
+    if (!run_program(s, rec, Where{at, 4, depth, top0}, value)) return true;
+    g.stack.data[top0] = value;
+    g.stack.top = top0 + 1;
+    s.curargn = 5;
+    s.state = stnextstep;
+    g.current_node = s.code + at;
+    if (interrupted()) return true;
+    for_step(s);
+    if (!in_place(stnextstep)) return true;
+    s.state = stdoarg;
+    if (for_ended()) {
+      finish(s, 4, 0);
+      return true;
+    }
+    if (!in_place(stdoarg)) return true;
   }
 }
 
@@ -218,6 +345,7 @@ void eval_args_fast(ScriptState& s) {
     const std::int32_t* rec = fastcode::record_at(*fast, ptr);
     if (rec != nullptr && run_while(s, rec)) return;
   }
+  if (fast != nullptr && curargn == 4 && is_flow(n, flowfor) && n[2] == 5 && run_for(s, *fast)) return;
   for (;;) {
     if (curargn >= n[2]) break;
     const std::int32_t at = n[3 + curargn];
@@ -262,31 +390,9 @@ void eval_args_fast(ScriptState& s) {
           // A program stands for the whole descent when the walk's checks
           // on the way down would all pass.
           const std::int32_t* rec = fastcode::record_at(*fast, at);
-          if (rec != nullptr && depth + rec[fastcode::kHeight] <= size / 3 &&
-              top + rec[fastcode::kNeed] < g.stack.capacity) {
-            fastcode::Args args{g.args[0], g.args[1]};
-            std::int32_t* const base[] = {s.scr->fast.data(), g.heap.data() + frame0, g.globals.data(), &s.ret};
-            // The walk's own descent into the node, for a command below.
-            data[top] = ptr;
-            data[top + 1] = curargn;
-            fastcode::Context ctx;
-            ctx.slots = data + top;
-            ctx.base = top;
-            ctx.depth = depth;
-            ctx.need = rec[fastcode::kNeed];
-            ctx.ptr = ptr;
-            ctx.curargn = curargn;
-            ctx.state = stnextstep;
-            ctx.top = top;
-            ctx.index = g.nowscript;
-            ctx.script = s.scr;
-            ctx.frame0 = frame0;
-            value = fastcode::run(rec + fastcode::kOps, base, args, ctx);
-            if (ctx.handed_over) return;
+          if (rec != nullptr && record_fits(s, rec, depth, top)) {
+            if (!run_program(s, rec, Where{ptr, curargn, depth, top}, value)) return;
             data = g.stack.data;
-            g.args[0] = args.a0;
-            g.args[1] = args.a1;
-            g.return_value = value;
             break;
           }
         }
@@ -414,10 +520,7 @@ void decide_partial(ScriptState& s, const std::int32_t* n) {
       if (s.curargn == 2) {
         write_script_var(at_top(2), at_top(1));
       } else if (s.curargn == 4) {
-        const std::int32_t step = at_top(1);
-        const std::int32_t end = at_top(2);
-        const std::int32_t counter = read_script_var(at_top(4));
-        if ((step >= 1 && counter > end) || (step < 0 && counter < end)) finish(s, 4, 0);
+        if (for_ended()) finish(s, 4, 0);
       } else if (s.curargn != 1 && s.curargn != 3) {
         corrupt("for statement is being difficult", 8);
       }
@@ -523,16 +626,7 @@ void decide_done(ScriptState& s, const std::int32_t* n) {
         return;
       }
       if (interrupted()) return;
-      if (script_breakpoint_hook_set()) script_run_hooks().check_script_breakpoint(5);
-      drop(1);
-      {
-        const std::int32_t ref = at_top(4);
-        const std::int32_t sum = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(read_script_var(ref)) + static_cast<std::uint32_t>(at_top(1)));
-        write_script_var(ref, sum);
-      }
-      s.curargn = 4;
-      s.state = stnextstep;
+      for_step(s);
       return;
     case flowswitch:
       finish(s, s.curargn <= 1 ? s.curargn : 3, 0);

@@ -177,7 +177,7 @@ class Builder {
   int32_t loop_with_commands(int32_t at, std::vector<int32_t>& out) {
     const int32_t* n = code_ + at;
     if (n[2] != 2) return 0;
-    std::vector<int32_t> ops;
+    std::vector<int32_t> ops{kCommands};
     begin(kMaxLoopWords);
     Shape cond;
     Shape body;

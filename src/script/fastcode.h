@@ -91,6 +91,9 @@ enum Op : std::int32_t {
   // return of one argument: the value becomes the instance's; the node's
   // own value is it, or 0 when the argument is a leaf (operand 1).
   kSetReturn,
+  // First in a while record whose pass may run commands: the loop lets
+  // them in and runs the ops after it. Never run itself.
+  kCommands,
   // kMathLeaves then kTest, and kAssignLeaves then kPop, with the math id
   // added to the opcode (and still an operand), and for the latter 32 times
   // setvar, inc or dec (0, 1, 2), so that each pair has a case of its own;
@@ -183,7 +186,9 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
 
 // Runs the program at p; base holds the record's words, the own frame and
 // the globals, by Source. A while loop's pass gives 0 when its condition
-// ended the loop.
+// ended the loop. Without kWithCommands the program holds no command or
+// call, and nothing of the caller's escapes.
+template <bool kWithCommands = true>
 [[gnu::always_inline]] inline std::int32_t run(const std::int32_t* p, std::int32_t* const* base, Args& args,
                                                 Context& ctx) {
   std::int32_t v[kMaxValues];
@@ -325,6 +330,7 @@ inline std::int32_t assign(std::int32_t id, std::int32_t& var, std::int32_t b) {
         break;
       case kCommand:
       case kCall: {
+        if constexpr (!kWithCommands) __builtin_unreachable();
         v[sp++] = x;
         args = Args{a0, a1};
         // Through a copy, so that the register's address never escapes.

@@ -223,6 +223,29 @@ const Case kCases[] = {
      "script 1\nvariables 2\ncode do(setvar(lref(0), 4), while(>>(local(0), 0), do(dec(lref(0), 1),"
      " inc(lref(1), nonlocal(1, 1)), setvar(gref(1), xor(local(1), ^^(local(0), 0))))), setvar(gref(0), local(1)))\n",
      0, 0},
+    // for loops whose bodies are programs run their passes together: the
+    // counter moved by the walk's own step after each, up or down, past
+    // INT_MAX (the check ends that one), and a counter the walk reports as
+    // out of range at every pass.
+    {"for_loops",
+     "script 1\nvariables 2\ncode do(for(lref(0), 1, 7, 2, do(inc(gref(0), local(0)), inc(lref(1), 1))),"
+     " for(gref(1), 3, -4, -3, do(inc(gref(2), global(1)))), for(gref(50001), 1, 2, 1, do(inc(gref(5), 1))),"
+     " setvar(gref(6), local(1)), for(gref(3), 2147483646, 2147483647, 1, do(inc(gref(4), 1))))\n",
+     0, 12},
+    {"check_stops_a_for_loop",
+     "script 1\ncode do(for(gref(0), 1, 9, 1, do(inc(gref(1), multiply(global(0), 2)))), for(gref(3), 1, 6, 1,"
+     " inc(gref(4), 3)), setvar(gref(2), 1))\n",
+     4, 0},
+    {"check_kills_in_a_for_loop",
+     "script 1\nvariables 1\ncode do(for(lref(0), 1, 0, 0, do(inc(gref(0), 1))), setvar(gref(1), 1))\n", 0, 3},
+    // Commands, a wait and a call in a for loop's body; the body writes the
+    // counter and the loop's end is a command's value.
+    {"for_loops_with_commands",
+     "script 1\ncode do(for(gref(0), 1, cmd(114, 9), 1, do(cmd(115, 1, add(cmd(114, 1), global(0))),"
+     " if(equal(global(0), 3), then(cmd(1, 1))), inc(gref(2), call(2, global(0))), if(equal(global(0), 5),"
+     " then(inc(gref(0), 2))))))\n"
+     "script 2\narguments 1\nvariables 1\ncode do(return(multiply(local(0), 3)))\n",
+     0, 0},
 };
 
 class DecodedAgainstWalk : public ::testing::TestWithParam<Case> {};
