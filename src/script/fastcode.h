@@ -2,7 +2,9 @@
 // Math expressions that can neither fail, wait nor call anything become
 // short postfix programs that run in one go, as do do, then, else, if and
 // switch blocks made of such expressions; and a while loop whose condition
-// and body statements are all such programs runs as one loop.
+// and body statements are all such programs runs as one loop. A for loop
+// whose body has a program runs its passes in one place too, stepping and
+// testing its counter with the walk's own code between bodies.
 // Commands may sit in such programs too: the nodes on the way down to one
 // keep the walk's own int stack as they go, so that at the command the walk's
 // whole state is in place; the program goes on after it only when the
