@@ -186,6 +186,10 @@ struct ReloadDocument {
   bool delayed = false;
   // A delayed document's open file, closed with the document.
   std::unique_ptr<Reader> file;
+  // Children read on demand so far. Disjoint nodes of at least seven bytes
+  // can never outnumber the file's bytes over seven; damaged sizes can make
+  // nodes overlap, whose children would then be read again and again.
+  std::int64_t delayed_children_read = 0;
   // Set by MARKPROVISIONAL, cleared once the writer has pruned.
   bool has_provisional = false;
   // Name codes.

@@ -427,6 +427,12 @@ bool LoadNodeChildren(ReloadNode* node, bool force) {
     int depth = depth_of(node) + 1;
     file.seek(node->children_pos);
     for (int i = 0; i < pending; ++i) {
+      if (++doc->delayed_children_read > file.size() / kSmallestNode) [[unlikely]] {
+        debug(at(node->children_pos) + ": more children than the file's " + std::to_string(file.size()) +
+              " bytes can hold; its nodes overlap");
+        ok = false;
+        break;
+      }
       ReloadNode* child = LoadNode(file, doc, force, depth, file.size());
       if (!child) {
         debug(at(node->children_pos) + " child " + std::to_string(i) + " node load failed");

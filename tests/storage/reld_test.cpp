@@ -10,6 +10,7 @@
 
 #include "core/filelayer.h"
 #include "kit/fixtures.h"
+#include "kit/limited_run.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
@@ -595,3 +596,42 @@ TEST_F(Reld, BadNodesFailAndBadNameIndicesKeepTheEmptyName) {
 }
 
 }  // namespace
+
+// Nodes whose sizes cover only their own headers, each claiming two
+// children: read on demand, node k's children are nodes k+1 and k+2, so 40
+// such nodes (287 bytes) would unfold into a Fibonacci number of nodes.
+// Loaded whole the sizes are refused; delayed, the walk stops at what the
+// file's bytes can hold.
+TEST_F(Reld, OverlappingDelayedNodesCannotUnfoldPastTheFile) {
+  Bytes b = testkit::bytes_of("RELD");
+  testkit::put_u8(b, 1);
+  testkit::put_le32(b, 13);
+  constexpr int kNodes = 40;
+  testkit::put_le32(b, 13 + 7 * kNodes);
+  for (int k = 0; k < kNodes; ++k) {
+    Bytes node = {3, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(k < kNodes - 2 ? 2 : 0)};
+    b.insert(b.end(), node.begin(), node.end());
+  }
+  testkit::put_u8(b, 0);
+  std::string file = path("overlap.reld");
+  testkit::write_file(file, b);
+  EXPECT_EQ(Doc(LOADDOCUMENT(file, LOAD_WHOLE_TREE)), nullptr);
+  auto run = testkit::run_limited_checks([&] {
+    testkit::MessageSinkScope sink;
+    Doc doc(LOADDOCUMENT(file, 0));
+    ASSERT_NE(doc, nullptr);
+    std::int64_t nodes = 0;
+    std::vector<ReloadNode*> open = {DocumentRoot(doc.get())};
+    while (!open.empty()) {
+      ReloadNode* n = open.back();
+      open.pop_back();
+      ++nodes;
+      for (ReloadNode* c = FirstChildNode(n); c; c = NextSiblingNode(c)) open.push_back(c);
+    }
+    EXPECT_LE(nodes, static_cast<std::int64_t>(b.size()) / 7 + 1);
+    bool said = false;
+    for (const auto& t : sink.texts()) said = said || t.find("can hold; its nodes overlap") != std::string::npos;
+    EXPECT_TRUE(said);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
+}
