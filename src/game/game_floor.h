@@ -1,0 +1,12 @@
+#pragma once
+
+// The world's floor as a whole: the hooks it fills in the floors below, and
+// its one reset.
+
+// Fills the lower floors' hook tables that the world answers. Called once by
+// the player's start-up; tests call it when they need the world's answers.
+void install_game_hooks();
+
+// Puts every module of the world's floor and its hook tables back to their
+// start-up state, so tests pass in any order.
+void reset_game_floor_state();
