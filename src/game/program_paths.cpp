@@ -17,7 +17,7 @@ ProgramPaths& program_paths() { return g_paths; }
 void reset_program_paths() { g_paths = ProgramPaths{}; }
 
 bool is_rpg_file(const std::string& path) {
-  return ascii_lowercase(file_extension(path)) == ".rpg" && fileisreadable(path);
+  return ascii_lowercase(file_extension(path)) == "rpg" && fileisreadable(path);
 }
 
 bool is_rpgdir_folder(const std::string& path) {
