@@ -85,7 +85,7 @@ TEST(ProcessRawArguments, AnswerBeyondTheEndAndNegativeAnswersEndCleanly) {
 
 namespace {
 
-TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListEndsAtAnEmptyArgument) {
+TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListSkipsAnEmptyArgument) {
   testkit::TempDir dir;
   const std::string file = dir.file("maverlin_arguments.txt");
   ASSERT_TRUE(testkit::write_file(file, "-f\r\n--zoom\r\n4\r\n"));
@@ -97,9 +97,10 @@ TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListEndsAtAnEmptyArgum
             "f=\n"          // the next line is an option, so no value
             "zoom=4\n"
             "zoom=2\n"
-            "x=\n"
+            "x=after-the-empty-one\n"  // the empty argument is gone, not a value
             "arg:games/castle.rpg\n"
-            "arg:-x\n");
+            "arg:-x\n"
+            "arg:after-the-empty-one\n");
 
   auto without = testkit::run_tool({"env", "MVL_ARGS_FILE=" + dir.file("missing.txt"),
                                     testkit::helper_program("cmdline_helper"), "game.rpg"});
