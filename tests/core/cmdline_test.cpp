@@ -21,6 +21,7 @@ TEST(StripOptionPrefix, Table) {
       {"/-x", true, "x"},       {"-", true, ""},         {"--", true, ""},
       {"zoom", false, "zoom"},  {"", false, ""},         {"a-b", false, "a-b"},
       {"---x", true, "-x"},
+      {"/tmp/logs", false, "/tmp/logs"}, {"/a/", false, "/a/"}, {"-a/b", true, "a/b"},
   };
   for (const auto& c : cases) {
     std::string arg = c.in;
@@ -60,6 +61,15 @@ TEST(ProcessRawArguments, ValuesThatLookLikeOptionsAreNotOffered) {
                                           {"w", ""}, {"x", ""}, {"last", ""}}));
   // Nothing was known, so every argument stays, dashes and all.
   EXPECT_EQ(args, (Strings{"-a", "-b", "--n", "-5", "/w", "/x", "-last"}));
+}
+
+TEST(ProcessRawArguments, AnAbsolutePathIsAValueAndAGameNotAnOption) {
+  Recorder r;
+  r.answers = {{"log", 2}};
+  Strings args;
+  process_raw_arguments(args, r.callback(), {"-log", "/tmp/logs", "/games/castle.rpg", "/f"});
+  EXPECT_EQ(r.offers, (std::vector<Offer>{{"log", "/tmp/logs"}, {"f", ""}}));
+  EXPECT_EQ(args, (Strings{"/games/castle.rpg", "/f"}));
 }
 
 TEST(ProcessRawArguments, AnswerOneTakesTheOptionAloneAndLeavesItsValue) {
