@@ -45,7 +45,14 @@ void touchfile(const std::string& path);
 // tmpdir, that this program created, or that have the temporary folder's
 // name form directly in the temporary base.
 void killdir(const std::string& folder, bool recurse);
-std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden);
+// "" on success, else the error text. Entries that are links leading out of
+// the source folder are skipped (and logged), never followed. With
+// lower_case_names every name is lower-cased, as unlumping writes them;
+// names that then collide keep one entry (see copy_files_in_dir).
+std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden,
+                          bool lower_case_names = false);
+// Where lower-cased names collide, the one already in lower case is copied,
+// else the first in byte order.
 void copy_files_in_dir(const std::string& source, const std::string& destination, bool include_hidden,
                        bool lower_case_names);
 
