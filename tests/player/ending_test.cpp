@@ -11,7 +11,9 @@
 #include "core/filesys.h"
 #include "core/intstack.h"
 #include "core/paths.h"
+#include "game/display.h"
 #include "game/game_floor.h"
+#include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/program_paths.h"
 #include "graphics/graphics_state.h"
@@ -24,6 +26,7 @@
 #include "player/tempfolders.h"
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
+#include "slices/slice.h"
 
 namespace {
 
@@ -136,29 +139,43 @@ TEST_F(Ending, QuittingAGameFromTheCommandLineEndsTheProgram) {
   EXPECT_FALSE(testkit::file_exists(tmpdir_));
 }
 
-TEST_F(Ending, QuittingABrowsedGameEmptiesTmpdirWhereItStands) {
+// A game chosen in the browser, or one with a switch pending, goes back to
+// the outer loop with its slices gone and an empty tmpdir, the same folder.
+TEST_F(Ending, QuittingWithReturnEmptiesTmpdirWhereItStands) {
   struct stat before;
   ASSERT_EQ(::stat(tmpdir_.c_str(), &before), 0);
-  ASSERT_EQ(::mkdir((tmpdir_ + "playing.tmp").c_str(), 0700), 0);
-  ASSERT_TRUE(testkit::write_file(tmpdir_ + "playing.tmp/t.gen", "g"));
-  ASSERT_TRUE(testkit::write_file(tmpdir_ + "keepalive.tmp", "2026-06-15 10:00:00"));
-  testkit::LimitedRun run = testkit::run_limited_checks([&] {
-    program_paths().game_chosen.in_browser = true;
-    program_paths().game_path = dir_.file("game.rpg");
-    play_state().game_running = true;
-    testkit::MessageSinkScope sink;
-    quit_current_game();
-    EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "Recreating " + tmpdir_));
-    EXPECT_FALSE(play_state().game_running);
-    EXPECT_EQ(program_paths().game_path, "");
-  });
-  EXPECT_TRUE(run.passed()) << run.how;
-  struct stat after;
-  ASSERT_EQ(::stat(tmpdir_.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  std::vector<std::string> left;
-  findfiles(tmpdir_, "", fileTypeFileOrDir, true, left);
-  EXPECT_TRUE(left.empty());
+  for (bool browsed : {true, false}) {
+    ASSERT_EQ(::mkdir((tmpdir_ + "playing.tmp").c_str(), 0700), 0);
+    ASSERT_TRUE(testkit::write_file(tmpdir_ + "playing.tmp/t.gen", "g"));
+    ASSERT_TRUE(testkit::write_file(tmpdir_ + "keepalive.tmp", "2026-06-15 10:00:00"));
+    testkit::LimitedRun run = testkit::run_limited_checks([&] {
+      program_paths().game_chosen.in_browser = browsed;
+      if (!browsed) play_state().switch_game_path = dir_.file("next.rpg");
+      program_paths().game_path = dir_.file("game.rpg");
+      play_state().game_running = true;
+      set_shared_fullscreen(true);
+      set_window_mode_changed(true);
+      game_slice_tree_setup();
+      party()[0].sl = NewSlice(game_slices().Reserve);
+      testkit::MessageSinkScope sink;
+      quit_current_game();
+      EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "Recreating " + tmpdir_));
+      EXPECT_FALSE(play_state().game_running);
+      EXPECT_EQ(program_paths().game_path, "");
+      EXPECT_EQ(game_slices().Root, nullptr);
+      EXPECT_EQ(party()[0].sl, nullptr);
+      EXPECT_FALSE(window_mode_changed());
+      // A switched-to game may share the window mode the first one chose.
+      EXPECT_EQ(shared_fullscreen(), !browsed);
+    });
+    EXPECT_TRUE(run.passed()) << (browsed ? "browsed: " : "switch: ") << run.how;
+    struct stat after;
+    ASSERT_EQ(::stat(tmpdir_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    std::vector<std::string> left;
+    findfiles(tmpdir_, "", fileTypeFileOrDir, true, left);
+    EXPECT_TRUE(left.empty());
+  }
 }
 
 // The engine's teardown after a script stopped inside a call: two
