@@ -30,7 +30,6 @@ struct DisplayState {
   double tick_length = 16.666;
   std::int32_t game_tick_ms = 16;
   DisplayCmdline cmdline;
-  bool window_mode_changed = false;
   bool shared_fullscreen = false;
   std::string fullscreen_config_file;
 };
@@ -107,8 +106,10 @@ void set_tick_ms(std::int32_t ms) {
 void set_tick_ms_reference(std::int32_t ms) { g_display.game_tick_ms = std::clamp(ms, 16, 200); }
 
 DisplayCmdline& display_cmdline() { return g_display.cmdline; }
-bool window_mode_changed() { return g_display.window_mode_changed; }
-void set_window_mode_changed(bool changed) { g_display.window_mode_changed = changed; }
+// The graphics library keeps the flag, because the backend reports its own
+// toggle there.
+bool window_mode_changed() { return window_mode_changed_by_user(); }
+void set_window_mode_changed(bool changed) { set_window_mode_changed_by_user(changed); }
 bool shared_fullscreen() { return g_display.shared_fullscreen; }
 void set_shared_fullscreen(bool shared) { g_display.shared_fullscreen = shared; }
 const std::string& fullscreen_config_file() { return g_display.fullscreen_config_file; }
@@ -130,7 +131,7 @@ void apply_fullscreen_setting() {
   }
   if (!g_display.shared_fullscreen) g_display.fullscreen_config_file = paths.game_config_file;
 
-  if (!g_display.shared_fullscreen && !g_display.cmdline.window_mode_given && !g_display.window_mode_changed &&
+  if (!g_display.shared_fullscreen && !g_display.cmdline.window_mode_given && !window_mode_changed() &&
       !paths.editor_mode) {
     const std::string& file = g_display.fullscreen_config_file;
     std::int32_t value = parse_int_or_default(read_config_from_file(file, "gfx.fullscreen", "-2"), -2, false);
@@ -175,7 +176,7 @@ void write_fullscreen_setting() {
 }
 
 void write_fullscreen_if_changed() {
-  if (g_display.window_mode_changed) write_fullscreen_setting();
+  if (window_mode_changed()) write_fullscreen_setting();
 }
 
 void set_display_hooks(const DisplayHooks& hooks) {
@@ -193,5 +194,6 @@ void install_display_hooks() {
 
 void reset_display_state() {
   g_display = DisplayState{};
+  set_window_mode_changed(false);
   g_hooks = kDefaultHooks;
 }

@@ -237,6 +237,28 @@ TEST_F(Display, ASwitchedGameSharesTheFirstGamesModeAndFile) {
   EXPECT_EQ(read_ini_str_from_file(first, "gfx.fullscreen", ""), "0");
 }
 
+// The backend's own key (Alt+Enter) reports the toggle through post_event:
+// quitting must write that mode back as well as a menu's change.
+TEST_F(Display, TheBackendsOwnToggleCountsAsAChangedWindowMode) {
+  apply_fullscreen_setting();
+  const std::string file = fullscreen_config_file();
+  EXPECT_FALSE(window_mode_changed());
+  backend_setwindowed(false);
+  EXPECT_EQ(post_event(1, -1, 0), 0);
+  EXPECT_TRUE(window_mode_changed());
+  write_fullscreen_if_changed();
+  EXPECT_EQ(read_ini_str_from_file(file, "gfx.fullscreen", ""), "1");
+  // Cleared once written, until the next toggle.
+  set_window_mode_changed(false);
+  EXPECT_FALSE(window_mode_changed());
+  backend_setwindowed(true);
+  write_fullscreen_if_changed();
+  EXPECT_EQ(read_ini_str_from_file(file, "gfx.fullscreen", ""), "1");
+  EXPECT_EQ(post_event(1, 0, 0), 0);
+  write_fullscreen_if_changed();
+  EXPECT_EQ(read_ini_str_from_file(file, "gfx.fullscreen", ""), "0");
+}
+
 TEST_F(Display, AnUnknownWindowStateWritesNothing) {
   apply_fullscreen_setting();
   BackendProcs procs = installed_backend_procs();
