@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr XYPair kLargestGameSize{1280, 960};
+
 bool no_backend(const std::string&) { return false; }
 constexpr DisplayHooks kDefaultHooks{no_backend};
 DisplayHooks g_hooks = kDefaultHooks;
@@ -61,6 +63,13 @@ bool backend_fullscreen(bool& fullscreen) {
 void recenter_window_hint() {
   const BackendProcs procs = installed_backend_procs();
   if (procs.gfx_recenter_window_hint) procs.gfx_recenter_window_hint();
+}
+
+// The game's screen size, words 194 and 195, kept within the largest a game
+// may set for itself: the words come from the game's file, and every video
+// page takes this size.
+XYPair game_screen_size() {
+  return XYPair{std::min(gen()[194], kLargestGameSize.x), std::min(gen()[195], kLargestGameSize.y)};
 }
 
 // Step 3 of the mode setting: the game's own resolution.
@@ -122,7 +131,8 @@ void apply_fullscreen_setting() {
     switch_to_8bit_color();
   if (g[194] < 10 || g[195] < 10) return;
   set_window_is_resizable(false);
-  apply_game_resolution(g[194], g[195]);
+  const XYPair size = game_screen_size();
+  apply_game_resolution(size.x, size.y);
 
   const ProgramPaths& paths = program_paths();
   if (!g_display.cmdline.zoom_given) {
@@ -156,7 +166,8 @@ std::int32_t automatic_scale_factor(double share) {
   log_line("automatic_scale_factor(" + share_text(share) + "), screen size: " + std::to_string(w) + "*" +
            std::to_string(h));
   if (w < 1 || h < 1) return 2;
-  const std::int32_t gw = std::max(gen()[194], 1), gh = std::max(gen()[195], 1);
+  const XYPair size = game_screen_size();
+  const std::int32_t gw = std::max(size.x, 1), gh = std::max(size.y, 1);
   // Kept to the zooms the graphics library takes (1 to 16), so that a
   // large share cannot ask for a zoom beyond any integer.
   const double wanted = std::min(h * share / gh, w * share / gw);

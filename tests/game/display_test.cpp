@@ -19,6 +19,7 @@
 #include "graphics/screens/modal.h"
 #include "graphics/sprites/spritedata.h"
 #include "kit/fixtures.h"
+#include "kit/limited_run.h"
 #include "kit/temp_dir.h"
 
 namespace {
@@ -343,6 +344,21 @@ TEST_F(DisplayResolution, WithoutSuchABackendTheGameGoesOnAfterANotice) {
   EXPECT_EQ(get_resolution(), (XYPair{320, 200}));
   EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "genRungameFullscreenIndependent: 1"));
   for (const std::string& t : sink.texts()) EXPECT_EQ(t.rfind("Attempting", 0), std::string::npos) << t;
+}
+
+// Words 194 and 195 come from the game's file: a size beyond what the game
+// could ever set for itself must not cost pages of gigabytes.
+TEST_F(DisplayResolution, AHugeSizeFromTheGamesFileIsKeptWithinTheLargestAGameMaySet) {
+  fakegfx::backend.variable_resolution = true;
+  gen()[194] = 32767;
+  gen()[195] = 32767;
+  testkit::LimitedRun run = testkit::run_limited_checks([] {
+    game_slice_tree_setup();
+    apply_fullscreen_setting();
+    EXPECT_EQ(get_resolution(), (XYPair{1280, 960}));
+    EXPECT_EQ(game_slices().Root->Size, (XYPair{1280, 960}));
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 }  // namespace
