@@ -130,7 +130,7 @@ void apply_fullscreen_setting() {
   else
     switch_to_8bit_color();
   if (g[194] < 10 || g[195] < 10) return;
-  set_window_is_resizable(false);
+  lock_resolution();
   const XYPair size = game_screen_size();
   apply_game_resolution(size.x, size.y);
 

@@ -281,6 +281,7 @@ class DisplayResolution : public fakegfx::GfxTest {
     fbscreen::reset_floors();
     fakegfx::fill_table();
     fakegfx::backend.variable_resolution = false;
+    fakegfx::backend.resizable_answer = 0;  // a window told to be fixed is so
     make_start_pages();
     init_slices();
     BackendSelection selection;
@@ -359,6 +360,25 @@ TEST_F(DisplayResolution, AHugeSizeFromTheGamesFileIsKeptWithinTheLargestAGameMa
     EXPECT_EQ(game_slices().Root->Size, (XYPair{1280, 960}));
   });
   EXPECT_TRUE(run.passed()) << run.how;
+}
+
+// A window an earlier game made resizable: the backend itself is told that
+// it is fixed again, not only the library's record of it.
+TEST_F(DisplayResolution, TheBackendIsToldTheWindowIsFixed) {
+  static std::vector<std::int32_t> resizable_asked;
+  BackendProcs procs = installed_backend_procs();
+  procs.gfx_set_resizable = [](std::int32_t enable, std::int32_t, std::int32_t) -> std::int32_t {
+    resizable_asked.push_back(enable);
+    return enable;
+  };
+  install_backend_procs(procs);
+  fakegfx::backend.variable_resolution = true;
+  unlock_resolution(320, 200);
+  ASSERT_TRUE(window_is_resizable());
+  resizable_asked.clear();
+  apply_fullscreen_setting();
+  EXPECT_EQ(resizable_asked, (std::vector<std::int32_t>{0}));
+  EXPECT_FALSE(window_is_resizable());
 }
 
 }  // namespace
