@@ -29,16 +29,7 @@ class PlayQueues : public fakeinput::InputTest {
     h.stop_current_song = [] { songs.push_back("stop"); };
     h.song_is_playing = [](std::int32_t song) { return song == playing; };
     set_game_loop_hooks(h);
-    // The game's palette 0: colour i is (i, 255 - i, 7), never a grey.
-    testkit::Bytes pal;
-    testkit::put_le16(pal, 4);
-    testkit::put_le16(pal, 768);
-    for (int i = 0; i < 256; i++) {
-      pal.push_back(std::uint8_t(i));
-      pal.push_back(std::uint8_t(255 - i));
-      pal.push_back(7);
-    }
-    ASSERT_TRUE(testkit::write_file(world.file("palettes.bin"), pal));
+    ASSERT_TRUE(world.write_game_palette());
   }
   // What one step did to the screen: "apply" (the game's palette shown at
   // once), "fade in" (a timed fade to it) or "".

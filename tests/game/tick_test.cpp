@@ -101,16 +101,7 @@ class Tick : public fakeinput::InputTest {
     trace.clear();
     answers = Answers{};
     fill_recorders();
-    // A game palette that the grey start palette is told apart from.
-    testkit::Bytes pal;
-    testkit::put_le16(pal, 4);
-    testkit::put_le16(pal, 768);
-    for (int i = 0; i < 256; i++) {
-      pal.push_back(std::uint8_t(i));
-      pal.push_back(std::uint8_t(255 - i));
-      pal.push_back(7);
-    }
-    ASSERT_TRUE(testkit::write_file(world.file("palettes.bin"), pal));
+    ASSERT_TRUE(world.write_game_palette());
     for (std::int32_t n : {44, 45}) uilook()[n] = 100 + n;
   }
   void TearDown() override {
