@@ -398,6 +398,10 @@ TEST_F(Tick, ScriptRequestsAreServedInOrderAndCleared) {
   trace.clear();
   process_scripts();
   EXPECT_TRUE(trace.empty());
+  // The floor's reset gives the scripts' slot back to its default.
+  reset_game_floor_state();
+  play_state().last_battle_result = 7;
+  EXPECT_EQ(script_run_hooks().last_battle_result(), 0);
 }
 
 TEST_F(Tick, AMapReloadAloneRestartsTheBattleCountdown) {
