@@ -199,6 +199,30 @@ TEST_F(Tick, EachKindOfTickTakesItsSteps) {
   }
 }
 
+TEST_F(Tick, AMenuWithoutGameplayStartsNoScriptAndNoOnKeyTrigger) {
+  const ScriptRunHooks before = script_run_hooks();
+  ScriptRunHooks r = before;
+  r.any_key_down = [] { return true; };
+  set_script_run_hooks(r);
+  gen()[215] = 5;  // the default on-key script
+  for (bool gameplay : {false, true}) {
+    SCOPED_TRACE(gameplay);
+    clear_trigger_queue();
+    answers.gameplay = gameplay;
+    trigger_script(9, 0, false, "test", "", 0);
+    ASSERT_TRUE(game_tick());
+    if (gameplay) {
+      // Both the queued script and the on-key one were started.
+      EXPECT_EQ(queued_fibre_count(), 0);
+    } else {
+      ASSERT_EQ(queued_fibre_count(), 1);
+      EXPECT_EQ(queued_fibre(0).id, 9);
+    }
+  }
+  clear_trigger_queue();
+  set_script_run_hooks(before);
+}
+
 TEST_F(Tick, TheTickWaitsForItsDeadlineOnlyWhenPresented) {
   fakegfx::sleeps.clear();
   EXPECT_TRUE(game_tick());
