@@ -169,6 +169,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringIsGamePath,
                                          ScriptPathCase{100, "mygame.RPG", false},
                                          ScriptPathCase{-1, "mygame.RPG", false}));
 
+TEST(ProgramPaths, AScriptPathClimbingToAGameAboveTheFolderIsRefused) {
+  PathsScope scope;
+  // From inside plain the games one climb up exist, so only the climb
+  // refuses them.
+  InFolder inner(scope.file("plain"));
+  command_args()[0] = 3;
+  for (const char* text : {"../mygame.RPG", "../y.rpg", "./../y.rpg/", "../plain/../y.rpg"}) {
+    plotstring(3).text = text;
+    EXPECT_FALSE(string_is_game_path()) << text;
+  }
+}
+
 // The level a script's report was raised at; 0 none.
 int reported_level = 0;
 
