@@ -428,6 +428,38 @@ TEST_F(Tick, ScriptRequestsAreServedInOrderAndCleared) {
   EXPECT_EQ(script_run_hooks().last_battle_result(), 0);
 }
 
+TEST_F(Tick, ARequestMadeWhileOneIsServedWaitsForTheNextTick) {
+  // Serving each request asks for another of its kind (a fight whose end
+  // starts a fight): the new one is kept for the next call, not lost.
+  GameLoopHooks h = game_loop_hooks();
+  h.show_textbox = [](std::int32_t box) {
+    note("textbox " + num(box));
+    play_state().script_requests.textbox_request = box + 2;
+  };
+  h.use_door = [](std::int32_t door, std::int32_t) {
+    note("door " + num(door));
+    play_state().script_requests.door_request = door + 3;
+  };
+  h.battle = [](std::int32_t formation) {
+    note("battle " + num(formation));
+    play_state().script_requests.battle_request = formation + 3;
+    return 0;
+  };
+  h.use_npc = [](std::int32_t, std::int32_t npc) {
+    note("use npc " + num(npc));
+    play_state().script_requests.npc_use_request = npc + 3;
+    return true;
+  };
+  set_game_loop_hooks(h);
+  ScriptRequests& r = play_state().script_requests;
+  r = {1, 5, 0, 4, false, 3};
+  process_scripts();
+  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 1", "door 4", "battle 3", "enter map", "use npc 2"}));
+  trace.clear();
+  process_scripts();
+  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 3", "door 6", "battle 5", "enter map", "use npc 4"}));
+}
+
 TEST_F(Tick, AMapReloadAloneRestartsTheBattleCountdown) {
   play_state().random_battle_countdown = 0;
   play_state().script_requests.map_reload_request = true;
