@@ -13,6 +13,8 @@
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "game/display.h"
+#include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/program_paths.h"
@@ -24,6 +26,7 @@
 #include "graphics/sprites/spriteset.h"
 #include "platform/music/music.h"
 #include "platform/music/sound.h"
+#include "player/headless.h"
 #include "player/tempfolders.h"
 #include "script/interpreter.h"
 #include "script/scriptdata.h"
@@ -66,15 +69,15 @@ void quit_current_game() {
   PlayState& play = play_state();
   ProgramPaths& paths = program_paths();
   play.game_running = false;
-  // TODO(merge): write_fullscreen_if_changed(); unless a switch is pending
-  // set_shared_fullscreen(false); set_window_mode_changed(false)
-  // (game/display.h).
+  write_fullscreen_if_changed();
+  if (play.switch_game_path.empty()) set_shared_fullscreen(false);
+  set_window_mode_changed(false);
   game_loop_hooks().reset_textbox();
   reset_script_interpreter();
 
   free_map_data();
   delete_walkabout_slices();
-  // TODO(merge): free_game_slices() (game/game_screen.h).
+  free_game_slices();
 
   close_general_reld();
   clear_binsize_cache();
@@ -103,8 +106,8 @@ void cleanup_and_terminate(bool fade, std::int32_t status) {
   close_music();
   log_line("Deleting tmpdir " + tmpdir_path());
   killdir(tmpdir_path(), true);
-  // TODO(merge): write_headless_outputs() (player/headless.h), while the
-  // pages still exist.
+  // The pages still exist here: a headless run's final shot is taken now.
+  write_headless_outputs();
   close_gfx_library();
   log_line("End.");
   end_program(status);
@@ -118,8 +121,7 @@ void end_program(std::int32_t status) {
 }
 
 void exit_program(bool fade) {
-  // TODO(merge): when game_path is set and window_mode_changed(),
-  // write_fullscreen_setting() (game/display.h).
+  if (!program_paths().game_path.empty() && window_mode_changed()) write_fullscreen_setting();
   cleanup_and_terminate(fade, 0);
 }
 
