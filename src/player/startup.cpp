@@ -180,6 +180,8 @@ void program_startup(int argc, char** argv, std::vector<std::string>& leftovers)
   process_raw_arguments(leftovers, cmdline_option_callback, raw_arguments(argc, argv, argument_file));
   apply_port_options(paths.orig_dir);
   set_debug_keys_option(cmdline_flags().debug_keys);
+  display_cmdline().zoom_given = cmdline_flags().zoom_given;
+  display_cmdline().window_mode_given = cmdline_flags().window_mode_given;
 
   if (paths.editor_mode) log_message("Spawned from Fabrikor");
 
