@@ -112,7 +112,7 @@ TEST(TextFiles, BloadIntoArrayStopsOnABadFile) {
                                                    {ErrorLevel::FatalError, "missing"}}));
 }
 
-TEST(TextFiles, ArgumentsFileLinesComeFirstAndAnEmptyArgumentIsSkipped) {
+TEST(TextFiles, ArgumentsFileLinesComeFirst) {
   testkit::TempDir dir;
   const std::string helper = testkit::helper_program("args_helper");
   testkit::write_file(dir.file("args.txt"), std::string("-from\r\nfile\n"));
@@ -120,6 +120,7 @@ TEST(TextFiles, ArgumentsFileLinesComeFirstAndAnEmptyArgumentIsSkipped) {
   args.emplace("ARGS_FILE", dir.file("args.txt"));
   testkit::ToolResult r = testkit::run_tool({helper, "x", "y z", "", "after"});
   EXPECT_EQ(r.status, 0);
+  // The empty argument is skipped, and the one after it kept.
   EXPECT_EQ(r.out, "-from\nfile\nx\ny z\nafter\n");
   args.reset();
   args.emplace("ARGS_FILE", dir.file("missing"));
