@@ -125,7 +125,6 @@ void install_every_floor() {
   install_slice_insert_codes();
 
   install_game_hooks();
-  install_display_hooks();
   DisplayHooks display = display_hooks();
   display.backend_in_list = backend_in_list;
   set_display_hooks(display);
