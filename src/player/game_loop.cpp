@@ -178,5 +178,6 @@ void run_game() {
     break;
   }
   log_message("...Quit the game.\r\n");
+  take_headless_state_snapshot();
   quit_current_game();
 }

@@ -38,6 +38,7 @@ struct HeadlessRun {
   bool end_requested = false;
   bool game_frame_seen = false;
   double first_game_frame_time = 0.0;
+  std::string snapshot;  // the dump's text as the game left it; "" none
 };
 HeadlessRun g_run;
 
@@ -158,9 +159,14 @@ bool headless_end_requested() { return g_run.end_requested; }
 void note_title_shown() { g_run.title_shown = true; }
 void note_new_game() { g_run.new_game = true; }
 
+void take_headless_state_snapshot() {
+  if (!g_run.settings.state_dump.empty()) g_run.snapshot = state_dump_text();
+}
+
 void write_headless_outputs() {
   if (!g_run.settings.state_dump.empty()) {
-    if (replace_whole_file(g_run.settings.state_dump, state_dump_text()) != WholeFileWrite::Written)
+    const std::string text = g_run.snapshot.empty() ? state_dump_text() : g_run.snapshot;
+    if (replace_whole_file(g_run.settings.state_dump, text) != WholeFileWrite::Written)
       debug("Couldn't write the state dump " + g_run.settings.state_dump);
   }
   if (!g_run.settings.final_shot.empty()) {

@@ -43,6 +43,10 @@ bool headless_end_requested();
 void note_title_shown();
 void note_new_game();
 
+// Takes the state the dump shows from the game as it was played, before
+// quitting it releases the scripts and the party; the game loop takes it
+// when it quits a game. Without it the dump shows the state at the end.
+void take_headless_state_snapshot();
 // Writes the state dump and the final shot, if asked for; the orderly end
 // calls it while the pages still exist, before the graphics library closes.
 void write_headless_outputs();
