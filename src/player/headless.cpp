@@ -21,7 +21,10 @@
 #include "graphics/screens/modal.h"
 #include "platform/backends.h"
 #include "platform/fb/fbmem.h"
+#include "script/engine_hooks.h"
 #include "script/interpreter.h"
+#include "script/scriptdialogs.h"
+#include "script/scripterr.h"
 
 namespace {
 
@@ -61,6 +64,17 @@ int answer_notification(const std::string& text) {
 void answer_popup(const std::string& text) { say(text); }
 
 void answer_key_wait() {}
+
+// The script error dialog waits for a choice; headless, the error (already
+// logged) is said and the scripts go on, as when the player continues. An
+// autotest run keeps the dialog: it takes its checkpoint shot and ends.
+void answer_script_error(const std::string& message, std::int32_t level) {
+  if (autotest_mode()) {
+    script_error_dialog(message, level);
+    return;
+  }
+  std::fprintf(stderr, "Script error (%d): %s\n", level, message.c_str());
+}
 
 // A key a waiting screen reads: none, at once.
 std::int32_t no_key() { return 0; }
@@ -135,6 +149,9 @@ void install_headless_answers() {
   ModalHooks modal = modal_hooks();
   modal.wait_for_key = no_key;
   set_modal_hooks(modal);
+  ScriptEngineHooks script = script_engine_hooks();
+  script.script_error_dialog = answer_script_error;
+  set_script_engine_hooks(script);
   HostToolHooks h = host_tool_hooks();
   // The default answers the escape value at once.
   h.multiple_choice_menu = nullptr;
