@@ -398,6 +398,10 @@ TEST_F(Tick, ScriptRequestsAreServedInOrderAndCleared) {
   trace.clear();
   process_scripts();
   EXPECT_TRUE(trace.empty());
+  // The floor's reset gives the scripts' slot back to its default.
+  reset_game_floor_state();
+  play_state().last_battle_result = 7;
+  EXPECT_EQ(script_run_hooks().last_battle_result(), 0);
 }
 
 TEST_F(Tick, AMapReloadAloneRestartsTheBattleCountdown) {
@@ -537,6 +541,43 @@ TEST_F(Tick, ALoadRequestResetsTheGameAndLoadsAfterTheLogic) {
       EXPECT_EQ(play_state().delayed_song.song, -1);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tick, AHeldClickMovesTheLeaderAgainAfterThreeQuartersOfASecond) {
+  answers.move_hero = true;
+  auto restarts = [] { return std::count(trace.begin(), trace.end(), "click to move"); };
+  // A tick without a button first: the click that focuses a window is no
+  // game input.
+  ASSERT_TRUE(game_tick());
+  fakeinput::dev.buttons = 1;
+  fakeinput::dev.clicks = 1;
+  ASSERT_TRUE(game_tick());
+  EXPECT_EQ(restarts(), 1);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "cancel path 0"), 1);
+  // Held: not again within 0.75 s of the click, then every tick.
+  trace.clear();
+  ASSERT_TRUE(game_tick());
+  EXPECT_EQ(restarts(), 0);
+  fakegfx::now += 0.8;
+  ASSERT_TRUE(game_tick());
+  ASSERT_TRUE(game_tick());
+  EXPECT_EQ(restarts(), 2);
+  // Released: nothing more.
+  trace.clear();
+  fakeinput::dev.buttons = 0;
+  ASSERT_TRUE(game_tick());
+  ASSERT_TRUE(game_tick());
+  EXPECT_EQ(restarts(), 0);
+  // Without the game's setting a click does nothing.
+  answers.move_hero = false;
+  fakeinput::dev.buttons = 1;
+  fakeinput::dev.clicks = 1;
+  ASSERT_TRUE(game_tick());
+  EXPECT_EQ(restarts(), 0);
 }
 
 }  // namespace
