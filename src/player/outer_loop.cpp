@@ -94,7 +94,7 @@ bool choose_game(const std::vector<std::string>& leftovers, bool first_pass) {
     walk_leftovers(leftovers);
   }
   if (!paths.game_chosen.chosen && exe_name_looks_for_its_game(exe_base_name))
-    find_game_beside_exe(paths.exepath, exe_base_name);
+    find_game_beside_exe(strip_trailing_slashes(paths.exepath), exe_base_name);
   if (!paths.game_chosen.chosen) {
     paths.game_chosen.in_browser = true;
     std::string picked = host_tool_hooks().browse(kBrowseGames, g_browse_start, "", "game_browse_rpg");
