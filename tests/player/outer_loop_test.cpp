@@ -11,10 +11,13 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "core/util_startup.h"
+#include "game/fb_screen.h"
 #include "game/game_floor.h"
 #include "game/game_state.h"
 #include "game/program_paths.h"
+#include "gamedata/session.h"
 #include "graphics/graphics_state.h"
+#include "graphics/pages/pages.h"
 #include "graphics/screens/hosttools.h"
 #include "kit/fixtures.h"
 #include "kit/limited_run.h"
@@ -188,6 +191,29 @@ TEST_F(ChoosingTheGame, AnEmptyBrowserAnswerEndsTheProgramWithStatusZero) {
   std::vector<std::string> left;
   findfiles(base, "*", fileTypeFileOrDir, true, left);
   EXPECT_TRUE(left.empty()) << "the run's tmpdir is deleted at the end";
+}
+
+class OuterPass : public fbscreen::FbScreen {};
+
+TEST_F(OuterPass, ASwitchKeepsTheWindowAndEveryPassHasAFreshPlayingFolder) {
+  testkit::TempDir tmp;
+  set_tmpdir_path(tmp.path() + "/");
+  const std::string playing = tmp.file("playing.tmp");
+  ASSERT_EQ(::mkdir(playing.c_str(), 0700), 0);
+  ASSERT_TRUE(testkit::write_file(playing + "/stale.lmp", "left by a game"));
+  begin_outer_pass();
+  EXPECT_EQ(window_title(), "M.A.V.ERL.I.N");
+  EXPECT_EQ(gen()[60], 1);
+  EXPECT_EQ(program_paths().workingdir, playing);
+  EXPECT_TRUE(is_directory(playing));
+  EXPECT_FALSE(testkit::file_exists(playing + "/stale.lmp"));
+  EXPECT_TRUE(sink.has(ErrorLevel::ErrorLine, playing + " already exists!"));
+
+  set_window_title("The Game Played");
+  play_state().switch_game_path = "next.rpg";
+  begin_outer_pass();
+  EXPECT_EQ(window_title(), "The Game Played");
+  EXPECT_EQ(play_state().switch_game_path, "next.rpg");
 }
 
 }  // namespace
