@@ -48,12 +48,12 @@ void free_map_data() {
   for (TileMap& map : map_tiles().items()) map = TileMap{};
 }
 
+}  // namespace
+
 void free_all_sound_slots() {
   if (music_audio_state() != 1) return;
   for (std::int32_t slot = 0; slot <= sound_last_slot(); ++slot) sound_free_slot(slot);
 }
-
-}  // namespace
 
 void free_script_stacks() {
   // Killing the scripts releases the code each instance holds and empties

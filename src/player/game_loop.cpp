@@ -17,7 +17,6 @@
 #include "graphics/input/text_input.h"
 #include "graphics/pages/fades.h"
 #include "graphics/pages/pages.h"
-#include "platform/music/sound.h"
 #include "player/ending.h"
 #include "player/headless.h"
 #include "player/player_main.h"
@@ -160,10 +159,6 @@ bool quit_after_play() {
          (read_general_bitset(kSkipLoadMenu) || play.load_menu_quit || game_loop_hooks().count_used_save_slots() == 0);
 }
 
-void free_all_sound_effects() {
-  for (std::int32_t slot = 0; slot <= sound_last_slot(); slot++) sound_free_slot(slot);
-}
-
 }  // namespace
 
 void run_game() {
@@ -172,7 +167,7 @@ void run_game() {
     if (title_load_or_new_game()) {
       play_until_left();
       game_loop_hooks().reset_game();
-      free_all_sound_effects();
+      free_all_sound_slots();
       if (!quit_after_play()) continue;
     }
     break;

@@ -16,6 +16,8 @@ void program_startup(int argc, char** argv, std::vector<std::string>& leftovers)
 // Every floor's install_* and register_*, bottom up, once, before the
 // command line (options call hooks while they are parsed).
 void install_every_floor();
+// The process's current folder ("." when it can't be told).
+std::string current_folder();
 
 // Choosing the pass's game (outer_loop.cpp): true with a game chosen; the
 // browser's empty answer ends the program. leftovers are walked on the first

@@ -1,7 +1,5 @@
 #include <unistd.h>
 
-#include <vector>
-
 #include "core/config.h"
 #include "core/debuglog.h"
 #include "core/filelayer.h"
@@ -47,12 +45,6 @@ constexpr std::int32_t kUiBackground = 0;
 constexpr std::int32_t kUiText = 13;
 // The font lump's words: the bitmap of every character.
 constexpr std::size_t kFontWords = 1024;
-
-std::string current_folder() {
-  std::vector<char> buf(4096);
-  if (::getcwd(buf.data(), buf.size()) == nullptr) return ".";
-  return buf.data();
-}
 
 // The folder a game runs in: the game's own folder when it can be written,
 // else the program's, else the game's settings folder.

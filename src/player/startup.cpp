@@ -50,12 +50,6 @@
 
 namespace {
 
-std::string current_folder() {
-  std::vector<char> buf(4096);
-  if (::getcwd(buf.data(), buf.size()) == nullptr) return ".";
-  return buf.data();
-}
-
 std::string date_and_time() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -94,6 +88,12 @@ void apply_port_options(const std::string& orig_dir) {
 bool backend_in_list(const std::string& name) { return find_gfx_backend(name) != nullptr; }
 
 }  // namespace
+
+std::string current_folder() {
+  std::vector<char> buf(4096);
+  if (::getcwd(buf.data(), buf.size()) == nullptr) return ".";
+  return buf.data();
+}
 
 void install_every_floor() {
   install_font_hooks();
