@@ -31,7 +31,9 @@ constexpr int kKeepMusic = 1 << (40 - 32);
 struct ChildSetup {
   std::string trace_file;
   std::int32_t load_answer = -1;
-  bool quit_on_entering = false;  // the first tick finds quit_flag set
+  bool quit_on_entering = false;  // the first tick of the first play finds quit_flag set
+  bool load_menu_quit = false;    // ... and load_menu_quit, as a script's load menu leaves it
+  std::int32_t used_save_slots = 0;
 };
 ChildSetup g_setup;
 
@@ -49,8 +51,12 @@ void record_pass() { trace("pass"); }
 void record_addhero(std::int32_t, std::int32_t, std::int32_t) { trace("addhero"); }
 void record_enter_map() {
   trace("enter_map");
-  if (g_setup.quit_on_entering) play_state().quit_flag = true;
+  if (!g_setup.quit_on_entering) return;
+  g_setup.quit_on_entering = false;
+  play_state().quit_flag = true;
+  play_state().load_menu_quit = g_setup.load_menu_quit;
 }
+std::int32_t record_used_save_slots() { return g_setup.used_save_slots; }
 void record_reset_game() { trace("reset_game"); }
 void record_stop() { trace("stop"); }
 
@@ -97,6 +103,7 @@ class GameLoop : public ::testing::Test {
           h.enter_map = record_enter_map;
           h.reset_game = record_reset_game;
           h.stop_current_song = record_stop;
+          h.count_used_save_slots = record_used_save_slots;
           set_game_loop_hooks(h);
           std::vector<std::string> args = {"maverlin", "-headless", "-replayinput", "keys.mvlkeys", "-endafter",
                                            frames, "-statedump", "dump.txt", "demo.rpg"};
@@ -162,30 +169,40 @@ INSTANTIATE_TEST_SUITE_P(
 struct AfterPlayCase {
   const char* name;
   int word101;
+  bool load_menu_quit;
+  std::int32_t used_save_slots;
   const char* trace;
 };
 
 class AfterPlay : public GameLoop, public ::testing::WithParamInterface<AfterPlayCase> {};
 
-// quit_flag leaves the tick loop; a game that skips both the title and the
-// load menu has nothing else to show and is quit, any other starts again.
+// quit_flag leaves the tick loop. A game that skips the title is quit when
+// it skips the load menu too, when a load menu was quit, or when no save
+// slot is in use: it has nothing else to show. Any other starts again.
 TEST_P(AfterPlay, LeavingTheTickLoopQuitsTheGameOrStartsItAgain) {
   const AfterPlayCase& c = GetParam();
   g_setup = ChildSetup{};
   g_setup.quit_on_entering = true;
+  g_setup.load_menu_quit = c.load_menu_quit;
+  g_setup.used_save_slots = c.used_save_slots;
+  g_setup.load_answer = -1;
   RunResult r = play({"101=" + std::to_string(c.word101)}, 30);
   EXPECT_TRUE(r.run.returned) << r.run.how;
   EXPECT_EQ(r.run.code, 0) << r.run.how;
   EXPECT_EQ(r.trace, c.trace) << r.log;
-  EXPECT_TRUE(dump_has(r.dump, "ticks = 0")) << r.dump;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AfterPlay,
-    ::testing::Values(AfterPlayCase{"nothing_else_to_show", kSkipTitle | kSkipLoadMenu,
-                                    "pass addhero enter_map reset_game stop"},
-                      AfterPlayCase{"back_to_the_title", kSkipLoadMenu,
-                                    "pass addhero enter_map reset_game pass stop"}),
+    ::testing::Values(
+        AfterPlayCase{"nothing_else_to_show", kSkipTitle | kSkipLoadMenu, false, 1,
+                      "pass addhero enter_map reset_game stop"},
+        AfterPlayCase{"load_menu_quit", kSkipTitle, true, 1, "pass load_menu addhero enter_map reset_game stop"},
+        AfterPlayCase{"no_save_in_use", kSkipTitle, false, 0, "pass load_menu addhero enter_map reset_game stop"},
+        AfterPlayCase{"a_save_to_load", kSkipTitle, false, 1,
+                      "pass load_menu addhero enter_map reset_game pass load_menu addhero enter_map stop reset_game "
+                      "stop"},
+        AfterPlayCase{"back_to_the_title", kSkipLoadMenu, false, 0, "pass addhero enter_map reset_game pass stop"}),
     [](const ::testing::TestParamInfo<AfterPlayCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
