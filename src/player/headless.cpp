@@ -160,6 +160,8 @@ void install_headless_answers() {
 
 bool headless_frame_shown(bool game_frame) {
   g_run.frames++;
+  // A game is being played again: what the last one was quit with is old.
+  g_run.snapshot.clear();
   if (game_frame && !g_run.game_frame_seen) {
     g_run.game_frame_seen = true;
     g_run.first_game_frame_time = log_clock_seconds() - log_start_time();

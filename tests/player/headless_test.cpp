@@ -86,6 +86,11 @@ TEST_F(Headless, TheDumpKeepsTheStateTheGameWasQuitWith) {
   const std::string dump = testkit::read_text(dir_.file("dump.txt"));
   EXPECT_NE(dump.find("\nglobal 7 = 1234\n"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("first_game_frame_time"), std::string::npos) << "no game frame was shown";
+
+  // A game played after it shows its own state.
+  headless_frame_shown(true);
+  write_headless_outputs();
+  EXPECT_EQ(testkit::read_text(dir_.file("dump.txt")).find("global 7"), std::string::npos);
 }
 
 int g_dialogs = 0;
