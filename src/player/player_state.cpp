@@ -7,6 +7,7 @@
 #include "player/cmdline.h"
 #include "player/ending.h"
 #include "player/headless.h"
+#include "player/tempfolders.h"
 
 namespace {
 
@@ -54,4 +55,6 @@ void reset_player_state() {
   set_message_hooks(messages);
 
   reset_headless_state();
+  reset_cmdline_state();
+  reset_tempfolders();
 }
