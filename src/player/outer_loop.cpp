@@ -9,6 +9,7 @@
 #include "game/program_paths.h"
 #include "gamedata/session.h"
 #include "graphics/draw/palette.h"
+#include "graphics/input/text_input.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/defaultgfx.h"
 #include "graphics/pages/pages.h"
@@ -55,6 +56,8 @@ void begin_outer_pass() {
 
   if (play.switch_game_path.empty()) {
     set_window_title("M.A.V.ERL.I.N");
+    default_mouse_cursor();
+    set_mouse_capture(-1, -1, -1, -1);
     log_message("Setting default window settings...");
     set_safe_zone_margin(0);
     if (!cmdline_flags().window_mode_given) backend_setwindowed(true);
