@@ -65,10 +65,7 @@ std::string date_and_time() {
 // argument is skipped.
 std::vector<std::string> raw_arguments(int argc, char** argv, const std::string& argument_file) {
   std::vector<std::string> raw;
-  if (fileisreadable(argument_file)) {
-    debug_at_errlvl(ErrorLevel::LogOnly, "Reading additional commandline arguments from " + argument_file);
-    lines_from_file(raw, argument_file, true);
-  }
+  read_arguments_file(raw, argument_file);
   for (int i = 1; i < argc; i++) {
     if (argv[i] != nullptr && argv[i][0] != '\0') raw.push_back(argv[i]);
   }
