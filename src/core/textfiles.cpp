@@ -98,13 +98,16 @@ void bload_into_array(const std::string& path, std::span<std::int32_t> array, co
     array[i] = static_cast<std::int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
 }
 
+void read_arguments_file(std::vector<std::string>& arguments, const std::string& arguments_file) {
+  if (arguments_file.empty() || !fileisreadable(arguments_file)) return;
+  debug_at_errlvl(ErrorLevel::LogOnly, "Reading additional commandline arguments from " + arguments_file);
+  lines_from_file(arguments, arguments_file, true);
+  // A blank line is no argument, as an empty one on the command line.
+  std::erase(arguments, std::string());
+}
+
 void read_args_with_file(std::vector<std::string>& arguments, const std::string& arguments_file) {
-  if (!arguments_file.empty() && fileisreadable(arguments_file)) {
-    debug_at_errlvl(ErrorLevel::LogOnly, "Reading additional commandline arguments from " + arguments_file);
-    lines_from_file(arguments, arguments_file, true);
-    // A blank line is no argument, as an empty one on the command line.
-    std::erase(arguments, std::string());
-  }
+  read_arguments_file(arguments, arguments_file);
   // The program's own arguments, NUL-terminated one after another.
   std::string cmdline;
   int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);

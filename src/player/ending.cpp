@@ -26,6 +26,7 @@
 #include "graphics/sprites/spriteset.h"
 #include "platform/music/music.h"
 #include "platform/music/sound.h"
+#include "player/headless.h"
 #include "player/tempfolders.h"
 #include "script/interpreter.h"
 #include "script/scriptdata.h"
@@ -47,12 +48,12 @@ void free_map_data() {
   for (TileMap& map : map_tiles().items()) map = TileMap{};
 }
 
+}  // namespace
+
 void free_all_sound_slots() {
   if (music_audio_state() != 1) return;
   for (std::int32_t slot = 0; slot <= sound_last_slot(); ++slot) sound_free_slot(slot);
 }
-
-}  // namespace
 
 void free_script_stacks() {
   // Killing the scripts releases the code each instance holds and empties
@@ -105,8 +106,8 @@ void cleanup_and_terminate(bool fade, std::int32_t status) {
   close_music();
   log_line("Deleting tmpdir " + tmpdir_path());
   killdir(tmpdir_path(), true);
-  // TODO(merge): write_headless_outputs() (player/headless.h), while the
-  // pages still exist.
+  // The pages still exist here: a headless run's final shot is taken now.
+  write_headless_outputs();
   close_gfx_library();
   log_line("End.");
   end_program(status);

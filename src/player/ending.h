@@ -27,6 +27,10 @@ void quit_current_game();
 // keys): 0 is an ordinary exit, any other code ends with that status.
 [[noreturn]] void exit_program_with_code(std::int32_t code);
 
+// Frees every sound-effect slot (while audio is open); the end of each play
+// loop and quitting a game do.
+void free_all_sound_slots();
+
 // cleanup_and_terminate's release of the script engine: every script is
 // killed and its cached code dropped before the interpreter's own integer
 // stack is freed, then the process-wide integer stack is released.

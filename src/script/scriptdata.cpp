@@ -97,7 +97,8 @@ void load_compiled_scripts() {
     unlump(found, tmpdir_path(), false, false);
     load_qsp_header(tmpdir_path() + "qs", header);
   }
-  debug("plotscr.qsd version: " + header.plotscr_version);
+  // A plain line: it says what was loaded, and is no error of the game.
+  log_message("plotscr.qsd version: " + header.plotscr_version);
   g_plotscr_3u = plotscr_version_3u_or_later(header.plotscr_version);
 }
 

@@ -227,14 +227,14 @@ TEST(ScriptArchive, ExtractedAndVersionFlagSet) {
   scope.archive("plotscr \"3U \"\nscript 7 ext qsz\ncode do(1)\n");
   load_compiled_scripts();
   EXPECT_TRUE(plotscr_3u_or_later());
-  EXPECT_TRUE(scope.sink.has(ErrorLevel::DebugLine, "plotscr.qsd version: 3U "));
+  EXPECT_TRUE(scope.sink.has(ErrorLevel::LogOnly, "plotscr.qsd version: 3U "));
   EXPECT_NE(load_script(7, true), nullptr);
   EXPECT_TRUE(testkit::file_exists(scope.tmpdir() + "/7.qsz"));
   // Without the archive the flag falls back to the old key numbering.
   ASSERT_TRUE(delete_file(scope.file("t.qsp")));
   load_compiled_scripts();
   EXPECT_FALSE(plotscr_3u_or_later());
-  EXPECT_TRUE(scope.sink.has(ErrorLevel::DebugLine, "plotscr.qsd version: "));
+  EXPECT_TRUE(scope.sink.has(ErrorLevel::LogOnly, "plotscr.qsd version: "));
 }
 
 TEST(ScriptArchive, LibraryVersionComparison) {

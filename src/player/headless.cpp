@@ -1,0 +1,200 @@
+#include "player/headless.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/debuglog.h"
+#include "core/filesys.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "game/display.h"
+#include "game/game_state.h"
+#include "gamedata/session.h"
+#include "graphics/images/image_export.h"
+#include "graphics/input/replay.h"
+#include "graphics/pages/backend_calls.h"
+#include "graphics/pages/pages.h"
+#include "graphics/pages/window.h"
+#include "graphics/screens/errorscreen.h"
+#include "graphics/screens/hosttools.h"
+#include "graphics/screens/modal.h"
+#include "platform/backends.h"
+#include "platform/fb/fbmem.h"
+#include "script/engine_hooks.h"
+#include "script/interpreter.h"
+#include "script/scriptdialogs.h"
+#include "script/scripterr.h"
+
+namespace {
+
+// The script globals' last index (script/interpreter.h keeps 0..50000).
+constexpr std::int32_t kLastScriptGlobal = 50000;
+
+struct HeadlessRun {
+  HeadlessSettings settings;
+  std::int32_t frames = 0;
+  std::int32_t ticks = 0;
+  bool title_shown = false;
+  bool new_game = false;
+  bool replay_seen = false;
+  bool end_requested = false;
+  bool game_frame_seen = false;
+  double first_game_frame_time = 0.0;
+  std::string snapshot;  // the dump's text as the game left it; "" none
+};
+HeadlessRun g_run;
+
+std::string absolute_from(const std::string& path, const std::string& orig_dir) {
+  if (path.empty() || is_absolute_path(path)) return path;
+  return add_trailing_slash(orig_dir) + path;
+}
+
+// What a waiting screen would have shown, where a test or a user reads it.
+void say(const std::string& text) {
+  log_message(text);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+int answer_notification(const std::string& text) {
+  say(text);
+  return 0;
+}
+
+void answer_popup(const std::string& text) { say(text); }
+
+void answer_key_wait() {}
+
+// The script error dialog waits for a choice; headless, the error (already
+// logged) is said and the scripts go on, as when the player continues. An
+// autotest run keeps the dialog: it takes its checkpoint shot and ends.
+void answer_script_error(const std::string& message, std::int32_t level) {
+  if (autotest_mode()) {
+    script_error_dialog(message, level);
+    return;
+  }
+  std::fprintf(stderr, "Script error (%d): %s\n", level, message.c_str());
+}
+
+// A key a waiting screen reads: none, at once.
+std::int32_t no_key() { return 0; }
+
+std::string number_text(double value) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+std::string state_dump_text() {
+  std::string t;
+  auto line = [&t](const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; };
+  line("frames", std::to_string(g_run.frames));
+  line("ticks", std::to_string(g_run.ticks));
+  line("title_shown", g_run.title_shown ? "1" : "0");
+  line("new_game", g_run.new_game ? "1" : "0");
+  line("leader_xgo", std::to_string(hero_motion()[0].xgo));
+  line("leader_ygo", std::to_string(hero_motion()[0].ygo));
+  line("leader_facing", std::to_string(cats()[0].dir));
+  for (std::int32_t i = 0; i <= kLastScriptGlobal; i++) {
+    std::int32_t v = script_global(i);
+    if (v != 0) t += "global " + std::to_string(i) + " = " + std::to_string(v) + "\n";
+  }
+  line("tick_ms", number_text(tick_length()));
+  XYPair res = get_resolution();
+  WindowStateView ws = backend_getwindowstate();
+  std::int32_t zoom = ws.version > 0 && res.x > 0 ? ws.windowsize.x / res.x : 0;
+  line("zoom", std::to_string(zoom));
+  line("tmpdir", tmpdir_path());
+  if (g_run.game_frame_seen) line("first_game_frame_time", number_text(g_run.first_game_frame_time));
+  return t;
+}
+
+}  // namespace
+
+const HeadlessSettings& headless_settings() { return g_run.settings; }
+
+void begin_headless_mode() {
+  g_run.settings.headless = true;
+  fb_set_library(&fb_memory_library());
+  prefer_gfx_backend("fb");
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void set_end_after(std::int32_t frames) { g_run.settings.end_after = frames > 0 ? frames : 0; }
+
+void set_final_shot(const std::string& path, const std::string& orig_dir) {
+  g_run.settings.final_shot = absolute_from(path, orig_dir);
+}
+
+void set_state_dump(const std::string& path, const std::string& orig_dir) {
+  g_run.settings.state_dump = absolute_from(path, orig_dir);
+}
+
+void install_headless_answers() {
+  if (!g_run.settings.headless) return;
+  MessageHooks m = message_hooks();
+  m.notification = answer_notification;
+  // The default error screen writes to standard error and the log, and ends
+  // a fatal error with status 1, without waiting.
+  m.showerror = nullptr;
+  set_message_hooks(m);
+  GameDataHooks g = gamedata_hooks();
+  g.slice_popup_message = answer_popup;
+  g.wait_for_any_key = answer_key_wait;
+  set_gamedata_hooks(g);
+  // The error screen's own paths (a signal's fault report) wait through it.
+  ErrorScreenHooks e = error_screen_hooks();
+  e.wait_for_key = no_key;
+  set_error_screen_hooks(e);
+  ModalHooks modal = modal_hooks();
+  modal.wait_for_key = no_key;
+  set_modal_hooks(modal);
+  ScriptEngineHooks script = script_engine_hooks();
+  script.script_error_dialog = answer_script_error;
+  set_script_engine_hooks(script);
+  HostToolHooks h = host_tool_hooks();
+  // The default answers the escape value at once.
+  h.multiple_choice_menu = nullptr;
+  set_host_tool_hooks(h);
+}
+
+bool headless_frame_shown(bool game_frame) {
+  g_run.frames++;
+  // A game is being played again: what the last one was quit with is old.
+  g_run.snapshot.clear();
+  if (game_frame && !g_run.game_frame_seen) {
+    g_run.game_frame_seen = true;
+    g_run.first_game_frame_time = log_clock_seconds() - log_start_time();
+  }
+  if (g_run.settings.end_after <= 0) return false;
+  bool replaying = replaying_input();
+  if (replaying) g_run.replay_seen = true;
+  if (g_run.frames >= g_run.settings.end_after || (g_run.replay_seen && !replaying)) g_run.end_requested = true;
+  return g_run.end_requested;
+}
+
+void headless_tick_ran() { g_run.ticks++; }
+bool headless_end_requested() { return g_run.end_requested; }
+void note_title_shown() { g_run.title_shown = true; }
+void note_new_game() { g_run.new_game = true; }
+
+void take_headless_state_snapshot() {
+  if (!g_run.settings.state_dump.empty()) g_run.snapshot = state_dump_text();
+}
+
+void write_headless_outputs() {
+  if (!g_run.settings.state_dump.empty()) {
+    const std::string text = g_run.snapshot.empty() ? state_dump_text() : g_run.snapshot;
+    if (replace_whole_file(g_run.settings.state_dump, text) != WholeFileWrite::Written)
+      debug("Couldn't write the state dump " + g_run.settings.state_dump);
+  }
+  if (!g_run.settings.final_shot.empty()) {
+    Frame* shown = page_frame(last_shown_page());
+    if (shown)
+      frame_export_image(shown, g_run.settings.final_shot, master(), nullptr);
+    else
+      debug("No page was shown for the final shot " + g_run.settings.final_shot);
+  }
+}
+
+void reset_headless_state() { g_run = HeadlessRun{}; }
