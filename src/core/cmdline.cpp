@@ -5,6 +5,9 @@
 
 bool strip_option_prefix(std::string& arg) {
   if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) return false;
+  // A slash option is one word ("/debugkeys"); with a second "/" it is an
+  // absolute path, as every one on this system starts with "/".
+  if (arg[0] == '/' && arg.find('/', 1) != std::string::npos) return false;
   arg.erase(0, (arg.size() >= 2 && arg[1] == '-') ? 2 : 1);
   return true;
 }
@@ -22,8 +25,8 @@ void process_raw_arguments(std::vector<std::string>& args, const OptionCallback&
     }
     std::string value;
     if (i + 1 < raw.size()) {
-      const std::string& next = raw[i + 1];
-      if (next.empty() || (next[0] != '-' && next[0] != '/')) value = next;
+      std::string next = raw[i + 1];
+      if (!strip_option_prefix(next)) value = raw[i + 1];
     }
     int n = callback ? callback(opt, value) : 0;
     // A negative answer would walk backwards for ever; it is treated as

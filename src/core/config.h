@@ -76,6 +76,7 @@ void process_command_line(std::vector<std::string>& args, const OptionCallback& 
 // The option walk of process_command_line over raw arguments already collected.
 void process_raw_arguments(std::vector<std::string>& args, const OptionCallback& callback,
                            const std::vector<std::string>& raw);
-// True when arg starts with "-" or "/"; then removes it, or the first two
+// True when arg starts with "-", or with "/" and holds no other "/" (an
+// absolute path is no option); then removes it, or the first two
 // characters when the second is "-" too.
 bool strip_option_prefix(std::string& arg);

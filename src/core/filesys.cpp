@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
 
 #include "core/filelayer.h"
@@ -230,31 +231,77 @@ namespace {
 
 using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
 
-std::string copy_tree(const std::string& source, const std::string& destination, bool include_hidden,
-                      Ancestors& ancestors) {
+struct TreeCopy {
+  std::string root;  // canonical path of the folder being copied
+  bool include_hidden = false;
+  bool lower_case_names = false;
+  Ancestors ancestors;
+};
+
+// Each source name with the name it is copied to, in byte order. Lower-cased
+// names that collide keep one source: the one already spelt in lower case,
+// else the first in byte order.
+std::vector<std::pair<std::string, std::string>> copy_targets(std::vector<std::string> names, bool lower_case) {
+  std::sort(names.begin(), names.end());
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!lower_case) {
+    for (const std::string& name : names) out.emplace_back(name, name);
+    return out;
+  }
+  std::map<std::string, std::string> chosen;
+  for (const std::string& name : names) {
+    std::string target = ascii_lowercase(name);
+    auto [it, fresh] = chosen.emplace(target, name);
+    if (!fresh && name == target) it->second = name;
+  }
+  for (const std::string& name : names) {
+    std::string target = ascii_lowercase(name);
+    if (chosen[target] == name) out.emplace_back(name, target);
+  }
+  return out;
+}
+
+// A link whose target lies outside the folder being copied is never
+// followed: a game folder must not pull other files of the user into the
+// copy.
+bool leads_out(const TreeCopy& copy, const std::string& entry) {
+  if (path_is_inside(canonical_path(entry), copy.root)) return false;
+  debug_at_errlvl(ErrorLevel::DebugLine, "copydirectory: skipping " + entry + ", a link leading out of " + copy.root);
+  return true;
+}
+
+std::string copy_tree(const std::string& source, const std::string& destination, TreeCopy& copy) {
   if (is_directory(destination))
     return "copydirectory: Destination \"" + destination + "\" must not already exist";
   if (makedir(destination) != 0) return "copydirectory: Couldn't create \"" + destination + "\"";
   std::string src = add_trailing_slash(source), dst = add_trailing_slash(destination);
-  std::vector<std::string> names;
-  findfiles(source, "", fileTypeFile, include_hidden, names);
-  for (const std::string& name : names) {
-    copy_file_writable(src + name, dst + name);
-    if (!fileisreadable(dst + name)) return "copydirectory: Couldn't copy file \"" + dst + name + "\"";
+  std::vector<std::string> files, folders;
+  findfiles(source, "", fileTypeFile, copy.include_hidden, files);
+  findfiles(source, "", fileTypeDirectory, copy.include_hidden, folders);
+  std::vector<std::string> all = files;
+  all.insert(all.end(), folders.begin(), folders.end());
+  auto is_folder = [&](const std::string& name) {
+    return std::find(folders.begin(), folders.end(), name) != folders.end();
+  };
+  auto targets = copy_targets(all, copy.lower_case_names);
+  for (const auto& [name, target] : targets) {
+    if (is_folder(name) || leads_out(copy, src + name)) continue;
+    copy_file_writable(src + name, dst + target);
+    if (!fileisreadable(dst + target)) return "copydirectory: Couldn't copy file \"" + dst + target + "\"";
   }
-  findfiles(source, "", fileTypeDirectory, include_hidden, names);
-  for (const std::string& name : names) {
+  for (const auto& [name, target] : targets) {
+    if (!is_folder(name) || leads_out(copy, src + name)) continue;
     struct stat st;
     if (::stat((src + name).c_str(), &st) != 0) continue;
     // A link back to a folder being copied would copy without end.
     auto id = std::make_pair(st.st_dev, st.st_ino);
-    if (std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end()) {
+    if (std::find(copy.ancestors.begin(), copy.ancestors.end(), id) != copy.ancestors.end()) {
       debug_at_errlvl(ErrorLevel::DebugLine, "copydirectory: skipping " + src + name + ", a link to a folder being copied");
       continue;
     }
-    ancestors.push_back(id);
-    std::string error = copy_tree(src + name, dst + name, include_hidden, ancestors);
-    ancestors.pop_back();
+    copy.ancestors.push_back(id);
+    std::string error = copy_tree(src + name, dst + target, copy);
+    copy.ancestors.pop_back();
     if (!error.empty()) return error;
   }
   return std::string();
@@ -262,21 +309,21 @@ std::string copy_tree(const std::string& source, const std::string& destination,
 
 }  // namespace
 
-std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden) {
-  Ancestors ancestors;
+std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden,
+                          bool lower_case_names) {
+  TreeCopy copy;
+  copy.root = canonical_path(source);
+  copy.include_hidden = include_hidden;
+  copy.lower_case_names = lower_case_names;
   struct stat st;
-  if (::stat(source.c_str(), &st) == 0) ancestors.emplace_back(st.st_dev, st.st_ino);
-  return copy_tree(source, destination, include_hidden, ancestors);
+  if (::stat(source.c_str(), &st) == 0) copy.ancestors.emplace_back(st.st_dev, st.st_ino);
+  return copy_tree(source, destination, copy);
 }
 
 void copy_files_in_dir(const std::string& source, const std::string& destination, bool include_hidden,
                        bool lower_case_names) {
   std::vector<std::string> names;
   findfiles(source, "", fileTypeFile, include_hidden, names);
-  for (const std::string& name : names) {
-    std::string target = name;
-    if (lower_case_names)
-      for (char& c : target) c = ascii_lower(c);
+  for (const auto& [name, target] : copy_targets(names, lower_case_names))
     copy_file_writable(add_trailing_slash(source) + name, add_trailing_slash(destination) + target);
-  }
 }

@@ -45,7 +45,14 @@ void touchfile(const std::string& path);
 // tmpdir, that this program created, or that have the temporary folder's
 // name form directly in the temporary base.
 void killdir(const std::string& folder, bool recurse);
-std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden);
+// "" on success, else the error text. Entries that are links leading out of
+// the source folder are skipped (and logged), never followed. With
+// lower_case_names every name is lower-cased, as unlumping writes them;
+// names that then collide keep one entry (see copy_files_in_dir).
+std::string copydirectory(const std::string& source, const std::string& destination, bool include_hidden,
+                          bool lower_case_names = false);
+// Where lower-cased names collide, the one already in lower case is copied,
+// else the first in byte order.
 void copy_files_in_dir(const std::string& source, const std::string& destination, bool include_hidden,
                        bool lower_case_names);
 
@@ -81,7 +88,7 @@ bool write_string_record(const std::string& path, BoundedArray<int32_t>& buffer,
 // (2, unsigned little-endian), then signed 16-bit little-endian values.
 void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message);
 // The lines of the arguments file (when given and readable), then the
-// program's own arguments up to the first empty one.
+// program's own arguments; an empty argument is skipped.
 void read_args_with_file(std::vector<std::string>& arguments, const std::string& arguments_file);
 std::string array_element_or_invalid(const std::vector<std::string>& strings, int index, const std::string& what);
 

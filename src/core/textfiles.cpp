@@ -117,8 +117,8 @@ void read_args_with_file(std::vector<std::string>& arguments, const std::string&
     std::size_t end = cmdline.find('\0', pos + 1);
     if (end == std::string::npos) end = cmdline.size();
     std::string arg = cmdline.substr(pos + 1, end - pos - 1);
-    if (arg.empty()) break;
-    arguments.push_back(arg);
+    // An empty argument ("") is no argument; the ones after it still count.
+    if (!arg.empty()) arguments.push_back(arg);
     pos = end;
   }
 }

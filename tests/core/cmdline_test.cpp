@@ -21,6 +21,7 @@ TEST(StripOptionPrefix, Table) {
       {"/-x", true, "x"},       {"-", true, ""},         {"--", true, ""},
       {"zoom", false, "zoom"},  {"", false, ""},         {"a-b", false, "a-b"},
       {"---x", true, "-x"},
+      {"/tmp/logs", false, "/tmp/logs"}, {"/a/", false, "/a/"}, {"-a/b", true, "a/b"},
   };
   for (const auto& c : cases) {
     std::string arg = c.in;
@@ -62,6 +63,15 @@ TEST(ProcessRawArguments, ValuesThatLookLikeOptionsAreNotOffered) {
   EXPECT_EQ(args, (Strings{"-a", "-b", "--n", "-5", "/w", "/x", "-last"}));
 }
 
+TEST(ProcessRawArguments, AnAbsolutePathIsAValueAndAGameNotAnOption) {
+  Recorder r;
+  r.answers = {{"log", 2}};
+  Strings args;
+  process_raw_arguments(args, r.callback(), {"-log", "/tmp/logs", "/games/castle.rpg", "/f"});
+  EXPECT_EQ(r.offers, (std::vector<Offer>{{"log", "/tmp/logs"}, {"f", ""}}));
+  EXPECT_EQ(args, (Strings{"/games/castle.rpg", "/f"}));
+}
+
 TEST(ProcessRawArguments, AnswerOneTakesTheOptionAloneAndLeavesItsValue) {
   Recorder r;
   r.answers = {{"f", 1}, {"zoom", 2}};
@@ -85,7 +95,7 @@ TEST(ProcessRawArguments, AnswerBeyondTheEndAndNegativeAnswersEndCleanly) {
 
 namespace {
 
-TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListEndsAtAnEmptyArgument) {
+TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListSkipsAnEmptyArgument) {
   testkit::TempDir dir;
   const std::string file = dir.file("maverlin_arguments.txt");
   ASSERT_TRUE(testkit::write_file(file, "-f\r\n--zoom\r\n4\r\n"));
@@ -97,9 +107,10 @@ TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListEndsAtAnEmptyArgum
             "f=\n"          // the next line is an option, so no value
             "zoom=4\n"
             "zoom=2\n"
-            "x=\n"
+            "x=after-the-empty-one\n"  // the empty argument is gone, not a value
             "arg:games/castle.rpg\n"
-            "arg:-x\n");
+            "arg:-x\n"
+            "arg:after-the-empty-one\n");
 
   auto without = testkit::run_tool({"env", "MVL_ARGS_FILE=" + dir.file("missing.txt"),
                                     testkit::helper_program("cmdline_helper"), "game.rpg"});

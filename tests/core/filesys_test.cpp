@@ -288,4 +288,51 @@ TEST_F(FileSys, CopydirectoryCopiesTheTreeOnce) {
   EXPECT_EQ(testkit::read_text(dir_.file("lower/mixed.txt")), "M");
 }
 
+TEST_F(FileSys, CopydirectoryNeverFollowsLinksOutOfTheSource) {
+  mkdirs("outside");
+  touch("outside/secret.txt", "S");
+  mkdirs("src");
+  mkdirs("src/sub");
+  touch("src/a.txt", "A");
+  ASSERT_EQ(::symlink(dir_.file("outside/secret.txt").c_str(), dir_.file("src/secret.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("../../outside", dir_.file("src/sub/away").c_str()), 0);
+  ASSERT_EQ(::symlink("../a.txt", dir_.file("src/sub/near.txt").c_str()), 0);
+  testkit::MessageSinkScope sink;
+  EXPECT_EQ(copydirectory(dir_.file("src"), dir_.file("copy"), true), "");
+  EXPECT_EQ(testkit::read_text(dir_.file("copy/a.txt")), "A");
+  EXPECT_EQ(testkit::read_text(dir_.file("copy/sub/near.txt")), "A");
+  EXPECT_FALSE(testkit::file_exists(dir_.file("copy/secret.txt")));
+  EXPECT_FALSE(testkit::file_exists(dir_.file("copy/sub/away")));
+  std::string root = canonical_path(dir_.file("src"));
+  EXPECT_EQ(sink.texts(), (std::vector<std::string>{
+                              "copydirectory: skipping " + dir_.file("src/secret.txt") + ", a link leading out of " + root,
+                              "copydirectory: skipping " + dir_.file("src/sub/away") + ", a link leading out of " + root,
+                          }));
+  EXPECT_EQ(testkit::read_text(dir_.file("outside/secret.txt")), "S");
+}
+
+TEST_F(FileSys, LowerCasedCopiesKeepOneOfNamesThatCollide) {
+  mkdirs("src");
+  mkdirs("src/Maps");
+  touch("src/Maps/ONE.T", "1");
+  struct Source {
+    const char* name;
+    const char* text;
+  };
+  for (Source f : std::vector<Source>{{"GAME.GEN", "upper"}, {"game.gen", "lower"}, {"Game.Gen", "mixed"},
+                                      {"b.TXT", "second"}, {"B.txt", "first"}, {"Solo.Lmp", "solo"}})
+    touch(std::string("src/") + f.name, f.text);
+  EXPECT_EQ(copydirectory(dir_.file("src"), dir_.file("copy"), false, true), "");
+  std::vector<std::string> found;
+  findfiles(dir_.file("copy"), "", fileTypeFileOrDir, true, found);
+  EXPECT_EQ(sorted(found), (std::vector<std::string>{"b.txt", "game.gen", "maps", "solo.lmp"}));
+  EXPECT_EQ(testkit::read_text(dir_.file("copy/game.gen")), "lower");
+  EXPECT_EQ(testkit::read_text(dir_.file("copy/b.txt")), "first");
+  EXPECT_EQ(testkit::read_text(dir_.file("copy/maps/one.t")), "1");
+  mkdirs("flat");
+  copy_files_in_dir(dir_.file("src"), dir_.file("flat"), false, true);
+  EXPECT_EQ(testkit::read_text(dir_.file("flat/game.gen")), "lower");
+  EXPECT_EQ(testkit::read_text(dir_.file("flat/b.txt")), "first");
+}
+
 }  // namespace
