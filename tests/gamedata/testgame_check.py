@@ -324,7 +324,8 @@ class Options(unittest.TestCase):
 
     def test_omit_leaves_only_that_lump_out(self):
         whole = set(os.listdir(self.build()))
-        for omit, gone in [("binsize.bin", "binsize.bin"), (".say", "demo.say"), ("demo.fnt", "demo.fnt")]:
+        for omit, gone in [("binsize.bin", "binsize.bin"), (".say", "demo.say"), ("demo.fnt", "demo.fnt"),
+                           (".gen", "demo.gen")]:
             with self.subTest(omit):
                 self.assertEqual(whole - set(os.listdir(self.build("--omit", omit))), {gone})
         tmp = tempfile.TemporaryDirectory()
@@ -332,6 +333,10 @@ class Options(unittest.TestCase):
         r = run(BUILDER, "build", os.path.join(tmp.name, "g"), "--omit", "demo.sya")
         self.assertEqual(r.returncode, 2)
         self.assertIn(b"demo.sya", r.stderr)
+        self.assertFalse(os.path.exists(os.path.join(tmp.name, "g")))
+        # Words of the general data cannot be set when it is left out.
+        r = run(BUILDER, "build", os.path.join(tmp.name, "g"), "--omit", ".gen", "--gen", "41=0")
+        self.assertEqual(r.returncode, 2)
         self.assertFalse(os.path.exists(os.path.join(tmp.name, "g")))
 
     def test_binsize_modes(self):
