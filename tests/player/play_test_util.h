@@ -84,9 +84,10 @@ class PlayFolder {
   // process is killed after it). `during` runs beside it, after the start
   // and before the wait, in the child that waits (it shares nothing with the
   // test: what it sees it writes into T). Without `keep_display` the run sees
-  // no X or Wayland display.
+  // no X or Wayland display, and its address space is limited as a hostile
+  // file's is; with it, none (an OpenGL driver reserves far more).
   RunResult run(const std::vector<std::string>& args, const std::string& exe = program(), bool keep_display = false,
-          const std::function<void()>& during = {}) const {
+                const std::function<void()>& during = {}) const {
     const std::string out = file("run.out"), err = file("run.err");
     testkit::LimitedRun child = testkit::run_limited(
         [&] {
@@ -111,7 +112,7 @@ class PlayFolder {
           if (code < 0) return kChildFailed;
           return code;
         },
-        testkit::kHostileAddressSpace, kRunSeconds + 15);
+        keep_display ? ~std::uint64_t(0) : testkit::kHostileAddressSpace, kRunSeconds + 15);
     RunResult r;
     r.status = child.returned ? child.code : kChildFailed;
     if (!child.returned) ADD_FAILURE() << "the run's own child ended badly: " << child.how;

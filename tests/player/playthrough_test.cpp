@@ -293,9 +293,10 @@ const VariantCase kVariants[] = {
 INSTANTIATE_TEST_SUITE_P(Player, Variant, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<VariantCase>& p) { return std::string(p.param.name); });
 
-// An archive cut off in the middle of its lumps: said plainly, and the run
-// ends (played or refused) without writing anywhere but its own folders.
-TEST_F(Playthrough, ACutOffArchiveIsSaidToBeCorrupt) {
+// An archive cut off in the middle of its lumps: said plainly (the lump it
+// cuts is "cut short"), and the run ends (played or refused) without
+// writing anywhere but its own folders.
+TEST_F(Playthrough, ACutOffArchiveIsSaidToBeCutShort) {
   PlayFolder t;
   ASSERT_EQ(t.build({"--bitset", "11", "--bitset", "12"}), "");
   std::error_code ec;
@@ -304,7 +305,7 @@ TEST_F(Playthrough, ACutOffArchiveIsSaidToBeCorrupt) {
   const Before before = take(t);
   RunResult r = t.run(straight_in(t, t.rpg(), 3));
   EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << "\n" << r.all();
-  EXPECT_TRUE(contains(r.all() + log_of(t), "appears to be corrupt")) << r.all() << log_of(t);
+  EXPECT_TRUE(contains(r.all() + log_of(t), "cut short")) << r.all() << log_of(t);
   expect_left_clean(t, before, {"dump.txt"});
 }
 
