@@ -2,10 +2,11 @@
 // has at 60 frames a second, with presenting counted apart:
 //   empty_tick: the player (MVL_PLAYER_PROGRAM, headless, -runfast, bitsets
 //     11 and 12 going straight into play) running 10,001 frames of the tick
-//     loop less the same run of 1 frame, over 10,000, less one present;
-//   present: one present of the 320x200 page by the fb backend on its
-//     in-memory screen at the zoom the player ran at, in this process, which
-//     is what a tick's present costs the headless player.
+//     loop less the same run of 1 frame, over 10,000. Running fast, the
+//     player presents only as often as its frame rate cap lets it and skips
+//     the other presents, so a few in the 10,000 ticks are presented;
+//   present: what one of those costs, a present of the 320x200 page by the
+//     fb backend on its in-memory screen at the zoom the player ran at.
 // The peer of both is the frame's budget itself, so each ratio is the share
 // of the budget spent.
 // Skipped, with a line saying so, while the program does not play a game.
@@ -33,7 +34,6 @@ constexpr double kFrameBudget = 1.0 / 60;
 
 playerbench::Game g_game;
 std::int32_t g_zoom = 2;
-double g_present_seconds = 0;
 
 // Wall seconds of a headless -runfast run of the given frames, -1 when it
 // failed; the run's zoom is kept for the present.
@@ -85,17 +85,12 @@ void ours_present(benchmark::State& state) {
     return;
   }
   screen.procs.gfx_present(screen.surf, screen.pal);
-  double total = 0;
-  std::int64_t n = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     screen.procs.gfx_present(screen.surf, screen.pal);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(spent.count());
-    total += spent.count();
-    n++;
   }
-  if (n > 0) g_present_seconds = total / double(n);
 }
 
 void ours_empty_tick(benchmark::State& state) {
@@ -105,7 +100,9 @@ void ours_empty_tick(benchmark::State& state) {
       state.SkipWithError("the player did not play");
       break;
     }
-    const double tick = (many - one) / kTicks - g_present_seconds;
+    // Two runs a round: the noise of a start-up can make a round's difference
+    // nothing.
+    const double tick = (many - one) / kTicks;
     state.SetIterationTime(tick > 0 ? tick : 1e-9);
   }
 }
@@ -116,11 +113,11 @@ void peer_frame_budget(benchmark::State& state) {
 }
 
 // Each pair's names differ only in their prefix, as the ratio reporter pairs
-// them; present first, since the tick's figure takes its present off.
-BENCHMARK(ours_present)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(peer_frame_budget)->Name("peer_present")->Unit(benchmark::kMicrosecond)->UseManualTime();
+// them; the tick first, which learns the zoom the present uses.
 BENCHMARK(ours_empty_tick)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1);
 BENCHMARK(peer_frame_budget)->Name("peer_empty_tick")->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(1);
+BENCHMARK(ours_present)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(peer_frame_budget)->Name("peer_present")->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

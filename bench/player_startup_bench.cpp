@@ -3,7 +3,8 @@
 // leave the title screen out): the time is the one the program writes in its
 // state dump, from the start of its log to that frame, so it holds reading
 // the command line, unlumping the archive, loading the game's data and
-// the first tick. Against what the unlumping alone costs:
+// the first tick. It runs with -runfast: the fades on the way in (half a
+// second each) are waits, not work, and would be most of the figure. Against what the unlumping alone costs:
 //   startup_unlump: the project's lump walker unlumping the same archive
 //     here;
 //   startup_cp_r: `cp -r` of the same lumps as a folder (a whole process).
@@ -29,7 +30,7 @@ namespace {
 playerbench::Game g_game;
 int g_run = 0;
 
-const std::vector<std::string> kFirstGameFrame = {"-endafter", "1"};
+const std::vector<std::string> kFirstGameFrame = {"-runfast", "-endafter", "1"};
 
 std::string fresh_target() { return g_game.root + "/out" + std::to_string(++g_run); }
 
