@@ -109,7 +109,8 @@ struct LoadRequest {
   std::string kind;       // "quick" skips the fades
 };
 
-// Requests above 0 hold the thing's number + 1.
+// Requests above 0 ask for something; the door, battle and NPC requests
+// hold its number + 1, the text box request the box itself.
 struct ScriptRequests {
   std::int32_t textbox_request = 0;
   std::int32_t door_request = 0;
@@ -162,6 +163,7 @@ struct PlayState {
   DebugMessage debug_message;
   std::vector<std::int32_t> new_game_args;
   std::int32_t last_formation = -1;
+  std::int32_t last_battle_result = 0;  // what the scripts read after a fight
   DelayedSong delayed_song;
   XYPair camera_pos{};
   std::int32_t master_palette = -1;  // -1 before a game is loaded

@@ -13,6 +13,8 @@
 #include "gamedata/general.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "game/display.h"
+#include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/program_paths.h"
@@ -66,15 +68,15 @@ void quit_current_game() {
   PlayState& play = play_state();
   ProgramPaths& paths = program_paths();
   play.game_running = false;
-  // TODO(merge): write_fullscreen_if_changed(); unless a switch is pending
-  // set_shared_fullscreen(false); set_window_mode_changed(false)
-  // (game/display.h).
+  write_fullscreen_if_changed();
+  if (play.switch_game_path.empty()) set_shared_fullscreen(false);
+  set_window_mode_changed(false);
   game_loop_hooks().reset_textbox();
   reset_script_interpreter();
 
   free_map_data();
   delete_walkabout_slices();
-  // TODO(merge): free_game_slices() (game/game_screen.h).
+  free_game_slices();
 
   close_general_reld();
   clear_binsize_cache();
@@ -118,8 +120,7 @@ void end_program(std::int32_t status) {
 }
 
 void exit_program(bool fade) {
-  // TODO(merge): when game_path is set and window_mode_changed(),
-  // write_fullscreen_setting() (game/display.h).
+  if (!program_paths().game_path.empty() && window_mode_changed()) write_fullscreen_setting();
   cleanup_and_terminate(fade, 0);
 }
 

@@ -120,7 +120,8 @@ TEST(TextFiles, ArgumentsFileLinesComeFirst) {
   args.emplace("ARGS_FILE", dir.file("args.txt"));
   testkit::ToolResult r = testkit::run_tool({helper, "x", "y z", "", "after"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "-from\nfile\nx\ny z\n");
+  // The empty argument is skipped, and the one after it kept.
+  EXPECT_EQ(r.out, "-from\nfile\nx\ny z\nafter\n");
   args.reset();
   args.emplace("ARGS_FILE", dir.file("missing"));
   r = testkit::run_tool({helper, "only"});

@@ -16,6 +16,7 @@
 #include "game/program_paths.h"
 #include "graphics/fake_backend.h"
 #include "graphics/pages/window.h"
+#include "graphics/screens/modal.h"
 #include "graphics/sprites/spritedata.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
@@ -295,6 +296,31 @@ TEST_F(DisplayResolution, SwitchesToABackendThatCanAndSizesTheRoot) {
   EXPECT_EQ(game_slices().Root->Size, (XYPair{400, 240}));
   EXPECT_FALSE(check_screen_resized(false));
   EXPECT_FALSE(window_is_resizable());
+}
+
+TEST_F(DisplayResolution, WithoutSuchABackendTheGameGoesOnAfterANotice) {
+  DisplayHooks hooks;
+  hooks.backend_in_list = [](const std::string& name) {
+    asked.push_back(name);
+    return false;
+  };
+  set_display_hooks(hooks);
+  static int notices = 0;
+  notices = 0;
+  ModalHooks modal;
+  modal.wait_for_key = []() -> std::int32_t {
+    notices++;
+    return 28;
+  };
+  set_modal_hooks(modal);
+  game_slice_tree_setup();
+  apply_fullscreen_setting();
+  EXPECT_EQ(asked, (std::vector<std::string>{"sdl2", "sdl"}));
+  EXPECT_TRUE(switched.empty());
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(get_resolution(), (XYPair{320, 200}));
+  EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "genRungameFullscreenIndependent: 1"));
+  for (const std::string& t : sink.texts()) EXPECT_EQ(t.rfind("Attempting", 0), std::string::npos) << t;
 }
 
 }  // namespace

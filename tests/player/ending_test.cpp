@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/debuglog.h"
 #include "core/env_scope.h"
 #include "core/filesys.h"
 #include "core/intstack.h"
 #include "core/paths.h"
+#include "game/display.h"
+#include "game/fb_screen.h"
 #include "game/game_floor.h"
+#include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/program_paths.h"
 #include "graphics/graphics_state.h"
+#include "graphics/text_test_util.h"
 #include "kit/fixtures.h"
 #include "kit/limited_run.h"
 #include "kit/message_sink.h"
@@ -24,6 +29,7 @@
 #include "player/tempfolders.h"
 #include "script/run_test_util.h"
 #include "script/scriptdata.h"
+#include "slices/slice.h"
 
 namespace {
 
@@ -136,29 +142,88 @@ TEST_F(Ending, QuittingAGameFromTheCommandLineEndsTheProgram) {
   EXPECT_FALSE(testkit::file_exists(tmpdir_));
 }
 
-TEST_F(Ending, QuittingABrowsedGameEmptiesTmpdirWhereItStands) {
+// A game chosen in the browser, or one with a switch pending, goes back to
+// the outer loop with its slices gone and an empty tmpdir, the same folder.
+TEST_F(Ending, QuittingWithReturnEmptiesTmpdirWhereItStands) {
   struct stat before;
   ASSERT_EQ(::stat(tmpdir_.c_str(), &before), 0);
-  ASSERT_EQ(::mkdir((tmpdir_ + "playing.tmp").c_str(), 0700), 0);
-  ASSERT_TRUE(testkit::write_file(tmpdir_ + "playing.tmp/t.gen", "g"));
-  ASSERT_TRUE(testkit::write_file(tmpdir_ + "keepalive.tmp", "2026-06-15 10:00:00"));
-  testkit::LimitedRun run = testkit::run_limited_checks([&] {
-    program_paths().game_chosen.in_browser = true;
+  for (bool browsed : {true, false}) {
+    ASSERT_EQ(::mkdir((tmpdir_ + "playing.tmp").c_str(), 0700), 0);
+    ASSERT_TRUE(testkit::write_file(tmpdir_ + "playing.tmp/t.gen", "g"));
+    ASSERT_TRUE(testkit::write_file(tmpdir_ + "keepalive.tmp", "2026-06-15 10:00:00"));
+    testkit::LimitedRun run = testkit::run_limited_checks([&] {
+      program_paths().game_chosen.in_browser = browsed;
+      if (!browsed) play_state().switch_game_path = dir_.file("next.rpg");
+      program_paths().game_path = dir_.file("game.rpg");
+      play_state().game_running = true;
+      set_shared_fullscreen(true);
+      set_window_mode_changed(true);
+      game_slice_tree_setup();
+      party()[0].sl = NewSlice(game_slices().Reserve);
+      testkit::MessageSinkScope sink;
+      quit_current_game();
+      EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "Recreating " + tmpdir_));
+      EXPECT_FALSE(play_state().game_running);
+      EXPECT_EQ(program_paths().game_path, "");
+      EXPECT_EQ(game_slices().Root, nullptr);
+      EXPECT_EQ(party()[0].sl, nullptr);
+      EXPECT_FALSE(window_mode_changed());
+      // A switched-to game may share the window mode the first one chose.
+      EXPECT_EQ(shared_fullscreen(), !browsed);
+    });
+    EXPECT_TRUE(run.passed()) << (browsed ? "browsed: " : "switch: ") << run.how;
+    struct stat after;
+    ASSERT_EQ(::stat(tmpdir_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    std::vector<std::string> left;
+    findfiles(tmpdir_, "", fileTypeFileOrDir, true, left);
+    EXPECT_TRUE(left.empty());
+  }
+}
+
+// On the fb backend: the window mode the player changed in the game is
+// written to the game's file before anything else of the quit, and the
+// stale folder's progress box and the fade run on the real pages.
+class QuitOnScreen : public fbscreen::FbScreen {
+ protected:
+  void SetUp() override {
+    FbScreen::SetUp();
+    texttest::use_block_fonts();
+    reset_tempfolders();
+    ASSERT_EQ(::mkdir(base_.c_str(), 0700), 0);
+    set_tmpdir_path(find_temp_dir());
+    gen()[194] = 320;
+    gen()[195] = 200;
+    program_paths().game_config_file = dir_.file("gameconfig.ini");
     program_paths().game_path = dir_.file("game.rpg");
-    play_state().game_running = true;
-    testkit::MessageSinkScope sink;
-    quit_current_game();
-    EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "Recreating " + tmpdir_));
-    EXPECT_FALSE(play_state().game_running);
-    EXPECT_EQ(program_paths().game_path, "");
-  });
-  EXPECT_TRUE(run.passed()) << run.how;
-  struct stat after;
-  ASSERT_EQ(::stat(tmpdir_.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  std::vector<std::string> left;
-  findfiles(tmpdir_, "", fileTypeFileOrDir, true, left);
-  EXPECT_TRUE(left.empty());
+    program_paths().game_chosen.in_browser = true;
+  }
+  void TearDown() override {
+    FbScreen::TearDown();
+    reset_player_state();
+    reset_tempfolders();
+  }
+  testkit::TempDir dir_;
+  std::string base_ = dir_.file("base");
+  EnvScope env_{"TMPDIR", base_};
+};
+
+TEST_F(QuitOnScreen, AChangedWindowModeIsWrittenFirst) {
+  apply_fullscreen_setting();
+  backend_setwindowed(false);
+  set_window_mode_changed(true);
+  const std::string stale = base_ + "/maverlin20000101000000.1.tmp";
+  ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
+  sink.clear();
+  quit_current_game();
+  const std::string write = "write " + program_paths().game_config_file + " : gfx.fullscreen = 1";
+  std::vector<std::string> seen;
+  for (const std::string& t : sink.texts())
+    if (t == write || t.rfind("CLEAN ", 0) == 0 || t.rfind("Recreating ", 0) == 0) seen.push_back(t.substr(0, 6));
+  EXPECT_EQ(seen, (std::vector<std::string>{write.substr(0, 6), "CLEAN ", "Recrea"})) << scripttest::all_texts(sink);
+  EXPECT_EQ(read_ini_str_from_file(dir_.file("gameconfig.ini"), "gfx.fullscreen", ""), "1");
+  EXPECT_FALSE(testkit::file_exists(stale));
+  for (const testkit::Message& m : sink.messages()) EXPECT_LT(m.level, ErrorLevel::ErrorLine) << m.text;
 }
 
 // The engine's teardown after a script stopped inside a call: two
