@@ -88,7 +88,7 @@ bool write_string_record(const std::string& path, BoundedArray<int32_t>& buffer,
 // (2, unsigned little-endian), then signed 16-bit little-endian values.
 void bload_into_array(const std::string& path, std::span<std::int32_t> array, const std::string& error_message);
 // The lines of the arguments file (when given and readable), then the
-// program's own arguments; an empty argument is skipped.
+// program's own arguments; blank lines and empty arguments are skipped.
 void read_args_with_file(std::vector<std::string>& arguments, const std::string& arguments_file);
 std::string array_element_or_invalid(const std::vector<std::string>& strings, int index, const std::string& what);
 

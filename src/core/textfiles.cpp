@@ -102,6 +102,8 @@ void read_args_with_file(std::vector<std::string>& arguments, const std::string&
   if (!arguments_file.empty() && fileisreadable(arguments_file)) {
     debug_at_errlvl(ErrorLevel::LogOnly, "Reading additional commandline arguments from " + arguments_file);
     lines_from_file(arguments, arguments_file, true);
+    // A blank line is no argument, as an empty one on the command line.
+    std::erase(arguments, std::string());
   }
   // The program's own arguments, NUL-terminated one after another.
   std::string cmdline;

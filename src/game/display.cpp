@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr XYPair kLargestGameSize{1280, 960};
+
 bool no_backend(const std::string&) { return false; }
 constexpr DisplayHooks kDefaultHooks{no_backend};
 DisplayHooks g_hooks = kDefaultHooks;
@@ -30,7 +32,6 @@ struct DisplayState {
   double tick_length = 16.666;
   std::int32_t game_tick_ms = 16;
   DisplayCmdline cmdline;
-  bool window_mode_changed = false;
   bool shared_fullscreen = false;
   std::string fullscreen_config_file;
 };
@@ -62,6 +63,13 @@ bool backend_fullscreen(bool& fullscreen) {
 void recenter_window_hint() {
   const BackendProcs procs = installed_backend_procs();
   if (procs.gfx_recenter_window_hint) procs.gfx_recenter_window_hint();
+}
+
+// The game's screen size, words 194 and 195, kept within the largest a game
+// may set for itself: the words come from the game's file, and every video
+// page takes this size.
+XYPair game_screen_size() {
+  return XYPair{std::min(gen()[194], kLargestGameSize.x), std::min(gen()[195], kLargestGameSize.y)};
 }
 
 // Step 3 of the mode setting: the game's own resolution.
@@ -107,8 +115,10 @@ void set_tick_ms(std::int32_t ms) {
 void set_tick_ms_reference(std::int32_t ms) { g_display.game_tick_ms = std::clamp(ms, 16, 200); }
 
 DisplayCmdline& display_cmdline() { return g_display.cmdline; }
-bool window_mode_changed() { return g_display.window_mode_changed; }
-void set_window_mode_changed(bool changed) { g_display.window_mode_changed = changed; }
+// The graphics library keeps the flag, because the backend reports its own
+// toggle there.
+bool window_mode_changed() { return window_mode_changed_by_user(); }
+void set_window_mode_changed(bool changed) { set_window_mode_changed_by_user(changed); }
 bool shared_fullscreen() { return g_display.shared_fullscreen; }
 void set_shared_fullscreen(bool shared) { g_display.shared_fullscreen = shared; }
 const std::string& fullscreen_config_file() { return g_display.fullscreen_config_file; }
@@ -120,8 +130,9 @@ void apply_fullscreen_setting() {
   else
     switch_to_8bit_color();
   if (g[194] < 10 || g[195] < 10) return;
-  set_window_is_resizable(false);
-  apply_game_resolution(g[194], g[195]);
+  lock_resolution();
+  const XYPair size = game_screen_size();
+  apply_game_resolution(size.x, size.y);
 
   const ProgramPaths& paths = program_paths();
   if (!g_display.cmdline.zoom_given) {
@@ -130,7 +141,7 @@ void apply_fullscreen_setting() {
   }
   if (!g_display.shared_fullscreen) g_display.fullscreen_config_file = paths.game_config_file;
 
-  if (!g_display.shared_fullscreen && !g_display.cmdline.window_mode_given && !g_display.window_mode_changed &&
+  if (!g_display.shared_fullscreen && !g_display.cmdline.window_mode_given && !window_mode_changed() &&
       !paths.editor_mode) {
     const std::string& file = g_display.fullscreen_config_file;
     std::int32_t value = parse_int_or_default(read_config_from_file(file, "gfx.fullscreen", "-2"), -2, false);
@@ -155,7 +166,8 @@ std::int32_t automatic_scale_factor(double share) {
   log_line("automatic_scale_factor(" + share_text(share) + "), screen size: " + std::to_string(w) + "*" +
            std::to_string(h));
   if (w < 1 || h < 1) return 2;
-  const std::int32_t gw = std::max(gen()[194], 1), gh = std::max(gen()[195], 1);
+  const XYPair size = game_screen_size();
+  const std::int32_t gw = std::max(size.x, 1), gh = std::max(size.y, 1);
   // Kept to the zooms the graphics library takes (1 to 16), so that a
   // large share cannot ask for a zoom beyond any integer.
   const double wanted = std::min(h * share / gh, w * share / gw);
@@ -175,7 +187,7 @@ void write_fullscreen_setting() {
 }
 
 void write_fullscreen_if_changed() {
-  if (g_display.window_mode_changed) write_fullscreen_setting();
+  if (window_mode_changed()) write_fullscreen_setting();
 }
 
 void set_display_hooks(const DisplayHooks& hooks) {
@@ -193,5 +205,6 @@ void install_display_hooks() {
 
 void reset_display_state() {
   g_display = DisplayState{};
+  set_window_mode_changed(false);
   g_hooks = kDefaultHooks;
 }

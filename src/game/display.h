@@ -36,8 +36,9 @@ void set_shared_fullscreen(bool shared);
 // file, kept from the first game while the mode is shared.
 const std::string& fullscreen_config_file();
 
-// Once per loaded game, from general data words 194, 195 (size), 208/209
-// (zoom share), 210 (full screen), 213 (independent mode) and 235 (32-bit).
+// Once per loaded game, from general data words 194, 195 (size, at most
+// 1280 by 960 as a game may set it), 208/209 (zoom share), 210 (full
+// screen), 213 (independent mode) and 235 (32-bit).
 void apply_fullscreen_setting();
 // The largest zoom (1 or more) at which the game fills at most `share` of
 // the desktop and fits it, leaving 19 pixels for a title bar; 2 when the

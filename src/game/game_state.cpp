@@ -79,8 +79,10 @@ void main_module_final() {
   g_world.cats.redim(0, -1);
   g_world.npc_pools.redim(0, -1);
   g_world.npc_instances = NPCInstances{};
+  g_world.gmap.redim(0, -1);
   g_world.map_tiles.redim(0, -1);
   g_world.sound_slots.redim(0, -1);
+  g_world.menu_handles.redim(0, -1);
 }
 
 void clear_game_pass_state() {

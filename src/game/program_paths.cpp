@@ -48,7 +48,7 @@ bool find_game_beside_exe(const std::string& folder, const std::string& name) {
 
 bool string_is_game_path() {
   std::int32_t id = command_args()[0];
-  if (!valid_string_id(id, 4)) return false;
+  if (!valid_string_id(id, 5)) return false;
   const std::string& text = plotstring(id).text;
   // check_relative_path gives back the simplified path when it accepts it,
   // else a refusal text.

@@ -118,4 +118,18 @@ TEST(ProcessCommandLine, ArgumentsFileLinesComeFirstAndTheListSkipsAnEmptyArgume
   EXPECT_EQ(without.out, "arg:game.rpg\n");
 }
 
+// A blank line in the arguments file is no argument either: kept, it
+// would reach the game choice as an empty path.
+TEST(ProcessCommandLine, BlankLinesOfTheArgumentsFileAreSkipped) {
+  testkit::TempDir dir;
+  const std::string file = dir.file("maverlin_arguments.txt");
+  ASSERT_TRUE(testkit::write_file(file, "-f\r\n\r\n\nmygame.rpg\r\n\r\n"));
+  auto r = testkit::run_tool({"env", "MVL_ARGS_FILE=" + file, testkit::helper_program("cmdline_helper"), "x"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "f=mygame.rpg\n"
+            "arg:mygame.rpg\n"
+            "arg:x\n");
+}
+
 }  // namespace

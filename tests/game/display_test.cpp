@@ -19,6 +19,7 @@
 #include "graphics/screens/modal.h"
 #include "graphics/sprites/spritedata.h"
 #include "kit/fixtures.h"
+#include "kit/limited_run.h"
 #include "kit/temp_dir.h"
 
 namespace {
@@ -237,6 +238,28 @@ TEST_F(Display, ASwitchedGameSharesTheFirstGamesModeAndFile) {
   EXPECT_EQ(read_ini_str_from_file(first, "gfx.fullscreen", ""), "0");
 }
 
+// The backend's own key (Alt+Enter) reports the toggle through post_event:
+// quitting must write that mode back as well as a menu's change.
+TEST_F(Display, TheBackendsOwnToggleCountsAsAChangedWindowMode) {
+  apply_fullscreen_setting();
+  const std::string file = fullscreen_config_file();
+  EXPECT_FALSE(window_mode_changed());
+  backend_setwindowed(false);
+  EXPECT_EQ(post_event(1, -1, 0), 0);
+  EXPECT_TRUE(window_mode_changed());
+  write_fullscreen_if_changed();
+  EXPECT_EQ(read_ini_str_from_file(file, "gfx.fullscreen", ""), "1");
+  // Cleared once written, until the next toggle.
+  set_window_mode_changed(false);
+  EXPECT_FALSE(window_mode_changed());
+  backend_setwindowed(true);
+  write_fullscreen_if_changed();
+  EXPECT_EQ(read_ini_str_from_file(file, "gfx.fullscreen", ""), "1");
+  EXPECT_EQ(post_event(1, 0, 0), 0);
+  write_fullscreen_if_changed();
+  EXPECT_EQ(read_ini_str_from_file(file, "gfx.fullscreen", ""), "0");
+}
+
 TEST_F(Display, AnUnknownWindowStateWritesNothing) {
   apply_fullscreen_setting();
   BackendProcs procs = installed_backend_procs();
@@ -258,6 +281,7 @@ class DisplayResolution : public fakegfx::GfxTest {
     fbscreen::reset_floors();
     fakegfx::fill_table();
     fakegfx::backend.variable_resolution = false;
+    fakegfx::backend.resizable_answer = 0;  // a window told to be fixed is so
     make_start_pages();
     init_slices();
     BackendSelection selection;
@@ -321,6 +345,40 @@ TEST_F(DisplayResolution, WithoutSuchABackendTheGameGoesOnAfterANotice) {
   EXPECT_EQ(get_resolution(), (XYPair{320, 200}));
   EXPECT_TRUE(sink.has(ErrorLevel::LogOnly, "genRungameFullscreenIndependent: 1"));
   for (const std::string& t : sink.texts()) EXPECT_EQ(t.rfind("Attempting", 0), std::string::npos) << t;
+}
+
+// Words 194 and 195 come from the game's file: a size beyond what the game
+// could ever set for itself must not cost pages of gigabytes.
+TEST_F(DisplayResolution, AHugeSizeFromTheGamesFileIsKeptWithinTheLargestAGameMaySet) {
+  fakegfx::backend.variable_resolution = true;
+  gen()[194] = 32767;
+  gen()[195] = 32767;
+  testkit::LimitedRun run = testkit::run_limited_checks([] {
+    game_slice_tree_setup();
+    apply_fullscreen_setting();
+    EXPECT_EQ(get_resolution(), (XYPair{1280, 960}));
+    EXPECT_EQ(game_slices().Root->Size, (XYPair{1280, 960}));
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
+}
+
+// A window an earlier game made resizable: the backend itself is told that
+// it is fixed again, not only the library's record of it.
+TEST_F(DisplayResolution, TheBackendIsToldTheWindowIsFixed) {
+  static std::vector<std::int32_t> resizable_asked;
+  BackendProcs procs = installed_backend_procs();
+  procs.gfx_set_resizable = [](std::int32_t enable, std::int32_t, std::int32_t) -> std::int32_t {
+    resizable_asked.push_back(enable);
+    return enable;
+  };
+  install_backend_procs(procs);
+  fakegfx::backend.variable_resolution = true;
+  unlock_resolution(320, 200);
+  ASSERT_TRUE(window_is_resizable());
+  resizable_asked.clear();
+  apply_fullscreen_setting();
+  EXPECT_EQ(resizable_asked, (std::vector<std::int32_t>{0}));
+  EXPECT_FALSE(window_is_resizable());
 }
 
 }  // namespace

@@ -209,6 +209,8 @@ TEST(GameState, FinalReleasesAndInitRebuilds) {
   EXPECT_EQ(inventory().count(), 0);
   EXPECT_EQ(hero_motion().count(), 0);
   EXPECT_EQ(npc_pools().count(), 0);
+  EXPECT_EQ(gmap().count(), 0);
+  EXPECT_EQ(menu_handles().count(), 0);
   EXPECT_TRUE(npc_instances().empty());
   EXPECT_TRUE(play_state().new_game_args.empty());
   main_module_init();

@@ -169,11 +169,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringIsGamePath,
                                          ScriptPathCase{100, "mygame.RPG", false},
                                          ScriptPathCase{-1, "mygame.RPG", false}));
 
+TEST(ProgramPaths, AScriptPathClimbingToAGameAboveTheFolderIsRefused) {
+  PathsScope scope;
+  // From inside plain the games one climb up exist, so only the climb
+  // refuses them.
+  InFolder inner(scope.file("plain"));
+  command_args()[0] = 3;
+  for (const char* text : {"../mygame.RPG", "../y.rpg", "./../y.rpg/", "../plain/../y.rpg"}) {
+    plotstring(3).text = text;
+    EXPECT_FALSE(string_is_game_path()) << text;
+  }
+}
+
+// The level a script's report was raised at; 0 none.
+int reported_level = 0;
+
 TEST(ProgramPaths, AnInvalidStringNumberIsReported) {
   PathsScope scope;
   command_args()[0] = 100;
   EXPECT_FALSE(string_is_game_path());
   EXPECT_EQ(gdtest::count_containing(scope.sink, "invalid string ID 100"), 1) << scripttest::all_texts(scope.sink);
+
+  // Run by the scripts' isgamepath, the report is a script error of level 5.
+  const MessageHooks before = message_hooks();
+  MessageHooks h = before;
+  h.inside_interpreter = [] { return true; };
+  h.scripterr = [](const std::string& text, ErrorLevel level) {
+    if (text.find("invalid string ID 100") != std::string::npos) reported_level = int(level);
+  };
+  set_message_hooks(h);
+  reported_level = 0;
+  EXPECT_FALSE(string_is_game_path());
+  set_message_hooks(before);
+  EXPECT_EQ(reported_level, 5);
 }
 
 }  // namespace

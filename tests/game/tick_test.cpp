@@ -199,6 +199,30 @@ TEST_F(Tick, EachKindOfTickTakesItsSteps) {
   }
 }
 
+TEST_F(Tick, AMenuWithoutGameplayStartsNoScriptAndNoOnKeyTrigger) {
+  const ScriptRunHooks before = script_run_hooks();
+  ScriptRunHooks r = before;
+  r.any_key_down = [] { return true; };
+  set_script_run_hooks(r);
+  gen()[215] = 5;  // the default on-key script
+  for (bool gameplay : {false, true}) {
+    SCOPED_TRACE(gameplay);
+    clear_trigger_queue();
+    answers.gameplay = gameplay;
+    trigger_script(9, 0, false, "test", "", 0);
+    ASSERT_TRUE(game_tick());
+    if (gameplay) {
+      // Both the queued script and the on-key one were started.
+      EXPECT_EQ(queued_fibre_count(), 0);
+    } else {
+      ASSERT_EQ(queued_fibre_count(), 1);
+      EXPECT_EQ(queued_fibre(0).id, 9);
+    }
+  }
+  clear_trigger_queue();
+  set_script_run_hooks(before);
+}
+
 TEST_F(Tick, TheTickWaitsForItsDeadlineOnlyWhenPresented) {
   fakegfx::sleeps.clear();
   EXPECT_TRUE(game_tick());
@@ -402,6 +426,38 @@ TEST_F(Tick, ScriptRequestsAreServedInOrderAndCleared) {
   reset_game_floor_state();
   play_state().last_battle_result = 7;
   EXPECT_EQ(script_run_hooks().last_battle_result(), 0);
+}
+
+TEST_F(Tick, ARequestMadeWhileOneIsServedWaitsForTheNextTick) {
+  // Serving each request asks for another of its kind (a fight whose end
+  // starts a fight): the new one is kept for the next call, not lost.
+  GameLoopHooks h = game_loop_hooks();
+  h.show_textbox = [](std::int32_t box) {
+    note("textbox " + num(box));
+    play_state().script_requests.textbox_request = box + 2;
+  };
+  h.use_door = [](std::int32_t door, std::int32_t) {
+    note("door " + num(door));
+    play_state().script_requests.door_request = door + 3;
+  };
+  h.battle = [](std::int32_t formation) {
+    note("battle " + num(formation));
+    play_state().script_requests.battle_request = formation + 3;
+    return 0;
+  };
+  h.use_npc = [](std::int32_t, std::int32_t npc) {
+    note("use npc " + num(npc));
+    play_state().script_requests.npc_use_request = npc + 3;
+    return true;
+  };
+  set_game_loop_hooks(h);
+  ScriptRequests& r = play_state().script_requests;
+  r = {1, 5, 0, 4, false, 3};
+  process_scripts();
+  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 1", "door 4", "battle 3", "enter map", "use npc 2"}));
+  trace.clear();
+  process_scripts();
+  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 3", "door 6", "battle 5", "enter map", "use npc 4"}));
 }
 
 TEST_F(Tick, AMapReloadAloneRestartsTheBattleCountdown) {

@@ -176,6 +176,7 @@ void email_files(const std::string& address, const std::string& subject, const s
 bool get_quit_request() { return g_quit_request; }
 void set_quit_request(bool on) { g_quit_request = on; }
 bool window_mode_changed_by_user() { return g_lib.window_mode_changed; }
+void set_window_mode_changed_by_user(bool changed) { g_lib.window_mode_changed = changed; }
 void set_stored_mouse_visibility(std::int32_t visibility) { g_lib.mouse_visibility = visibility; }
 std::int32_t stored_mouse_visibility() { return g_lib.mouse_visibility; }
 

@@ -54,8 +54,10 @@ void check_global_hotkeys();
 // Set by the window's close button and the emergency-exit keys.
 bool get_quit_request();
 void set_quit_request(bool on);
-// Whether the user toggled fullscreen inside the backend since start-up.
+// Whether the user toggled fullscreen (inside the backend, or through the
+// game's own menu) since start-up or since it was last cleared.
 bool window_mode_changed_by_user();
+void set_window_mode_changed_by_user(bool changed);
 // Re-applied after a backend switch; the pointer code stores it.
 void set_stored_mouse_visibility(std::int32_t visibility);
 std::int32_t stored_mouse_visibility();
