@@ -7,6 +7,8 @@
 # make fuzz   builds the libFuzzer targets (and only them) with clang into build-fuzz/fuzz/
 # make fuzz-run  runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds
 # make demo  writes the test game as build/demo/demo.rpgdir and build/demo/demo.rpg
+# make run   builds the player and starts it in a window on the test game
+#            (make run GAME=path plays another)
 
 PACKAGES := build-essential binutils cmake ninja-build python3 pkg-config gzip coreutils locales lua5.4 \
             libgtest-dev libgmock-dev googletest libbenchmark-dev liblodepng-dev \
@@ -22,8 +24,15 @@ TSAN     := build-tsan
 TSAN_TESTS := platform_polling_thread_test
 FUZZ     := build-fuzz
 FUZZ_SECONDS := 30
+DEMO     := $(BUILD)/demo/demo.rpg
+GAME     ?= $(DEMO)
+# What the test game is written from: the builder, its script sources, the
+# script assembler and the archive and document writers it imports.
+DEMO_SOURCES := tests/gamedata/testgame.py $(wildcard tests/gamedata/testgame/*.py) \
+                $(wildcard tests/gamedata/testgame/*.qs) tests/script/qsasm.py $(wildcard tests/storage/*.py)
 
-.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle tsan bench fuzz fuzz-run clean demo
+.PHONY: all deps configure build test shuffle sanitize sanitize-shuffle tsan bench fuzz fuzz-run clean demo run \
+        run-display
 
 all: build
 
@@ -96,8 +105,31 @@ fuzz-run: fuzz
 clean:
 	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ)
 
-# The test game, written afresh by tests/gamedata/testgame.py.
-demo:
+# The test game, written afresh by tests/gamedata/testgame.py; the archive
+# gets its name only once it is whole, so a build cut short is never taken
+# for an up-to-date game.
+define write_demo
 	rm -rf $(BUILD)/demo
 	mkdir -p $(BUILD)/demo
-	python3 tests/gamedata/testgame.py build $(BUILD)/demo/demo.rpgdir $(BUILD)/demo/demo.rpg
+	python3 tests/gamedata/testgame.py build $(BUILD)/demo/demo.rpgdir $(DEMO).part
+	mv $(DEMO).part $(DEMO)
+endef
+
+demo:
+	$(write_demo)
+
+$(DEMO): $(DEMO_SOURCES)
+	$(write_demo)
+
+# The player in a window on GAME; the test game is written first when GAME
+# is it and it is missing or older than what it is made from. Make fails
+# when the player ends with a status other than 0.
+run: run-display configure $(filter $(DEMO),$(GAME))
+	cmake --build $(BUILD) -j $(JOBS) --target maverlin
+	$(BUILD)/maverlin "$(GAME)"
+
+# Without a display there is no window to play in: say so before building.
+run-display:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run needs a display (DISPLAY or WAYLAND_DISPLAY is not set)"; exit 1; \
+	fi

@@ -26,9 +26,13 @@ def run(*args):
 
 
 def unlump(path):
-    """name, 0, size as two 16-bit halves high half first, data."""
     with open(path, "rb") as f:
-        data = f.read()
+        return lump_bytes(f.read())
+
+
+def lump_bytes(data):
+    """The (name, data) entries of a lumped archive: name, 0, size as two
+    16-bit halves high half first, data."""
     pos, out = 0, []
     while pos < len(data):
         end = data.index(b"\0", pos)
@@ -47,6 +51,31 @@ def gen_of(folder, arch="demo"):
         data = f.read()
     assert data[:7] == bytes([0xFD, 0x99, 0x99, 0, 0, 0xE8, 0x03]), data[:7]
     return list(struct.unpack("<500h", data[7:1007]))
+
+
+def script_tree(data):
+    """A compiled script's code as a nested tuple (kind, id, args...), and
+    its string table as a list of texts by offset. Header: int16 length,
+    int16 variables, int16 arguments, int16 format, int32 string-table
+    offset; 32-bit code words; every node kind, id, argument count and the
+    arguments' word offsets; the table's texts a length word and the bytes
+    four to a word."""
+    head, _, _, fmt, table = struct.unpack_from("<hhhhi", data, 0)
+    assert fmt == 3, fmt
+    words = list(struct.unpack("<%di" % ((len(data) - head) // 4), data[head:]))
+
+    def at(i):
+        kind, nid, argc = words[i:i + 3]
+        if kind == 1:
+            return nid
+        return (kind, nid) + tuple(at(a) for a in words[i + 3:i + 3 + argc])
+
+    def text(offset):
+        base = (table - head) // 4 + offset
+        n = words[base]
+        raw = b"".join(struct.pack("<i", w) for w in words[base + 1:base + 1 + (n + 3) // 4])
+        return raw[:n]
+    return at(0), text
 
 
 class Built(unittest.TestCase):
@@ -229,6 +258,29 @@ class DefaultGame(Built):
         self.assertEqual(box[348] & 1, 1, "has_choices")
         self.assertTrue(box[349:364].rstrip(b"\0") and box[367:382].rstrip(b"\0"))
 
+    def test_title_text_author_address_and_new_game_script(self):
+        root = reld.read_document(self.read("general.reld"))
+        title = [c for c in root.children if c.name == b"title_options"][0]
+        self.assertEqual([(c.name, c.value) for c in title.children], [(b"titletext", b"DEMO")])
+        distrib = {c.name: c.value for c in reld.read_document(self.read("distrib.reld")).children}
+        self.assertEqual(distrib[b"email"], b"author@example.org")
+        self.assertEqual(self.gen[41], 1)
+        lumps = dict(lump_bytes(self.read("demo.qsp")))
+        self.assertEqual(sorted(lumps), ["1.qsx", "plotscr.lst", "qs"])
+        self.assertEqual(lumps["qs"].split(b"\n")[0], b"QuillSpindle")
+        self.assertEqual(lumps["plotscr.lst"], self.read("plotscr.lst"))
+        sid, length = struct.unpack_from("<hh", lumps["plotscr.lst"], 0)
+        self.assertEqual((sid, lumps["plotscr.lst"][4:4 + length]), (1, b"newgame"))
+        tree, text = script_tree(lumps["1.qsx"])
+        # do(writeglobal 7 1234, $1 = "HELLO", positionstring 1 10 10, setstringbit 1 0 1)
+        self.assertEqual(tree[:2], (2, 0))
+        calls = tree[2:]
+        self.assertEqual([c[:2] for c in calls], [(6, 115), (6, 251), (6, 220), (6, 221)])
+        self.assertEqual(calls[0][2:], (7, 1234))
+        self.assertEqual((calls[1][2], text(calls[1][3])), (1, b"HELLO"))
+        self.assertEqual(calls[2][2:], (1, 10, 10))
+        self.assertEqual(calls[3][2:], (1, 0, 1))
+
     def test_ui_colours_agree_in_both_stores(self):
         rec = struct.unpack("<63h", self.read("uicolors.bin")[:126])
         # colours 0-17, then (bgcol, edgecol) of box style 0, then borders
@@ -272,7 +324,8 @@ class Options(unittest.TestCase):
 
     def test_omit_leaves_only_that_lump_out(self):
         whole = set(os.listdir(self.build()))
-        for omit, gone in [("binsize.bin", "binsize.bin"), (".say", "demo.say"), ("demo.fnt", "demo.fnt")]:
+        for omit, gone in [("binsize.bin", "binsize.bin"), (".say", "demo.say"), ("demo.fnt", "demo.fnt"),
+                           (".gen", "demo.gen")]:
             with self.subTest(omit):
                 self.assertEqual(whole - set(os.listdir(self.build("--omit", omit))), {gone})
         tmp = tempfile.TemporaryDirectory()
@@ -280,6 +333,10 @@ class Options(unittest.TestCase):
         r = run(BUILDER, "build", os.path.join(tmp.name, "g"), "--omit", "demo.sya")
         self.assertEqual(r.returncode, 2)
         self.assertIn(b"demo.sya", r.stderr)
+        self.assertFalse(os.path.exists(os.path.join(tmp.name, "g")))
+        # Words of the general data cannot be set when it is left out.
+        r = run(BUILDER, "build", os.path.join(tmp.name, "g"), "--omit", ".gen", "--gen", "41=0")
+        self.assertEqual(r.returncode, 2)
         self.assertFalse(os.path.exists(os.path.join(tmp.name, "g")))
 
     def test_binsize_modes(self):
@@ -345,6 +402,53 @@ class Options(unittest.TestCase):
         with open(os.path.join(folder, "fixbits.bin"), "rb") as f:
             bits = f.read()
         self.assertEqual([n for n in range(8 * len(bits)) if bits[n // 8] >> (n % 8) & 1], [3, 31])
+
+
+class PlayOptions(unittest.TestCase):
+    """What the play-through runs ask of the builder."""
+
+    build = Options.build
+
+    def test_bitset_bits_land_in_their_words(self):
+        # bit: (word, bit in it)
+        table = {0: (101, 0), 11: (101, 11), 15: (101, 15), 16: (177, 0), 31: (177, 15), 32: (178, 0),
+                 47: (178, 15), 48: (222, 0), 63: (222, 15), 64: (223, 0)}
+        plain = gen_of(self.build())
+        for bit, (word, n) in table.items():
+            with self.subTest(bit=bit):
+                g = gen_of(self.build("--bitset", str(bit)))
+                changed = [w for w in range(500) if g[w] != plain[w]]
+                self.assertEqual(changed, [word])
+                self.assertEqual((g[word] ^ plain[word]) & 0xFFFF, 1 << n)
+        g = gen_of(self.build("--bitset", "11", "--bitset", "12"))
+        self.assertEqual(g[101] & 0xFFFF, plain[101] & 0xFFFF | 1 << 11 | 1 << 12)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        for bad in ["-1", str(48 + 16 * (500 - 222))]:
+            with self.subTest(bad=bad):
+                self.assertEqual(run(BUILDER, "build", os.path.join(tmp.name, "g"), "--bitset", bad).returncode, 2)
+                self.assertEqual(os.listdir(tmp.name), [])
+
+    def test_new_game_script_forms(self):
+        f = self.build("--newgame", "error")
+        with open(os.path.join(f, "demo.qsp"), "rb") as fh:
+            tree, _ = script_tree(dict(lump_bytes(fh.read()))["1.qsx"])
+        self.assertEqual(tree, (2, 0, (6, 566, -1)))
+        self.assertEqual(gen_of(f)[41], 1)
+        f = self.build("--newgame", "none")
+        self.assertEqual(gen_of(f)[41], 0)
+        self.assertFalse({"demo.qsp", "plotscr.lst"} & set(os.listdir(f)))
+
+    def test_mixed_case_names_hold_the_same_bytes(self):
+        plain, mixed = self.build(), self.build("--mixed-case")
+        names = sorted(os.listdir(plain))
+        by_lower = {n.lower(): n for n in os.listdir(mixed)}
+        self.assertEqual(sorted(by_lower), names)
+        for spelled in ["Archinym.LMP", "Demo.GEN", "Demo.T00", "Plotscr.LST"]:
+            self.assertIn(spelled, by_lower.values())
+        for name in names:
+            with open(os.path.join(plain, name), "rb") as a, open(os.path.join(mixed, by_lower[name]), "rb") as b:
+                self.assertEqual(a.read(), b.read(), name)
 
 
 class OldForms(unittest.TestCase):

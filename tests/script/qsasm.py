@@ -341,11 +341,16 @@ def build(source, folder):
             f.write(data)
 
 
-def archive(source, target):
+def archive_lumps(source):
+    """The lumps of the archive of a source, in archive order: (name, bytes)."""
     files, tables, qs = outputs(source)
+    return [("qs", qs)] + list(files.items()) + list(tables.items())
+
+
+def archive(source, target):
     with tempfile.TemporaryDirectory() as tmp:
         args = []
-        for name, data in [("qs", qs)] + list(files.items()) + list(tables.items()):
+        for name, data in archive_lumps(source):
             p = os.path.join(tmp, name)
             with open(p, "wb") as f:
                 f.write(data)
@@ -433,8 +438,11 @@ def lumps_of(data):
 
 
 def dump(path, out=sys.stdout):
-    data = open(path, "rb").read()
-    if path.lower().endswith(".qsp"):
+    dump_data(open(path, "rb").read(), path.lower().endswith(".qsp"), out)
+
+
+def dump_data(data, archive, out):
+    if archive:
         for name, body in lumps_of(data):
             out.write("lump %s (%d bytes)\n" % (name, len(body)))
             if name.lower().endswith((".qsx", ".qsz")):

@@ -4,6 +4,8 @@ import os
 import re
 import sys
 from .game import Game, dump
+from .general import LAST_BITSET
+from . import scripts
 from .sprites import FIXTURES
 from . import oldforms
 
@@ -29,6 +31,13 @@ options:
   --maps N                     number of maps (default 1)
   --records N                  records of each definition lump (default 2)
   --palettes N                 master palettes, each with its UI colours (default: as --records)
+  --bitset N                   set general bitset bit N: bits 0-15 are word 101, 16-47 word 177
+                               on, 48 and above word 222 on; repeatable
+  --newgame hello|error|none   the new-game script (word 41) in <archinym>.qsp: hello sets
+                               global 7 to 1234 and shows string 1 "HELLO" at (10, 10) (the
+                               default), error stops with a script error, none writes no scripts
+  --mixed-case                 every lump under a mixed-case name (Archinym.LMP, Demo.GEN, 100.T),
+                               as a game made where names have no case
 
 old and damaged forms, for the upgrade:
   --gen WORD=VALUE             set a general word; repeatable
@@ -60,6 +69,14 @@ def bit_list(text):
     return bits
 
 
+def mixed_case(name):
+    """The name's first letter upper case, its extension all upper case."""
+    base, dot, ext = name.rpartition(".")
+    if not dot:
+        base, ext = name, ""
+    return base[:1].upper() + base[1:] + dot + ext.upper()
+
+
 def parse(argv):
     p = argparse.ArgumentParser(usage=USAGE, add_help=True)
     p.add_argument("command", choices=["build", "dump", "fixture"])
@@ -72,6 +89,9 @@ def parse(argv):
     p.add_argument("--maps", type=int, default=1)
     p.add_argument("--records", type=int, default=2)
     p.add_argument("--palettes", type=int, default=None)
+    p.add_argument("--bitset", type=int, action="append", default=[])
+    p.add_argument("--newgame", choices=sorted(scripts.NEWGAME_SOURCES) + ["none"], default="hello")
+    p.add_argument("--mixed-case", action="store_true")
     p.add_argument("--as", dest="kind", default=None)
     oldforms.add_options(p)
     return p.parse_args(argv)
@@ -86,8 +106,11 @@ def build(args):
     if args.maps < 1 or args.records < 1 or (args.palettes or 1) < 1 or any(b < 0 or b > 255 for b in args.fixbits or []):
         sys.stderr.write("--maps, --records and --palettes take 1 or more, fix bits 0-255\n")
         return 2
+    if any(b < 0 or b > LAST_BITSET for b in args.bitset):
+        sys.stderr.write("--bitset takes 0-%d\n" % LAST_BITSET)
+        return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
-                args.palettes)
+                args.palettes, args.bitset, args.newgame)
     try:
         written = oldforms.apply(args, game.lumps())
     except KeyError as e:
@@ -97,6 +120,8 @@ def build(args):
     # Files already in the folder are left alone: only our lumps are written.
     os.makedirs(folder, exist_ok=True)
     pairs = []
+    if args.mixed_case:
+        written = [(mixed_case(name), data) for name, data in written]
     for name, data in written:
         path = os.path.join(folder, name)
         with open(path, "wb") as f:

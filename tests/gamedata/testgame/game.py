@@ -2,15 +2,17 @@
 by its file name."""
 import os
 import re
-from . import general, palettes, font, maps, sprites, battle, text
+from . import general, palettes, font, maps, sprites, battle, text, scripts
 from .binary import bytes_to_words, read_document, read_dump_form, tree_lines
 from .general import CURBINSIZE, LEGACY_BINSIZE
 
 
 class Game:
     def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=1,
-                 records=2, omit=(), palettes=None):
+                 records=2, omit=(), palettes=None, bitsets=(), newgame="hello"):
         self.archinym = archinym
+        self.bitsets = list(bitsets)
+        self.newgame = newgame
         self.version = version
         self.binsize = binsize
         self.fixbits = list(general.DEFAULT_FIXBITS if fixbits is None else fixbits)
@@ -68,6 +70,8 @@ class Game:
                 (a + ".stf", text.stf_lump(self)),
                 (a + ".veh", text.zero_records(80, self.counts["vehicles"])),
                 (a + ".tmn", text.zero_records(42, self.counts["tagnames"]))]
+        if self.newgame != "none":
+            out += [(a + ".qsp", scripts.qsp_lump(self)), ("plotscr.lst", scripts.script_names_lump(self))]
         if self.binsize != "current":
             # A game from before these record kinds has no such lumps.
             absent = {general.BINSIZE_KINDS[k] for k in range(13) if LEGACY_BINSIZE[k] == 0}
@@ -114,6 +118,7 @@ EXTENSIONS = {
     "for": battle.dump_formations, "efs": battle.dump_formation_sets, "sho": text.dump_sho,
     "stf": text.dump_stf, "stt": text.dump_stt, "veh": text.dump_words(80), "tmn": text.dump_words(42),
     "til": sprites.dump_til, "mas": palettes.dump_mas, "dt0": lambda d, c: text.dump_words(c.size(10) or 858)(d, c), "reld": dump_reld, "rgfx": dump_reld,
+    "qsp": scripts.dump_qsp,
 }
 PER_MAP = {"t": maps.dump_tilemap, "p": maps.dump_tilemap, "e": maps.dump_tilemap, "n": maps.dump_npcs,
            "l": maps.dump_locations, "d": maps.dump_links, "z": dump_reld}

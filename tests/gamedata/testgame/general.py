@@ -1,6 +1,6 @@
 """The bookkeeping lumps: archinym, general words, record sizes, fix bits,
 descriptions and the general settings document."""
-from . import sprites
+from . import sprites, scripts
 from .binary import (words_to_bytes, bytes_to_words, word_records, dump_form, read_dump_form, record,
                      put_packed_string, get_packed_string, node, document, bits_of)
 
@@ -16,7 +16,8 @@ GEN_WORDS = {
     26: "last hero sprite set", 27: "last small enemy set", 28: "last medium enemy set",
     29: "last large enemy set", 30: "last walkabout set", 31: "last weapon set", 32: "last attack sprite set",
     33: "last tileset", 34: "last attack", 35: "last hero", 36: "last enemy", 37: "last formation",
-    38: "last 16-colour palette", 39: "last text box", 55: "last vehicle", 56: "last tag name",
+    38: "last 16-colour palette", 39: "last text box", 41: "new-game script", 55: "last vehicle",
+    56: "last tag name",
     59: "default enemy fade", 78: "palette kept in .mas", 79: "last master palette", 80: "last menu",
     81: "last menu item record", 82: "last item", 83: "last box border set", 84: "last portrait set",
     85: "last inventory slot", 86: "cleared by the upgrade", 87: "level cap", 89: "number of elements",
@@ -79,7 +80,26 @@ def gen_words(game):
     g[211], g[212] = 50, 75
     g[220] = len(sprites.ENEMY_SIZES) - 1
     g[226] = 1
+    if game.newgame != "none":
+        g[41] = scripts.NEWGAME_SCRIPT_ID
+    for bit in game.bitsets:
+        word, n = bitset_word(bit)
+        g[word] |= 1 << n
     return g
+
+
+def bitset_word(bit):
+    """The general word and bit of a general bitset bit: 0-15 in word 101,
+    16-47 from word 177 on, 48 and above from word 222 on."""
+    if bit < 16:
+        return 101, bit
+    if bit < 48:
+        return 177 + (bit - 16) // 16, (bit - 16) % 16
+    return 222 + (bit - 48) // 16, (bit - 48) % 16
+
+
+# The last bit of the bitsets from word 222 on that still lies in the 500 words.
+LAST_BITSET = 48 + 16 * (500 - 222) - 1
 
 
 def gen_lump(game):
@@ -131,6 +151,7 @@ def dump_fixbits(data, ctx):
             "clear below 31: %s" % [n for n in range(31) if n not in bits]]
 
 
+TITLE_TEXT = "DEMO"
 BROWSE = ["MAVERLIN Test Game", "A small game made to test the player"]
 
 
@@ -154,7 +175,7 @@ def dump_browse(data, ctx):
 
 
 DISTRIB = [("pkgname", "demo"), ("gamename", BROWSE[0]), ("author", "MAVERLIN developers"),
-           ("email", ""), ("website", ""), ("description", BROWSE[1]), ("more_description", ""),
+           ("email", "author@example.org"), ("website", ""), ("description", BROWSE[1]), ("more_description", ""),
            ("license", "COPYRIGHT"), ("copyright_year", "2026")]
 
 
@@ -164,12 +185,14 @@ def distrib_lump(game):
 
 
 def general_reld_lump(game):
-    """general.reld: root "general_data" with "uicolors" and the default
-    "buttonnames" (three "code" children, 0-2)."""
+    """general.reld: root "general_data" with "uicolors", the default
+    "buttonnames" (three "code" children, 0-2) and the title screen's text
+    ("title_options"/"titletext")."""
     from .palettes import uicolors_node
     return document(node("general_data", None,
                          uicolors_node(game),
-                         node("buttonnames", None, *[node("code", i) for i in range(3)])))
+                         node("buttonnames", None, *[node("code", i) for i in range(3)]),
+                         node("title_options", None, node("titletext", TITLE_TEXT))))
 
 
 def dump_script_names(data, ctx):

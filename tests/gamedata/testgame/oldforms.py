@@ -113,16 +113,20 @@ def apply(args, lumps):
     order = [n for n, _ in lumps]
     a = args.archinym
     gen_name = a + ".gen"
-    head, words = read_dump_form(out[gen_name])
-    words = [w & 0xFFFF for w in words]
-    if args.pt is not None:
-        words = with_old_sprites(args.pt, a, words, out, order)
-    for setting in args.gen:
-        w, _, v = setting.partition("=")
-        words[int(w)] = int(v) & 0xFFFF
-    if args.password is not None:
-        store_password(words, args.password_form, args.password)
-    out[gen_name] = dump_form(words, head[3])
+    # A game without its general data (--omit .gen) keeps none of these.
+    if gen_name in out:
+        head, words = read_dump_form(out[gen_name])
+        words = [w & 0xFFFF for w in words]
+        if args.pt is not None:
+            words = with_old_sprites(args.pt, a, words, out, order)
+        for setting in args.gen:
+            w, _, v = setting.partition("=")
+            words[int(w)] = int(v) & 0xFFFF
+        if args.password is not None:
+            store_password(words, args.password_form, args.password)
+        out[gen_name] = dump_form(words, head[3])
+    elif args.pt is not None or args.gen or args.password is not None:
+        raise KeyError("--gen, --pt and --password need the general data, which --omit leaves out")
     # before the changes below, which may apply to it
     if args.mxs is not None:
         out.pop("backdrops.rgfx", None)

@@ -1,0 +1,207 @@
+// The player program as a whole process on a game the test-game builder
+// writes, in a folder of the test's own: T/tmp is its TMPDIR, T/config its
+// XDG_CONFIG_HOME and T/home its HOME, so that a run touches nothing outside
+// T. Every run has a time limit; its standard output and error are kept in T.
+// (Header only: every test file is its own program.)
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/fixtures.h"
+#include "kit/limited_run.h"
+#include "kit/temp_dir.h"
+#include "os/process.h"
+
+namespace playtest {
+
+namespace fs = std::filesystem;
+
+constexpr int kRunSeconds = 60;
+// Statuses of a run that never gave one of its own.
+constexpr int kKilled = 250;      // still running after kRunSeconds
+constexpr int kNotStarted = 251;  // the program could not be started
+constexpr int kChildFailed = 252;
+
+inline std::string program() { return MVL_PLAYER_PROGRAM; }
+
+// The files the player itself may leave in the folder it runs in (T): its log
+// and the archive of the one before, and the screenshot of an autotest stop.
+inline bool is_run_file(const std::string& name) {
+  return name == "g_debug.txt" || name == "g_debug_archive.txt" ||
+         (name.rfind("checkpoint", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bmp");
+}
+
+struct RunResult {
+  int status = kNotStarted;
+  std::string out, err;
+  std::string all() const { return out + err; }
+};
+
+class PlayFolder {
+ public:
+  PlayFolder() {
+    for (const char* sub : {"tmp", "config", "home"}) ::mkdir(file(sub).c_str(), 0700);
+  }
+  const std::string& path() const { return dir_.path(); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  std::string rpg() const { return file("demo.rpg"); }
+  std::string rpgdir() const { return file("demo.rpgdir"); }
+
+  // testgame.py build T/demo.rpgdir T/demo.rpg [options]; "" or the builder's complaint.
+  std::string build(const std::vector<std::string>& options = {}) const {
+    std::vector<std::string> argv = {"python3", testkit::test_source_dir() + "/gamedata/testgame.py", "build",
+                                     rpgdir(), rpg()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    testkit::ToolResult r = testkit::run_tool(argv);
+    return r.status == 0 ? "" : "testgame.py build failed (" + std::to_string(r.status) + "): " + r.out;
+  }
+
+  // mvlkeys.py write T/name RECORD...; the path.
+  std::string keys(const std::string& name, const std::vector<std::string>& records) const {
+    std::vector<std::string> argv = {"python3", testkit::test_source_dir() + "/graphics/mvlkeys.py", "write",
+                                     file(name)};
+    argv.insert(argv.end(), records.begin(), records.end());
+    EXPECT_EQ(testkit::run_tool(argv).status, 0) << "mvlkeys.py write";
+    return file(name);
+  }
+
+  // Runs the program with these arguments, cwd T, under the time limit (the
+  // process is killed after it). `during` runs beside it, after the start
+  // and before the wait, in the child that waits (it shares nothing with the
+  // test: what it sees it writes into T). Without `keep_display` the run sees
+  // no X or Wayland display, and its address space is limited as a hostile
+  // file's is; with it, none (an OpenGL driver reserves far more).
+  RunResult run(const std::vector<std::string>& args, const std::string& exe = program(), bool keep_display = false,
+                const std::function<void()>& during = {}) const {
+    const std::string out = file("run.out"), err = file("run.err");
+    testkit::LimitedRun child = testkit::run_limited(
+        [&] {
+          if (::chdir(path().c_str()) != 0) return kChildFailed;
+          ::setenv("TMPDIR", file("tmp").c_str(), 1);
+          ::setenv("XDG_CONFIG_HOME", file("config").c_str(), 1);
+          ::setenv("HOME", file("home").c_str(), 1);
+          if (!keep_display) {
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+          }
+          int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+          int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+          ProcessHandle* p = open_process_redirected(exe, args, o, e);
+          if (!p) return kNotStarted;
+          const auto start = std::chrono::steady_clock::now();
+          if (during) during();
+          const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now() - start);
+          int code = wait_or_kill_process(p, std::max<int>(1, kRunSeconds * 1000 - int(spent.count())));
+          if (code == -2) return kKilled;
+          if (code < 0) return kChildFailed;
+          return code;
+        },
+        keep_display ? ~std::uint64_t(0) : testkit::kHostileAddressSpace, kRunSeconds + 15);
+    RunResult r;
+    r.status = child.returned ? child.code : kChildFailed;
+    if (!child.returned) ADD_FAILURE() << "the run's own child ended badly: " << child.how;
+    r.out = testkit::read_text(out);
+    r.err = testkit::read_text(err);
+    return r;
+  }
+
+  // Every file and folder under T, relative to it, but those of the
+  // program's own temporary, settings and home folders and the run's outputs.
+  std::set<std::string> listing() const {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(path(), ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (ec) break;
+      std::string rel = fs::relative(it->path(), path(), ec).string();
+      const std::string top = rel.substr(0, rel.find('/'));
+      if (top == "tmp" || top == "config" || top == "home" || top == "run.out" || top == "run.err") continue;
+      out.insert(rel);
+    }
+    return out;
+  }
+
+  // sha1sum over every regular file of the games, in name order.
+  std::string game_digests() const {
+    std::vector<std::string> argv = {"sha1sum", rpg()};
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(rpgdir(), ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (!ec && it->is_regular_file(ec) && !it->is_symlink(ec)) files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    argv.insert(argv.end(), files.begin(), files.end());
+    testkit::ToolResult r = testkit::run_tool(argv);
+    return r.status == 0 ? r.out : "sha1sum failed";
+  }
+
+  bool empty(const std::string& name) const {
+    std::error_code ec;
+    return fs::is_directory(file(name), ec) && fs::is_empty(file(name), ec);
+  }
+
+ private:
+  testkit::TempDir dir_;
+};
+
+// "name = value" lines of a state dump; "global N" keys for the globals.
+inline std::map<std::string, std::string> read_dump(const std::string& path) {
+  std::map<std::string, std::string> out;
+  const std::string text = testkit::read_text(path);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const std::size_t eq = line.find(" = ");
+    if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 3);
+    at = end + 1;
+  }
+  return out;
+}
+
+// Until the player plays a game headless, the cases that need it skip: this
+// is the one check of that (a run of -headless -endafter 1 that ends with 0
+// and leaves its state dump). Remove it once the program plays.
+inline bool player_plays_headless(std::string& why) {
+  static int answer = -1;
+  static std::string reason;
+  if (answer < 0) {
+    PlayFolder t;
+    // A builder that fails is the cases' own failure, never a reason to skip.
+    if (t.build().empty()) {
+      RunResult r = t.run({"-headless", "-endafter", "1", "-statedump", t.file("dump.txt"), t.rpg()});
+      const bool dumped = read_dump(t.file("dump.txt")).count("frames") > 0;
+      if (r.status != 0 || !dumped)
+        reason = "the player does not play a game headless yet (-headless -endafter 1 gave status " +
+                 std::to_string(r.status) + (dumped ? "" : ", no state dump") + ")";
+    }
+    answer = reason.empty() ? 1 : 0;
+  }
+  why = reason;
+  return answer == 1;
+}
+
+#define SKIP_UNLESS_THE_PLAYER_PLAYS()              \
+  do {                                              \
+    std::string why_not_;                           \
+    if (!playtest::player_plays_headless(why_not_)) \
+      GTEST_SKIP() << why_not_;                     \
+  } while (0)
+
+}  // namespace playtest

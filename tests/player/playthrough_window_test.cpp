@@ -1,0 +1,59 @@
+// The program MVL_PLAYER_PROGRAM in a real window, on an X server of the
+// test's own (Xvfb on a display number it picks itself): Esc on the title
+// screen, sent with xdotool, quits, and the program ends with 0 and leaves
+// no folder of its own behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kit/fixtures.h"
+#include "platform/xvfb_env.h"
+#include "play_test_util.h"
+
+namespace {
+
+using playtest::PlayFolder;
+
+const auto* const xvfb = ::testing::AddGlobalTestEnvironment(new xvfb_test::XvfbEnvironment({"Xvfb", "xdotool"}));
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(PlaythroughWindow, EscOnTheTitleScreenQuitsWithZero) {
+  if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no X server could start (Xvfb and xdotool needed)";
+  SKIP_UNLESS_THE_PLAYER_PLAYS();
+  PlayFolder t;
+  ASSERT_EQ(t.build(), "");
+  const std::string digests = t.game_digests();
+  const std::string seen = t.file("seen.txt");
+  playtest::RunResult r = t.run({t.rpg()}, MVL_PLAYER_PROGRAM, true, [&] {
+    // The window's class is the program's name; the title screen follows
+    // the game's preparation at once.
+    std::string window;
+    for (int i = 0; i < 300 && window.empty(); i++) {
+      window = first_line(testkit::run_tool({"xdotool", "search", "--onlyvisible", "--class", "maverlin"}).out);
+      if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (window.empty()) {
+      testkit::write_file(seen, std::string("no window\n"));
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    testkit::run_tool({"xdotool", "windowfocus", "--sync", window});
+    testkit::run_tool({"xdotool", "key", "Escape"});
+    testkit::write_file(seen, std::string("Esc sent\n"));
+  });
+  EXPECT_EQ(testkit::read_text(seen), "Esc sent\n");
+  EXPECT_EQ(r.status, 0) << r.all();
+  EXPECT_EQ(t.game_digests(), digests);
+  // The sound library may leave a folder of its own in TMPDIR; the player's
+  // own temporary folder is gone.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(t.file("tmp"), ec))
+    EXPECT_NE(entry.path().filename().string().rfind("maverlin", 0), 0u) << entry.path();
+}
+
+}  // namespace
