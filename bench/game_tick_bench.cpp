@@ -128,9 +128,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (run_frames(1) < 0) {
-    std::printf("game_tick_bench: skipped, the player does not play a game headless yet\n");
+    std::fprintf(stderr, "game_tick_bench: the player did not play the test game headless\n");
     playerbench::remove(g_game);
-    return 0;
+    return 1;
   }
   run_ratio_benchmarks(argc, argv);
   playerbench::remove(g_game);

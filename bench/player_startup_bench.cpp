@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (first_game_frame() < 0) {
-    std::printf("player_startup_bench: skipped, the player does not play a game headless yet\n");
+    std::fprintf(stderr, "player_startup_bench: the player did not play the test game headless\n");
     playerbench::remove(g_game);
-    return 0;
+    return 1;
   }
   run_ratio_benchmarks(argc, argv);
   playerbench::remove(g_game);

@@ -175,33 +175,4 @@ inline std::map<std::string, std::string> read_dump(const std::string& path) {
   return out;
 }
 
-// Until the player plays a game headless, the cases that need it skip: this
-// is the one check of that (a run of -headless -endafter 1 that ends with 0
-// and leaves its state dump). Remove it once the program plays.
-inline bool player_plays_headless(std::string& why) {
-  static int answer = -1;
-  static std::string reason;
-  if (answer < 0) {
-    PlayFolder t;
-    // A builder that fails is the cases' own failure, never a reason to skip.
-    if (t.build().empty()) {
-      RunResult r = t.run({"-headless", "-endafter", "1", "-statedump", t.file("dump.txt"), t.rpg()});
-      const bool dumped = read_dump(t.file("dump.txt")).count("frames") > 0;
-      if (r.status != 0 || !dumped)
-        reason = "the player does not play a game headless yet (-headless -endafter 1 gave status " +
-                 std::to_string(r.status) + (dumped ? "" : ", no state dump") + ")";
-    }
-    answer = reason.empty() ? 1 : 0;
-  }
-  why = reason;
-  return answer == 1;
-}
-
-#define SKIP_UNLESS_THE_PLAYER_PLAYS()              \
-  do {                                              \
-    std::string why_not_;                           \
-    if (!playtest::player_plays_headless(why_not_)) \
-      GTEST_SKIP() << why_not_;                     \
-  } while (0)
-
 }  // namespace playtest

@@ -95,7 +95,6 @@ void expect_left_clean(const PlayFolder& t, const Before& before, const std::set
 
 class Playthrough : public ::testing::Test {
  protected:
-  void SetUp() override { SKIP_UNLESS_THE_PLAYER_PLAYS(); }
 };
 
 TEST_F(Playthrough, TheTestGameFromTitleToNewGameToTheEndOfTheRecording) {
@@ -135,7 +134,6 @@ void PrintTo(const FirstFrameCase& c, std::ostream* os) { *os << c.name; }
 
 class FirstFrame : public ::testing::TestWithParam<FirstFrameCase> {
  protected:
-  void SetUp() override { SKIP_UNLESS_THE_PLAYER_PLAYS(); }
 };
 
 TEST_P(FirstFrame, MatchesItsPicture) {
@@ -178,7 +176,6 @@ void PrintTo(const VariantCase& c, std::ostream* os) { *os << c.name; }
 
 class Variant : public ::testing::TestWithParam<VariantCase> {
  protected:
-  void SetUp() override { SKIP_UNLESS_THE_PLAYER_PLAYS(); }
 };
 
 std::vector<std::string> straight_in(const PlayFolder& t, const std::string& game, int frames) {

@@ -24,7 +24,6 @@ std::string first_line(const std::string& text) { return text.substr(0, text.fin
 
 TEST(PlaythroughWindow, EscOnTheTitleScreenQuitsWithZero) {
   if (xvfb_test::XvfbEnvironment::display().empty()) GTEST_SKIP() << "no X server could start (Xvfb and xdotool needed)";
-  SKIP_UNLESS_THE_PLAYER_PLAYS();
   PlayFolder t;
   ASSERT_EQ(t.build(), "");
   const std::string digests = t.game_digests();
