@@ -108,6 +108,10 @@ void cleanup_and_terminate(bool fade, std::int32_t status) {
   killdir(tmpdir_path(), true);
   // The pages still exist here: a headless run's final shot is taken now.
   write_headless_outputs();
+  // An end that skips quitting the game (the window closed at the title)
+  // still holds the game's sprites and palettes.
+  sprite_empty_cache();
+  palette16_empty_cache();
   close_gfx_library();
   log_line("End.");
   end_program(status);
