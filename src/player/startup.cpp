@@ -18,7 +18,6 @@
 #include "game/keepalive.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
-#include "gamedata/heroes_old.h"
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/macros.h"
@@ -38,14 +37,8 @@
 #include "player/headless.h"
 #include "player/player_main.h"
 #include "player/player_state.h"
-#include "script/handles.h"
-#include "script/insertcodes.h"
 #include "script/interpreter.h"
-#include "script/profiling.h"
 #include "script/script_state.h"
-#include "script/scriptdialogs.h"
-#include "script/scriptlog.h"
-#include "script/waitrows.h"
 #include "slices/slice.h"
 
 namespace {
@@ -107,19 +100,15 @@ void install_every_floor() {
   register_gfx_backends();
   register_music_backend();
 
+  // It fills the old hero records' and the sprite sets' hooks too.
   install_gamedata_hooks();
-  install_old_hero_records();
 
   init_slices();
 
+  // It fills the handles', insert codes', dialogs', wait rows', profiling's
+  // and the script log's hooks too.
   install_script_hooks();
   install_interpreter_hooks();
-  install_handle_hooks();
-  install_script_log();
-  install_script_profiling();
-  install_script_dialogs();
-  install_wait_rows();
-  install_slice_insert_codes();
 
   install_game_hooks();
   DisplayHooks display = display_hooks();

@@ -275,6 +275,28 @@ const VariantCase kVariants[] = {
      {"font missing from "},
      nullptr,
      nullptr},
+    // A word the option would have taken as its interval is left to the game
+    // choice, which names it after the option's warning.
+    {"AutosnapWithoutANumber",
+     {"--bitset", "11", "--bitset", "12"},
+     nullptr,
+     [](const PlayFolder& t) {
+       std::vector<std::string> a = straight_in(t, t.rpg(), 1);
+       a.insert(a.begin(), {"-autosnap", "x"});
+       return a;
+     },
+     0,
+     {},
+     [](const PlayFolder& t, const RunResult&) {
+       const std::string said = log_of(t);
+       const std::size_t warned =
+           said.find("WARNING: autosnap argument was ignored because it should be followed by an integer");
+       const std::size_t named = said.find("Unrecognised commandline argument x ignored");
+       ASSERT_NE(warned, std::string::npos) << said;
+       ASSERT_NE(named, std::string::npos) << said;
+       EXPECT_LT(warned, named) << said;
+     },
+     nullptr},
     // A newer data format is warned of, and played.
     {"NewerFormatVersion",
      {"--version", "22", "--bitset", "11", "--bitset", "12"},

@@ -108,6 +108,9 @@ TEST_F(TempFolders, CleanerDeletesOnlyOurOwnDeadFolders) {
       {"x.y.tmp", nullptr, false, false,
        " because it does not have playing.tmp and the name does not include \"maverlin\""},
       {"maverlin20200101.7.tmp", nullptr, true, false, " because its name is not that of a temporary folder of ours"},
+      // Another program's old folder that happens to hold playing.tmp.
+      {"other20200101000000.9.tmp", nullptr, true, false,
+       " because its name is not that of a temporary folder of ours"},
       {"maverlin20200101000000.666.tmp", nullptr, true, false, " because it belongs to another user"},
   };
   std::vector<std::string> expected = {"Ignore " + filename_of_path(own_) + " because we are using it",
