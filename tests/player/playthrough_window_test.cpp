@@ -40,10 +40,18 @@ TEST(PlaythroughWindow, EscOnTheTitleScreenQuitsWithZero) {
       testkit::write_file(seen, std::string("no window\n"));
       return;
     }
+    // The title screen takes no key while its fade-in runs, and a loaded
+    // machine may still be fading: Esc again each second until the window
+    // has gone, as a player would.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    testkit::run_tool({"xdotool", "windowfocus", "--sync", window});
-    testkit::run_tool({"xdotool", "key", "Escape"});
-    testkit::write_file(seen, std::string("Esc sent\n"));
+    for (int i = 0; i < 40; i++) {
+      if (i > 0 && first_line(testkit::run_tool({"xdotool", "search", "--onlyvisible", "--class", "maverlin"}).out).empty())
+        break;
+      testkit::run_tool({"xdotool", "windowfocus", "--sync", window});
+      testkit::run_tool({"xdotool", "key", "Escape"});
+      if (i == 0) testkit::write_file(seen, std::string("Esc sent\n"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
   });
   EXPECT_EQ(testkit::read_text(seen), "Esc sent\n");
   EXPECT_EQ(r.status, 0) << r.all();
