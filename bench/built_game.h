@@ -20,14 +20,20 @@ struct Game {
   std::string folder;  // root + "/demo.rpgdir"
 };
 
-// Builds into $TMPDIR (or /tmp)/<prefix>.XXXXXX/demo.rpgdir.
-inline bool build(Game& game, const std::string& prefix, const std::vector<std::string>& options) {
+// Makes a new folder $TMPDIR (or /tmp)/<prefix>.XXXXXX as root.
+inline bool make_root(std::string& root, const std::string& prefix) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!mkdtemp(name.data())) return false;
-  game.root = name.data();
+  root = name.data();
+  return true;
+}
+
+// Builds into $TMPDIR (or /tmp)/<prefix>.XXXXXX/demo.rpgdir.
+inline bool build(Game& game, const std::string& prefix, const std::vector<std::string>& options) {
+  if (!make_root(game.root, prefix)) return false;
   game.folder = game.root + "/demo.rpgdir";
   std::vector<std::string> args = {"python3", MVL_SOURCE_DIR "/tests/gamedata/testgame.py", "build", game.folder};
   args.insert(args.end(), options.begin(), options.end());

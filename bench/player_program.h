@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "built_game.h"
 #include "peer_tool.h"
 
 namespace playerbench {
@@ -28,12 +29,7 @@ struct Game {
 // Builds into $TMPDIR (or /tmp)/<prefix>.XXXXXX and points the player's
 // folders into it for every run that follows.
 inline bool build(Game& game, const std::string& prefix, const std::vector<std::string>& options) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (!mkdtemp(name.data())) return false;
-  game.root = name.data();
+  if (!builtgame::make_root(game.root, prefix)) return false;
   game.folder = game.root + "/demo.rpgdir";
   game.rpg = game.root + "/demo.rpg";
   game.dump = game.root + "/dump.txt";
