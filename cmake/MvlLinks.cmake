@@ -8,7 +8,8 @@
 set(MVL_FLOOR_LIBRARIES
   "os=mvl_os" "core=mvl_core" "storage=mvl_storage"
   "graphics=mvl_graphics" "platform=mvl_platform" "gamedata=mvl_gamedata"
-  "slices=mvl_slices" "script=mvl_script" "game=mvl_game" "player=mvl_player")
+  "slices=mvl_slices" "script=mvl_script" "game=mvl_game" "commands=mvl_commands"
+  "player=mvl_player")
 
 function(_mvl_collect_floors file out_var seen_var)
   set(floors ${${out_var}})

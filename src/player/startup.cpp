@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "commands/command_floor.h"
 #include "core/build_info.h"
 #include "core/config.h"
 #include "core/debuglog.h"
@@ -111,6 +112,7 @@ void install_every_floor() {
   install_interpreter_hooks();
 
   install_game_hooks();
+  register_world_commands();
   DisplayHooks display = display_hooks();
   display.backend_in_list = backend_in_list;
   set_display_hooks(display);
