@@ -139,7 +139,9 @@ void harm_tile(std::int32_t rank) {
 
 void update_hero_zones(std::int32_t rank) {
   const XYPair tile = hero_tile(rank);
-  ListZonesAtTile(zone_map(), hero_motion()[rank].zones, tile.x, tile.y);
+  std::vector<std::int32_t>& zones = hero_motion()[rank].zones;
+  ListZonesAtTile(zone_map(), zones, tile.x, tile.y);
+  std::sort(zones.begin(), zones.end());
 }
 
 void update_heroes_and_steps(std::int32_t force) {
