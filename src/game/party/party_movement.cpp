@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/bitarray.h"
+#include "core/hook_tables.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -214,7 +215,8 @@ void place_party_at_start() {
 
 void install_party_movement_hooks() {
   GameLoopHooks h = game_loop_hooks();
-  h.update_heroes_and_steps = update_heroes_and_steps;
-  h.place_party_at_start = place_party_at_start;
+  const GameLoopHooks& dflt = default_game_loop_hooks();
+  hooks::fill_if_default(h, dflt, &GameLoopHooks::update_heroes_and_steps, update_heroes_and_steps);
+  hooks::fill_if_default(h, dflt, &GameLoopHooks::place_party_at_start, place_party_at_start);
   set_game_loop_hooks(h);
 }
