@@ -96,7 +96,7 @@ bool hero_ignores_walls(std::int32_t rank) {
   if (!v.active) return false;
   if ((v.definition[kVehicleBits] >> kVehiclePassWallsBit) & 1) return true;
   const XYPair tile = hero_tile(rank);
-  return world_seams().tile_matches_type(v.definition[kVehicleOverrideWalls], pass_word(tile.x, tile.y, 15));
+  return world_seams().tile_matches_type(v.definition[kVehicleOverrideWalls], pass_word(tile.x, tile.y, 0));
 }
 
 bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, std::int32_t& reason,
