@@ -406,6 +406,60 @@ TEST_F(Party, TheEachStepScript) {
   EXPECT_EQ(queued_fibre_count(), 0);
 }
 
+TEST_F(Party, ARiddenVehicleChangesHarmBattlesStepOnNpcsAndWallTests) {
+  VehicleState& v = vehicle_state();
+  v.active = true;
+  v.npc = 7;
+  g_collide = false;
+  // Harm immunity (bit 9 of word 9).
+  map.set_pass(6, 5, kPassHarmBit);
+  gmap()[9] = 5;
+  v.definition[9] = 1 << 9;
+  walk(-20, 0);
+  EXPECT_EQ(hp(0), 50);
+  v.definition[9] = 0;
+  map.place_leader(5, 5, 1);
+  walk(-20, 0);
+  EXPECT_EQ(hp(0), 45);
+
+  // Word 11: -1 forbids battles, a set above 0 replaces the map's.
+  map.set_pass(6, 5, 0);
+  map.set_foe(6, 5, 1);
+  formation_set(2, 50, 0, {8});
+  play_state().random_battle_countdown = 30;
+  v.definition[11] = -1;
+  map.place_leader(5, 5, 1);
+  walk(-20, 0);
+  EXPECT_EQ(play_state().random_battle_countdown, 30);
+  v.definition[11] = 2;
+  map.place_leader(5, 5, 1);
+  walk(-20, 0);
+  EXPECT_EQ(play_state().random_battle, 8);
+
+  // Step-on NPCs: never the ridden one, others only with bit 2.
+  npc(7, 1, kActivationStepOn, 0, {6, 5});
+  npc(9, 1, kActivationStepOn, 0, {6, 5});
+  g_trace.clear();
+  map.place_leader(5, 5, 1);
+  walk(-20, 0);
+  EXPECT_TRUE(g_trace.empty());
+  v.definition[9] = 1 << 2;
+  map.place_leader(5, 5, 1);
+  walk(-20, 0);
+  EXPECT_EQ(g_trace, std::vector<std::string>{"use npc 9 mode 1"});
+
+  // While boarding, no wall test refuses a step.
+  map.set_pass(5, 5, 2);
+  map.place_leader(5, 5, 1);
+  v.mounting = true;
+  walk(-20, 0, 1);
+  EXPECT_EQ(cats()[0].x, 104);
+  v.mounting = false;
+  map.place_leader(5, 5, 1);
+  walk(-20, 0, 1);
+  EXPECT_EQ(cats()[0].x, 100);
+}
+
 TEST_F(Party, TheFormationRotationIsKeptAcrossCalls) {
   // Usable formations at entries 3, 7 and 15.
   std::vector<std::int32_t> ids(20, -1);

@@ -172,6 +172,24 @@ TEST_F(Blocked, AWallGivesReason1UnlessTheRankIgnoresWalls) {
   EXPECT_FALSE(hero_move_blocked(0, -20, 0, reason, nullptr));
 }
 
+TEST_F(Blocked, ARidingPartyIgnoresWallsByItsVehiclesBitOrOverrideType) {
+  VehicleState& v = vehicle_state();
+  EXPECT_FALSE(hero_ignores_walls(0));
+  v.definition[9] = 1;  // pass walls, but no vehicle in use
+  EXPECT_FALSE(hero_ignores_walls(0));
+  v.active = true;
+  EXPECT_TRUE(hero_ignores_walls(0));
+  v.definition[9] = 0;
+  // The override type (word 17) of the rank's own tile: type 3 is bit 16 here.
+  v.definition[17] = 3;
+  EXPECT_FALSE(hero_ignores_walls(0));
+  map.set_pass(5, 5, 16 | 2);
+  EXPECT_TRUE(hero_ignores_walls(0));
+  std::int32_t reason = -1;
+  EXPECT_FALSE(hero_dir_blocked(0, 1, reason, nullptr));
+  EXPECT_EQ(reason, 0);
+}
+
 TEST_F(Blocked, WithoutAGridEveryObstructingNpcIsTested) {
   npc(0, -1);                          // hidden
   npc(1, 2);                           // step-on: never in the way
