@@ -49,10 +49,13 @@ std::int32_t trail_index(std::int32_t rank) { return trail_gap() * rank; }
 
 TrailPoint& hero_trail_pos(std::int32_t rank) { return cats()[trail_index(rank)]; }
 
-XYPair hero_tile(std::int32_t rank) {
-  const TrailPoint& p = hero_trail_pos(rank);
-  return {p.x / kTile, p.y / kTile};
-}
+std::int32_t& hero_trail_y(std::int32_t rank) { return hero_trail_pos(rank).y; }
+std::int32_t& hero_trail_dir(std::int32_t rank) { return hero_trail_pos(rank).dir; }
+std::int32_t& trail_z_ref(std::int32_t rank) { return hero_trail_pos(rank).z; }
+
+XYPair hero_tile(std::int32_t rank) { return {hero_tile_x(rank), hero_tile_y(rank)}; }
+std::int32_t hero_tile_x(std::int32_t rank) { return hero_trail_pos(rank).x / kTile; }
+std::int32_t hero_tile_y(std::int32_t rank) { return hero_trail_pos(rank).y / kTile; }
 
 void reset_caterpillar_trail() {
   const TrailPoint lead = cats()[0];

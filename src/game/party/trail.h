@@ -16,8 +16,15 @@ std::int32_t trail_gap();
 std::int32_t trail_index(std::int32_t rank);
 // The rank's entry of cats(): its position, height and facing.
 TrailPoint& hero_trail_pos(std::int32_t rank);
-// The rank's tile: its entry's pixels divided by 20 (toward zero).
+// Single fields of the rank's entry.
+std::int32_t& hero_trail_y(std::int32_t rank);
+std::int32_t& hero_trail_dir(std::int32_t rank);
+std::int32_t& trail_z_ref(std::int32_t rank);
+// The rank's tile: its entry's pixels divided by 20 (toward zero), and its
+// two halves.
 XYPair hero_tile(std::int32_t rank);
+std::int32_t hero_tile_x(std::int32_t rank);
+std::int32_t hero_tile_y(std::int32_t rank);
 
 // Every entry takes the leader's position and direction, height 0.
 void reset_caterpillar_trail();

@@ -150,8 +150,13 @@ TEST_F(Trail, AStepStartsInTheRanksTrailDirectionAndTilesTruncate) {
     EXPECT_EQ(hero_motion()[1].xgo, r.xgo) << "dir " << r.dir;
     EXPECT_EQ(hero_motion()[1].ygo, r.ygo);
   }
-  cats()[10] = {59, -19, 0, 0};
+  cats()[10] = {59, -19, 4, 3};
   EXPECT_EQ(hero_tile(2), (XYPair{2, 0}));
+  EXPECT_EQ(hero_tile_x(2), 2);
+  EXPECT_EQ(hero_tile_y(2), 0);
+  EXPECT_EQ(&hero_trail_y(2), &cats()[10].y);
+  EXPECT_EQ(&hero_trail_dir(2), &cats()[10].dir);
+  EXPECT_EQ(&trail_z_ref(2), &cats()[10].z);
 }
 
 }  // namespace
