@@ -177,7 +177,8 @@ void update_heroes_and_steps(std::int32_t force) {
       done[rank] = done[0];
     }
     std::int32_t& still = hero_still_ticks()[std::size_t(rank)];
-    still = (pos.x == was_x && pos.y == was_y) ? still + (still < std::numeric_limits<std::int32_t>::max()) : 0;
+    if (pos.x != was_x || pos.y != was_y) still = 0;
+    else if (still < std::numeric_limits<std::int32_t>::max()) ++still;
   }
 
   const std::int64_t period = std::int64_t(2) * gen_period_or_default();
