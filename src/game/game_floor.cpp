@@ -6,6 +6,7 @@
 #include "game/loop_hooks.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
+#include "game/walkabouts/walkabouts.h"
 #include "script/run_hooks.h"
 
 namespace {
@@ -19,6 +20,7 @@ void install_game_hooks() {
   run.last_battle_result = last_battle_result;
   set_script_run_hooks(run);
   install_display_hooks();
+  install_walkabouts_hooks();
 }
 
 void reset_game_floor_state() {
@@ -29,6 +31,7 @@ void reset_game_floor_state() {
   reset_program_paths();
   reset_game_loop_hooks();
   reset_tick_state();
+  reset_walkabouts_state();
   reset_game_screen_state();
   reset_display_state();
 }
