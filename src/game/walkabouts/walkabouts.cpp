@@ -218,7 +218,8 @@ void place_party_walkabouts() {
     Slice* sl = hero_motion()[rank].walkabout;
     const TrailPoint at = walkabout_trail_point(rank);
     UPDATE_WALKABOUT_POS(sl, at.x, at.y, at.z);
-    set_walkabout_frame(sl, at.dir, frames_over_period(hero_motion()[rank].walk_counter));
+    // A rank without a walkabout is told of once, by the visibility.
+    if (sl) set_walkabout_frame(sl, at.dir, frames_over_period(hero_motion()[rank].walk_counter));
     const bool shown = rank == 0 ? !inside || vehicle_bit(kShowLeader) : !inside && caterpillar;
     set_walkabout_vis(sl, shown);
   }
@@ -273,11 +274,9 @@ void create_walkabout_shadow(Slice* cont) {
   if (!cont) return error_line("create_walkabout_shadow: null walkabout container");
   Slice* sprite = sprite_component(cont);
   if (!sprite) return error_line("create_walkabout_shadow: null walkabout sprite");
-  EllipseSliceData dat;
-  dat.bordercol = kShadowColour;
-  dat.fillcol = kShadowColour;
-  Slice* shadow = NewEllipseSlice(nullptr, dat);
+  Slice* shadow = NewSliceByType(slEllipse, nullptr, 0);
   if (!shadow) return;
+  ChangeEllipseSlice(shadow, kShadowColour, kShadowColour);
   shadow->Lookup = lookup::walkabout_shadow;
   shadow->Size = {12, 6};
   centre_bottom(shadow);
