@@ -340,10 +340,9 @@ void set_npc_definition_palette(std::int32_t definition, std::int32_t palette, s
 void rebuild_walkabout_layers() {
   detach_walkabouts();
   GameSliceTable& t = edit_game_slices();
-  if (!t.WalkaboutLayer) {
-    bug_screen("rebuild_walkabout_layers: NULL walkabout layer");
-    return;
-  }
+  // Without the walkabout layer there is nothing to arrange; filing the
+  // walkabouts reports the missing layer.
+  if (!t.WalkaboutLayer) return file_walkabouts();
   if (layers_mixed()) {
     DeleteSlice(t.HeroLayer);
     DeleteSlice(t.NPCLayer);
