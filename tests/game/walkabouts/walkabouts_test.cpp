@@ -215,6 +215,7 @@ TEST_F(Walkabouts, MixedLayersDrawTheSouthernWalkaboutOverTheNorthern) {
   // Both cover (100..119, 60..69) on screen: the hero is the southern one.
   EXPECT_EQ(pixel(110, 65), 11);
   EXPECT_EQ(pixel(110, 55), 12);  // only the NPC
+  EXPECT_EQ(pixel(100, 60), 40 + 2 * 2);  // facing south, first step: frame 4
 
   // The NPC walks two tiles south of the hero: now it is on top.
   npc_instances()[0].y = 70;
