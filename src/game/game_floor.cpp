@@ -10,6 +10,7 @@
 #include "game/party/trail.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
+#include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
 #include "script/run_hooks.h"
 
@@ -68,6 +69,7 @@ void install_game_hooks() {
   install_reset_game();
   install_display_hooks();
   install_party_movement_hooks();
+  install_walkabouts_hooks();
 }
 
 void reset_game_floor_state() {
@@ -76,6 +78,7 @@ void reset_game_floor_state() {
   reset_program_paths();
   reset_game_loop_hooks();
   reset_tick_state();
+  reset_walkabouts_state();
   reset_game_screen_state();
   reset_display_state();
   reset_world_seams();
