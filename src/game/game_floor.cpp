@@ -6,6 +6,8 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/party/party_movement.h"
+#include "game/party/trail.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
 #include "game/walkabouts/walkabouts.h"
@@ -58,12 +60,15 @@ void interim_reset_game() {
   // Still to come here, before the map data: reset_party() (every slot
   // emptied) and delete_all_map_states() (the last game's map state files).
   reset_map_data();
+  // The formation rotation is not reset: it lives as long as the program.
+  reset_trail_state();
 }
 
 void install_game_hooks() {
   install_script_run_answers();
   install_reset_game();
   install_display_hooks();
+  install_party_movement_hooks();
   install_walkabouts_hooks();
 }
 
@@ -78,4 +83,6 @@ void reset_game_floor_state() {
   reset_display_state();
   reset_world_seams();
   reset_map_data();
+  // The formation rotation is not reset: it lives as long as the program.
+  reset_trail_state();
 }
