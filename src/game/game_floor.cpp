@@ -4,6 +4,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/camera.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
 #include "script/run_hooks.h"
@@ -18,6 +19,9 @@ void install_game_hooks() {
   ScriptRunHooks run = script_run_hooks();
   run.last_battle_result = last_battle_result;
   set_script_run_hooks(run);
+  GameLoopHooks loop = game_loop_hooks();
+  loop.update_camera = update_camera;
+  set_game_loop_hooks(loop);
   install_display_hooks();
 }
 
@@ -28,6 +32,7 @@ void reset_game_floor_state() {
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();
+  reset_camera_state();
   reset_tick_state();
   reset_game_screen_state();
   reset_display_state();
