@@ -19,9 +19,7 @@ void install_game_hooks() {
   ScriptRunHooks run = script_run_hooks();
   run.last_battle_result = last_battle_result;
   set_script_run_hooks(run);
-  GameLoopHooks loop = game_loop_hooks();
-  loop.update_camera = update_camera;
-  set_game_loop_hooks(loop);
+  install_camera_hooks();
   install_display_hooks();
 }
 

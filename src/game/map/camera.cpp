@@ -9,6 +9,8 @@
 #include "core/numeric.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
+#include "game/loop_hooks.h"
+#include "game/map/map_data.h"
 #include "gamedata/session.h"
 #include "graphics/draw/frame.h"
 #include "graphics/input/keyqueries.h"
@@ -28,13 +30,7 @@ constexpr std::int32_t kScShift = 97;
 constexpr std::int32_t kFreeStep = 15, kFreeFastStep = 50;
 
 Slice* no_npc_walkabout(std::int32_t) { return nullptr; }
-XYPair layer0_size() {
-  BoundedArray<TileMap>& layers = map_tiles();
-  if (layers.count() == 0) return XYPair{};
-  const TileMap& map = layers[layers.first()];
-  return XYPair{map.width, map.height};
-}
-constexpr CameraHooks kDefaultHooks{no_npc_walkabout, layer0_size};
+constexpr CameraHooks kDefaultHooks{no_npc_walkabout};
 CameraHooks g_hooks = kDefaultHooks;
 
 std::int32_t& mode() { return gen()[45]; }
@@ -177,7 +173,7 @@ void center_camera_on_walkabout(Slice* walkabout) {
 }
 
 void limit_camera_to_map() {
-  const XYPair tiles = g_hooks.map_size_tiles();
+  const XYPair tiles = map_size();
   const std::int64_t map_w = std::int64_t{tiles.x} * kTilePixels, map_h = std::int64_t{tiles.y} * kTilePixels;
   const Slice* root = game_slices().Root;
   const XYPair screen = root ? root->Size : XYPair{};
@@ -212,9 +208,15 @@ void update_camera() {
 
 void set_camera_hooks(const CameraHooks& hooks) {
   CameraHooks h = hooks;
-  hooks::fill_defaults(h, kDefaultHooks, &CameraHooks::npc_walkabout, &CameraHooks::map_size_tiles);
+  hooks::fill_defaults(h, kDefaultHooks, &CameraHooks::npc_walkabout);
   g_hooks = h;
 }
 const CameraHooks& camera_hooks() { return g_hooks; }
 
 void reset_camera_state() { g_hooks = kDefaultHooks; }
+
+void install_camera_hooks() {
+  GameLoopHooks loop = game_loop_hooks();
+  loop.update_camera = update_camera;
+  set_game_loop_hooks(loop);
+}

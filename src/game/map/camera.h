@@ -50,12 +50,12 @@ struct CameraHooks {
   // instances' module creates and fills this slot with. Default: none
   // (null), so following an NPC logs the missing walkabout.
   Slice* (*npc_walkabout)(std::int32_t instance) = nullptr;
-  // The map size in tiles that enter_map keeps beside the layers. Default:
-  // the size of layer 0 of map_tiles(), 0 by 0 with no layers.
-  XYPair (*map_size_tiles)() = nullptr;
 };
 void set_camera_hooks(const CameraHooks& hooks);
 const CameraHooks& camera_hooks();
 
 // The hooks back to their defaults.
 void reset_camera_state();
+
+// Fills GameLoopHooks::update_camera.
+void install_camera_hooks();

@@ -12,6 +12,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/map_data.h"
 #include "game/world_test_util.h"
 #include "gamedata/session.h"
 #include "graphics/input_fixture.h"
@@ -45,9 +46,7 @@ class Camera : public fakeinput::InputTest {
     InputTest::TearDown();
   }
   static void set_map(std::int32_t w, std::int32_t h, std::int32_t edge) {
-    map_tiles().redim(0, 0);
-    map_tiles()[0].width = w;
-    map_tiles()[0].height = h;
+    map_size() = XYPair{w, h};
     gmap()[5] = edge;
   }
   static void set_mode(std::int32_t mode, std::int32_t a = 0, std::int32_t b = 0, std::int32_t c = 0,

@@ -9,23 +9,26 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/filesys.h"
+#include "core/messages.h"
+#include "os/oslog.h"
 #include "game/game_floor.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
 #include "game/map/map_loading.h"
+#include "game/fb_screen.h"
 #include "game/world_test_util.h"
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/session.h"
 #include "gamedata/zonemaps.h"
-#include "graphics/pages/pages.h"
 #include "kit/fixtures.h"
 #include "kit/limited_run.h"
 #include "script/commandnames.h"
@@ -36,21 +39,25 @@ namespace {
 
 constexpr std::int32_t kAllParts = 63;
 
-class MapStateFiles : public ::testing::Test {
+class MapStateFiles : public fbscreen::FbScreen {
  protected:
   void SetUp() override {
-    game = world.file("game");
+    FbScreen::SetUp();
+    scope = std::make_unique<worldtest::WorldScope>();
+    game = world().file("game");
     ASSERT_EQ(gdtest::build_and_open_game(game, {"--maps", "2"}), "");
-    make_start_pages();
-    init_slices();
     game_slice_tree_setup();
     dim_gmap_for_game();
     current_map() = 0;
     loadmap_bitmask(0, kAllParts);
     ASSERT_EQ(map_layer_count(), 2);
-    world.sink.clear();
+    world().sink.clear();
   }
-  void TearDown() override { reset_slices_state(); }
+  void TearDown() override {
+    scope.reset();
+    FbScreen::TearDown();
+  }
+  worldtest::WorldScope& world() { return *scope; }
 
   std::string stem(std::int32_t map, const std::string& prefix = "map") const { return mapstatetemp(map, prefix); }
   static std::string python_read(const std::string& kind, const std::string& file, int want) {
@@ -75,7 +82,7 @@ class MapStateFiles : public ::testing::Test {
     b.resize(b.size() + std::size_t(w * h * layers), 0);
     ASSERT_TRUE(testkit::write_file(maplumpname(0, letter), b));
   }
-  worldtest::WorldScope world;
+  std::unique_ptr<worldtest::WorldScope> scope;
   std::string game;
 };
 
@@ -145,7 +152,7 @@ TEST_F(MapStateFiles, MissingFilesLoadFromTheLumpsUnlessKept) {
   load_map_state(0, kMapBitTiles | kMapBitPass, "map", false);
   EXPECT_NE(map_tiles()[0].data[0], 77);
   EXPECT_NE(pass_map().data[0], 77);
-  EXPECT_TRUE(world.sink.empty());
+  EXPECT_TRUE(world().sink.empty());
 }
 
 struct SizeCase {
@@ -189,15 +196,21 @@ TEST_F(MapStateFiles, AStateOfAnotherSizeIsRefused) {
       // against their lumps.
       if (c.letter) write_lump(c.letter, 21, 15, c.part == kMapBitTiles ? 2 : 1);
       else map_size() = XYPair{21, 15};
-      world.sink.clear();
+      world().sink.clear();
       load_map_state(0, c.part, "map", keep);
-      EXPECT_EQ(world.sink.messages(),
+      EXPECT_EQ(world().sink.messages(),
                 (std::vector<testkit::Message>{{ErrorLevel::ErrorLine, std::string(c.routine) + "(" + stem(0) +
                                                                            c.suffix + "): " + c.message}}));
       EXPECT_FALSE(part_changed(c.part, 9)) << "the state is not taken";
-      if (c.part != kMapBitZones) EXPECT_EQ(part_changed(c.part, 11), keep) << "memory kept only with dont_fall_back";
-      if (c.part == kMapBitTiles) EXPECT_EQ(map_tiles()[0].width, keep ? 20 : 21);
-      if (c.part == kMapBitPass) EXPECT_EQ(pass_map().width, keep ? 20 : 21);
+      if (c.part != kMapBitZones) {
+        EXPECT_EQ(part_changed(c.part, 11), keep) << "memory kept only with dont_fall_back";
+      }
+      if (c.part == kMapBitTiles) {
+        EXPECT_EQ(map_tiles()[0].width, keep ? 20 : 21);
+      }
+      if (c.part == kMapBitPass) {
+        EXPECT_EQ(pass_map().width, keep ? 20 : 21);
+      }
       if (c.part == kMapBitZones) {
         EXPECT_EQ(zone_map().width, keep ? 21 : 20) << "kept: an empty zone map of the map's size";
         EXPECT_EQ(zone_map().zones.empty(), keep);
@@ -216,18 +229,18 @@ TEST_F(MapStateFiles, InsideAScriptCommandTheRefusalIsAScriptError) {
   constexpr std::int32_t kId = 97;
   const CommandRow rows[] = {{kId, load_state_command}};
   ASSERT_TRUE(register_script_commands(rows));
-  world.scripts("script 1 name loadit\ncode do(cmd(97))\n");
+  world().scripts("script 1 name loadit\ncode do(cmd(97))\n");
   for (const SizeCase& c : kSizeCases) {
     SCOPED_TRACE(c.what);
     save_map_state(0, c.part, "map");
     if (c.letter) write_lump(c.letter, 21, 15, c.part == kMapBitTiles ? 2 : 1);
     else map_size() = XYPair{21, 15};
-    world.sink.clear();
+    world().sink.clear();
     g_inside_case = &c;
-    world.trigger(1);
-    world.run();
-    EXPECT_EQ(world.reported(4, command_name(kId) + c.message), 1);
-    EXPECT_EQ(world.scripterr_count(), 1);
+    world().trigger(1);
+    world().run();
+    EXPECT_EQ(world().reported(4, command_name(kId) + c.message), 1);
+    EXPECT_EQ(world().scripterr_count(), 1);
   }
 }
 
@@ -239,29 +252,45 @@ TEST_F(MapStateFiles, AGmapFileOfAnotherLengthIsRefused) {
       testkit::Bytes b(length, 0x41);
       ASSERT_TRUE(testkit::write_file(stem(0) + "_map.tmp", b));
       gmap()[150] = 12345;
-      world.sink.clear();
+      world().sink.clear();
       loadmapstate_gmap(0, "map", keep);
-      EXPECT_EQ(world.sink.messages(),
+      EXPECT_EQ(world().sink.messages(),
                 (std::vector<testkit::Message>{{ErrorLevel::DebugLine, "loadmapstate_gmap(" + stem(0) +
                                                                            "_map.tmp): saved state is " +
                                                                            std::to_string(length) +
                                                                            " bytes, expected 1520"}}));
       EXPECT_EQ(gmap()[150], keep ? 12345 : lump_words[150]);
-      if (!keep) EXPECT_EQ(gmap().items(), lump_words) << "the lump's words, none of the file's";
+      if (!keep) {
+        EXPECT_EQ(gmap().items(), lump_words) << "the lump's words, none of the file's";
+      }
       EXPECT_EQ(gmap().count(), 380);
     }
   }
 }
 
-TEST_F(MapStateFiles, FewerLayersOfTheSameSizeAreTaken) {
-  std::vector<TileMap> one{map_tiles()[0]};
-  one[0].data[7] = 42;
-  SaveTilemaps(one, stem(0) + "_t.tmp");
-  loadmapstate_tilemap(0, "map", false);
-  EXPECT_EQ(map_layer_count(), 1);
-  EXPECT_EQ(map_tiles()[0].data[7], 42);
-  EXPECT_EQ(map_size(), (XYPair{20, 15}));
-  EXPECT_TRUE(world.sink.empty());
+// The layer count follows the file; a length of no whole number of layers
+// is no state this program wrote.
+TEST_F(MapStateFiles, TheLayerCountFollowsTheFile) {
+  const struct {
+    std::int32_t layers;
+    std::size_t extra_bytes;
+    bool taken;
+  } cases[] = {{1, 0, true}, {2, 0, true}, {1, 17, false}, {2, 299, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.layers) + " layers and " + std::to_string(c.extra_bytes) + " bytes");
+    loadmap_tilemap(0);
+    const std::uint8_t lump_tile = map_tiles()[0].data[7];
+    std::vector<TileMap> layers(std::size_t(c.layers), map_tiles()[0]);
+    layers[0].data[7] = 42;
+    SaveTilemaps(layers, stem(0) + "_t.tmp");
+    testkit::Bytes b = testkit::read_file(stem(0) + "_t.tmp");
+    b.resize(b.size() + c.extra_bytes, 5);
+    ASSERT_TRUE(testkit::write_file(stem(0) + "_t.tmp", b));
+    loadmapstate_tilemap(0, "map", false);
+    EXPECT_EQ(map_layer_count(), c.taken ? c.layers : 2);
+    EXPECT_EQ(map_tiles()[0].data[7], c.taken ? 42 : lump_tile);
+    EXPECT_EQ(map_size(), (XYPair{20, 15}));
+  }
 }
 
 // Hostile files: each refused or bounded by the bytes present.
@@ -335,13 +364,15 @@ TEST_F(MapStateFiles, DeleteAllMapStatesTakesOnlyStateFiles) {
 }
 
 TEST_F(MapStateFiles, ScriptDataCopies) {
+  install_os_log_hook();
   install_game_hooks();
   ASSERT_EQ(game_loop_hooks().make_script_data_copies, &make_script_data_copies);
   delete_file(game_lump("for"));
   game_loop_hooks().make_script_data_copies();
   EXPECT_EQ(testkit::run_tool({"cmp", game_lump("dt1"), tmpdir_path() + "dt1.tmp"}).status, 0);
   EXPECT_FALSE(testkit::file_exists(tmpdir_path() + "for.tmp"));
-  EXPECT_FALSE(world.sink.empty()) << "the missing lump is logged";
+  EXPECT_EQ(gdtest::count_containing(world().sink, "demo.for"), 1) << "the missing lump is logged";
+  set_os_log_hook(nullptr);
 }
 
 }  // namespace
