@@ -31,6 +31,7 @@
 
 namespace {
 
+constexpr std::int32_t kTilePixels = 20;
 constexpr const char* kGmapSuffix = "_map.tmp";
 constexpr const char* kNpclSuffix = "_l.reld.tmp";
 constexpr const char* kNpcdSuffix = "_n.tmp";
@@ -92,9 +93,16 @@ TilemapInfo lump_size(std::int32_t map, const std::string& letter) {
   return info;
 }
 
-void keep_leader_on_map() {
+// The layers read become the map's, as loading the lump makes them: the
+// map's size from layer 0, the layer slices to match, the leader kept on
+// the map.
+void take_loaded_layers(std::vector<TileMap>&& layers) {
+  map_tiles().redim(0, std::int32_t(layers.size()) - 1);
+  map_tiles().items() = std::move(layers);
+  map_size() = XYPair{map_tiles()[0].width, map_tiles()[0].height};
+  update_map_layer_slices();
   TrailPoint& leader = hero_trail_pos(0);
-  fit_to_map(leader.x, leader.y, 20);
+  fit_to_map(leader.x, leader.y, kTilePixels);
 }
 
 bool is_state_file_name(std::string name) {
@@ -228,14 +236,13 @@ void loadmapstate_tilemap(std::int32_t map, const std::string& prefix, bool dont
     if (!dont_fall_back) loadmap_tilemap(map);
     return;
   }
-  clear_reload_flags(MapPart::tiles);
   std::vector<TileMap> layers;
-  LoadTilemaps(layers, file);
-  map_tiles().redim(0, std::int32_t(layers.size()) - 1);
-  map_tiles().items() = std::move(layers);
-  map_size() = XYPair{map_tiles()[0].width, map_tiles()[0].height};
-  update_map_layer_slices();
-  keep_leader_on_map();
+  if (!LoadTilemaps(layers, file) || layers.empty()) {
+    if (!dont_fall_back) loadmap_tilemap(map);
+    return;
+  }
+  clear_reload_flags(MapPart::tiles);
+  take_loaded_layers(std::move(layers));
 }
 
 void loadmapstate_passmap(std::int32_t map, const std::string& prefix, bool dont_fall_back) {
@@ -308,9 +315,8 @@ void delete_all_map_states() {
   findfiles(dir, "*.*", fileTypeFile, true, names);
   for (const std::string& name : names) {
     // The listing follows links; the check before deleting does not, so a
-    // link is never taken for its target (unlink would remove only the
-    // link, but the link is not ours either).
-    if (!is_state_file_name(name) || name.find('/') != std::string::npos) continue;
+    // link is never taken for its target.
+    if (!is_state_file_name(name)) continue;
     const std::string path = dir + name;
     if (is_regular_file_no_follow(path)) delete_file(path);
   }
