@@ -17,7 +17,6 @@
 
 #include "core/filelayer.h"
 #include "core/filesys.h"
-#include "core/records.h"
 #include "fuzz_files.h"
 #include "game/game_floor.h"
 #include "game/game_screen.h"
@@ -30,7 +29,6 @@
 #include "gamedata/maplumps.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
-#include "script/script_state.h"
 #include "slices/slice.h"
 
 namespace {
