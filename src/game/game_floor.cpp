@@ -9,6 +9,7 @@
 #include "game/map/map_data.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
+#include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
 #include "script/run_hooks.h"
 
@@ -65,6 +66,7 @@ void install_game_hooks() {
   install_reset_game();
   install_display_hooks();
   install_camera_hooks();
+  install_walkabouts_hooks();
 }
 
 void reset_game_floor_state() {
@@ -74,6 +76,7 @@ void reset_game_floor_state() {
   reset_game_loop_hooks();
   reset_camera_state();
   reset_tick_state();
+  reset_walkabouts_state();
   reset_game_screen_state();
   reset_display_state();
   reset_world_seams();
