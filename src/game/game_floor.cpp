@@ -74,7 +74,6 @@ void reset_game_floor_state() {
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();
-  reset_camera_state();
   reset_tick_state();
   reset_walkabouts_state();
   reset_game_screen_state();

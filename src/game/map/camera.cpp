@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/walkabouts/walkabouts.h"
 #include "gamedata/session.h"
 #include "graphics/draw/frame.h"
 #include "graphics/input/keyqueries.h"
@@ -28,10 +28,6 @@ constexpr std::int32_t kControlUp = -2, kControlDown = -3, kControlLeft = -4, kC
 constexpr std::int32_t kControlCancel = -9;
 constexpr std::int32_t kScShift = 97;
 constexpr std::int32_t kFreeStep = 15, kFreeFastStep = 50;
-
-Slice* no_npc_walkabout(std::int32_t) { return nullptr; }
-constexpr CameraHooks kDefaultHooks{no_npc_walkabout};
-CameraHooks g_hooks = kDefaultHooks;
 
 std::int32_t& mode() { return gen()[45]; }
 std::int32_t& arg(std::int32_t n) { return gen()[45 + n]; }
@@ -69,7 +65,7 @@ void follow_npc() {
     mode() = kCameraStopped;
     return;
   }
-  center_camera_on_walkabout(g_hooks.npc_walkabout(i));
+  center_camera_on_walkabout(npc_walkabouts()[std::size_t(i)]);
 }
 
 void pan() {
@@ -205,15 +201,6 @@ void update_camera() {
   }
   limit_camera_to_map();
 }
-
-void set_camera_hooks(const CameraHooks& hooks) {
-  CameraHooks h = hooks;
-  hooks::fill_defaults(h, kDefaultHooks, &CameraHooks::npc_walkabout);
-  g_hooks = h;
-}
-const CameraHooks& camera_hooks() { return g_hooks; }
-
-void reset_camera_state() { g_hooks = kDefaultHooks; }
 
 void install_camera_hooks() {
   GameLoopHooks loop = game_loop_hooks();

@@ -44,18 +44,5 @@ void limit_camera_to_map();
 // directions do nothing.
 void move_by_direction(XYPair& pos, std::int32_t dir, std::int32_t n);
 
-// What the camera reads of modules built later.
-struct CameraHooks {
-  // The walkabout container of NPC instance i (0-299), which the NPC
-  // instances' module creates and fills this slot with. Default: none
-  // (null), so following an NPC logs the missing walkabout.
-  Slice* (*npc_walkabout)(std::int32_t instance) = nullptr;
-};
-void set_camera_hooks(const CameraHooks& hooks);
-const CameraHooks& camera_hooks();
-
-// The hooks back to their defaults.
-void reset_camera_state();
-
 // Fills GameLoopHooks::update_camera.
 void install_camera_hooks();

@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/walkabouts/walkabouts.h"
 #include "game/world_test_util.h"
 #include "gamedata/session.h"
 #include "graphics/input_fixture.h"
@@ -222,28 +223,24 @@ TEST_F(Camera, AHeroWithoutAWalkaboutOnTheMapLeavesTheCamera) {
   EXPECT_TRUE(seen.empty());
 }
 
-Slice* g_npc_walkabout = nullptr;
-
 TEST_F(Camera, FollowingAnNPC) {
   npc_instances()[5].id = 3;
   npc_instances()[6].id = -3;  // hidden
+  npc_instances()[8].id = 1;   // no walkabout made
   struct Case {
     const char* what;
     std::int32_t index;
-    bool hooked;
     XYPair to;
     std::int32_t mode_after;
   } cases[] = {
-      {"centred on its walkabout", 5, true, {150, 110}, kCameraFollowNPC},
-      {"a deleted instance stops the camera", 7, true, {40, 30}, kCameraStopped},
-      {"a hidden instance stops the camera", 6, true, {40, 30}, kCameraStopped},
-      {"past the last instance", kMapNPCInstances, true, {40, 30}, kCameraStopped},
-      {"before the first", -1, true, {40, 30}, kCameraStopped},
+      {"centred on its walkabout", 5, {150, 110}, kCameraFollowNPC},
+      {"a deleted instance stops the camera", 7, {40, 30}, kCameraStopped},
+      {"a hidden instance stops the camera", 6, {40, 30}, kCameraStopped},
+      {"past the last instance", kMapNPCInstances, {40, 30}, kCameraStopped},
+      {"before the first", -1, {40, 30}, kCameraStopped},
   };
-  g_npc_walkabout = walkabout_at(300, 200);
-  CameraHooks h;
-  h.npc_walkabout = [](std::int32_t i) { return i == 5 ? g_npc_walkabout : nullptr; };
-  set_camera_hooks(h);
+  npc_walkabouts()[5] = walkabout_at(300, 200);
+  testkit::MessageSinkScope seen;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     set_mode(kCameraFollowNPC, c.index);
@@ -252,22 +249,16 @@ TEST_F(Camera, FollowingAnNPC) {
     EXPECT_EQ(camera(), c.to);
     EXPECT_EQ(gen()[45], c.mode_after);
   }
+  EXPECT_TRUE(seen.empty());
 
-  // Until the NPCs' module gives walkabouts, an NPC has none.
-  reset_camera_state();
-  EXPECT_EQ(camera_hooks().npc_walkabout(5), nullptr);
-  testkit::MessageSinkScope seen;
-  set_mode(kCameraFollowNPC, 5);
+  // An NPC whose walkabout is missing keeps the mode and says so.
+  set_mode(kCameraFollowNPC, 8);
   camera() = XYPair{40, 30};
   update_camera();
   EXPECT_EQ(camera(), (XYPair{40, 30}));
   EXPECT_EQ(gen()[45], kCameraFollowNPC);
   EXPECT_EQ(seen.messages(), (std::vector<testkit::Message>{
                                  {ErrorLevel::ErrorLine, "NULL walkabout slice in center_camera_on_walkabout"}}));
-
-  set_camera_hooks(h);
-  reset_game_floor_state();
-  EXPECT_EQ(camera_hooks().npc_walkabout(5), nullptr);
 }
 
 TEST_F(Camera, FollowingAScriptSlice) {
