@@ -85,12 +85,21 @@ bool usable_tilemap_state(const std::string& file, TilemapInfo& info) {
   return true;
 }
 
-// The size of a map lump, 0 by 0 when it can't be read (so no state
-// matches it).
-TilemapInfo lump_size(std::int32_t map, const std::string& letter) {
-  TilemapInfo info;
-  if (!GetTilemapInfo(maplumpname(map, letter), info)) info.width = info.height = 0;
-  return info;
+std::string size_message(const char* head, std::int32_t w, std::int32_t h, XYPair map) {
+  return head + size_text(w, h) + ", while the map is size " + size_text(map.x, map.y);
+}
+
+// A tile or pass state the map can take: a usable file of the size of the
+// map's own lump (one that can't be read counts as 0 by 0). Another size
+// is refused with the message.
+bool state_fits_lump(std::int32_t map, const std::string& file, const char* letter, const char* routine,
+                     const char* message_head) {
+  TilemapInfo saved, lump;
+  if (!real_isfile(file) || !usable_tilemap_state(file, saved)) return false;
+  if (!GetTilemapInfo(maplumpname(map, letter), lump)) lump.width = lump.height = 0;
+  if (saved.width == lump.width && saved.height == lump.height) return true;
+  report_size_refusal(routine, file, size_message(message_head, saved.width, saved.height, {lump.width, lump.height}));
+  return false;
 }
 
 // The layers read become the map's, as loading the lump makes them: the
@@ -223,21 +232,9 @@ void loadmapstate_npcd(std::int32_t map, const std::string& prefix, bool dont_fa
 
 void loadmapstate_tilemap(std::int32_t map, const std::string& prefix, bool dont_fall_back) {
   const std::string file = mapstatetemp(map, prefix) + kTilesSuffix;
-  TilemapInfo saved;
-  if (!real_isfile(file) || !usable_tilemap_state(file, saved)) {
-    if (!dont_fall_back) loadmap_tilemap(map);
-    return;
-  }
-  const TilemapInfo lump = lump_size(map, "t");
-  if (saved.width != lump.width || saved.height != lump.height) {
-    report_size_refusal("loadmapstate_tilemap", file,
-                        " Tried to load saved tilemap state which is size " + size_text(saved.width, saved.height) +
-                            ", while the map is size " + size_text(lump.width, lump.height));
-    if (!dont_fall_back) loadmap_tilemap(map);
-    return;
-  }
   std::vector<TileMap> layers;
-  if (!LoadTilemaps(layers, file) || layers.empty()) {
+  if (!state_fits_lump(map, file, "t", "loadmapstate_tilemap", " Tried to load saved tilemap state which is size ") ||
+      !LoadTilemaps(layers, file) || layers.empty()) {
     if (!dont_fall_back) loadmap_tilemap(map);
     return;
   }
@@ -247,16 +244,7 @@ void loadmapstate_tilemap(std::int32_t map, const std::string& prefix, bool dont
 
 void loadmapstate_passmap(std::int32_t map, const std::string& prefix, bool dont_fall_back) {
   const std::string file = mapstatetemp(map, prefix) + kPassSuffix;
-  TilemapInfo saved;
-  if (!real_isfile(file) || !usable_tilemap_state(file, saved)) {
-    if (!dont_fall_back) loadmap_passmap(map);
-    return;
-  }
-  const TilemapInfo lump = lump_size(map, "p");
-  if (saved.width != lump.width || saved.height != lump.height) {
-    report_size_refusal("loadmapstate_passmap", file,
-                        "tried to load saved passmap state which is size " + size_text(saved.width, saved.height) +
-                            ", while the map is size " + size_text(lump.width, lump.height));
+  if (!state_fits_lump(map, file, "p", "loadmapstate_passmap", "tried to load saved passmap state which is size ")) {
     if (!dont_fall_back) loadmap_passmap(map);
     return;
   }
@@ -276,8 +264,7 @@ void loadmapstate_zonemap(std::int32_t map, const std::string& prefix, bool dont
   const XYPair size = map_size();
   if (zones.width == size.x && zones.height == size.y) return;
   report_size_refusal("loadmapstate_zonemap", file,
-                      "tried to load saved zonemap state which is size " + size_text(zones.width, zones.height) +
-                          ", while the map is size " + size_text(size.x, size.y));
+                      size_message("tried to load saved zonemap state which is size ", zones.width, zones.height, size));
   if (dont_fall_back)
     zonemap_init(zones, size.x, size.y);
   else
