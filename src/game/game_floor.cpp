@@ -5,6 +5,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/camera.h"
 #include "game/map/map_data.h"
 #include "game/party/party_movement.h"
 #include "game/party/trail.h"
@@ -69,6 +70,7 @@ void install_game_hooks() {
   install_reset_game();
   install_display_hooks();
   install_party_movement_hooks();
+  install_camera_hooks();
   install_walkabouts_hooks();
 }
 
