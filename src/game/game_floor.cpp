@@ -5,6 +5,8 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/program_paths.h"
+#include "game/state/audio.h"
+#include "game/state/tags.h"
 #include "game/tick.h"
 #include "script/run_hooks.h"
 
@@ -19,6 +21,8 @@ void install_game_hooks() {
   run.last_battle_result = last_battle_result;
   set_script_run_hooks(run);
   install_display_hooks();
+  install_tags_hooks();
+  install_audio_hooks();
 }
 
 void reset_game_floor_state() {
@@ -31,4 +35,6 @@ void reset_game_floor_state() {
   reset_tick_state();
   reset_game_screen_state();
   reset_display_state();
+  reset_tags_state();
+  reset_audio_state();
 }

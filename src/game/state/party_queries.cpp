@@ -1,0 +1,43 @@
+#include "game/state/party_queries.h"
+
+#include <string>
+
+#include "core/messages.h"
+#include "game/game_state.h"
+
+namespace {
+
+bool slot_empty(std::int32_t slot) { return party()[slot].id < 0; }
+
+std::int32_t first_empty_slot(std::int32_t from, std::int32_t to) {
+  for (std::int32_t slot = from; slot <= to; ++slot)
+    if (slot_empty(slot)) return slot;
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t find_hero_in_party(std::int32_t id, std::int32_t direction, std::int32_t errlvl) {
+  const bool down = direction == -1;
+  for (std::int32_t i = 0; i <= kLastPartySlot; ++i) {
+    const std::int32_t slot = down ? kLastPartySlot - i : i;
+    if (party()[slot].id == id && !slot_empty(slot)) return slot;
+  }
+  if (errlvl > 0)
+    report_at_errlvl("Couldn't find hero with ID " + std::to_string(id) + " in the party",
+                     static_cast<ErrorLevel>(errlvl));
+  return -1;
+}
+
+std::int32_t first_free_party_slot() {
+  const std::int32_t active = first_empty_slot(0, kActivePartySlots - 1);
+  return active >= 0 ? active : first_empty_slot(kActivePartySlots, kLastPartySlot);
+}
+
+std::int32_t party_rank_to_slot(std::int32_t rank) {
+  for (std::int32_t slot = 0; slot < kActivePartySlots; ++slot) {
+    if (slot_empty(slot)) continue;
+    if (rank-- == 0) return slot;
+  }
+  return -1;
+}
