@@ -103,8 +103,7 @@ void set_screen_palette(const RGBcolor* palette) {
 
 void install_audio_hooks() {
   GameLoopHooks h = game_loop_hooks();
-  reset_game_loop_hooks();
-  const GameLoopHooks defaults = game_loop_hooks();
+  const GameLoopHooks& defaults = default_game_loop_hooks();
   hooks::fill_if_default(h, defaults, &GameLoopHooks::play_song_if_changed, play_song_if_changed);
   hooks::fill_if_default(h, defaults, &GameLoopHooks::stop_current_song, stop_current_song);
   hooks::fill_if_default(h, defaults, &GameLoopHooks::song_is_playing, song_is_playing);

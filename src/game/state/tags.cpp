@@ -186,8 +186,7 @@ void evaluate_item_tags() {
 
 void install_tags_hooks() {
   GameLoopHooks h = game_loop_hooks();
-  reset_game_loop_hooks();
-  const GameLoopHooks defaults = game_loop_hooks();
+  const GameLoopHooks& defaults = default_game_loop_hooks();
   hooks::fill_if_default(h, defaults, &GameLoopHooks::load_tag_tables, load_hero_and_item_tag_tables);
   hooks::fill_if_default(h, defaults, &GameLoopHooks::evaluate_hero_tags, evaluate_hero_tags);
   set_game_loop_hooks(h);
