@@ -8,6 +8,7 @@
 #include "game/map/map_data.h"
 #include "game/program_paths.h"
 #include "game/state/audio.h"
+#include "game/state/party_queries.h"
 #include "game/state/tags.h"
 #include "game/tick.h"
 #include "game/world_seams.h"
@@ -67,6 +68,7 @@ void install_game_hooks() {
   install_display_hooks();
   install_tags_hooks();
   install_audio_hooks();
+  install_party_queries_hooks();
 }
 
 void reset_game_floor_state() {

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "core/messages.h"
+#include "core/hook_tables.h"
 #include "game/game_state.h"
+#include "game/loop_hooks.h"
+#include "game/world_seams.h"
 
 namespace {
 
@@ -14,6 +17,8 @@ std::int32_t first_empty_slot(std::int32_t from, std::int32_t to) {
     if (slot_empty(slot)) return slot;
   return -1;
 }
+
+void cancel_mouse_path(std::int32_t rank) { world_seams().cancel_mouse_hero_pathing(rank, true); }
 
 }  // namespace
 
@@ -40,4 +45,10 @@ std::int32_t party_rank_to_slot(std::int32_t rank) {
     if (rank-- == 0) return slot;
   }
   return -1;
+}
+
+void install_party_queries_hooks() {
+  GameLoopHooks h = game_loop_hooks();
+  hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::cancel_mouse_hero_pathing, cancel_mouse_path);
+  set_game_loop_hooks(h);
 }

@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "game/game_state.h"
+#include "game/loop_hooks.h"
+#include "game/world_seams.h"
 #include "game/world_test_util.h"
 
 namespace {
@@ -50,6 +52,20 @@ TEST_F(PartyQueries, AHeroIsFoundFromEitherEndAndAMissingOneReported) {
   EXPECT_EQ(find_hero_in_party(9, 1, 2), -1);
   // Through report_at_errlvl, which obeys the game's release mode.
   EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{"Couldn't find hero with ID 9 in the party"}));
+}
+
+// The loop's cancel is the pathing seam's, for a path a click started.
+TEST_F(PartyQueries, TheLoopsPathCancelAsksForTheMousesPathOnly) {
+  static std::vector<std::string> asked;
+  asked.clear();
+  WorldSeams s = world_seams();
+  s.cancel_mouse_hero_pathing = [](std::int32_t rank, bool mouse_only) {
+    asked.push_back(std::to_string(rank) + (mouse_only ? " mouse" : " any"));
+  };
+  set_world_seams(s);
+  install_party_queries_hooks();
+  game_loop_hooks().cancel_mouse_hero_pathing(2);
+  EXPECT_EQ(asked, (std::vector<std::string>{"2 mouse"}));
 }
 
 }  // namespace
