@@ -9,6 +9,7 @@
 
 // One list per command file.
 std::span<const CommandRow> world_control_commands();
+std::span<const CommandRow> world_party_commands();
 std::span<const CommandRow> world_map_commands();
 
 namespace commands {

@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/party/party.h"
 #include "game/program_paths.h"
 #include "game/state/audio.h"
 #include "game/state/party_queries.h"
@@ -58,8 +59,9 @@ void install_reset_game() {
 }  // namespace
 
 void interim_reset_game() {
-  // Still to come here, before the map data: reset_party() (every slot
-  // emptied) and delete_all_map_states() (the last game's map state files).
+  // Still to come here, after the party: delete_all_map_states() (the last
+  // game's map state files).
+  reset_party();
   reset_map_data();
 }
 
@@ -71,6 +73,7 @@ void install_game_hooks() {
   install_audio_hooks();
   install_party_queries_hooks();
   install_walkabouts_hooks();
+  install_party_hooks();
 }
 
 void reset_game_floor_state() {

@@ -8,12 +8,15 @@
 
 #include "core/bitarray.h"
 #include "gamedata/session.h"
+#include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
 #include "game/world_seams.h"
 #include "game/world_test_util.h"
 #include "script/dispatch.h"
+#include "script/script_state.h"
+#include "slices/slice.h"
 #include "script/interpreter.h"
 
 namespace {
@@ -73,6 +76,25 @@ TEST_F(WorldCommands, SettagSetsTagsAndDeprecatedOneTimeBitsThenRefreshes) {
   EXPECT_EQ(tags()[0], 0);
 }
 
+TEST_F(WorldCommands, AddheroRefusesAnUnknownHeroAndAFullParty) {
+  // As the start-up does: range checks inside a command reach scripterr.
+  install_script_hooks();
+  gen()[35] = 3;
+  EXPECT_EQ(run({"cmd(66, 9)", "cmd(66, -1)"}), (std::vector<int>{-1, -1}));
+  EXPECT_EQ(world.reported(4, "addhero: invalid hero ID 9"), 1) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(world.reported(4, "addhero: invalid hero ID -1"), 1);
+  // A free slot: the hero joins the first one and the slot is the value.
+  game_slice_tree_setup();
+  party()[0].id = 1;
+  EXPECT_EQ(run({"cmd(66, 2)"}), (std::vector<int>{1}));
+  EXPECT_EQ(party()[1].id, 2);
+  DeleteSlice(party()[1].sl);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) party()[slot].id = 1;
+  EXPECT_EQ(run({"cmd(66, 2)"}), (std::vector<int>{-1}));
+  EXPECT_EQ(world.scripterr_count(), 2);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) EXPECT_EQ(party()[slot].id, 1);
+}
+
 // Two layers of 4x3, tiles 10 + x + 4y; the pass map 4x3 of 0.
 struct MapCommands : WorldCommands {
   MapCommands() {
@@ -124,9 +146,9 @@ TEST_F(MapCommands, PassBitsAreClampedAndMarkThePassMapChanged) {
 // The rows join the engine's table once; a second time every one is
 // refused as taken.
 TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
-  for (int id : {12, 13, 97, 98, 99, 100}) EXPECT_NE(command_handler(id), nullptr) << id;
+  for (int id : {12, 13, 66, 97, 98, 99, 100}) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
-  EXPECT_EQ(world.reported(8, "already has a handler"), 6) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(world.reported(8, "already has a handler"), 7) << scripttest::all_texts(world.sink);
   reset_commands_floor_state();
   EXPECT_EQ(command_handler(12), nullptr);
 }
