@@ -7,9 +7,13 @@
 #include "game/loop_hooks.h"
 #include "game/map/camera.h"
 #include "game/map/map_data.h"
+#include "game/party/party.h"
 #include "game/party/party_movement.h"
 #include "game/party/trail.h"
 #include "game/program_paths.h"
+#include "game/state/audio.h"
+#include "game/state/party_queries.h"
+#include "game/state/tags.h"
 #include "game/tick.h"
 #include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
@@ -58,8 +62,9 @@ void install_reset_game() {
 }  // namespace
 
 void interim_reset_game() {
-  // Still to come here, before the map data: reset_party() (every slot
-  // emptied) and delete_all_map_states() (the last game's map state files).
+  // Still to come here, after the party: delete_all_map_states() (the last
+  // game's map state files).
+  reset_party();
   reset_map_data();
   // The formation rotation is not reset: it lives as long as the program.
   reset_trail_state();
@@ -71,7 +76,11 @@ void install_game_hooks() {
   install_display_hooks();
   install_party_movement_hooks();
   install_camera_hooks();
+  install_tags_hooks();
+  install_audio_hooks();
+  install_party_queries_hooks();
   install_walkabouts_hooks();
+  install_party_hooks();
 }
 
 void reset_game_floor_state() {
@@ -87,4 +96,6 @@ void reset_game_floor_state() {
   reset_map_data();
   // The formation rotation is not reset: it lives as long as the program.
   reset_trail_state();
+  reset_tags_state();
+  reset_audio_state();
 }
