@@ -89,6 +89,7 @@ void draw_debug_message(std::int32_t page) {
 }  // namespace
 
 const GameSliceTable& game_slices() { return g_slices; }
+GameSliceTable& edit_game_slices() { return g_slices; }
 
 void game_slice_tree_setup() {
   free_game_slices();

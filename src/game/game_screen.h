@@ -15,6 +15,11 @@ struct GameSliceTable {
   Slice* Root = nullptr;
   Slice* MapRoot = nullptr;
   Slice* MapLayer[kGameMapLayers] = {};
+  Slice* ObsoleteOverhead = nullptr;  // the overhead tiles of layer 0
+  Slice* MapOverlay = nullptr;
+  Slice* WalkaboutLayer = nullptr;  // holds the hero and NPC layers
+  Slice* HeroLayer = nullptr;
+  Slice* NPCLayer = nullptr;
   Slice* Backdrop = nullptr;
   Slice* ScriptSprite = nullptr;  // the script layer
   Slice* TextBox = nullptr;
@@ -22,6 +27,8 @@ struct GameSliceTable {
   Slice* Reserve = nullptr;  // walkabouts not on the map are parked here
 };
 const GameSliceTable& game_slices();
+// The table for the map's slices, which enter their own layers in it.
+GameSliceTable& edit_game_slices();
 
 // Builds the tree, in child order under the root: the map root holding the
 // 16 map layers, the backdrop, the script layer, the text box layer, the

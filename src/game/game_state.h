@@ -170,6 +170,13 @@ struct PlayState {
   bool game_running = false;
   // Steps to the next random battle; the maps' module counts it down.
   std::int32_t random_battle_countdown = 0;
+  // The formation a random battle asks for, -1 none; served by the tick
+  // after the party's movement.
+  std::int32_t random_battle = -1;
+  // Set before a battle that must end without its closing fade.
+  bool battle_no_closing_fade = false;
+  std::int32_t money = 0;
+  std::int32_t last_save_slot = 0;
 };
 
 PlayState& play_state();

@@ -1,0 +1,22 @@
+// The party's walk, once a tick: walls and NPCs test each rank's starting
+// step, the ranks move, the trail follows the leader, and a finished step
+// of the leader triggers what the tile holds (harm, step-on NPCs, doors,
+// random battles, the each-step script).
+#pragma once
+
+#include <cstdint>
+
+// One tick of the party's movement and of the leader's finished step.
+// force runs the step triggers even when the leader did not move.
+void update_heroes_and_steps(std::int32_t force);
+// The zones under the rank's tile, sorted, into its HeroMotion::zones.
+void update_hero_zones(std::int32_t rank);
+// A formation of set, chosen at random with the module's rotation; -1
+// when the set has none.
+std::int32_t choose_random_formation(std::int32_t set);
+// A new game's party on the map's start tile: speeds, trail, the last save
+// slot, money, the inventory emptied, the plot strings' colours.
+void place_party_at_start();
+
+// Fills GameLoopHooks::update_heroes_and_steps and place_party_at_start.
+void install_party_movement_hooks();

@@ -1,0 +1,40 @@
+// The caterpillar trail: cats() holds the positions the leader walked,
+// newest first, and each rank stands trail_index(rank) entries behind, so
+// the followers walk where the leader walked. Entry 0 is the leader's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/xypair.h"
+#include "game/game_state.h"
+
+// Entries between two ranks: ceil(20 / leader speed) (speed clamped 1..20)
+// with general bitset 41, else 4 (speed 4).
+std::int32_t trail_gap();
+// The trail entry of a rank: gap x rank. Never the rank itself.
+std::int32_t trail_index(std::int32_t rank);
+// The rank's entry of cats().
+TrailPoint& hero_trail_pos(std::int32_t rank);
+// The rank's tile: its entry's pixels divided by 20.
+XYPair hero_tile(std::int32_t rank);
+
+// Every entry takes the leader's position and direction.
+void reset_caterpillar_trail();
+// Every entry moves one place back, the leader's stays (z stays).
+void shift_caterpillar_trail();
+// The rank's block of entries to pixel position (x, y).
+void place_hero_on_trail(std::int32_t rank, std::int32_t x, std::int32_t y);
+// The rank's speed; a change of the leader's re-spaces the trail.
+void set_hero_speed(std::int32_t rank, std::int32_t speed);
+// Re-spaces the trail for the leader's new speed after old_speed, filling
+// the new entries between the old ones.
+void interpolatecat(std::int32_t old_speed);
+// A one-tile step in the rank's trail direction.
+void start_hero_step(std::int32_t rank);
+
+// Ticks each rank has stood still.
+std::array<std::int32_t, kActivePartySlots>& hero_still_ticks();
+
+// Still ticks back to 0. The formation rotation index is not the trail's.
+void reset_trail_state();

@@ -1,0 +1,14 @@
+// Finding heroes and free places in the party's 41 slots: 0-3 the active
+// party in caterpillar order, 4-40 the reserve.
+#pragma once
+
+#include <cstdint>
+
+// The first slot holding hero id, searching up from 0 (direction 1) or down
+// from 40 (direction -1); -1 when none, reported at errlvl when above 0:
+// "Couldn't find hero with ID <id> in the party".
+std::int32_t find_hero_in_party(std::int32_t id, std::int32_t direction, std::int32_t errlvl);
+// The first empty active slot, else the first empty reserve slot, else -1.
+std::int32_t first_free_party_slot();
+// The active slot of the rank-th occupied active slot (from 0), or -1.
+std::int32_t party_rank_to_slot(std::int32_t rank);
