@@ -19,7 +19,7 @@ void default_addhero(std::int32_t, std::int32_t, std::int32_t) {}
 bool default_read_gen_bool(const std::string&) { return false; }
 void default_load_global_npcs(std::int32_t) {}
 void default_make_script_data_copies() {}
-void default_enter_map() {}
+void default_enter_map(bool, bool) {}
 void default_use_door(std::int32_t, std::int32_t) {}
 void default_update_camera() {}
 void default_place_party_at_start() {}
@@ -144,4 +144,5 @@ void set_game_loop_hooks(const GameLoopHooks& hooks) {
 }
 
 const GameLoopHooks& game_loop_hooks() { return g_hooks; }
+const GameLoopHooks& default_game_loop_hooks() { return kDefaultHooks; }
 void reset_game_loop_hooks() { g_hooks = kDefaultHooks; }

@@ -46,8 +46,9 @@ struct GameLoopHooks {
   void (*make_script_data_copies)() = nullptr;
 
   // Maps, doors, the camera.
-  // enter_map: enters the current map. Default: nothing.
-  void (*enter_map)() = nullptr;
+  // enter_map(after_battle, loading): enters the current map, back from a
+  // battle or out of a saved game. Default: nothing.
+  void (*enter_map)(bool after_battle, bool loading) = nullptr;
   // use_door(door, mode). Default: nothing.
   void (*use_door)(std::int32_t door, std::int32_t mode) = nullptr;
   // update_camera. Default: nothing (camera_pos stays).
@@ -156,4 +157,7 @@ struct GameLoopHooks {
 // h = game_loop_hooks(); h.x = ...; set.
 void set_game_loop_hooks(const GameLoopHooks& hooks);
 const GameLoopHooks& game_loop_hooks();
+// The defaults, for filling a slot only while it holds one
+// (hooks::fill_if_default): a slot a test set before start-up stays.
+const GameLoopHooks& default_game_loop_hooks();
 void reset_game_loop_hooks();

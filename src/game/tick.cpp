@@ -116,14 +116,14 @@ void process_scripts() {
     r.battle_request = 0;
     p.party_dead = false;
     p.last_battle_result = h.battle(formation);
-    h.enter_map();
+    h.enter_map(true, false);
     restart_battle_countdown();
     queue_fade_in(2, 0);
     SETKEYS(false);
   }
   if (r.map_reload_request) {
     r.map_reload_request = false;
-    h.enter_map();
+    h.enter_map(false, false);
     restart_battle_countdown();
   }
   if (r.npc_use_request > 0) {

@@ -83,7 +83,7 @@ void start_new_game() {
     for (std::int32_t i = 0; i < n; i++) TRIGGER_SCRIPT_ARG(i, play.new_game_args[std::size_t(i)], "arg");
     play.new_game_args.clear();
   }
-  hooks.enter_map();
+  hooks.enter_map(false, false);
   note_new_game();
 }
 

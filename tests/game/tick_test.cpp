@@ -54,7 +54,9 @@ void fill_recorders() {
     note("battle " + num(formation));
     return answers.battle_result;
   };
-  h.enter_map = [] { note("enter map"); };
+  h.enter_map = [](bool after_battle, bool loading) {
+    note(std::string("enter map") + (after_battle ? " after battle" : "") + (loading ? " loading" : ""));
+  };
   h.use_npc = [](std::int32_t mode, std::int32_t npc) {
     note("use npc " + num(mode) + " " + num(npc));
     return answers.npc_used;
@@ -400,7 +402,7 @@ TEST_F(Tick, ScriptRequestsAreServedInOrderAndCleared) {
     r = {7, 3, 1, 5, true, 4};
     play_state().party_dead = true;
     process_scripts();
-    EXPECT_EQ(trace, (std::vector<std::string>{"textbox 7", "door 2 mode 1", "battle 4", "enter map", "enter map",
+    EXPECT_EQ(trace, (std::vector<std::string>{"textbox 7", "door 2 mode 1", "battle 4", "enter map after battle", "enter map",
                                                "use npc 2 3"}));
     EXPECT_EQ(r.textbox_request, 0);
     EXPECT_EQ(r.door_request, 0);
@@ -454,10 +456,10 @@ TEST_F(Tick, ARequestMadeWhileOneIsServedWaitsForTheNextTick) {
   ScriptRequests& r = play_state().script_requests;
   r = {1, 5, 0, 4, false, 3};
   process_scripts();
-  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 1", "door 4", "battle 3", "enter map", "use npc 2"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 1", "door 4", "battle 3", "enter map after battle", "use npc 2"}));
   trace.clear();
   process_scripts();
-  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 3", "door 6", "battle 5", "enter map", "use npc 4"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"textbox 3", "door 6", "battle 5", "enter map after battle", "use npc 4"}));
 }
 
 TEST_F(Tick, AMapReloadAloneRestartsTheBattleCountdown) {

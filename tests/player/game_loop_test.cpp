@@ -49,8 +49,9 @@ std::int32_t record_load_menu() {
 void record_load_slot(std::int32_t slot, const std::string&) { trace("load " + std::to_string(slot)); }
 void record_pass() { trace("pass"); }
 void record_addhero(std::int32_t, std::int32_t, std::int32_t) { trace("addhero"); }
-void record_enter_map() {
-  trace("enter_map");
+// A plain "enter_map" is a fresh entry; the arguments show when set.
+void record_enter_map(bool after_battle, bool loading) {
+  trace(std::string("enter_map") + (after_battle ? "+after_battle" : "") + (loading ? "+loading" : ""));
   if (!g_setup.quit_on_entering) return;
   g_setup.quit_on_entering = false;
   play_state().quit_flag = true;
