@@ -5,7 +5,10 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/doors.h"
+#include "game/map/enter_map.h"
 #include "game/map/map_data.h"
+#include "game/map/map_slices.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
 #include "game/world_seams.h"
@@ -63,6 +66,9 @@ void install_game_hooks() {
   install_script_run_answers();
   install_reset_game();
   install_display_hooks();
+  install_map_slices_hooks();
+  install_enter_map_hooks();
+  install_doors_hooks();
 }
 
 void reset_game_floor_state() {

@@ -108,7 +108,9 @@ TEST_F(GameScreen, TheFixedSlicesInChildOrderWithAndWithoutBitset39) {
     EXPECT_EQ(children_of(t.Root), want) << "bitset 39 " << bit39;
     for (const ChildRow& row : want) EXPECT_EQ(SliceLookupCodename(row.code), row.name);
 
-    EXPECT_EQ(t.MapRoot->NumChildren, kGameMapLayers);
+    // The 16 layers, then the overhead layer, the overlay and the walkabout
+    // layer.
+    EXPECT_EQ(t.MapRoot->NumChildren, kGameMapLayers + 3);
     Slice* layer = t.MapRoot->FirstChild;
     for (std::int32_t i = 0; i < kGameMapLayers; i++, layer = layer->NextSibling) {
       ASSERT_EQ(layer, t.MapLayer[i]);
