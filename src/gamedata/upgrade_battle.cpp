@@ -23,7 +23,7 @@ namespace {
 void zero_words(Bytes& bytes, std::int32_t record_bytes, std::int32_t last_record, std::int32_t first,
                 std::int32_t last) {
   if (record_bytes / 2 <= last) return;
-  for (std::int64_t r = 0; r <= last_record; r++)
+  for (std::int64_t r = 0, end = last_record_held(bytes, record_bytes / 2, last_record); r <= end; r++)
     for (std::int32_t w = first; w <= last; w++) set_word_at(bytes, r * (record_bytes / 2) + w, 0);
 }
 
@@ -92,10 +92,11 @@ void reset_hero_hand_points() {
   Bytes bytes = lump_bytes(path);
   std::int64_t words = GETBINSIZE(binDT0) / 2;
   if (words <= 300) return;
-  for (std::int64_t h = 0; h <= gen()[35]; h++)
+  const std::int64_t last = last_record_held(bytes, words, gen()[35]);
+  for (std::int64_t h = 0; h <= last; h++)
     for (std::int32_t w = 297; w <= 300; w++)
       if (word_at(bytes, h * words + w) != 0) return;
-  for (std::int64_t h = 0; h <= gen()[35]; h++) {
+  for (std::int64_t h = 0; h <= last; h++) {
     set_word_at(bytes, h * words + 297, 24);
     set_word_at(bytes, h * words + 299, -20);
     for (std::int32_t w : {298, 300}) set_word_at(bytes, h * words + w, 0);
@@ -117,7 +118,8 @@ void init_hero_definitions() {
   RELOAD::ReloadDocument* doc = RELOAD::LOADDOCUMENT(reld_path, RELOAD::LOAD_WHOLE_TREE | RELOAD::LOAD_MISSING_OK);
   const std::int32_t elements = std::clamp(gen()[89], 0, 64);
   bool any = false, saved = false;
-  for (std::int32_t id = 0; id <= gen()[35]; id++) {
+  const std::int64_t last = last_record_held(dt0, GETBINSIZE(binDT0) / 2, gen()[35]);
+  for (std::int32_t id = 0; id <= last; id++) {
     any = true;
     HeroDefinition hero;
     load_hero_definition(hero, id);
@@ -160,7 +162,9 @@ void attack_pass() {
   Bytes dt6 = lump_bytes(dt6_path), bin = lump_bytes(bin_path);
   std::int64_t bin_words = GETBINSIZE(binATTACK) / 2;
   bool dt6_changed = false, bin_changed = false;
-  for (std::int64_t a = 0; a <= gen()[34]; a++) {
+  const std::int64_t last =
+      std::max(last_record_held(dt6, 40, gen()[34]), last_record_held(bin, bin_words, gen()[34]));
+  for (std::int64_t a = 0; a <= last; a++) {
     std::int64_t at = 40 * a;
     if (stun && word_at(dt6, at + 18) == 14 && !bit_set(dt6, at + 20, 0) &&
         !((word_at(dt6, at + 5) == 5 || word_at(dt6, at + 5) == 6) && word_at(dt6, at + 11) >= 0) && bin_words > 25) {
@@ -194,7 +198,7 @@ void init_equipment_resists() {
   if (!lump_exists(path) || words < 82 + 2 * 64) return;
   Bytes bytes = lump_bytes(path);
   std::vector<float> resistances;
-  for (std::int32_t item = 0; item <= gen()[82]; item++) {
+  for (std::int32_t item = 0, last = std::int32_t(last_record_held(bytes, words, gen()[82])); item <= last; item++) {
     // Read from the lump on disk, which no earlier part of this step changed.
     load_item_elementals(item, resistances);
     // Elements past the game's count have no old data: 1.0, as elements 8 on.
@@ -216,7 +220,7 @@ void reinit_enemies() {
   Bytes bytes = lump_bytes(path);
   std::int64_t words = GETBINSIZE(binDT1) / 2;
   std::vector<int> record(std::size_t(std::max<std::int64_t>(record_last_word(binDT1) + 1, words)), 0);
-  for (std::int32_t id = 0; id <= gen()[36]; id++) {
+  for (std::int32_t id = 0, last = std::int32_t(last_record_held(bytes, words, gen()[36])); id <= last; id++) {
     // Loaded from the lump on disk, where both fix bits are still unset, so
     // the old fade and elemental bits are converted.
     EnemyDefinition enemy;

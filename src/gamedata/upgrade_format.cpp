@@ -39,11 +39,11 @@ void write_record(Bytes& bytes, std::int32_t words_per_record, std::int64_t reco
     set_word_at(bytes, record * words_per_record + w, std::size_t(w) < words.size() ? words[std::size_t(w)] : 0);
 }
 
-// Changes every record 0..last of a lump of records through edit.
+// Changes every record 0..last the lump holds through edit.
 template <typename Edit>
 void edit_records(const std::string& path, std::int32_t record_words, std::int32_t last, Edit edit) {
   Bytes bytes = lump_bytes(path);
-  for (std::int32_t r = 0; r <= last; r++) {
+  for (std::int32_t r = 0, end = std::int32_t(last_record_held(bytes, record_words, last)); r <= end; r++) {
     std::vector<int> record = read_record(bytes, record_words, r);
     edit(r, record);
     write_record(bytes, record_words, r, record);
@@ -65,7 +65,7 @@ void flush_text_boxes() {
   rpgfix("Flushing New Text Data...");
   std::int32_t words = GETBINSIZE(binSAY) / 2;
   Bytes bytes = lump_bytes(game_lump("say"));
-  for (std::int32_t id = 0; id <= gen()[39]; id++) {
+  for (std::int32_t id = 0, last = std::int32_t(last_record_held(bytes, words, gen()[39])); id <= last; id++) {
     TextBox box;
     textbox_from_record(box, read_record(bytes, words, id, std::size_t(record_last_word(binSAY) + 1)));
     TextBox kept;

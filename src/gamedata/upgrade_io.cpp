@@ -424,6 +424,13 @@ std::int32_t word_at(const Bytes& bytes, std::int64_t index) {
   return std::int16_t(std::uint16_t(lo | hi << 8));
 }
 
+std::int64_t last_record_held(const Bytes& bytes, std::int64_t record_words, std::int64_t last) {
+  if (record_words <= 0) return -1;
+  const std::int64_t record_bytes = 2 * record_words;
+  const std::int64_t held = (std::int64_t(bytes.size()) + record_bytes - 1) / record_bytes;
+  return std::min(last, held - 1);
+}
+
 void set_word_at(Bytes& bytes, std::int64_t index, std::int32_t value) {
   if (index < 0) return;
   std::size_t at = std::size_t(2 * index);

@@ -67,7 +67,8 @@ void default_text_box_portrait_palettes() {
   Bytes bytes = lump_bytes(path);
   std::int64_t words = GETBINSIZE(binSAY) / 2;
   if (words <= 202) return;
-  for (std::int64_t box = 0; box <= gen()[39]; box++) set_word_at(bytes, box * words + 202, -1);
+  for (std::int64_t box = 0, last = last_record_held(bytes, words, gen()[39]); box <= last; box++)
+    set_word_at(bytes, box * words + 202, -1);
   put_lump(path, std::move(bytes));
 }
 

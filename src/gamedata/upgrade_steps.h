@@ -68,6 +68,11 @@ void begin_writes();
 // writes past it extend it with zeros.
 std::int32_t word_at(const Bytes& bytes, std::int64_t index);
 void set_word_at(Bytes& bytes, std::int64_t index, std::int32_t value);
+// The last record of a lump image a step walks when the game counts records
+// 0..last: no further than the records the image holds (a part-filled last
+// one counts), -1 when it holds none. A step never grows a lump past its
+// records, so a count of 32767 beside a small lump costs nothing.
+std::int64_t last_record_held(const Bytes& bytes, std::int64_t record_words, std::int64_t last);
 // The 7-byte dump form of words (bsave_array).
 Bytes dump_form(const std::vector<std::int32_t>& words, std::int32_t byte_count);
 // The words of a dump-form image after its header.

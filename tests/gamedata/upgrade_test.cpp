@@ -237,19 +237,40 @@ TEST_F(UpgradeTest, AFailedHeroWriteChangesNothingAndTheNextRunFinishes) {
   gdtest::reset_through_gamedata();
 }
 
+// The oldest game with every record count at its largest and the records
+// as long as binsize.bin can say, beside lumps of a few records: the steps
+// walk the records the lumps hold, so the upgrade neither grows them to
+// gigabytes nor takes minutes.
+TEST_F(UpgradeTest, LargestCountsBesideSmallLumpsCostLittle) {
+  std::string folder = build("v0");
+  const testkit::LimitedRun run = testkit::run_limited([&] {
+    open_game(folder);
+    for (int word : {33, 34, 35, 36, 37, 39, 82}) gen()[word] = 32767;
+    testkit::Bytes binsize;
+    for (int kind = 0; kind < 13; kind++) binsize.insert(binsize.end(), {0xF0, 0x7F});
+    testkit::write_file(workingdir_file("binsize.bin"), binsize);
+    testkit::write_file(workingdir_file("fixbits.bin"), testkit::Bytes(4, 0));
+    clear_binsize_cache();
+    clear_fixbits_cache();
+    upgrade(false);
+    return 0;
+  });
+  EXPECT_TRUE(run.returned) << run.how;
+  gdtest::reset_through_gamedata();
+}
+
 // A lump that cannot be replaced (here a folder in its place) stops the run
 // at its rename; the step's other temporaries go with it.
 TEST_F(UpgradeTest, AFailedRenameLeavesNoTemporaries) {
   std::string folder = build("heroes_from_records");
   open_game(folder);
-  ASSERT_TRUE(delete_file(game_lump("dt0")));
-  ASSERT_EQ(makedir(game_lump("dt0")), 0);
+  ASSERT_EQ(makedir(workingdir_file("heroes.reld")), 0);
   sink.clear();
   upgrade(false);
-  EXPECT_TRUE(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write " + game_lump("dt0")) == 1);
+  EXPECT_EQ(gdtest::count_containing(sink, "Impossible to upgrade game: Could not write " + workingdir_file("heroes.reld")), 1);
   testkit::ToolResult left = testkit::run_tool({"find", folder, "-name", "*.tmp"});
   EXPECT_EQ(left.out, "");
-  EXPECT_FALSE(is_file(workingdir_file("heroes.reld")));
+  EXPECT_TRUE(is_directory(workingdir_file("heroes.reld")));
   gdtest::reset_through_gamedata();
 }
 
