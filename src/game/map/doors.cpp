@@ -86,8 +86,9 @@ void use_door(std::int32_t door, bool fade) {
     return;
   }
   if (link.to_door < 0 || link.to_door >= kMapDoors) {
-    debug_at_errlvl(ErrorLevel::ErrorLine, door_text(door, current_map()) + " leads to " +
-                                               door_text(link.to_door, link.to_map) + ", which does not exist");
+    debug_at_errlvl(ErrorLevel::ErrorLine, door_text(door, current_map()) + " leads to door " +
+                                               std::to_string(link.to_door) + " of map " +
+                                               std::to_string(link.to_map) + ", which does not exist");
     return;
   }
   same_map() = link.to_map == current_map();
