@@ -55,7 +55,7 @@ void update_map_edge_tile() {
 void update_map_overlay() {
   const bool suspended = (gen()[44] & (1 << 8)) != 0;
   if (g_slices.MapLayer[0]) ChangeMapSlice(g_slices.MapLayer[0], map_slice_tiles_unchanged(), nullptr, -2, suspended ? 0 : 1);
-  if (Slice* overhead = LookupSlice(lookup::obsolete_overhead, g_slices.Root)) overhead->Visible = suspended ? 0 : -1;
+  if (g_slices.ObsoleteOverhead) g_slices.ObsoleteOverhead->Visible = suspended ? 0 : -1;
 }
 
 // General word 58 (a text box's or a script's) wins over word 50 (the

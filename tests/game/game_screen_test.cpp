@@ -155,7 +155,8 @@ TEST_F(GameScreen, TheEdgeTileFollowsTheMapsEdgeMode) {
 
 TEST_F(GameScreen, SuspendedOverlayTakesItOffLayerZeroAndHidesTheOverheadLayer) {
   game_slice_tree_setup();
-  Slice* overhead = NewSliceByType(slContainer, game_slices().MapRoot, lookup::obsolete_overhead);
+  Slice* overhead = game_slices().ObsoleteOverhead;
+  ASSERT_NE(overhead, nullptr);
   for (bool suspended : {true, false, true}) {
     gen()[44] = suspended ? (1 << 8) | 1 : 1;
     draw_game_screen();

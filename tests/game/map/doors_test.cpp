@@ -192,6 +192,7 @@ TEST(UseDoor, TheBattleCountdownRestartsAround100) {
   s.set_doors(1, {{1, 7, 9}});
   s.set_links(0, {{0, 1, 1, 0, 0}});
   s.set_links(1, {{1, 0, 0, 0, 0}});
+  load_doors(game_lump("dox"), map_doors(), 0);
   for (int seed = 1; seed <= 40; seed++) {
     seed_random(seed);
     play_state().random_battle_countdown = -5;

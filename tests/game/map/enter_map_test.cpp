@@ -80,10 +80,10 @@ TEST(EnterMap, WhichStepsRunForEachKindOfEntry) {
     bool collapsed;
     std::int32_t dismounts;
   } rows[] = {
-      {false, false, false, "\r\nLoading map 1\r\n", "map autorun", "map 1", 33, true, 1},
+      {false, false, false, "\r\nLoading map 1", "map autorun", "map 1", 33, true, 1},
       {true, false, false, "\r\nLoading map 1 (reloading after a battle)", "afterbattle", "", 1, false, 0},
-      {false, true, true, "\r\nLoading map 1\r\n", "map autorun", "map 1", 33, false, 0},
-      {false, false, true, "\r\nLoading map 1\r\n", "map autorun", "map 1", 33, true, 0},
+      {false, true, true, "\r\nLoading map 1", "map autorun", "map 1", 33, false, 0},
+      {false, false, true, "\r\nLoading map 1", "map autorun", "map 1", 33, true, 0},
   };
   for (const auto& row : rows) {
     Entering s;
@@ -98,6 +98,7 @@ TEST(EnterMap, WhichStepsRunForEachKindOfEntry) {
     enter_map(row.after_battle, row.loading);
     const std::string where = std::to_string(row.after_battle) + std::to_string(row.loading) + std::to_string(row.same_map);
     EXPECT_NE(s.log().find(row.log_line), std::string::npos) << where << "\n" << s.log();
+    EXPECT_EQ(s.log().find(" (reloading after a battle)") != std::string::npos, row.after_battle) << where;
     ASSERT_EQ(queued_fibre_count(), 1) << where;
     const ScriptFibre& f = queued_fibre(0);
     EXPECT_EQ(f.id, row.after_battle ? 6 : 4) << where;
