@@ -99,7 +99,7 @@ void loadmap_npcd(std::int32_t map) {
 
 void loadmap_npcl(std::int32_t map) {
   const std::string lump = maplumpname(map, "l");
-  LOAD_NPC_INSTANCES(lump, npc_instances());
+  load_npc_locations(lump, npc_instances());
   loaded_from(MapPart::npcl, lump, true);
   world_seams().refresh_npc_visibility();
 }
