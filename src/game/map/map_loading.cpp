@@ -35,7 +35,10 @@ void loaded_from(MapPart part, const std::string& lump, bool keep_dirty = false)
 }  // namespace
 
 void loadmap_gmap(std::int32_t map) {
-  loaded_from(MapPart::gmap, "");
+  // The records lump holds every map: its hash says nothing of this one.
+  MapReloadState& state = map_reload_state(MapPart::gmap);
+  state.dirty = false;
+  state.changed = false;
   loadrecord_from_file(gmap().items(), game_lump("map"), GETBINSIZE(binMAP) / 2, map, true, false);
   after_gmap_loaded();
 }

@@ -39,10 +39,12 @@ TEST(MapLoading, EachLoaderMarksItsPartCleanWithTheLumpsHash) {
     EXPECT_EQ(state.hash, file_hash64(maplumpname(1, row.letter))) << row.letter;
     EXPECT_NE(state.hash, 0u) << row.letter;
   }
-  map_reload_state(MapPart::gmap) = MapReloadState{1, true, true, 0};
+  // The settings keep no hash: their lump holds every map's.
+  map_reload_state(MapPart::gmap) = MapReloadState{1, true, true, 77};
   loadmap_gmap(1);
   EXPECT_FALSE(map_reload_state(MapPart::gmap).dirty);
   EXPECT_FALSE(map_reload_state(MapPart::gmap).changed);
+  EXPECT_EQ(map_reload_state(MapPart::gmap).hash, 77u);
   EXPECT_NE(gmap()[31], 0);  // read as 2
 }
 
