@@ -1,0 +1,80 @@
+// The world's floor as a whole: what start-up fills for the floors below
+// and the loop, and the new game's interim reset.
+#include "game/game_floor.h"
+
+#include <gtest/gtest.h>
+
+#include "game/game_state.h"
+#include "game/loop_hooks.h"
+#include "game/map/map_data.h"
+#include "game/world_seams.h"
+#include "kit/state.h"
+#include "script/run_hooks.h"
+
+namespace {
+
+class GameFloor : public ::testing::Test {
+ protected:
+  GameFloor() {
+    testkit::reset_through_core();
+    reset_game_floor_state();
+  }
+  ~GameFloor() override { reset_game_floor_state(); }
+};
+
+bool pathing_rank_2(std::int32_t rank) { return rank == 2; }
+
+TEST_F(GameFloor, TheScriptsAskTheWorldAboutTheMapAndTheWalk) {
+  install_game_hooks();
+  current_map() = 5;
+  dim_gmap(40);
+  gmap()[15] = 12;
+  hero_motion()[1].xgo = -3;
+  WorldSeams s = world_seams();
+  s.hero_is_pathfinding = pathing_rank_2;
+  set_world_seams(s);
+  const ScriptRunHooks& run = script_run_hooks();
+  EXPECT_EQ(run.current_map(), 5);
+  EXPECT_EQ(run.map_onkey_script(), 12);
+  EXPECT_FALSE(run.hero_walking(0));
+  EXPECT_TRUE(run.hero_walking(1));  // still to go
+  EXPECT_TRUE(run.hero_walking(2));  // on a path
+  EXPECT_FALSE(run.hero_walking(3));
+  EXPECT_FALSE(run.hero_walking(4));  // no such rank
+  EXPECT_FALSE(run.hero_walking(-1));
+  // The reset takes the answers out again.
+  reset_game_floor_state();
+  current_map() = 5;
+  EXPECT_EQ(script_run_hooks().current_map(), 0);
+}
+
+TEST_F(GameFloor, ResetGameSendsTheMapDataBackToItsStart) {
+  install_game_hooks();
+  current_map() = 3;
+  last_map() = 1;
+  same_map() = true;
+  map_reload_state(MapPart::tiles).dirty = true;
+  game_loop_hooks().reset_game();
+  EXPECT_EQ(current_map(), 0);
+  EXPECT_EQ(last_map(), -1);
+  EXPECT_FALSE(same_map());
+  EXPECT_FALSE(map_reload_state(MapPart::tiles).dirty);
+}
+
+int g_resets = 0;
+void count_reset() { g_resets++; }
+
+TEST_F(GameFloor, StartUpKeepsALoopSlotSetBeforeIt) {
+  // The player's tests fill the loop's slots before start-up installs the
+  // world's.
+  GameLoopHooks h = game_loop_hooks();
+  h.reset_game = count_reset;
+  set_game_loop_hooks(h);
+  install_game_hooks();
+  current_map() = 3;
+  game_loop_hooks().reset_game();
+  EXPECT_EQ(g_resets, 1);
+  EXPECT_EQ(current_map(), 3);
+}
+
+}  // namespace
