@@ -173,7 +173,11 @@ TEST(UseDoor, TheLeaderLandsOnTheDestinationDoorAndOnlyAnotherMapDismounts) {
     s.set_links(0, {{0, 2, row.to_map, 0, 0}});
     current_map() = 0;
     load_doors(game_lump("dox"), map_doors(), 0);
-    use_door(0, false);
+    play_state().queued_fade_in = QueuedFadeIn{};
+    use_door(0, true);
+    EXPECT_TRUE(play_state().queued_fade_in.pending);
+    EXPECT_EQ(play_state().queued_fade_in.count, 1);
+    EXPECT_EQ(play_state().queued_fade_in.mode, 0);
     EXPECT_EQ(current_map(), row.to_map);
     EXPECT_EQ(last_map(), row.to_map);
     EXPECT_EQ(g_dismounts, row.dismounts) << "to map " << row.to_map;

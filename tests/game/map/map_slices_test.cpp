@@ -207,6 +207,23 @@ TEST(MapSlicePrepare, Bitset27RebuildsOnlyTheMapsLayersAndDropsScriptSlices) {
   }
 }
 
+TEST(MapSliceUpdate, Bitset27MakesTheLayerSlicesFollowTheLayersInMemory) {
+  MapSlices s;
+  set_general_bitset(27, true);
+  s.map_of(2, 9);
+  update_map_layer_slices();
+  const GameSliceTable& t = game_slices();
+  for (std::int32_t i = 0; i < kGameMapLayers; i++) EXPECT_EQ(t.MapLayer[i] != nullptr, i < 2) << i;
+  s.map_of(4, 9);
+  update_map_layer_slices();
+  for (std::int32_t i = 0; i < kGameMapLayers; i++) EXPECT_EQ(t.MapLayer[i] != nullptr, i < 4) << i;
+  const std::int32_t wk = kWalkaboutCode, oh = lookup::obsolete_overhead, ov = lookup::map_overlay;
+  EXPECT_EQ(s.drawn_order(), (std::vector<std::int32_t>{layer(0), layer(1), layer(2), layer(3), wk, oh, ov}));
+  EXPECT_NE(GetMapSliceData(t.MapLayer[3])->transparent, 0);
+  EXPECT_EQ(GetMapSliceData(t.MapLayer[3])->tileset, &map_tileset(3).data);
+  EXPECT_EQ(GetMapSliceData(t.MapLayer[3])->tiles, &map_tiles()[3]);
+}
+
 // Both patterns run ops 3 (offset + 1) and 5 (wait 1) in turn: the offset
 // counts the ticks a pattern advanced.
 std::array<std::int32_t, kAnimPatternWords> counting_patterns() {
