@@ -11,6 +11,7 @@
 #include "game/map/map_slices.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
+#include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
 #include "script/run_hooks.h"
 
@@ -69,6 +70,7 @@ void install_game_hooks() {
   install_map_slices_hooks();
   install_enter_map_hooks();
   install_doors_hooks();
+  install_walkabouts_hooks();
 }
 
 void reset_game_floor_state() {
@@ -77,6 +79,7 @@ void reset_game_floor_state() {
   reset_program_paths();
   reset_game_loop_hooks();
   reset_tick_state();
+  reset_walkabouts_state();
   reset_game_screen_state();
   reset_display_state();
   reset_world_seams();
