@@ -6,7 +6,11 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/camera.h"
+#include "game/map/doors.h"
+#include "game/map/enter_map.h"
 #include "game/map/map_data.h"
+#include "game/map/map_slices.h"
+#include "game/map/map_state_files.h"
 #include "game/party/party.h"
 #include "game/party/party_movement.h"
 #include "game/party/trail.h"
@@ -62,9 +66,9 @@ void install_reset_game() {
 }  // namespace
 
 void interim_reset_game() {
-  // Still to come here, after the party: delete_all_map_states() (the last
-  // game's map state files).
   reset_party();
+  // The last game's maps as it left them must not be read by the next.
+  delete_all_map_states();
   reset_map_data();
   // The formation rotation is not reset: it lives as long as the program.
   reset_trail_state();
@@ -79,6 +83,10 @@ void install_game_hooks() {
   install_tags_hooks();
   install_audio_hooks();
   install_party_queries_hooks();
+  install_map_slices_hooks();
+  install_enter_map_hooks();
+  install_doors_hooks();
+  install_map_state_files_hooks();
   install_walkabouts_hooks();
   install_party_hooks();
 }
