@@ -9,6 +9,8 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/party/party.h"
+#include "game/party/trail.h"
 #include "game/walkabouts/walkabout_contexts.h"
 #include "gamedata/general.h"
 #include "graphics/draw/frame.h"
@@ -50,20 +52,6 @@ constexpr std::int32_t kShowLeader = 4, kShowParty = 5, kNoShadow = 8;
 bool party_inside_vehicle() {
   const VehicleState& v = vehicle_state();
   return v.active && !v.mounting && !v.trigger_cleanup && !v.ahead && !vehicle_bit(kShowParty);
-}
-
-// Until the party's and the trail's modules are on this branch: the
-// occupied active slots, and the trail entry of a rank.
-std::int32_t walkabout_rank_count() {
-  std::int32_t n = 0;
-  for (std::int32_t slot = 0; slot < kActivePartySlots; slot++)
-    if (party().holds(slot) && party()[slot].id >= 0) n++;
-  return n;
-}
-TrailPoint walkabout_trail_point(std::int32_t rank) {
-  const std::int32_t speed = std::clamp(hero_motion().holds(0) ? hero_motion()[0].speed : 4, 1, 20);
-  const std::int32_t gap = read_general_bitset(41) ? (20 + speed - 1) / speed : 5;
-  return cats().holds(gap * rank) ? cats()[gap * rank] : TrailPoint{};
 }
 
 bool layers_mixed() { return gmap_word(16) == 2; }
@@ -213,10 +201,10 @@ void UPDATE_WALKABOUT_POS(Slice* cont, std::int32_t x, std::int32_t y, std::int3
 void place_party_walkabouts() {
   const bool inside = party_inside_vehicle();
   const bool caterpillar = read_general_bitset(1);
-  const std::int32_t ranks = std::min(walkabout_rank_count(), hero_motion().count());
+  const std::int32_t ranks = std::min(active_party_size(), hero_motion().count());
   for (std::int32_t rank = 0; rank < ranks; rank++) {
     Slice* sl = hero_motion()[rank].walkabout;
-    const TrailPoint at = walkabout_trail_point(rank);
+    const TrailPoint at = hero_trail_pos(rank);
     UPDATE_WALKABOUT_POS(sl, at.x, at.y, at.z);
     // A rank without a walkabout is told of once, by the visibility.
     if (sl) set_walkabout_frame(sl, at.dir, frames_over_period(hero_motion()[rank].walk_counter));
