@@ -15,6 +15,7 @@
 #include "game/party/map_geometry.h"
 #include "game/party/trail.h"
 #include "game/party/walls.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/general.h"
 #include "gamedata/npcs.h"
@@ -35,9 +36,6 @@ constexpr std::int32_t kPushBugBitset = 16;
 constexpr std::int32_t kHarmWholePartyBitset = 28;
 constexpr std::int32_t kWalkInPlaceBitset = 42;
 constexpr std::int32_t kHarmCapBitset = 46;
-// The vehicle definition's bits word and its harm-immunity bit.
-constexpr std::int32_t kVehicleBits = 9;
-constexpr std::int32_t kVehicleHarmImmuneBit = 9;
 
 bool suspended(std::int32_t bit) { return readbit_bool(gen(), 44, bit); }
 
@@ -124,7 +122,7 @@ void hurt_slot(std::int32_t slot) {
 
 void harm_tile(std::int32_t rank) {
   const VehicleState& v = vehicle_state();
-  if (v.active && ((v.definition[kVehicleBits] >> kVehicleHarmImmuneBit) & 1)) return;
+  if (v.active && vehicle_bit(kVehicleHarmImmuneBit)) return;
   const XYPair tile = hero_tile(rank);
   if (!(pass_word(tile.x, tile.y, 0) & kPassHarmBit)) return;
   if (!read_general_bitset(kCaterpillarBitset) && rank == 0 && read_general_bitset(kHarmWholePartyBitset)) {

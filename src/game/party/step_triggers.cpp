@@ -13,6 +13,7 @@
 #include "game/party/trail.h"
 #include "game/party/walls.h"
 #include "game/state/tags.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/enemies.h"
 #include "gamedata/npcs.h"
@@ -24,9 +25,6 @@ namespace {
 
 constexpr std::int32_t kSuspendObstruction = 2;
 constexpr std::int32_t kSuspendRandomEnemies = 6;
-constexpr std::int32_t kVehicleBits = 9;
-constexpr std::int32_t kVehicleStepOnBit = 2;
-constexpr std::int32_t kVehicleRandomBattles = 11;
 constexpr std::int32_t kFormationsInSet = 20;
 
 // Where the last random formation was picked. It lives as long as the
@@ -43,7 +41,7 @@ void step_on_npcs() {
     const NPCInstance& npc = npcs[i];
     const NPCDefinition* def = npc_instance_definition(npc);
     if (!def || GetNPCD(*def, npcdActivation) != kActivationStepOn) continue;
-    if (v.active && (i == v.npc || !((v.definition[kVehicleBits] >> kVehicleStepOnBit) & 1))) continue;
+    if (v.active && (i == v.npc || !vehicle_bit(kVehicleStepOnBit))) continue;
     if (npc.x == lead.x && npc.y == lead.y) game_loop_hooks().use_npc(1, i);
   }
 }
@@ -56,7 +54,7 @@ void random_battle_step() {
   std::int32_t set = readblock(&foe_map(), tile.x, tile.y, 0);
   const VehicleState& v = vehicle_state();
   if (v.active) {
-    const std::int32_t riding = v.definition[kVehicleRandomBattles];
+    const std::int32_t riding = v.definition[kVehicleRandomBattlesWord];
     if (riding > 0) set = riding;
     else if (riding == -1) set = 0;
   }

@@ -6,6 +6,7 @@
 #include "game/map/map_data.h"
 #include "game/party/map_geometry.h"
 #include "game/party/trail.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
@@ -17,11 +18,6 @@ constexpr std::int32_t kTile = 20;
 // Suspend bits of general word 44.
 constexpr std::int32_t kSuspendObstruction = 2;
 constexpr std::int32_t kSuspendHeroWalls = 3;
-// The vehicle definition's words.
-constexpr std::int32_t kVehicleBits = 9;
-constexpr std::int32_t kVehiclePassWallsBit = 0;
-constexpr std::int32_t kVehicleOverrideWalls = 17;
-constexpr std::int32_t kVehicleBlockedBy = 18;
 
 bool on_map(std::int32_t tx, std::int32_t ty) {
   const XYPair size = map_size();
@@ -30,7 +26,7 @@ bool on_map(std::int32_t tx, std::int32_t ty) {
 
 bool vehicle_blocks(std::int32_t dest_pass) {
   const WorldSeams& s = world_seams();
-  return s.tile_matches_type(vehicle_state().definition[kVehicleBlockedBy], dest_pass);
+  return s.tile_matches_type(vehicle_state().definition[kVehicleBlockedByWord], dest_pass);
 }
 
 bool wall_bit(std::int32_t pass, std::int32_t dir) { return (pass >> (dir & 3)) & 1; }
@@ -94,9 +90,9 @@ bool hero_ignores_walls(std::int32_t rank) {
   if (world_seams().walk_through_walls()) return true;
   const VehicleState& v = vehicle_state();
   if (!v.active) return false;
-  if ((v.definition[kVehicleBits] >> kVehiclePassWallsBit) & 1) return true;
+  if (vehicle_bit(kVehiclePassWallsBit)) return true;
   const XYPair tile = hero_tile(rank);
-  return world_seams().tile_matches_type(v.definition[kVehicleOverrideWalls], pass_word(tile.x, tile.y, 0));
+  return world_seams().tile_matches_type(v.definition[kVehicleOverrideWallsWord], pass_word(tile.x, tile.y, 0));
 }
 
 bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, std::int32_t& reason,

@@ -11,6 +11,7 @@
 #include "game/map/map_data.h"
 #include "game/party/party.h"
 #include "game/party/trail.h"
+#include "game/vehicle_bits.h"
 #include "game/walkabouts/walkabout_contexts.h"
 #include "gamedata/general.h"
 #include "graphics/draw/frame.h"
@@ -43,15 +44,11 @@ void centre_bottom(Slice* sl) {
   sl->AnchorVert = sl->AlignVert = kFarEdge;
 }
 
-// The vehicle definition's word 9 holds its bits.
-bool vehicle_bit(std::int32_t bit) { return (vehicle_state().definition[9] >> bit & 1) != 0; }
-constexpr std::int32_t kShowLeader = 4, kShowParty = 5, kNoShadow = 8;
-
 // The party rides out of sight: a vehicle in use that is not being
 // boarded, left or walked off, and does not show the party.
 bool party_inside_vehicle() {
   const VehicleState& v = vehicle_state();
-  return v.active && !v.mounting && !v.trigger_cleanup && !v.ahead && !vehicle_bit(kShowParty);
+  return v.active && !v.mounting && !v.trigger_cleanup && !v.ahead && !vehicle_bit(kVehicleShowPartyBit);
 }
 
 bool layers_mixed() { return gmap_word(16) == 2; }
@@ -208,7 +205,7 @@ void place_party_walkabouts() {
     UPDATE_WALKABOUT_POS(sl, at.x, at.y, at.z);
     // A rank without a walkabout is told of once, by the visibility.
     if (sl) set_walkabout_frame(sl, at.dir, frames_over_period(hero_motion()[rank].walk_counter));
-    const bool shown = rank == 0 ? !inside || vehicle_bit(kShowLeader) : !inside && caterpillar;
+    const bool shown = rank == 0 ? !inside || vehicle_bit(kVehicleShowLeaderBit) : !inside && caterpillar;
     set_walkabout_vis(sl, shown);
   }
   BoundedArray<HeroState>& slots = party();
@@ -242,7 +239,7 @@ void update_walkabout_npc_slices() {
     }
     if (vehicle.active && std::size_t(vehicle.npc) == i && sl) {
       if (Slice* shadow = LookupSlice(lookup::walkabout_shadow, sl))
-        shadow->Visible = npc.z >= 1 && !vehicle_bit(kNoShadow) ? -1 : 0;
+        shadow->Visible = npc.z >= 1 && !vehicle_bit(kVehicleNoShadowBit) ? -1 : 0;
     }
     UPDATE_WALKABOUT_POS(sl, npc.x, npc.y, npc.z);
     if (sl) sl->Sort = std::int32_t(i);
