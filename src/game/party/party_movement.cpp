@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/bitarray.h"
 #include "core/hook_tables.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -15,6 +14,7 @@
 #include "game/party/map_geometry.h"
 #include "game/party/trail.h"
 #include "game/party/walls.h"
+#include "game/suspend_bits.h"
 #include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/general.h"
@@ -27,9 +27,6 @@ namespace {
 
 constexpr std::int32_t kTile = 20;
 // Suspend bits of general word 44.
-constexpr std::int32_t kSuspendObstruction = 2;
-constexpr std::int32_t kSuspendHeroWalls = 3;
-constexpr std::int32_t kSuspendCaterpillar = 5;
 // General bitsets.
 constexpr std::int32_t kCaterpillarBitset = 1;
 constexpr std::int32_t kPushBugBitset = 16;
@@ -37,7 +34,6 @@ constexpr std::int32_t kHarmWholePartyBitset = 28;
 constexpr std::int32_t kWalkInPlaceBitset = 42;
 constexpr std::int32_t kHarmCapBitset = 46;
 
-bool suspended(std::int32_t bit) { return readbit_bool(gen(), 44, bit); }
 
 bool starting_amount(std::int32_t go) { return go != 0 && go % kTile == 0; }
 
@@ -144,17 +140,17 @@ void update_hero_zones(std::int32_t rank) {
 }
 
 void update_heroes_and_steps(std::int32_t force) {
-  const bool caterpillar = !suspended(kSuspendCaterpillar);
+  const bool caterpillar = !world_suspended(kSuspendCaterpillar);
   const bool vehicle = vehicle_state().active;
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) {
     HeroMotion& m = hero_motion()[rank];
     if (m.speed == 0) m.xgo = m.ygo = 0;
     if (!step_starting(rank) || vehicle_transition()) continue;
-    if (!suspended(kSuspendHeroWalls)) {
+    if (!world_suspended(kSuspendHeroWalls)) {
       const XYPair tile = hero_tile(rank);
       wall_test_step(tile.x, tile.y, m.xgo, m.ygo, vehicle, false);
     }
-    if (!suspended(kSuspendObstruction)) npc_obstruction(rank);
+    if (!world_suspended(kSuspendObstruction)) npc_obstruction(rank);
   }
 
   const HeroMotion& leader = hero_motion()[0];

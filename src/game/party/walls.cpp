@@ -6,18 +6,16 @@
 #include "game/map/map_data.h"
 #include "game/party/map_geometry.h"
 #include "game/party/trail.h"
+#include "game/suspend_bits.h"
 #include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
-#include "core/bitarray.h"
 
 namespace {
 
 constexpr std::int32_t kTile = 20;
 // Suspend bits of general word 44.
-constexpr std::int32_t kSuspendObstruction = 2;
-constexpr std::int32_t kSuspendHeroWalls = 3;
 
 bool on_map(std::int32_t tx, std::int32_t ty) {
   const XYPair size = map_size();
@@ -98,7 +96,7 @@ bool hero_ignores_walls(std::int32_t rank) {
 bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, std::int32_t& reason,
                        const NpcGrid* grid) {
   reason = 0;
-  if (!readbit_bool(gen(), 44, kSuspendHeroWalls)) {
+  if (!world_suspended(kSuspendHeroWalls)) {
     const XYPair tile = hero_tile(rank);
     std::int32_t tx = xgo, ty = ygo;
     if (wall_test_step(tile.x, tile.y, tx, ty, false, false) && !hero_ignores_walls(rank)) {
@@ -106,7 +104,7 @@ bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, st
       return true;
     }
   }
-  if (!readbit_bool(gen(), 44, kSuspendObstruction)) {
+  if (!world_suspended(kSuspendObstruction)) {
     bool blocked;
     if (grid) {
       const TrailPoint& pos = hero_trail_pos(rank);
