@@ -59,8 +59,6 @@ const NPCDefinition* npc_definition(std::int32_t pool, std::int64_t definition) 
   return &pools[pool][std::size_t(definition)];
 }
 
-std::int32_t clamp_to_int32(std::int64_t v) { return saturate_int32(v); }
-
 // One axis of a wrapping map: the copy of the offset nearest the view.
 std::int64_t wrapped_axis(std::int64_t offset, std::int64_t size, std::int64_t view) {
   std::int64_t d = offset % size + 10;
@@ -176,7 +174,7 @@ void set_walkabout_frame(Slice* cont, std::int32_t direction, std::int32_t step)
   if (!cont) return error_line("null container slice in set_walkabout_frame");
   Slice* sprite = sprite_component(cont);
   if (!sprite) return bug_screen("SET_WALKABOUT_FRAME: missing sprite component");
-  ChangeSpriteSlice(sprite, -2, -1, -2, clamp_to_int32(std::int64_t{direction} * 2 + step));
+  ChangeSpriteSlice(sprite, -2, -1, -2, saturate_int32(std::int64_t{direction} * 2 + step));
 }
 
 void set_walkabout_vis(Slice* cont, bool visible) {
@@ -189,10 +187,10 @@ void UPDATE_WALKABOUT_POS(Slice* cont, std::int32_t x, std::int32_t y, std::int3
   XYPair screen{};
   map_to_screen({x, y}, map_size() * kTile, gmap_word(5), 0, screen);
   const XYPair camera = play_state().camera_pos;
-  cont->Pos = {clamp_to_int32(std::int64_t{screen.x} + camera.x), clamp_to_int32(std::int64_t{screen.y} + camera.y)};
+  cont->Pos = {saturate_int32(std::int64_t{screen.x} + camera.x), saturate_int32(std::int64_t{screen.y} + camera.y)};
   Slice* sprite = sprite_component(cont);
   if (!sprite) return bug_screen("UPDATE_WALKABOUT_POS: missing sprite component");
-  sprite->Pos.y = clamp_to_int32(std::int64_t{gmap_word(11)} - z);
+  sprite->Pos.y = saturate_int32(std::int64_t{gmap_word(11)} - z);
 }
 
 void place_party_walkabouts() {
@@ -375,7 +373,7 @@ bool map_to_screen(XYPair p, XYPair size, std::int32_t wrap, std::int32_t margin
     if (size.x > 0) x = wrapped_axis(x, size.x, view.x);
     if (size.y > 0) y = wrapped_axis(y, size.y, view.y);
   }
-  out = {clamp_to_int32(x), clamp_to_int32(y)};
+  out = {saturate_int32(x), saturate_int32(y)};
   if (margin == -1) return true;
   const std::int64_t x0 = -20 - std::int64_t{margin}, x1 = std::int64_t{view.x} + margin;
   const std::int64_t y0 = -20 - std::int64_t{margin}, y1 = std::int64_t{view.y} + margin;
