@@ -11,10 +11,10 @@
 #include "game/world_seams.h"
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
+#include "graphics/tiles/tilemap.h"
 
 namespace {
 
-constexpr std::int32_t kTile = 20;
 // Suspend bits of general word 44.
 
 bool on_map(std::int32_t tx, std::int32_t ty) {
@@ -73,11 +73,11 @@ bool check_wall_edges(std::int32_t tx, std::int32_t ty, std::int32_t dir, bool v
 bool wall_test_step(std::int32_t tx, std::int32_t ty, std::int32_t& xgo, std::int32_t& ygo, bool vehicle,
                     bool edge_only) {
   bool cleared = false;
-  if (ygo != 0 && ygo % kTile == 0 && check_wall_edges(tx, ty, ygo > 0 ? 0 : 2, vehicle, true, edge_only)) {
+  if (ygo != 0 && ygo % kTileSize == 0 && check_wall_edges(tx, ty, ygo > 0 ? 0 : 2, vehicle, true, edge_only)) {
     ygo = 0;
     cleared = true;
   }
-  if (xgo != 0 && xgo % kTile == 0 && check_wall_edges(tx, ty, xgo > 0 ? 3 : 1, vehicle, true, edge_only)) {
+  if (xgo != 0 && xgo % kTileSize == 0 && check_wall_edges(tx, ty, xgo > 0 ? 3 : 1, vehicle, true, edge_only)) {
     xgo = 0;
     cleared = true;
   }
@@ -108,8 +108,8 @@ bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, st
     bool blocked;
     if (grid) {
       const TrailPoint& pos = hero_trail_pos(rank);
-      std::int32_t dx = std::int32_t(std::lround((double(pos.x) - xgo) / kTile));
-      std::int32_t dy = std::int32_t(std::lround((double(pos.y) - ygo) / kTile));
+      std::int32_t dx = std::int32_t(std::lround((double(pos.x) - xgo) / kTileSize));
+      std::int32_t dy = std::int32_t(std::lround((double(pos.y) - ygo) / kTileSize));
       wrap_map_position(dx, dy, 1);
       blocked = world_seams().npc_grid_cell(grid, dx, dy) != 0;
     } else {
@@ -126,10 +126,10 @@ bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, st
 bool hero_dir_blocked(std::int32_t rank, std::int32_t dir, std::int32_t& reason, const NpcGrid* grid) {
   std::int32_t xgo = 0, ygo = 0;
   switch (dir & 3) {
-    case 0: ygo = kTile; break;
-    case 1: xgo = -kTile; break;
-    case 2: ygo = -kTile; break;
-    default: xgo = kTile; break;
+    case 0: ygo = kTileSize; break;
+    case 1: xgo = -kTileSize; break;
+    case 2: ygo = -kTileSize; break;
+    default: xgo = kTileSize; break;
   }
   return hero_move_blocked(rank, xgo, ygo, reason, grid);
 }
@@ -140,8 +140,8 @@ bool hero_step_blocked_from(std::int32_t rank, XYPair tile, std::int32_t dir, st
   HeroMotion& motion = hero_motion()[rank];
   const TrailPoint kept_pos = pos;
   const std::int32_t kept_xgo = motion.xgo, kept_ygo = motion.ygo;
-  pos.x = std::int32_t(std::int64_t(tile.x) * kTile);
-  pos.y = std::int32_t(std::int64_t(tile.y) * kTile);
+  pos.x = std::int32_t(std::int64_t(tile.x) * kTileSize);
+  pos.y = std::int32_t(std::int64_t(tile.y) * kTileSize);
   motion.xgo = motion.ygo = 0;
   const bool blocked = hero_dir_blocked(rank, dir, reason, grid);
   pos = kept_pos;

@@ -16,6 +16,7 @@
 #include "gamedata/general.h"
 #include "graphics/draw/frame.h"
 #include "graphics/pages/pages.h"
+#include "graphics/tiles/tilemap.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr std::int32_t kTile = 20;
 constexpr std::int32_t kWalkaboutSpriteType = 4;
 constexpr std::int32_t kShadowColour = -(17 + 1);  // UI colour 17, "Vehicle shadow", as a slice colour
 constexpr XYPair kParked{-999, -999};
@@ -109,7 +109,7 @@ std::array<Slice*, kMapNPCInstances>& npc_walkabouts() { return g_npc_walkabouts
 Slice* create_walkabout_container(Slice* parent) {
   Slice* cont = NewSliceByType(slContainer, parent, 0);
   if (!cont) return nullptr;
-  cont->Size = {kTile, kTile};
+  cont->Size = {kTileSize, kTileSize};
   cont->Protect = -1;
   Slice* sprite = NewSliceByType(slSprite, cont, lookup::walkabout_sprite);
   if (sprite) {
@@ -185,7 +185,7 @@ void set_walkabout_vis(Slice* cont, bool visible) {
 void UPDATE_WALKABOUT_POS(Slice* cont, std::int32_t x, std::int32_t y, std::int32_t z) {
   if (!cont) return;
   XYPair screen{};
-  map_to_screen({x, y}, map_size() * kTile, gmap_word(5), 0, screen);
+  map_to_screen({x, y}, map_size() * kTileSize, gmap_word(5), 0, screen);
   const XYPair camera = play_state().camera_pos;
   cont->Pos = {saturate_int32(std::int64_t{screen.x} + camera.x), saturate_int32(std::int64_t{screen.y} + camera.y)};
   Slice* sprite = sprite_component(cont);
