@@ -7,6 +7,7 @@
 #include "game/loop_hooks.h"
 #include "game/map/camera.h"
 #include "game/map/map_data.h"
+#include "game/map/map_state_files.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
 #include "game/walkabouts/walkabouts.h"
@@ -57,7 +58,10 @@ void install_reset_game() {
 
 void interim_reset_game() {
   // Still to come here, before the map data: reset_party() (every slot
-  // emptied) and delete_all_map_states() (the last game's map state files).
+  // emptied).
+  // The last game's map state files, which the new game would otherwise
+  // load when it enters those maps.
+  delete_all_map_states();
   reset_map_data();
 }
 
@@ -66,6 +70,7 @@ void install_game_hooks() {
   install_reset_game();
   install_display_hooks();
   install_camera_hooks();
+  install_map_state_files_hooks();
   install_walkabouts_hooks();
 }
 
