@@ -16,6 +16,8 @@
 #include "game/display.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/party/trail.h"
+#include "game/state/audio.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "graphics/images/image_export.h"
@@ -92,15 +94,21 @@ std::string number_text(double value) {
   return std::string(buf, r.ptr);
 }
 
-// The walking party and its world: the map, each rank's slot, the heroes'
-// HP, the camera, the tags that are on, the random battles' countdown, the
-// delayed song and the map state files in the temporary folder.
+// The walking party and its world: the map, each rank's place on the trail,
+// the heroes' HP, the camera, the tags that are on, the random battles'
+// countdown, the music and the map state files in the temporary folder.
 void add_world_lines(std::string& t) {
   auto line = [&t](const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; };
   auto pair = [](std::int32_t a, std::int32_t b) { return std::to_string(a) + "," + std::to_string(b); };
   line("map", std::to_string(current_map()));
-  for (std::int32_t r = 0; r <= hero_motion().last(); r++)
-    line("rank " + std::to_string(r) + " slot", std::to_string(hero_motion()[r].slot));
+  for (std::int32_t r = 0; r <= hero_motion().last(); r++) {
+    const std::string rank = "rank " + std::to_string(r) + " ";
+    const XYPair tile = hero_tile(r);
+    line(rank + "slot", std::to_string(hero_motion()[r].slot));
+    line(rank + "entry", std::to_string(trail_index(r)));
+    line(rank + "tile", pair(tile.x, tile.y));
+    line(rank + "dir", std::to_string(hero_trail_pos(r).dir));
+  }
   for (std::int32_t s = 0; s <= party().last(); s++) {
     const HeroState& hero = party()[s];
     if (hero.id >= 0)
@@ -114,6 +122,7 @@ void add_world_lines(std::string& t) {
     if (readbit_bool(tags(), 0, n)) on += (on.empty() ? "" : " ") + std::to_string(n);
   line("tags on", on);
   line("battle_countdown", std::to_string(play.random_battle_countdown));
+  line("current_song", std::to_string(current_song()));
   if (play.delayed_song.countdown > 0) line("delayed_song", pair(play.delayed_song.song, play.delayed_song.countdown));
   std::string zones;
   for (std::int32_t z : hero_motion()[0].zones) zones += (zones.empty() ? "" : " ") + std::to_string(z);

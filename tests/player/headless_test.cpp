@@ -83,9 +83,9 @@ TEST_F(Headless, TheDumpListsItsKeysInOrderWithTheGlobalsThatAreNotZero) {
 }
 
 // The world's lines, from the map to the map state files: each rank's
-// slot, the HP of occupied slots only, tags 2 and above, the delayed song
-// only while it counts down, and only the regular files directly in the
-// temporary folder, by name.
+// slot, trail entry, tile and facing, the HP of occupied slots only, tags 2
+// and above, the delayed song only while it counts down, and only the
+// regular files directly in the temporary folder, by name.
 TEST_F(Headless, TheDumpShowsTheWalkingPartyAndItsWorld) {
   set_state_dump(dir_.file("dump.txt"), "/elsewhere");
   const std::string tmp = dir_.file("run.tmp") + "/";
@@ -99,6 +99,8 @@ TEST_F(Headless, TheDumpShowsTheWalkingPartyAndItsWorld) {
   current_map() = 1;
   hero_motion()[0].slot = 0;
   hero_motion()[1].slot = 2;
+  cats()[0] = TrailPoint{80, 160, 0, 2};
+  cats()[5] = TrailPoint{120, 160, 0, 1};
   party()[0].id = 0;
   party()[0].stats.cur[kStatHP] = 40;
   party()[0].stats.max[kStatHP] = 40;
@@ -117,14 +119,17 @@ TEST_F(Headless, TheDumpShowsTheWalkingPartyAndItsWorld) {
   };
   EXPECT_EQ(world(),
             "map = 1\n"
-            "rank 0 slot = 0\nrank 1 slot = 2\nrank 2 slot = -1\nrank 3 slot = -1\n"
+            "rank 0 slot = 0\nrank 0 entry = 0\nrank 0 tile = 4,8\nrank 0 dir = 2\n"
+            "rank 1 slot = 2\nrank 1 entry = 5\nrank 1 tile = 6,8\nrank 1 dir = 1\n"
+            "rank 2 slot = -1\nrank 2 entry = 10\nrank 2 tile = 0,0\nrank 2 dir = 0\n"
+            "rank 3 slot = -1\nrank 3 entry = 15\nrank 3 tile = 0,0\nrank 3 dir = 0\n"
             "slot 0 hp = 40/40\nslot 2 hp = 33/40\n"
-            "camera = 30,70\ntags on = 5 6\nbattle_countdown = 85\nleader_zones = 2 5\n"
+            "camera = 30,70\ntags on = 5 6\nbattle_countdown = 85\ncurrent_song = -1\nleader_zones = 2 5\n"
             "tmpfile b.tmp = 3\ntmpfile map0_t.tmp = 611\n");
   play_state().delayed_song = DelayedSong{2, 1};
   hero_motion()[0].zones.clear();
   const std::string later = world();
-  EXPECT_NE(later.find("\nbattle_countdown = 85\ndelayed_song = 1,2\nleader_zones = \ntmpfile "), std::string::npos)
+  EXPECT_NE(later.find("\ncurrent_song = -1\ndelayed_song = 1,2\nleader_zones = \ntmpfile "), std::string::npos)
       << later;
 }
 

@@ -61,7 +61,9 @@ TEST_F(Playthrough, TheTestGameFromTitleToNewGameToTheEndOfTheRecording) {
   EXPECT_EQ(dump["title_shown"], "1");
   EXPECT_EQ(dump["new_game"], "1");
   EXPECT_EQ(dump["global 7"], "1234");
-  EXPECT_EQ(dump["leader_xgo"], "-20");
+  // Right held three ticks starts one step east from (4, 8), which ends.
+  EXPECT_EQ(dump["rank 0 tile"], "5,8");
+  EXPECT_EQ(dump["leader_xgo"], "0");
   EXPECT_EQ(dump["leader_facing"], "1");
   // The replay's end ended the run, long before the frame limit.
   ASSERT_FALSE(dump["frames"].empty());

@@ -4,13 +4,7 @@
 // Runs of the same recording cut after so many frames show each stage in
 // the state dump (and two of them in pictures, golden/); games made wrong on
 // purpose play the same recording and say what is wrong.
-//
-// DISABLED until entering maps and doors, the map state files and the
-// camera, the party's movement, and the party's records with the addhero
-// command are all in the tree: a run needs every one of them, and the dump
-// then also gives each rank's trail entry, tile and facing and the current
-// song (headless.cpp leaves those lines out until the trail and the songs'
-// module are there). The pictures were drawn with all of them merged.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,7 +97,7 @@ class PlaythroughWalk : public ::testing::Test {
   std::string said;
 };
 
-TEST_F(PlaythroughWalk, DISABLED_ThePartyWalksToTheWallInALine) {
+TEST_F(PlaythroughWalk, ThePartyWalksToTheWallInALine) {
   auto dump = play(kAfterStep2, "walk_map0.png");
   EXPECT_EQ(dump["map"], "0");
   EXPECT_EQ(dump["rank 0 tile"], "7,8");
@@ -123,7 +117,7 @@ TEST_F(PlaythroughWalk, DISABLED_ThePartyWalksToTheWallInALine) {
   expect_left_clean(t, before, {"keys.mvlkeys", "walk_map0.png", "dump.txt"});
 }
 
-TEST_F(PlaythroughWalk, DISABLED_TheDoorLeadsToMap1AndItsSong) {
+TEST_F(PlaythroughWalk, TheDoorLeadsToMap1AndItsSong) {
   auto dump = play(kArrivedOnMap1, "arrive_map1.png");
   EXPECT_EQ(dump["map"], "1");
   for (int r = 0; r <= 3; r++) EXPECT_EQ(dump["rank " + std::to_string(r) + " tile"], "9,6") << r;
@@ -140,7 +134,7 @@ TEST_F(PlaythroughWalk, DISABLED_TheDoorLeadsToMap1AndItsSong) {
   expect_left_clean(t, before, {"keys.mvlkeys", "arrive_map1.png", "dump.txt"});
 }
 
-TEST_F(PlaythroughWalk, DISABLED_BackOnMap0TheSavedStateTheHarmTileAndTheFoes) {
+TEST_F(PlaythroughWalk, BackOnMap0TheSavedStateTheHarmTileAndTheFoes) {
   auto step5 = play(kAfterStep5);
   auto end = play(0);
   EXPECT_EQ(end["map"], "0");
@@ -210,7 +204,7 @@ TEST_P(PlaythroughWalkWrong, PlaysOnAndSaysSo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Player, PlaythroughWalkWrong,
+    Player, PlaythroughWalkWrong,
     ::testing::Values(
         // Map 0's door 0 given a link (link 0: from door 0 to map 9) in a
         // game of one map: the party stays on map 0 and walks on.
