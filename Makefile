@@ -26,8 +26,9 @@ FUZZ     := build-fuzz
 FUZZ_SECONDS := 30
 DEMO     := $(BUILD)/demo/demo.rpg
 GAME     ?= $(DEMO)
-# What the test game is written from: the builder, its script sources, the
-# script assembler and the archive and document writers it imports.
+# What the test game is written from: the builder, its script sources (the
+# new-game and map autorun scripts), the script assembler and the archive and
+# document writers it imports.
 DEMO_SOURCES := tests/gamedata/testgame.py $(wildcard tests/gamedata/testgame/*.py) \
                 $(wildcard tests/gamedata/testgame/*.qs) tests/script/qsasm.py $(wildcard tests/storage/*.py)
 

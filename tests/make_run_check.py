@@ -45,7 +45,8 @@ class MakeRun(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(self.build, "demo", "demo.rpgdir", "archinym.lmp")))
         self.assertEqual(make(self.build, "-q", demo).returncode, 0, "a fresh demo is stale")
         for source in ["tests/gamedata/testgame.py", "tests/gamedata/testgame/scripts.py",
-                       "tests/gamedata/testgame/newgame.qs", "tests/script/qsasm.py", "tests/storage/lumps.py"]:
+                       "tests/gamedata/testgame/newgame.qs", "tests/gamedata/testgame/mapauto.qs",
+                       "tests/script/qsasm.py", "tests/storage/lumps.py"]:
             with self.subTest(source=source):
                 # The demo made just before the source was last changed.
                 when = os.path.getmtime(os.path.join(SOURCE, source)) - 1

@@ -57,6 +57,10 @@ inline int count_containing(const testkit::MessageSinkScope& sink, const std::st
   return n;
 }
 
+// The builder's options for the game of one map and two heroes that tests
+// reading map or hero content were written against.
+inline const std::vector<std::string> kOneMapTwoHeroes = {"--maps", "1", "--heroes", "2"};
+
 // Builds the test game with testgame.py into folder and points the session
 // at it (gen loaded, caches cleared). The builder's output on failure.
 inline std::string build_and_open_game(const std::string& folder, std::vector<std::string> options = {}) {

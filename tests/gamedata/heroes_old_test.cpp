@@ -171,7 +171,7 @@ class BuiltOldHeroes : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(gdtest::build_and_open_game(scope.file("g"), options), ""); }
   gdtest::GameScope scope;
-  std::vector<std::string> options;
+  std::vector<std::string> options = gdtest::kOneMapTwoHeroes;
 };
 
 TEST_F(BuiltOldHeroes, EveryFieldIsItsWordOfTheBuildersRecord) {
@@ -223,7 +223,7 @@ TEST_F(BuiltOldHeroes, ARecordWrittenBackIsTheBuildersOwn) {
 class BuiltWithoutHeroesReld : public BuiltOldHeroes {
  protected:
   void SetUp() override {
-    options = {"--omit", "heroes.reld"};
+    options.insert(options.end(), {"--omit", "heroes.reld"});
     BuiltOldHeroes::SetUp();
   }
 };

@@ -243,7 +243,7 @@ namespace {
 
 TEST(HeroDefinition, TheBuildersHeroesLoadQuietly) {
   gdtest::GameScope scope;
-  ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir")), "");
+  ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir"), gdtest::kOneMapTwoHeroes), "");
   for (int id : {0, 1}) {
     HeroDefinition hero;
     load_hero_definition(hero, id);

@@ -97,7 +97,7 @@ TEST_P(MinimapOfTheBuiltMap, MatchesItsPicture) {
   install_sprite_cache_hooks();
   install_gamedata_hooks();
   init_sprite_type_table();
-  ASSERT_EQ(gdtest::build_and_open_game(s.scope.file("g")), "");
+  ASSERT_EQ(gdtest::build_and_open_game(s.scope.file("g"), gdtest::kOneMapTwoHeroes), "");
   loadpalette(master(), 0);
   set_master_palette(master());
   std::vector<TileMap> layers;

@@ -111,7 +111,7 @@ TEST(NPCLocations, ColumnsReadAndWriteBack) {
 
 TEST(NPCLocations, TheBuildersLumpLoads) {
   gdtest::GameScope scope;
-  ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir")), "");
+  ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir"), gdtest::kOneMapTwoHeroes), "");
   NPCInstances npcs(300);
   load_npc_locations(maplumpname(0, "l"), npcs);
   EXPECT_EQ(npcs[0].x, 100);

@@ -132,7 +132,7 @@ class DefaultGame(Built):
             lines = run(BUILDER, "dump", path, "--as", kind).stdout.splitlines()
             self.assertEqual(lines[1], by_name[1])
         lines = run(BUILDER, "dump", path, "--as", "dumpform").stdout.splitlines()
-        self.assertEqual(lines, [b"header: mark 0xFD magic 0x9999 zero 0 length 1000", b"word 0 = 0",
+        self.assertEqual(lines, [b"header: mark 0xFD magic 0x9999 zero 0 length 1000", b"word 0 = 1",
                                  b"word 1 = 4660"])
         self.assertEqual(run(BUILDER, "dump", path).returncode, 1)
 
@@ -159,10 +159,12 @@ class DefaultGame(Built):
         set_bits = [n for n in range(8 * len(bits)) if bits[n // 8] >> (n % 8) & 1]
         self.assertEqual(set_bits, list(range(0, 12)) + list(range(13, 23)) + list(range(24, 29)))
         g = self.gen
-        for word, value in [(0, 0), (5, 257), (87, 99), (89, 16), (95, 21), (100, 1), (186, 7), (187, 14),
+        for word, value in [(0, 1), (5, 257), (30, 3), (35, 3), (102, 4), (103, 8), (87, 99), (89, 16), (95, 21), (100, 1), (186, 7), (187, 14),
                             (188, 20), (189, 20), (191, 99), (193, 99), (194, 320), (195, 200), (198, 55),
                             (206, 0), (207, 0), (208, 8), (209, 5), (211, 50), (212, 75), (226, 1)]:
             self.assertEqual(g[word], value, "gen word %d" % word)
+        # Bitset 1: the whole party walks.
+        self.assertEqual(g[101] & 0xFFFF, 1 << 1)
 
     def test_counts_agree_with_lump_lengths(self):
         # (gen word of the last record, lump, record size, header bytes)
@@ -198,7 +200,7 @@ class DefaultGame(Built):
         self.assertEqual(len(npc), 1)
         defs = (self.size("demo.n00") - 7) // 38
         self.assertLessEqual(l00[600 + npc[0]], defs)
-        dox = struct.unpack("<300h", self.read("demo.dox"))
+        dox = struct.unpack("<300h", self.read("demo.dox")[:600])
         used = [d for d in range(100) if dox[200 + d] & 1]
         froms = struct.unpack("<200h", links[7:407])
         self.assertTrue(used and all(f in used for f in froms if f != -1))
@@ -236,8 +238,8 @@ class DefaultGame(Built):
                 kids = {c.name: c for c in root.children}
                 self.assertLessEqual(kids[b"version"].value, 1)
                 sets = kids[b"spritesets"].children
-                # one set of each old enemy size
-                self.assertEqual(len(sets), 3 if name == "enemies.rgfx" else 1)
+                # one set of each old enemy size, one walkabout set a hero
+                self.assertEqual(len(sets), {"enemies.rgfx": 3, "walkabouts.rgfx": 4}.get(name, 1))
                 fs = {c.name: c for c in sets[0].children}[b"frameset"]
                 fields = {c.name: c.value for c in fs.children if c.name != b"frame"}
                 self.assertEqual((fields[b"w"], fields[b"h"], fields[b"format"], fields[b"bits"]), (w, h, 0, 8))
@@ -266,11 +268,14 @@ class DefaultGame(Built):
         self.assertEqual(distrib[b"email"], b"author@example.org")
         self.assertEqual(self.gen[41], 1)
         lumps = dict(lump_bytes(self.read("demo.qsp")))
-        self.assertEqual(sorted(lumps), ["1.qsx", "plotscr.lst", "qs"])
+        self.assertEqual(sorted(lumps), ["1.qsx", "2.qsx", "plotscr.lst", "qs"])
         self.assertEqual(lumps["qs"].split(b"\n")[0], b"QuillSpindle")
         self.assertEqual(lumps["plotscr.lst"], self.read("plotscr.lst"))
-        sid, length = struct.unpack_from("<hh", lumps["plotscr.lst"], 0)
-        self.assertEqual((sid, lumps["plotscr.lst"][4:4 + length]), (1, b"newgame"))
+        names = lumps["plotscr.lst"]
+        self.assertEqual(len(names), 80)
+        for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto")]):
+            sid, length = struct.unpack_from("<hh", names, 40 * k)
+            self.assertEqual((sid, names[40 * k + 4:40 * k + 4 + length]), (want_id, want_name))
         tree, text = script_tree(lumps["1.qsx"])
         # do(writeglobal 7 1234, $1 = "HELLO", positionstring 1 10 10, setstringbit 1 0 1)
         self.assertEqual(tree[:2], (2, 0))
@@ -302,6 +307,131 @@ class DefaultGame(Built):
         rgb = lambda i: pal[4 + 3 * i:7 + 3 * i].hex().upper()  # noqa: E731
         self.assertEqual((rgb(look[1]), rgb(look[3]), rgb(look[40]), rgb(look[37])),
                          ("A19CB0", "FFFC62", "FF5757", "8C8C8C"))
+
+
+def map_records(data):
+    """The .map lump's records as lists of 380 words (760 bytes each)."""
+    assert len(data) % 760 == 0, len(data)
+    return [list(struct.unpack_from("<380h", data, 760 * m)) for m in range(len(data) // 760)]
+
+
+def doors_of(data, m):
+    """{door: (x, y)} of map m's .dox block: 100 x, 100 y + 1, 100 bit words
+    (bit 0: the door exists)."""
+    w = struct.unpack_from("<300h", data, 600 * m)
+    return {d: (w[d], w[100 + d] - 1) for d in range(100) if w[200 + d] & 1}
+
+
+def links_of(data):
+    """The used door links of a "d" lump: dump header, then five columns of
+    200 words (from door, to door, to map, tag a, tag b); from -1 unused."""
+    assert data[:7] == bytes([0xFD, 0x99, 0x99, 0, 0, 0xD0, 0x07]), data[:7]
+    cols = [struct.unpack_from("<200h", data, 7 + 400 * c) for c in range(5)]
+    return [tuple(c[i] for c in cols) for i in range(200) if cols[0][i] != -1]
+
+
+def tile_layers(data):
+    """(width, height, [layer bytes]) of a tile map file: 7 zero bytes, width
+    and height as 16-bit words, then the layers row by row."""
+    assert data[:7] == bytes(7)
+    w, h = struct.unpack_from("<hh", data, 7)
+    assert (len(data) - 11) % (w * h) == 0
+    return w, h, [data[11 + k * w * h:11 + (k + 1) * w * h] for k in range((len(data) - 11) // (w * h))]
+
+
+def zones_at(data, x, y):
+    """The zone ids of a tile in a "z" document, from the spans of its row:
+    run lengths from column 0, outside first."""
+    root = reld.read_document(data)
+    rows = [c for c in root.children if c.name == b"rows"][0]
+    found = []
+    for row in rows.children:
+        if row.value != y:
+            continue
+        for zone in row.children:
+            col, inside = 0, False
+            for run in zone.children[0].value:
+                if inside and col <= x < col + run:
+                    found.append(zone.value)
+                col, inside = col + run, not inside
+    return found
+
+
+class WalkingGame(Built):
+    """The two maps the walking party plays on, read from the lump layouts."""
+
+    def test_map_words(self):
+        recs = map_records(self.read("demo.map"))
+        self.assertEqual(len(recs), 2)
+        for m, words in [(0, {1: 1, 4: 0, 7: 2, 9: 7, 10: 4, 17: 1, 18: 1, 31: 0}),
+                         (1, {1: 2, 4: 40, 7: 0, 9: 0, 10: 0, 17: 0, 18: 0, 31: 2})]:
+            for word, value in words.items():
+                self.assertEqual(recs[m][word], value, "map %d word %d" % (m, word))
+
+    def test_doors_and_links(self):
+        dox = self.read("demo.dox")
+        self.assertEqual(len(dox), 2 * 600)
+        self.assertEqual(doors_of(dox, 0), {0: (7, 9)})
+        self.assertEqual(doors_of(dox, 1), {1: (9, 6), 2: (3, 3)})
+        # In order: tag 5 off leads to door 2, tag 5 on to door 1, else door 2.
+        self.assertEqual(links_of(self.read("demo.d00")), [(0, 2, 1, -5, 0), (0, 1, 1, 5, 0), (0, 2, 1, 0, 0)])
+        self.assertEqual(links_of(self.read("demo.d01")), [(1, 0, 0, 0, 0)])
+        for m, name in [(0, "demo.t00"), (1, "demo.t01")]:
+            w, _, layers = tile_layers(self.read(name))
+            for x, y in doors_of(dox, m).values():
+                self.assertEqual(layers[0][y * w + x], 5, "door tile of map %d at %d,%d" % (m, x, y))
+
+    def test_layers_walls_harm_and_foes(self):
+        w, h, layers = tile_layers(self.read("demo.t00"))
+        self.assertEqual((w, h, len(layers)), (20, 15, 2))
+        self.assertEqual(len(tile_layers(self.read("demo.t01"))[2]), 3)
+        _, _, (passmap,) = tile_layers(self.read("demo.p00"))
+        at = lambda x, y: passmap[y * w + x]  # noqa: E731
+        self.assertEqual(at(7, 8), 2, "east wall")
+        self.assertEqual(at(6, 9), 64, "harm tile")
+        self.assertEqual((at(0, 8), at(19, 0), at(4, 8), at(7, 9)), (15, 15, 0, 0))
+        _, _, (foes,) = tile_layers(self.read("demo.e00"))
+        self.assertEqual({(i % w, i // w) for i, f in enumerate(foes) if f},
+                         {(x, y) for x in range(2, 6) for y in range(9, 13)})
+        self.assertEqual(set(foes), {0, 1})
+        efs = struct.unpack("<25h", self.read("demo.efs")[:50])
+        self.assertEqual(efs[0], 20)
+        self.assertTrue(0 < efs[1] <= self.gen[37] + 1, "set 1 holds a formation that exists")
+
+    def test_zones_of_both_maps(self):
+        for name in ["demo.z00", "demo.z01"]:
+            with self.subTest(name):
+                self.assertEqual(zones_at(self.read(name), 9, 6), [2])
+                self.assertEqual(zones_at(self.read(name), 3, 3), [1])
+                self.assertEqual(zones_at(self.read(name), 14, 6), [])
+
+    def test_heroes_and_their_walkabouts(self):
+        heroes = [h for h in reld.read_document(self.read("heroes.reld")).children if h.name == b"hero"]
+        self.assertEqual(len(heroes), 4)
+        first = {c.name: c for c in heroes[0].children}
+        self.assertEqual(first[b"name"].value, b"Tester")
+        pics = []
+        for hero in heroes:
+            look = {c.name: c for c in hero.children}[b"appearance"]
+            walk = {c.name: c for c in look.children}[b"walkabout"]
+            pics.append({c.name: c.value for c in walk.children}[b"pic"])
+        self.assertEqual(pics, [0, 1, 2, 3])
+        root = reld.read_document(self.read("walkabouts.rgfx"))
+        sets = {c.name: c for c in root.children}[b"spritesets"].children
+        first_frames = []
+        for s in sets:
+            fs = {c.name: c for c in s.children}[b"frameset"]
+            first_frames.append([f for f in fs.children if f.name == b"frame"][0].children[1].value)
+        self.assertEqual(len(set(first_frames)), 4, "four walkabout sets told apart")
+        self.assertEqual(len(self.read("defpal4.bin")), 2 * 4)
+
+    def test_map_autorun_script(self):
+        lumps = dict(lump_bytes(self.read("demo.qsp")))
+        tree, _ = script_tree(lumps["2.qsx"])
+        cmd = lambda n, *a: (6, n) + a  # noqa: E731
+        first = (2, 5, cmd(66, 1), cmd(66, 2), cmd(66, 3), cmd(98, 3, 3, 7), cmd(100, 12, 3, 15), cmd(13, 6, 1))
+        later = (2, 6, cmd(115, 20, cmd(97, 3, 3)), cmd(115, 21, cmd(99, 12, 3)))
+        self.assertEqual(tree, (2, 0, (2, 4, cmd(12, -6), first, later), cmd(13, 5, 1)))
 
 
 class ZoneRows(unittest.TestCase):
@@ -396,6 +526,44 @@ class Options(unittest.TestCase):
         self.assertIn("quest_2.gen", os.listdir(folder))
         with open(os.path.join(folder, "archinym.lmp"), "rb") as f:
             self.assertEqual(f.read().split(b"\n")[0], b"quest_2")
+
+    def test_one_map_two_heroes(self):
+        folder = self.build("--maps", "1", "--heroes", "2")
+        g = gen_of(folder)
+        self.assertEqual((g[0], g[35]), (0, 1))
+        with open(os.path.join(folder, "demo.d00"), "rb") as f:
+            self.assertEqual(links_of(f.read()), [], "no link to a map that is not there")
+        with open(os.path.join(folder, "heroes.reld"), "rb") as f:
+            heroes = reld.read_document(f.read())
+        self.assertEqual([h.value for h in heroes.children if h.name == b"hero"], [0, 1])
+
+    def test_map_size_and_layers(self):
+        folder = self.build("--map-size", "100x60", "--layers", "16")
+
+        def read(name):
+            with open(os.path.join(folder, name), "rb") as f:
+                return f.read()
+        for name, layers in [("demo.t00", 16), ("demo.t01", 3), ("demo.p00", 1), ("demo.e01", 1)]:
+            w, h, got = tile_layers(read(name))
+            self.assertEqual((w, h, len(got)), (100, 60, layers), name)
+        root = reld.read_document(read("demo.z00"))
+        kids = {c.name: c for c in root.children}
+        self.assertEqual((kids[b"w"].value, kids[b"h"].value, len(kids[b"rows"].children)), (100, 60, 60))
+        self.assertEqual(zones_at(read("demo.z00"), 9, 30), [], "the path ends where it did")
+        w, h, _ = tile_layers(self.build_and_read("demo.t00", "--map-size", "16x10"))
+        self.assertEqual((w, h), (16, 10))
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        for options in [["--map-size", "15x10"], ["--map-size", "16x9"], ["--map-size", "32679x10"],
+                        ["--map-size", "20"], ["--map-size", "ax9"], ["--layers", "0"], ["--layers", "17"],
+                        ["--heroes", "0"]]:
+            with self.subTest(options):
+                self.assertEqual(run(BUILDER, "build", os.path.join(tmp.name, "g"), *options).returncode, 2)
+                self.assertEqual(os.listdir(tmp.name), [])
+
+    def build_and_read(self, name, *options):
+        with open(os.path.join(self.build(*options), name), "rb") as f:
+            return f.read()
 
     def test_fixbits_option(self):
         folder = self.build("--fixbits", "3,31")

@@ -51,9 +51,9 @@ struct DriverScope {
 };
 
 // Messages of many steps: a version-0 game of old record sizes without any
-// fix bit.
-const std::vector<std::string> kManySteps = {"--version", "0",        "--old-pal", "used",
-                                             "--fixbits", "none",     "--binsize", "legacy"};
+// fix bit, of one map and two heroes.
+const std::vector<std::string> kManySteps = {"--version", "0",      "--old-pal", "used", "--fixbits", "none",
+                                             "--binsize", "legacy", "--maps",    "1",    "--heroes",  "2"};
 
 TEST(UpgradeOptions, EachNameTakesOneWordAndOnlyItsOwn) {
   gdtest::reset_through_gamedata();

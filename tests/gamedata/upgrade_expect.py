@@ -219,11 +219,11 @@ def backdrops(r):
 def sprite_sets(r):
     # types in order 0-11; the old enemy sizes come after type 10's own count
     r.expect("messages", r.rpgfix(), [
-        "Adjusting record count for Walkabout sprites lump, 4 -> 1 (diff -3)",
+        "Adjusting record count for Walkabout sprites lump, 7 -> 4 (diff -3)",
         "Adjusting record count for Backdrop sprites lump, 5 -> 1 (diff -4)",
         "Adjusting record count for Enemy sprites lump, 1 -> 3 (diff 2)",
         "Adjusting record count for Medium Enemy sprites lump, 5 -> 1 (diff -4)"])
-    r.words({30: 0, 100: 1, 220: 2, 28: 0})
+    r.words({30: 3, 100: 1, 220: 2, 28: 0})
 
 
 def attacks_grow(r):
@@ -988,7 +988,7 @@ CASES = {
     "say_empty": (["--records", "3", "--empty", ".say"], say_empty),
     "say_missing": (["--omit", ".say"], say_missing),
     "backdrops": (["--mxs", "3"], backdrops),
-    "sprite_sets": (["--gen", "30=3", "--gen", "100=5", "--gen", "220=0", "--gen", "28=4"], sprite_sets),
+    "sprite_sets": (["--gen", "30=6", "--gen", "100=5", "--gen", "220=0", "--gen", "28=4"], sprite_sets),
     "attacks_grow": (["--extra", ".dt6:1"], attacks_grow),
     "attacks_kept": (["--gen", "34=5"], attacks_kept),
     "map_partial": (["--maps", "6"] + sum((["--omit", ".%s05" % c] for c in "pelnd"), []), map_partial),
@@ -1098,8 +1098,12 @@ for row in GENERAL:
     CASES["general_" + row[0]] = (general_options(row), general_check(row))
 
 
+# The rules were written against the one-map game of two heroes.
+OLD_GAME = ["--maps", "1", "--heroes", "2"]
+
+
 def build(case, folder):
-    options = CASES[case][0]
+    options = OLD_GAME + CASES[case][0]
     for p in (folder, folder + ".orig"):
         shutil.rmtree(p, ignore_errors=True)
     r = subprocess.run([sys.executable, os.path.join(HERE, "testgame.py"), "build", folder] + options,

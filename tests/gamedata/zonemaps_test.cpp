@@ -77,7 +77,7 @@ TEST(ZoneMap, CrowdedTilesAndFullTiles) {
 
 TEST(ZoneMap, TheBuildersSpansAndLongRuns) {
   gdtest::GameScope scope;
-  ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir")), "");
+  ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir"), gdtest::kOneMapTwoHeroes), "");
   ZoneMap z;
   LoadZoneMap(z, maplumpname(0, "z"));
   ASSERT_EQ(z.width, 20);

@@ -239,11 +239,16 @@ def file_bytes(s, aliases):
     return data[:len(data) - s.trim] if s.trim else data
 
 
-def read_source(path):
+def read_source(paths):
+    """One source file, or several read as one text in their order."""
     scripts, commands, triggers = [], {}, []
     meta = {"plotscr": "4.0", "commandsversion": 0, "commandsfile": False}
     cur = None
-    lines = open(path, encoding="latin-1").read().split("\n")
+    if isinstance(paths, str):
+        paths = [paths]
+    lines = []
+    for path in paths:
+        lines += open(path, encoding="latin-1").read().split("\n")
     i = 0
     while i < len(lines):
         line = lines[i].split("#")[0].strip() if '"' not in lines[i] else lines[i].strip()

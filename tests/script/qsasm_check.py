@@ -114,6 +114,20 @@ class Tables(unittest.TestCase):
         self.assertEqual([struct.unpack_from("<h", lookup, k)[0] for k in (0, 40)], [0, 7])
         self.assertEqual(lookup[4:8], b"gone")
 
+    def test_sources_read_one_after_another(self):
+        # A script's lines may not run on into the next file: the second
+        # file starts a script of its own, and the names follow file order.
+        sys.path.insert(0, HERE)
+        import qsasm
+        first, second = Built(self, "script 2 name second\nwords 2 0 0\n"), Built(self, "script 1 name first\n"
+                                                                                  "code do(cmd(13, 5, 1))\n")
+        files, tables, _ = qsasm.outputs([first.src, second.src])
+        self.assertEqual(sorted(files), ["1.qsx", "2.qsx"])
+        self.assertEqual(files["1.qsx"], second.read("1.qsx"))
+        self.assertEqual(files["2.qsx"], first.read("2.qsx"))
+        lst = tables["plotscr.lst"]
+        self.assertEqual([struct.unpack_from("<h", lst, k)[0] for k in (0, 40)], [2, 1])
+
 
 class Archive(unittest.TestCase):
     def test_lumps_and_dump(self):

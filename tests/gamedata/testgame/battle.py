@@ -1,4 +1,5 @@
 """Heroes, attacks, enemies, formations, formation sets and items."""
+from .sprites import WALKABOUT_SETS
 from .binary import (words_to_bytes, word_records, record, put_word_string, get_word_string,
                      put_packed_string, get_packed_string, put_float, get_float, node, document)
 
@@ -29,7 +30,7 @@ def hero_node(h, game):
     return node("hero", h,
                 node("name", "Tester%s" % (h or "")),
                 node("appearance", None,
-                     node("walkabout", None, node("pic", 0), node("pal", 0)),
+                     node("walkabout", None, node("pic", h % WALKABOUT_SETS), node("pal", 0)),
                      node("portrait", None, node("pic", 0), node("pal", 0)),
                      node("battle", None, node("pic", 0), node("pal", 0),
                           node("hand_a", None, node("x", 20), node("y", 24)),

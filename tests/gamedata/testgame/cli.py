@@ -5,6 +5,7 @@ import re
 import sys
 from .game import Game, dump
 from .general import LAST_BITSET
+from .maps import MIN_MAP_WIDTH, MIN_MAP_HEIGHT, MAX_MAP_SIDE, MAX_LAYERS
 from . import scripts
 from .sprites import FIXTURES
 from . import oldforms
@@ -28,11 +29,16 @@ options:
                                binsize.bin
   --fixbits LIST               fix bits to set, e.g. 0-11,13-22,24-28 (the default) or none
   --omit LUMP                  leave a lump out (its file name, or .ext for archinym.ext); repeatable
-  --maps N                     number of maps (default 1)
+  --maps N                     number of maps (default 2): map 0 the walking party's map with its
+                               door to map 1; with 1 map, map 0's door leads nowhere
+  --map-size WxH               every map's size in tiles (default 20x15; 16x10 to 32678x32678)
+  --layers N                   tile layers of map 0 (1-16, default 2); map 1 has 3
+  --heroes N                   hero definitions (default 4), hero 0 "Tester"; walkabout sets 0-3
   --records N                  records of each definition lump (default 2)
   --palettes N                 master palettes, each with its UI colours (default: as --records)
   --bitset N                   set general bitset bit N: bits 0-15 are word 101, 16-47 word 177
-                               on, 48 and above word 222 on; repeatable
+                               on, 48 and above word 222 on; repeatable; bit 1 (the whole party
+                               walks) is always set
   --newgame hello|error|none   the new-game script (word 41) in <archinym>.qsp: hello sets
                                global 7 to 1234 and shows string 1 "HELLO" at (10, 10) (the
                                default), error stops with a script error, none writes no scripts
@@ -69,6 +75,13 @@ def bit_list(text):
     return bits
 
 
+def map_size(text):
+    w, x, h = text.partition("x")
+    if not x or not w.isdigit() or not h.isdigit():
+        raise argparse.ArgumentTypeError("WxH, e.g. 20x15")
+    return int(w), int(h)
+
+
 def mixed_case(name):
     """The name's first letter upper case, its extension all upper case."""
     base, dot, ext = name.rpartition(".")
@@ -86,10 +99,13 @@ def parse(argv):
     p.add_argument("--binsize", choices=["current", "legacy", "none"], default="current")
     p.add_argument("--fixbits", type=bit_list, default=None)
     p.add_argument("--omit", action="append", default=[])
-    p.add_argument("--maps", type=int, default=1)
+    p.add_argument("--maps", type=int, default=2)
+    p.add_argument("--map-size", type=map_size, default=(20, 15))
+    p.add_argument("--layers", type=int, default=2)
+    p.add_argument("--heroes", type=int, default=4)
     p.add_argument("--records", type=int, default=2)
     p.add_argument("--palettes", type=int, default=None)
-    p.add_argument("--bitset", type=int, action="append", default=[])
+    p.add_argument("--bitset", type=int, action="append", default=[1])
     p.add_argument("--newgame", choices=sorted(scripts.NEWGAME_SOURCES) + ["none"], default="hello")
     p.add_argument("--mixed-case", action="store_true")
     p.add_argument("--as", dest="kind", default=None)
@@ -109,8 +125,16 @@ def build(args):
     if any(b < 0 or b > LAST_BITSET for b in args.bitset):
         sys.stderr.write("--bitset takes 0-%d\n" % LAST_BITSET)
         return 2
+    w, h = args.map_size
+    if not (MIN_MAP_WIDTH <= w <= MAX_MAP_SIDE and MIN_MAP_HEIGHT <= h <= MAX_MAP_SIDE):
+        sys.stderr.write("--map-size takes %dx%d to %dx%d\n" % (MIN_MAP_WIDTH, MIN_MAP_HEIGHT, MAX_MAP_SIDE,
+                                                                MAX_MAP_SIDE))
+        return 2
+    if not 1 <= args.layers <= MAX_LAYERS or args.heroes < 1:
+        sys.stderr.write("--layers takes 1-%d, --heroes 1 or more\n" % MAX_LAYERS)
+        return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
-                args.palettes, args.bitset, args.newgame)
+                args.palettes, args.bitset, args.newgame, args.heroes, args.map_size, args.layers)
     try:
         written = oldforms.apply(args, game.lumps())
     except KeyError as e:

@@ -8,8 +8,9 @@ from .general import CURBINSIZE, LEGACY_BINSIZE
 
 
 class Game:
-    def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=1,
-                 records=2, omit=(), palettes=None, bitsets=(), newgame="hello"):
+    def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=2,
+                 records=2, omit=(), palettes=None, bitsets=(1,), newgame="hello", heroes=4, map_size=(20, 15),
+                 layers=2):
         self.archinym = archinym
         self.bitsets = list(bitsets)
         self.newgame = newgame
@@ -17,10 +18,12 @@ class Game:
         self.binsize = binsize
         self.fixbits = list(general.DEFAULT_FIXBITS if fixbits is None else fixbits)
         self.maps = maps_count
+        self.width, self.height = map_size
+        self.layers = layers
         self.records = records
         self.omit = set(omit)
         n = records
-        self.counts = dict(heroes=n, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=n,
+        self.counts = dict(heroes=heroes, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=n,
                            items=n, shops=n, songs=n, masterpalettes=palettes or n, vehicles=1, tagnames=1, menus=1,
                            menuitems=len(text.MENU_ITEMS))
 

@@ -1,6 +1,6 @@
 """The bookkeeping lumps: archinym, general words, record sizes, fix bits,
 descriptions and the general settings document."""
-from . import sprites, scripts
+from . import sprites, scripts, maps
 from .binary import (words_to_bytes, bytes_to_words, word_records, dump_form, read_dump_form, record,
                      put_packed_string, get_packed_string, node, document, bits_of)
 
@@ -22,6 +22,7 @@ GEN_WORDS = {
     81: "last menu item record", 82: "last item", 83: "last box border set", 84: "last portrait set",
     85: "last inventory slot", 86: "cleared by the upgrade", 87: "level cap", 89: "number of elements",
     92: "password hash", 95: "data format version", 97: "last shop", 100: "number of backdrops",
+    102: "start x", 103: "start y",
     101: "general bits 0-15", 172: "last song", 177: "general bits 16-31", 178: "general bits 32-47",
     186: "damage display ticks", 187: "damage display distance", 188: "word 188", 189: "word 189",
     191: "maximum level", 192: "battle mode", 193: "default stack limit", 194: "screen width",
@@ -68,7 +69,9 @@ def gen_words(game):
     g[89] = 16
     g[95] = game.version
     g[97] = c["shops"] - 1
+    g[30] = sprites.WALKABOUT_SETS - 1
     g[100] = 1
+    g[102], g[103] = maps.START
     g[172] = c["songs"] - 1
     g[186], g[187], g[188], g[189] = 7, 14, 20, 20
     g[191] = 99

@@ -2,62 +2,122 @@
 pass and foe maps, NPC definitions and locations, door links, zones), plus
 the tile animations of the tileset."""
 import struct
+from . import scripts
 from .binary import (words_to_bytes, bytes_to_words, word_records, record, put_packed_string, get_packed_string,
                      dump_form, read_dump_form, node, document)
 
 WIDTH, HEIGHT = 20, 15
+# The player's bounds of a map's size and layer count.
+MIN_MAP_WIDTH, MIN_MAP_HEIGHT, MAX_MAP_SIDE, MAX_LAYERS = 16, 10, 32678, 16
 NPC_DEFINITIONS = 36
-DOORS = [(10, 12), (10, 2)]
 ZONES = [(1, "Garden", range(2, 7), range(2, 5)), (2, "Path", range(8, 12), range(0, 15))]
+
+# Map 0, the walking party's map: the party starts on (4, 8), an east wall
+# stops it on (7, 8), door 0 lies below, a harm tile west of the door and the
+# foes south-west.
+START = (4, 8)
+EAST_WALL = (7, 8)
+HARM_TILE = (6, 9)
+FOE_PATCH = (range(2, 6), range(9, 13))
+# Door links of map 0's door 0, first first: (tag, door of map 1). Tag 5 is
+# off on arrival, so the first link is taken until the autorun script sets it.
+MAP0_LINKS = [(-5, 2), (5, 1), (0, 2)]
 
 
 def maplumpname(game, m, letter):
     return "%s.%s%02d" % (game.archinym, letter, m) if m < 100 else "%d.%s" % (m, letter)
 
 
+class MapPlan:
+    """What one map holds: its doors (number: tile), door links (from door,
+    to door, to map, tag a, tag b), tile layers, map-record words and the
+    pass bits added to the border walls."""
+
+    def __init__(self, game, m):
+        w, h = game.width, game.height
+        self.width, self.height = w, h
+        self.layers = 2
+        self.words = {}
+        self.pass_bits = {}
+        self.top = {}
+        if m == 0:
+            self.doors = {0: (7, 9)}
+            self.links = [(0, door, 1, tag, 0) for tag, door in MAP0_LINKS] if game.maps > 1 else []
+            self.layers = game.layers
+            self.words = {1: 1, 9: 7, 10: 4, 17: 1, 18: 1}
+            if game.newgame != "none":
+                self.words[7] = scripts.MAPAUTO_SCRIPT_ID
+            self.pass_bits = {EAST_WALL: 2, HARM_TILE: 64}
+        elif m == 1:
+            self.doors = {1: (9, 6), 2: (3, 3)}
+            self.links = [(1, 0, 0, 0, 0)]
+            self.layers = 3
+            self.words = {1: 2, 4: 40, 18: 0, 31: 2}
+            # A tree top drawn above the walking party (word 31).
+            self.top = {(14, 9): 20}
+        else:
+            self.doors = {0: (10, h - 3), 1: (10, 2)}
+            self.links = [(0, 1, (m + 1) % game.maps, 0, 0), (1, 0, (m - 1) % game.maps, 0, 0)]
+
+    def ground(self, m):
+        """Walls round the edge, three grass tiles, door tiles (5) on the doors."""
+        w, h = self.width, self.height
+        layer = bytearray(w * h)
+        for y in range(h):
+            for x in range(w):
+                edge = x in (0, w - 1) or y in (0, h - 1)
+                layer[y * w + x] = 1 if edge else (2 + (x + y + m) % 3)
+        for x, y in self.doors.values():
+            layer[y * w + x] = 5
+        return layer
+
+    def overlay(self):
+        """A tree (20) and one animated tile of pattern 0 (160)."""
+        w = self.width
+        layer = bytearray(w * self.height)
+        layer[3 * w + 15] = 20
+        layer[7 * w + 4] = 160
+        return layer
+
+    def tile_layers(self, m):
+        layers = [self.ground(m), self.overlay()][:self.layers]
+        while len(layers) < self.layers:
+            layer = bytearray(self.width * self.height)
+            if len(layers) == 2:
+                for (x, y), tile in self.top.items():
+                    layer[y * self.width + x] = tile
+            layers.append(layer)
+        return layers
+
+    def passmap(self):
+        """Bits 0-3 set on every border tile (walled on all four sides),
+        plus the map's own bits."""
+        w, h = self.width, self.height
+        layer = bytearray(w * h)
+        for y in range(h):
+            for x in range(w):
+                if x in (0, w - 1) or y in (0, h - 1):
+                    layer[y * w + x] = 0x0F
+        for (x, y), bits in self.pass_bits.items():
+            layer[y * w + x] |= bits
+        return layer
+
+    def foemap(self):
+        """Formation set 1 in the patch of the south-west."""
+        w, h = self.width, self.height
+        layer = bytearray(w * h)
+        xs, ys = FOE_PATCH
+        for y in ys:
+            for x in xs:
+                if y < h:
+                    layer[y * w + x] = 1
+        return layer
+
+
 def tilemap_file(width, height, layers):
     """Tile map file: 7 header bytes, width @7, height @9, then the layers
     of width x height bytes, rows from the top."""
     return bytes(7) + struct.pack("<hh", width, height) + b"".join(bytes(layer) for layer in layers)
-
-
-def ground(m):
-    """Walls round the edge, three grass tiles, door tiles (5) on the doors."""
-    layer = bytearray(WIDTH * HEIGHT)
-    for y in range(HEIGHT):
-        for x in range(WIDTH):
-            edge = x in (0, WIDTH - 1) or y in (0, HEIGHT - 1)
-            layer[y * WIDTH + x] = 1 if edge else (2 + (x + y + m) % 3)
-    for x, y in DOORS:
-        layer[y * WIDTH + x] = 5
-    return layer
-
-
-def overlay():
-    """A tree (20) and one animated tile of pattern 0 (160)."""
-    layer = bytearray(WIDTH * HEIGHT)
-    layer[3 * WIDTH + 15] = 20
-    layer[7 * WIDTH + 4] = 160
-    return layer
-
-
-def passmap():
-    """Bits 0-3 set on every border tile: walled on all four sides."""
-    layer = bytearray(WIDTH * HEIGHT)
-    for y in range(HEIGHT):
-        for x in range(WIDTH):
-            if x in (0, WIDTH - 1) or y in (0, HEIGHT - 1):
-                layer[y * WIDTH + x] = 0x0F
-    return layer
-
-
-def foemap():
-    """Formation set 1 in a patch of the south-east."""
-    layer = bytearray(WIDTH * HEIGHT)
-    for y in range(9, 13):
-        for x in range(13, 18):
-            layer[y * WIDTH + x] = 1
-    return layer
 
 
 def npc_definitions(game):
@@ -85,13 +145,14 @@ def npc_locations():
     return bytes(7) + b"".join(words_to_bytes(c) for c in columns)
 
 
-def door_links(game, m):
+def door_links(plan):
     """"d": dump header with 2000, then 200 words each of from_door, to_door,
     to_map, tag_a, tag_b; unused links have from_door -1."""
     cols = [record(200) for _ in range(5)]
     cols[0] = [-1] * 200
-    cols[0][0], cols[1][0], cols[2][0] = 0, 1, (m + 1) % game.maps
-    cols[0][1], cols[1][1], cols[2][1] = 1, 0, (m - 1) % game.maps
+    for i, link in enumerate(plan.links):
+        for c in range(5):
+            cols[c][i] = link[c]
     return dump_form(sum(cols, []), 2000)
 
 
@@ -129,12 +190,17 @@ def zonemap(zones=ZONES, width=WIDTH, height=HEIGHT):
     return document(node("zonemap", None, node("w", width), node("h", height), listed, node("rows", None, *rows)))
 
 
-def map_record(game, m):
+def map_record(game, plan):
     """.map record: word 0 tileset, 20-21 offset pair, 22-24/26-30/370-377
-    layer tilesets, 32/33 default zones, 34-369 layer names (21 words each)."""
+    layer tilesets, 32/33 default zones, 34-369 layer names (21 words each),
+    and the map's own words (1 music + 1, 4 name display ticks, 7 autorun
+    script, 9/10 harm tile damage and flash colour, 17/18 NPC and tile state
+    kept, 31 the layer the walkabouts are drawn over)."""
     rec = record(380)
     for layer, name in enumerate(["Ground", "Overlay"]):
         put_packed_string(rec, 34 + 21 * layer, name, 40)
+    for word, value in plan.words.items():
+        rec[word] = value
     return words_to_bytes(rec, game.size(4))
 
 
@@ -148,10 +214,10 @@ def map_name(m):
     return words_to_bytes(rec)
 
 
-def doors_block():
+def doors_block(plan):
     """.dox block of a map: 100 x, 100 y + 1, 100 bit words (bit 0 exists)."""
     xs, ys, bits = record(100), record(100), record(100)
-    for i, (x, y) in enumerate(DOORS):
+    for i, (x, y) in plan.doors.items():
         xs[i], ys[i], bits[i] = x, y + 1, 1
     return words_to_bytes(xs + ys + bits)
 
@@ -169,18 +235,22 @@ def tile_animations():
 
 def lumps(game):
     a = game.archinym
-    out = [(a + ".map", b"".join(map_record(game, m) for m in range(game.maps))),
+    plans = [MapPlan(game, m) for m in range(game.maps)]
+    w, h = game.width, game.height
+    zones = [(zid, name, range(xs.start, min(xs.stop, w)), range(ys.start, min(ys.stop, h)))
+             for zid, name, xs, ys in ZONES]
+    out = [(a + ".map", b"".join(map_record(game, p) for p in plans)),
            (a + ".mn", b"".join(map_name(m) for m in range(game.maps))),
-           (a + ".dox", b"".join(doors_block() for m in range(game.maps))),
+           (a + ".dox", b"".join(doors_block(p) for p in plans)),
            (a + ".tap", tile_animations())]
-    for m in range(game.maps):
-        out += [(maplumpname(game, m, "t"), tilemap_file(WIDTH, HEIGHT, [ground(m), overlay()])),
-                (maplumpname(game, m, "p"), tilemap_file(WIDTH, HEIGHT, [passmap()])),
-                (maplumpname(game, m, "e"), tilemap_file(WIDTH, HEIGHT, [foemap()])),
+    for m, plan in enumerate(plans):
+        out += [(maplumpname(game, m, "t"), tilemap_file(w, h, plan.tile_layers(m))),
+                (maplumpname(game, m, "p"), tilemap_file(w, h, [plan.passmap()])),
+                (maplumpname(game, m, "e"), tilemap_file(w, h, [plan.foemap()])),
                 (maplumpname(game, m, "n"), npc_definitions(game)),
                 (maplumpname(game, m, "l"), npc_locations()),
-                (maplumpname(game, m, "d"), door_links(game, m)),
-                (maplumpname(game, m, "z"), zonemap())]
+                (maplumpname(game, m, "d"), door_links(plan)),
+                (maplumpname(game, m, "z"), zonemap(zones, w, h))]
     return out
 
 

@@ -1,6 +1,7 @@
 """Master palettes, 16-colour palettes, default palettes and UI colours."""
 import struct
 from .binary import words_to_bytes, bytes_to_words, word_records, node
+from .sprites import WALKABOUT_SETS
 
 # UI colours 0-17 and the box styles take the built-in default indices;
 # the palette below places the colour each caption names at those indices.
@@ -104,8 +105,9 @@ def dump_pal16(data, ctx):
 
 
 def defpal_lumps(game):
-    """defpal<type>.bin, types 0-8: word K = default palette of set K."""
-    return [("defpal%d.bin" % t, words_to_bytes([0])) for t in range(9)]
+    """defpal<type>.bin, types 0-8: word K = default palette of set K; one
+    set of each type but the walkabouts."""
+    return [("defpal%d.bin" % t, words_to_bytes([0] * (WALKABOUT_SETS if t == 4 else 1))) for t in range(9)]
 
 
 def dump_defpal(data, ctx):

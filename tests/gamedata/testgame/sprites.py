@@ -20,7 +20,13 @@ TYPES = {
 }
 
 
-def figure(w, h, frame):
+# Body colours of the four walkabout sets, so that each hero is told apart;
+# set 0's body changes colour with the frame.
+WALKABOUT_BODIES = [None, 10, 9, 15]
+WALKABOUT_SETS = len(WALKABOUT_BODIES)
+
+
+def figure(w, h, frame, body=None):
     """A person: head, body, legs that swap between the two walk frames."""
     px = bytearray(w * h)
     cx = w // 2
@@ -35,7 +41,7 @@ def figure(w, h, frame):
                 put(x, y, 2)
     for y in range(2 * head, 4 * head):
         for x in range(cx - w // 5, cx + w // 5):
-            put(x, y, 3 + frame % 4)
+            put(x, y, 3 + frame % 4 if body is None else body)
     step = 1 if frame % 2 else -1
     for y in range(4 * head, h - 1):
         put(cx - 2 + step, y, 8)
@@ -109,7 +115,7 @@ def tileset_page():
     return px
 
 
-def frames_of(sprite_type, w, h, count):
+def frames_of(sprite_type, w, h, count, number=0):
     if sprite_type == 11:
         return [tileset_page()]
     if sprite_type == 9:
@@ -118,7 +124,9 @@ def frames_of(sprite_type, w, h, count):
         return [border(w, h, f) for f in range(count)]
     if sprite_type == 5:
         return [stick(w, h, f) for f in range(count)]
-    if sprite_type in (0, 4, 8):
+    if sprite_type == 4:
+        return [figure(w, h, f, WALKABOUT_BODIES[number]) for f in range(count)]
+    if sprite_type in (0, 8):
         return [figure(w, h, f) for f in range(count)]
     return [blob(w, h, f) for f in range(count)]
 
@@ -143,11 +151,11 @@ ENEMY_SIZES = [("Small Enemy", 34), ("Medium Enemy", 50), ("Large Enemy", 80)]
 
 def rgfx_document(sprite_type):
     name, caption, w, h, ids = TYPES[sprite_type]
-    sizes = ENEMY_SIZES if sprite_type == 1 else [(caption, w)]
+    sizes = ENEMY_SIZES if sprite_type == 1 else [(caption, w)] * (WALKABOUT_SETS if sprite_type == 4 else 1)
     sets = []
     for n, (caption, w) in enumerate(sizes):
         h = w if sprite_type == 1 else h
-        children = [frameset(w, h, ids, frames_of(sprite_type, w, h, len(ids)))]
+        children = [frameset(w, h, ids, frames_of(sprite_type, w, h, len(ids), n))]
         if sprite_type not in (9, 11):
             children.append(node("defpal", 0))
         if sprite_type == 1:
