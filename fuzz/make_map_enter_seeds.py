@@ -125,6 +125,17 @@ def main():
     for word, value in ((5, 1), (16, 7), (17, 2), (18, 2), (31, 9999), (9, -32768), (10, 15)):
         m[2 * word:2 * word + 2] = struct.pack("<h", value)
     write("settings_extremes", seed(dict(parts, map=bytes(m)), roam + to_door))
+    # Onto the harm tile (6, 9), then up and down on the foe tiles below.
+    harm = stretch(DOWN, 5) + stretch(RIGHT, 8) + stretch(RIGHT, 2) + stand(5)
+    write("harm_tile", seed(parts, harm))
+    write("battles", seed(parts, stretch(DOWN, 5) + (stretch(DOWN, 5) + stretch(UP, 5)) * 6))
+    wrap = bytearray(parts["map"])
+    wrap[10:12] = struct.pack("<h", 1)
+    write("wrapping_map", seed(dict(parts, map=bytes(wrap)), stretch(UP, 8) * 8, door=1))
+    t = parts["t"]
+    layer = t[11:11 + 20 * 15]
+    write("layers_16", seed(dict(parts, t=t[:11] + layer * 16), roam))
+    write("layers_17", seed(dict(parts, t=t[:11] + layer * 17), roam))
     write("npcs_reld", seed(dict(parts, l=npcs_document()), to_door))
     write("npcs_absent", seed(dict(parts, n=None, l=None), roam))
 

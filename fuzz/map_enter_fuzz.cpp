@@ -16,7 +16,9 @@
 //     walk is repeated over the 60 ticks.
 // A random battle the steps ask for is served as the tick does: the map is
 // entered again after it. A door never leaves the party on a map the game
-// does not have. Fades run on a clock that never waits.
+// does not have. Fades run on a clock that never waits; the random numbers
+// start from the same seed at every input (the formation rotation goes on
+// from input to input: it lives as long as the program).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +29,7 @@
 
 #include "core/filelayer.h"
 #include "core/filesys.h"
+#include "core/random.h"
 #include "fuzz_files.h"
 #include "game/game_floor.h"
 #include "game/game_screen.h"
@@ -133,7 +136,11 @@ void new_game() {
   enter_map(false, false);
 }
 
+// Random battles served in the last walk, for MVL_FUZZ_VERBOSE.
+std::int32_t g_battles = 0;
+
 void walk(const std::uint8_t* pattern, std::size_t n) {
+  g_battles = 0;
   std::size_t at = 0;
   std::int32_t held = 0;
   std::uint8_t stretch = 0;
@@ -151,6 +158,7 @@ void walk(const std::uint8_t* pattern, std::size_t n) {
     PlayState& p = play_state();
     if (p.random_battle >= 0) {
       p.random_battle = -1;
+      g_battles++;
       won_battle() = (tick & 1) != 0;
       enter_map(true, false);
     }
@@ -176,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reset_script_state();
   reset_game_floor_state();
   reset_record_caches();
+  reset_random();
   game_session().working_folder = g.folder;
   game_session().archinym = g.archinym;
   set_tmpdir_path(g.tmp);
@@ -206,7 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   new_game();
   walk(data + at, size - at);
   if (std::getenv("MVL_FUZZ_VERBOSE"))
-    std::fprintf(stderr, "walked to map %d tile %d,%d\n", current_map(), cats()[0].x / kTile, cats()[0].y / kTile);
+    std::fprintf(stderr, "walked to map %d tile %d,%d, %d battles, hp %d\n", current_map(), cats()[0].x / kTile,
+                 cats()[0].y / kTile, g_battles, party()[0].stats.cur[0]);
   check_for_door();
   use_door(door, false);
   check(current_map() >= 0 && current_map() <= gen()[0]);
