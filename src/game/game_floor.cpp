@@ -8,6 +8,7 @@
 #include "game/map/map_data.h"
 #include "game/program_paths.h"
 #include "game/tick.h"
+#include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
 #include "script/run_hooks.h"
 
@@ -63,6 +64,7 @@ void install_game_hooks() {
   install_script_run_answers();
   install_reset_game();
   install_display_hooks();
+  install_walkabouts_hooks();
 }
 
 void reset_game_floor_state() {
@@ -71,6 +73,7 @@ void reset_game_floor_state() {
   reset_program_paths();
   reset_game_loop_hooks();
   reset_tick_state();
+  reset_walkabouts_state();
   reset_game_screen_state();
   reset_display_state();
   reset_world_seams();

@@ -5,6 +5,7 @@
 #include "core/hook_tables.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/state/backdrop.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "graphics/draw/frame.h"
@@ -63,20 +64,6 @@ void update_map_overlay() {
   const bool suspended = (gen()[44] & (1 << 8)) != 0;
   if (g_slices.MapLayer[0]) ChangeMapSlice(g_slices.MapLayer[0], map_slice_tiles_unchanged(), nullptr, -2, suspended ? 0 : 1);
   if (Slice* overhead = LookupSlice(lookup::obsolete_overhead, g_slices.Root)) overhead->Visible = suspended ? 0 : -1;
-}
-
-// General word 58 (a text box's or a script's) wins over word 50 (the
-// map's); each holds the backdrop + 1, 0 none.
-void update_backdrop() {
-  Slice* sl = g_slices.Backdrop;
-  if (!sl) return;
-  const std::int32_t shown = gen()[58] > 0 ? gen()[58] : gen()[50];
-  if (shown <= 0) {
-    sl->Visible = 0;
-    return;
-  }
-  ChangeSpriteSlice(sl, kBackdropSpriteType, shown - 1);
-  sl->Visible = -1;
 }
 
 void draw_debug_message(std::int32_t page) {
@@ -145,7 +132,7 @@ void draw_game_screen() {
 
   update_map_edge_tile();
   update_map_overlay();
-  update_backdrop();
+  update_backdrop_slice();
   if (loop.textbox_showing()) g_hooks.update_textbox_slices();
 
   clear_page(g_dpage);

@@ -18,6 +18,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/program_paths.h"
+#include "game/walkabouts/walkabouts.h"
 #include "graphics/draw/palette.h"
 #include "graphics/draw/uicolors.h"
 #include "graphics/pages/fades.h"
@@ -30,18 +31,12 @@
 #include "player/tempfolders.h"
 #include "script/interpreter.h"
 #include "script/scriptdata.h"
-#include "slices/slice.h"
 
 namespace {
 
 constexpr double kFadeMs = 500;
 
 void log_line(const std::string& text) { debug_at_errlvl(ErrorLevel::LogOnly, text); }
-
-void delete_walkabout_slices() {
-  for (HeroState& hero : party().items()) DeleteSlice(hero.sl);
-  for (HeroMotion& motion : hero_motion().items()) motion.walkabout = nullptr;
-}
 
 void free_map_data() {
   for (SpriteHolder*& holder : layer_tilesets()) free_sprite_holder(&holder);
