@@ -69,7 +69,7 @@ $(ASAN)/build.ninja:
 
 # Every test program once more, its tests in shuffled order (fixed seed).
 shuffle: build
-	scripts/run_shuffled.sh $(BUILD)
+	MVL_SHUFFLE_JOBS=$(JOBS) scripts/run_shuffled.sh $(BUILD)
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -79,7 +79,7 @@ sanitize: deps $(ASAN)/build.ninja
 	cd $(ASAN) && $(SANITIZER_ENV) ctest -j $(JOBS) --output-on-failure --timeout 600 -LE plain_only
 
 sanitize-shuffle: sanitize
-	$(SANITIZER_ENV) scripts/run_shuffled.sh $(ASAN) plain_only
+	$(SANITIZER_ENV) MVL_SHUFFLE_JOBS=$(JOBS) scripts/run_shuffled.sh $(ASAN) plain_only
 
 $(TSAN)/build.ninja:
 	cmake -S . -B $(TSAN) -G Ninja -DMVL_TSAN=ON -DMVL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -173,6 +173,19 @@ TEST_F(UpgradeTest, VehiclesComeFromTheNewGameTemplateWhenThereIsOne) {
   gdtest::reset_through_gamedata();
 }
 
+// Each run syncs every file it writes: on a memory file system, where there
+// is one, a sweep of hundreds of runs takes seconds rather than a minute.
+std::unique_ptr<testkit::TempDir> sweep_folder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string saved = base ? base : "";
+  bool memory = access("/dev/shm", W_OK) == 0;
+  if (memory) setenv("TMPDIR", "/dev/shm", 1);
+  auto dir = std::make_unique<testkit::TempDir>();
+  if (memory && base) setenv("TMPDIR", saved.c_str(), 1);
+  if (memory && !base) unsetenv("TMPDIR");
+  return dir;
+}
+
 // The n-th write of the run accepts no byte; at that moment the folder,
 // but for this step's temporaries, is copied to g_snapshot.
 int g_write_count = 0;
@@ -193,8 +206,9 @@ void UpgradeTest::fail_every_write(const std::string& name, int fewest, bool ful
   std::string clean = build(name);
   upgrade_folder(clean, full);
   ASSERT_NE(diff(clean + ".orig", clean), "");
-  g_folder = dir.file("fault");
-  g_snapshot = dir.file("at_fault");
+  std::unique_ptr<testkit::TempDir> base = sweep_folder();
+  g_folder = base->file("fault");
+  g_snapshot = base->file("at_fault");
   for (g_fail_at = 1;; g_fail_at++) {
     SCOPED_TRACE(g_fail_at);
     testkit::run_tool({"rm", "-rf", g_folder, g_snapshot});
@@ -348,19 +362,6 @@ bool killed_upgrade(const std::string& folder, int n, bool full) {
   });
   EXPECT_TRUE(run.returned && (run.code == 0 || run.code == kKilled)) << run.how;
   return run.returned && run.code == kKilled;
-}
-
-// Each run syncs every file it writes: on a memory file system, where there
-// is one, a sweep of hundreds of runs takes seconds rather than a minute.
-std::unique_ptr<testkit::TempDir> sweep_folder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string saved = base ? base : "";
-  bool memory = access("/dev/shm", W_OK) == 0;
-  if (memory) setenv("TMPDIR", "/dev/shm", 1);
-  auto dir = std::make_unique<testkit::TempDir>();
-  if (memory && base) setenv("TMPDIR", saved.c_str(), 1);
-  if (memory && !base) unsetenv("TMPDIR");
-  return dir;
 }
 
 void UpgradeTest::kill_after_every_change(const std::vector<std::string>& options, int fewest, bool full) {
