@@ -153,11 +153,12 @@ template <std::size_t n, typename Block, typename NextRow>
 // does comparisons of wider blocks a lane at a time. Both builds stay
 // private to their file, because clang can't make the choice for a name
 // that other files call. ThreadSanitizer's runtime is not up yet when the
-// loader makes the choice, so its builds have the first one only.
+// loader makes the choice, so its builds have the first one only. Clang
+// calls the AVX2 build unused, since no call names it directly.
 #ifdef MVL_NO_TARGET_CLONES
 #define MVL_VECTOR_DEFAULT
 #define MVL_VECTOR_AVX2(definition)
 #else
 #define MVL_VECTOR_DEFAULT __attribute__((target("default")))
-#define MVL_VECTOR_AVX2(definition) __attribute__((target("avx2"))) definition
+#define MVL_VECTOR_AVX2(definition) __attribute__((target("avx2"), unused)) definition
 #endif
