@@ -5,8 +5,19 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/camera.h"
+#include "game/map/doors.h"
+#include "game/map/enter_map.h"
 #include "game/map/map_data.h"
+#include "game/map/map_slices.h"
+#include "game/map/map_state_files.h"
+#include "game/party/party.h"
+#include "game/party/party_movement.h"
+#include "game/party/trail.h"
 #include "game/program_paths.h"
+#include "game/state/audio.h"
+#include "game/state/party_queries.h"
+#include "game/state/tags.h"
 #include "game/tick.h"
 #include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
@@ -55,16 +66,29 @@ void install_reset_game() {
 }  // namespace
 
 void interim_reset_game() {
-  // Still to come here, before the map data: reset_party() (every slot
-  // emptied) and delete_all_map_states() (the last game's map state files).
+  reset_party();
+  // The last game's maps as it left them must not be read by the next.
+  delete_all_map_states();
   reset_map_data();
+  // The formation rotation is not reset: it lives as long as the program.
+  reset_trail_state();
 }
 
 void install_game_hooks() {
   install_script_run_answers();
   install_reset_game();
   install_display_hooks();
+  install_party_movement_hooks();
+  install_camera_hooks();
+  install_tags_hooks();
+  install_audio_hooks();
+  install_party_queries_hooks();
+  install_map_slices_hooks();
+  install_enter_map_hooks();
+  install_doors_hooks();
+  install_map_state_files_hooks();
   install_walkabouts_hooks();
+  install_party_hooks();
 }
 
 void reset_game_floor_state() {
@@ -78,4 +102,8 @@ void reset_game_floor_state() {
   reset_display_state();
   reset_world_seams();
   reset_map_data();
+  // The formation rotation is not reset: it lives as long as the program.
+  reset_trail_state();
+  reset_tags_state();
+  reset_audio_state();
 }

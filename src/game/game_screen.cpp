@@ -5,6 +5,7 @@
 #include "core/hook_tables.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/map_slices.h"
 #include "game/state/backdrop.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
@@ -40,14 +41,6 @@ constexpr std::int32_t kUiText = 13;
 constexpr std::int32_t kBottomEdge = 80800000;
 constexpr std::int32_t kCentred = 40400000;
 
-Slice* fixed_slice(std::int32_t type, Slice* parent, std::int32_t code, bool fill) {
-  Slice* sl = NewSliceByType(type, parent, code);
-  if (!sl) return nullptr;
-  sl->Protect = -1;
-  if (fill) sl->Fill = -1;
-  return sl;
-}
-
 // Map-state word 5 is the edge mode, word 6 the tile.
 void update_map_edge_tile() {
   const std::int32_t tile = gmap_word(6);
@@ -63,7 +56,7 @@ void update_map_edge_tile() {
 void update_map_overlay() {
   const bool suspended = (gen()[44] & (1 << 8)) != 0;
   if (g_slices.MapLayer[0]) ChangeMapSlice(g_slices.MapLayer[0], map_slice_tiles_unchanged(), nullptr, -2, suspended ? 0 : 1);
-  if (Slice* overhead = LookupSlice(lookup::obsolete_overhead, g_slices.Root)) overhead->Visible = suspended ? 0 : -1;
+  if (g_slices.ObsoleteOverhead) g_slices.ObsoleteOverhead->Visible = suspended ? 0 : -1;
 }
 
 void draw_debug_message(std::int32_t page) {
@@ -81,22 +74,21 @@ GameSliceTable& edit_game_slices() { return g_slices; }
 void game_slice_tree_setup() {
   free_game_slices();
   GameSliceTable& t = g_slices;
-  t.Root = fixed_slice(slSpecial, nullptr, lookup::root, true);
+  t.Root = new_fixed_game_slice(slSpecial, nullptr, lookup::root, true);
   if (!t.Root) return;
-  t.MapRoot = fixed_slice(slContainer, t.Root, lookup::maproot, false);
-  for (std::int32_t i = 0; i < kGameMapLayers && t.MapRoot; i++)
-    t.MapLayer[i] = fixed_slice(slMap, t.MapRoot, lookup::map_layer0 - i, false);
-  t.Backdrop = fixed_slice(slSprite, t.Root, lookup::backdrop, false);
+  t.MapRoot = new_fixed_game_slice(slContainer, t.Root, lookup::maproot, false);
+  map_layer_slices_setup(kGameMapLayers - 1);
+  t.Backdrop = new_fixed_game_slice(slSprite, t.Root, lookup::backdrop, false);
   if (SpriteSliceData* dat = t.Backdrop ? GetSpriteSliceData(t.Backdrop) : nullptr) {
     dat->spritetype = kBackdropSpriteType;
     dat->record = -1;
     t.Backdrop->Visible = 0;
   }
-  t.ScriptSprite = fixed_slice(slContainer, t.Root, lookup::script_layer, true);
+  t.ScriptSprite = new_fixed_game_slice(slContainer, t.Root, lookup::script_layer, true);
   if (read_general_bitset(39) && t.Backdrop && t.ScriptSprite) SwapSiblingSlices(t.Backdrop, t.ScriptSprite);
-  t.TextBox = fixed_slice(slContainer, t.Root, lookup::textbox_layer, true);
-  t.ScriptString = fixed_slice(slContainer, t.Root, lookup::string_layer, false);
-  t.Reserve = fixed_slice(slContainer, t.Root, lookup::reserve, false);
+  t.TextBox = new_fixed_game_slice(slContainer, t.Root, lookup::textbox_layer, true);
+  t.ScriptString = new_fixed_game_slice(slContainer, t.Root, lookup::string_layer, false);
+  t.Reserve = new_fixed_game_slice(slContainer, t.Root, lookup::reserve, false);
   if (t.Reserve) {
     t.Reserve->Visible = 0;
     t.Reserve->Paused = -1;

@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "gamedata/masterpal.h"
+#include "graphics/draw/uicolors.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/pages/fades.h"
 #include "script/scriptlog.h"
@@ -13,6 +14,8 @@ void queue_fade_in(std::int32_t count, std::int32_t mode) {
   play_state().queued_fade_in = QueuedFadeIn{true, count, mode};
   if (count == 0) apply_master_palette();
 }
+
+void fade_to_ui_colour(std::int32_t ui_colour) { fadeout_to_master_colour(uilook_at(ui_colour), 500); }
 
 void tick_fade_in() {
   QueuedFadeIn& fade = play_state().queued_fade_in;

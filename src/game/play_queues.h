@@ -9,6 +9,9 @@
 // fade-out drops a pending fade-in whose mode is not 0). A count of 0
 // applies the master palette at once.
 void queue_fade_in(std::int32_t count, std::int32_t mode);
+// The whole screen fades to the master colour that the UI colour names,
+// over 500 ms, before a change of the screen (a door, a load, a new game).
+void fade_to_ui_colour(std::int32_t ui_colour);
 // Once a tick: counts the queued fade-in down; past 0 it fades the screen
 // in over 500 ms and samples input again with text input off.
 void tick_fade_in();

@@ -26,8 +26,6 @@ constexpr std::int32_t kKeepMusicBit = 40;
 constexpr std::int32_t kLoadFadeColour = 44;
 constexpr std::int32_t kWipeFadeColour = 45;
 
-void fade_to_ui_colour(std::int32_t colour) { fadeout_to_master_colour(uilook_at(colour), 500); }
-
 // Steps to the next random battle after a fight or a map reload.
 void restart_battle_countdown() { play_state().random_battle_countdown = random_around(100, 60); }
 

@@ -4,6 +4,8 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/map_data.h"
+#include "game/play_queues.h"
 #include "game/tick.h"
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
@@ -97,6 +99,21 @@ void player_movement() {
   }
 }
 
+// The party's step asked for a random battle: fought once the party has
+// moved, then the map is entered again behind a fade-in.
+void serve_random_battle() {
+  PlayState& p = play_state();
+  if (p.random_battle < 0) return;
+  const GameLoopHooks& h = game_loop_hooks();
+  const std::int32_t formation = p.random_battle;
+  p.random_battle = -1;
+  p.battle_no_closing_fade = false;
+  p.last_battle_result = h.battle(formation);
+  won_battle() = p.last_battle_result != 0;
+  h.enter_map(true, false);
+  queue_fade_in(1, 0);
+}
+
 }  // namespace
 
 void game_logic() {
@@ -129,6 +146,7 @@ void game_logic() {
   }
   if (h.vehicle_in_use()) h.update_vehicle();
   h.update_heroes_and_steps(0);
+  serve_random_battle();
   h.update_npcs();
   if (Slice* root = game_slices().Root) AdvanceSlice(root);
 }

@@ -37,8 +37,6 @@ constexpr std::int32_t kFadeQuit = 46;
 // The load menu's quit answer.
 constexpr std::int32_t kLoadMenuQuit = -2;
 
-void fade_to_ui_colour(std::int32_t ui_colour) { fadeout_to_master_colour(uilook_at(ui_colour), 500); }
-
 void queue_music_stop() {
   if (!read_general_bitset(kKeepMusic)) queue_delayed_song(2, -1);
 }

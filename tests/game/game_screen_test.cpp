@@ -108,7 +108,9 @@ TEST_F(GameScreen, TheFixedSlicesInChildOrderWithAndWithoutBitset39) {
     EXPECT_EQ(children_of(t.Root), want) << "bitset 39 " << bit39;
     for (const ChildRow& row : want) EXPECT_EQ(SliceLookupCodename(row.code), row.name);
 
-    EXPECT_EQ(t.MapRoot->NumChildren, kGameMapLayers);
+    // The 16 layers, then the overhead layer, the overlay and the walkabout
+    // layer.
+    EXPECT_EQ(t.MapRoot->NumChildren, kGameMapLayers + 3);
     Slice* layer = t.MapRoot->FirstChild;
     for (std::int32_t i = 0; i < kGameMapLayers; i++, layer = layer->NextSibling) {
       ASSERT_EQ(layer, t.MapLayer[i]);
@@ -153,7 +155,8 @@ TEST_F(GameScreen, TheEdgeTileFollowsTheMapsEdgeMode) {
 
 TEST_F(GameScreen, SuspendedOverlayTakesItOffLayerZeroAndHidesTheOverheadLayer) {
   game_slice_tree_setup();
-  Slice* overhead = NewSliceByType(slContainer, game_slices().MapRoot, lookup::obsolete_overhead);
+  Slice* overhead = game_slices().ObsoleteOverhead;
+  ASSERT_NE(overhead, nullptr);
   for (bool suspended : {true, false, true}) {
     gen()[44] = suspended ? (1 << 8) | 1 : 1;
     draw_game_screen();

@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/map_data.h"
 #include "game/play_queues.h"
 #include "game/program_paths.h"
 #include "game/world_test_util.h"
@@ -460,6 +461,47 @@ TEST_F(Tick, ARequestMadeWhileOneIsServedWaitsForTheNextTick) {
   trace.clear();
   process_scripts();
   EXPECT_EQ(trace, (std::vector<std::string>{"textbox 3", "door 6", "battle 5", "enter map after battle", "use npc 4"}));
+}
+
+// The idle logic with no fade-in queued: the menu key's mouse input runs.
+std::vector<std::string> idle_with_input() {
+  std::vector<std::string> all = {"menu visibility", "top menu", "menu visibility", "timers 0", "mouse menu"};
+  for (const char* s : {"pathing 0", "pathing 1", "pathing 2", "pathing 3", "party 0", "npcs"}) all.push_back(s);
+  return all;
+}
+
+TEST_F(Tick, ARandomBattleIsFoughtOnceThePartyHasMoved) {
+  GameLoopHooks h = game_loop_hooks();
+  h.update_heroes_and_steps = [](std::int32_t mode) {
+    note("party " + num(mode));
+    play_state().random_battle = 3;
+  };
+  set_game_loop_hooks(h);
+  for (std::int32_t result : {1, 0}) {
+    SCOPED_TRACE(result);
+    trace.clear();
+    answers.battle_result = result;
+    PlayState& p = play_state();
+    p.battle_no_closing_fade = true;
+    p.queued_fade_in = {};
+    game_logic();
+    std::vector<std::string> want = idle_with_input();
+    want.insert(want.end() - 1, {"battle 3", "enter map after battle"});
+    EXPECT_EQ(trace, want);
+    EXPECT_EQ(p.random_battle, -1);
+    EXPECT_FALSE(p.battle_no_closing_fade);
+    EXPECT_EQ(p.last_battle_result, result);
+    EXPECT_EQ(won_battle(), result != 0);
+    EXPECT_TRUE(p.queued_fade_in.pending);
+    EXPECT_EQ(p.queued_fade_in.count, 1);
+    EXPECT_EQ(p.queued_fade_in.mode, 0);
+  }
+  // Nothing asked: no battle.
+  fill_recorders();
+  trace.clear();
+  play_state().queued_fade_in = {};
+  game_logic();
+  EXPECT_EQ(trace, idle_with_input());
 }
 
 TEST_F(Tick, AMapReloadAloneRestartsTheBattleCountdown) {

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "game/game_floor.h"
 #include "game/program_paths.h"
+#include "game/state/audio.h"
 #include "gamedata/session.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pages/gfxlibhooks.h"
@@ -20,6 +21,7 @@
 #include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "platform/hosthooks.h"
+#include "platform/music/music.h"
 #include "player/player_main.h"
 #include "script/script_state.h"
 
@@ -67,6 +69,22 @@ TEST_F(PlayerHooks, StartUpLeavesTheLowerFloorsAskingThePlayer) {
                                    {ErrorLevel::LogOnly, "The scripts in this game appear to be corrupt."}}));
   });
   EXPECT_TRUE(run.passed()) << run.how;
+}
+
+// The world's songs and effects reach the music backend only through the
+// audio hooks the player fills; without audio open nothing is loaded.
+TEST_F(PlayerHooks, TheWorldsAudioGoesToTheMusicBackend) {
+  reset_music_state();
+  install_player_hooks();
+  set_music_volume(0.25f);
+  EXPECT_FLOAT_EQ(music_get_volume(), 0.25f);
+  EXPECT_FLOAT_EQ(get_music_volume(), 0.25f);
+  EXPECT_EQ(game_audio_hooks().sound_slot_with_id(3), -1);
+  EXPECT_FLOAT_EQ(game_audio_hooks().sound_slot_volume(0), -1.0f);
+  reset_player_state();
+  set_music_volume(0.5f);
+  EXPECT_FLOAT_EQ(music_get_volume(), 0.25f);
+  reset_music_state();
 }
 
 TEST_F(PlayerHooks, EveryEndingSlotEndsThroughTheOrderlyEnd) {

@@ -18,6 +18,17 @@
 
 struct Slice;
 
+constexpr std::int32_t kCameraStopped = -1;
+constexpr std::int32_t kCameraFollowHero = 0;
+constexpr std::int32_t kCameraFollowNPC = 1;
+constexpr std::int32_t kCameraPan = 2;
+constexpr std::int32_t kCameraFocus = 3;
+constexpr std::int32_t kCameraFollowSlice = 4;
+
+// The free camera's message and how many ticks it shows.
+constexpr const char* kNormalCameraRestored = "Normal camera restored";
+constexpr std::int32_t kNormalCameraRestoredTicks = 45;
+
 // Once a frame: the free camera or the mode, then the edge rule.
 void update_camera();
 // Centres on a walkabout container as word 228 says; a null slice is

@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+struct Slice;
+
+// A slice of the game's fixed tree: protected from scripts, filling its
+// parent when fill is set.
+Slice* new_fixed_game_slice(std::int32_t type, Slice* parent, std::int32_t code, bool fill);
+
 // Under the map root: layers 0..last, then the overhead layer, the overlay
 // and the walkabout, hero and NPC layers, all entered in the slice table.
 void map_layer_slices_setup(std::int32_t last);

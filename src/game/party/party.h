@@ -36,8 +36,7 @@ void fill_empty_active_slot();
 void party_changed();
 // The ranks' slots from the occupied active slots.
 void update_caterpillar_ranks();
-// The slot's walkabout under the layer its slot belongs to, its context
-// naming the slot.
+// The slot's walkabout context names the slot again.
 void update_hero_slice_slot(std::int32_t slot);
 // Every slot empty, as a new game finds it.
 void reset_party();

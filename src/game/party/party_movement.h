@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
+#include "game/party/step_triggers.h"
+
 // One tick of the party's movement and of the leader's finished step.
-// force runs the step triggers even when the leader did not move.
+// A non-zero force runs the step triggers when the leader stands on a tile
+// even though it did not just finish a step.
 void update_heroes_and_steps(std::int32_t force);
 // The zones under the rank's tile, sorted, into its HeroMotion::zones.
 void update_hero_zones(std::int32_t rank);
-// A formation of set, chosen at random with the module's rotation; -1
-// when the set has none.
-std::int32_t choose_random_formation(std::int32_t set);
 // A new game's party on the map's start tile: speeds, trail, the last save
 // slot, money, the inventory emptied, the plot strings' colours.
 void place_party_at_start();

@@ -12,3 +12,7 @@ std::int32_t find_hero_in_party(std::int32_t id, std::int32_t direction, std::in
 std::int32_t first_free_party_slot();
 // The active slot of the rank-th occupied active slot (from 0), or -1.
 std::int32_t party_rank_to_slot(std::int32_t rank);
+
+// Fills the loop's cancel_mouse_hero_pathing(rank) slot: the pathing
+// seam's cancel of a path a click started (mouse_only true).
+void install_party_queries_hooks();

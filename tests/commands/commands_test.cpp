@@ -1,0 +1,156 @@
+// The world's commands, run by assembled scripts as the game runs them.
+#include "commands/command_floor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bitarray.h"
+#include "gamedata/session.h"
+#include "game/game_screen.h"
+#include "game/game_state.h"
+#include "game/loop_hooks.h"
+#include "game/map/map_data.h"
+#include "game/world_seams.h"
+#include "game/world_test_util.h"
+#include "script/dispatch.h"
+#include "script/script_state.h"
+#include "slices/slice.h"
+#include "script/interpreter.h"
+
+namespace {
+
+int g_refreshes = 0;
+
+struct WorldCommands : ::testing::Test {
+  WorldCommands() {
+    register_world_commands();
+    g_refreshes = 0;
+    WorldSeams s = world_seams();
+    s.refresh_npc_visibility = [] { ++g_refreshes; };
+    set_world_seams(s);
+  }
+  ~WorldCommands() override { reset_commands_floor_state(); }
+  // One script: global i gets the value of calls[i]; the last global is
+  // set after them, so a command that stopped the script shows.
+  std::vector<int> run(const std::vector<std::string>& calls) {
+    // A new script id each time: the engine keeps a loaded script.
+    const std::string id = std::to_string(++script_id);
+    std::string code = "script " + id + "\ncode do(";
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      set_script_global(int(i), -99);
+      code += "setvar(gref(" + std::to_string(i) + "), " + calls[i] + "), ";
+    }
+    const int done = int(calls.size());
+    set_script_global(done, 0);
+    code += "setvar(gref(" + std::to_string(done) + "), 1))\n";
+    world.scripts(code);
+    world.trigger(script_id);
+    world.run();
+    EXPECT_EQ(script_global(done), 1);
+    std::vector<int> values;
+    for (int i = 0; i < done; ++i) values.push_back(script_global(i));
+    return values;
+  }
+  bool tag(int bit) const { return readbit(tags(), 0, bit) != 0; }
+  bool once(int bit) const { return readbit(onetime(), 0, bit) != 0; }
+  worldtest::WorldScope world;
+  int script_id = 0;
+};
+
+// Tag 5 on after the first row, off after the last; one-time bit 5 set
+// through the deprecated form.
+TEST_F(WorldCommands, SettagSetsTagsAndDeprecatedOneTimeBitsThenRefreshes) {
+  const std::vector<int> got =
+      run({"cmd(13, 1005, 1)", "cmd(12, 1005)", "cmd(13, 5, 4444)", "cmd(12, 5)", "cmd(12, -5)", "cmd(12, -6)",
+           "cmd(12, 0)", "cmd(13, 1, 1)", "cmd(13, 0, 1)", "cmd(13, -5, 0)", "cmd(13, -2147483647, 1)",
+           "cmd(12, 5)", "cmd(13, 5, 0)", "cmd(12, 5)"});
+  EXPECT_EQ(got, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0}));
+  EXPECT_TRUE(once(5));
+  EXPECT_FALSE(tag(5));
+  EXPECT_EQ(world.reported(1, "Setting onetime tags with the settag command is deprecated"), 1);
+  // Below 2 nothing happens, not even a refresh or a message.
+  EXPECT_EQ(g_refreshes, 3);
+  EXPECT_EQ(world.scripterr_count(), 1) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(tags()[0], 0);
+}
+
+TEST_F(WorldCommands, AddheroRefusesAnUnknownHeroAndAFullParty) {
+  // As the start-up does: range checks inside a command reach scripterr.
+  install_script_hooks();
+  gen()[35] = 3;
+  EXPECT_EQ(run({"cmd(66, 9)", "cmd(66, -1)"}), (std::vector<int>{-1, -1}));
+  EXPECT_EQ(world.reported(4, "addhero: invalid hero ID 9"), 1) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(world.reported(4, "addhero: invalid hero ID -1"), 1);
+  // A free slot: the hero joins the first one and the slot is the value.
+  game_slice_tree_setup();
+  party()[0].id = 1;
+  EXPECT_EQ(run({"cmd(66, 2)"}), (std::vector<int>{1}));
+  EXPECT_EQ(party()[1].id, 2);
+  DeleteSlice(party()[1].sl);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) party()[slot].id = 1;
+  EXPECT_EQ(run({"cmd(66, 2)"}), (std::vector<int>{-1}));
+  EXPECT_EQ(world.scripterr_count(), 2);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) EXPECT_EQ(party()[slot].id, 1);
+}
+
+// Two layers of 4x3, tiles 10 + x + 4y; the pass map 4x3 of 0.
+struct MapCommands : WorldCommands {
+  MapCommands() {
+    reset_map_data();
+    map_tiles().redim(0, 1);
+    for (int l = 0; l < 2; ++l) {
+      TileMap& m = map_tiles()[l];
+      m.width = 4;
+      m.height = 3;
+      m.data.assign(12, 0);
+      for (int i = 0; i < 12; ++i) m.data[std::size_t(i)] = std::uint8_t(10 * l + 10 + i);
+      m.layernum = l;
+    }
+    pass_map().width = 4;
+    pass_map().height = 3;
+    pass_map().data.assign(12, 0);
+  }
+  int tile(int layer, int x, int y) const { return map_tiles()[layer].data[std::size_t(x + 4 * y)]; }
+};
+
+TEST_F(MapCommands, ReadingTilesClampsToTheMapAndDefaultsToLayer0) {
+  EXPECT_EQ(run({"cmd(97, 1, 2)", "cmd(97, 1, 2, 1)", "cmd(97, -5, 0)", "cmd(97, 99, 99)", "cmd(97, 1, 1, 2)",
+                 "cmd(97, 1, 1, -1)", "cmd(97, 1, 1, 0)"}),
+            (std::vector<int>{19, 29, 10, 21, 0, 0, 15}));
+  EXPECT_TRUE(world.sink.empty()) << scripttest::all_texts(world.sink);
+}
+
+TEST_F(MapCommands, WritingTilesChecksLayerAndTileAndMarksTheLayersChanged) {
+  run({"cmd(98, 1, 1, 7, 3)", "cmd(98, 1, 1, 256)", "cmd(98, 1, 1, -1, 1)"});
+  EXPECT_EQ(tile(0, 1, 1), 15);
+  EXPECT_EQ(tile(1, 1, 1), 25);
+  EXPECT_FALSE(map_reload_state(MapPart::tiles).dirty);
+  run({"cmd(98, -5, 1, 7)", "cmd(98, 9, 9, 255, 1)"});
+  EXPECT_EQ(tile(0, 0, 1), 7);
+  EXPECT_EQ(tile(1, 3, 2), 255);
+  EXPECT_TRUE(map_reload_state(MapPart::tiles).dirty);
+  EXPECT_FALSE(map_reload_state(MapPart::pass).dirty);
+}
+
+TEST_F(MapCommands, PassBitsAreClampedAndMarkThePassMapChanged) {
+  EXPECT_EQ(run({"cmd(100, 2, 1, 300)", "cmd(99, 2, 1)", "cmd(100, 9, -9, -4)", "cmd(99, 3, 0)",
+                 "cmd(100, 0, 2, 66)", "cmd(99, -1, 7)"}),
+            (std::vector<int>{0, 255, 0, 0, 0, 66}));
+  EXPECT_TRUE(map_reload_state(MapPart::pass).dirty);
+  EXPECT_FALSE(map_reload_state(MapPart::tiles).dirty);
+  EXPECT_TRUE(world.sink.empty()) << scripttest::all_texts(world.sink);
+}
+
+// The rows join the engine's table once; a second time every one is
+// refused as taken.
+TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
+  for (int id : {12, 13, 66, 97, 98, 99, 100}) EXPECT_NE(command_handler(id), nullptr) << id;
+  register_world_commands();
+  EXPECT_EQ(world.reported(8, "already has a handler"), 7) << scripttest::all_texts(world.sink);
+  reset_commands_floor_state();
+  EXPECT_EQ(command_handler(12), nullptr);
+}
+
+}  // namespace
