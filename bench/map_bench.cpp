@@ -6,21 +6,31 @@
 //     screen), the camera on the leader.
 // The peer is the frame's budget itself, so the ratio is the share of the
 // budget spent.
+//   map_state_roundtrip: every part of that map saved to its state files
+//     and loaded back, against cp of the six files and a sync.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "core/filesys.h"
 #include "core/random.h"
 #include "game/game_floor.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/map/map_state_files.h"
 #include "game/party/party_movement.h"
 #include "game/party/trail.h"
+#include "gamedata/npcs.h"
+#include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "gamedata/tilemaps.h"
 #include "gamedata/zonemaps.h"
 #include "graphics/draw/frame.h"
 #include "graphics/pages/backend_calls.h"
@@ -138,6 +148,68 @@ void peer_frame_budget(benchmark::State& state) {
 BENCHMARK(ours_walk_tick)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(peer_frame_budget)->Name("peer_walk_tick")->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// Every part of the walking map written to its state files in a temporary
+// folder and read back. Each layer's tile set number is the one the map's
+// settings name, with the walk's strip, so reading the settings back loads
+// no tile set and the walk keeps drawing what it drew.
+struct StateFiles {
+  std::string dir;
+  std::vector<std::string> files;
+  std::string copies;
+
+  explicit StateFiles(const TilesetData& tileset) {
+    char pattern[] = "/tmp/mvl_statebench.XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir = pattern;
+    set_tmpdir_path(dir + "/");
+    copies = dir + "/copies";
+    mkdir(copies.c_str(), 0700);
+    // The map's NPCs, as a map of the game has them: 36 definitions, 40
+    // instances placed.
+    SETBINSIZE(binN, 2 * kNPCDataFields);
+    npc_pools()[0].assign(36, NPCDefinition{});
+    for (int i = 0; i < 40; ++i) npc_instances()[std::size_t(i)] = NPCInstance{.x = 20 * i, .y = 40, .id = 1 + i % 36};
+    for (std::int32_t i = 0; i < kMapLayerTilesets; ++i) {
+      LayerTileset& layer = map_tileset(i);
+      layer.tileset = get_layer_tileset(i, gmap().items());
+      layer.data.graphics.reset(frame_reference(tileset.graphics.get()));
+    }
+    save_map_state(0, kMapBitsAll, "map");
+    for (const char* suffix : {"_map.tmp", "_l.reld.tmp", "_n.tmp", "_t.tmp", "_p.tmp", "_z.tmp"})
+      files.push_back(mapstatetemp(0, "map") + suffix);
+  }
+  ~StateFiles() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    set_tmpdir_path("");
+  }
+};
+
+StateFiles* g_state = nullptr;
+
+void ours_map_state_roundtrip(benchmark::State& state) {
+  for (auto _ : state) {
+    save_map_state(0, kMapBitsAll, "map");
+    load_map_state(0, kMapBitsAll, "map", true);
+  }
+}
+
+// cp of the six files and a sync: what the round trip stores, written
+// again and put on the disk.
+void peer_cp_sync(benchmark::State& state) {
+  std::vector<std::string> cp = {"cp"};
+  cp.insert(cp.end(), g_state->files.begin(), g_state->files.end());
+  cp.push_back(g_state->copies);
+  for (auto _ : state)
+    if (!run_peer_tool(cp) || !run_peer_tool({"sync"})) {
+      state.SkipWithError("cp or sync did not run");
+      break;
+    }
+}
+
+BENCHMARK(ours_map_state_roundtrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(peer_cp_sync)->Name("peer_map_state_roundtrip/cp_sync")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +222,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_world = &world;
+  StateFiles state_files(world.tileset);
+  g_state = &state_files;
   run_ratio_benchmarks(argc, argv);
+  g_state = nullptr;
   g_world = nullptr;
   return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the fuzz targets of BAM songs, .pal files, record files,
 ini files, gzip streams, base64, UTF-8, the frame sets of graphics
-documents, input recordings, slice documents, marked-up texts and entered
-maps into fuzz/corpus/<target>/: a few valid inputs and a few damaged
+documents, input recordings, slice documents and marked-up texts into
+fuzz/corpus/<target>/: a few valid inputs and a few damaged
 ones each, laid out as the targets read them (see the head of each
 fuzz/<target>_fuzz.cpp).
 
@@ -284,40 +284,6 @@ def text_layout_seeds():
     write("text_layout", "hidden_and_reserved", seed(3, 24, 12, 0, b"a\x08{hidden}b\x0f\x01c ${K256}${K015}${k7}d"))
 
 
-def map_enter_seeds():
-    """map_enter: map 0 of the test game of two maps, each piece given (or
-    kept with 0xFFFF), then a walk; a saved-settings file of another length;
-    and lumps cut short."""
-    import subprocess
-    import tempfile
-    with tempfile.TemporaryDirectory() as tmp:
-        game = os.path.join(tmp, "game")
-        builder = os.path.join(HERE, "..", "tests", "gamedata", "testgame.py")
-        subprocess.run(["python3", builder, "build", game, "--maps", "2"], check=True, capture_output=True)
-        with open(os.path.join(game, "archinym.lmp"), "rb") as f:
-            arch = f.read().split(b"\n")[0].strip().decode("latin-1")
-
-        def lump(name):
-            with open(os.path.join(game, name), "rb") as f:
-                return f.read()
-
-        pieces = [lump(arch + ".map")[:760], lump(arch + ".dox")]
-        pieces += [lump(arch + "." + letter + "00") for letter in "dpetnlz"]
-        pieces.append(b"".join(struct.pack("<i", w) for w in struct.unpack("<380h", pieces[0])))
-
-    def table(parts, walk):
-        out = b""
-        for p in parts:
-            out += struct.pack("<H", 0xFFFF) if p is None else struct.pack("<H", len(p)) + p
-        return out + bytes(walk)
-
-    east_south = [1] * 6 + [2] * 6 + [3] * 4 + [0] * 4
-    write("map_enter", "given", table(pieces, east_south))
-    write("map_enter", "kept", table([None] * 10, east_south))
-    write("map_enter", "settings_short", table([None] * 9 + [pieces[9][:-4]], [2] * 20))
-    write("map_enter", "lumps_cut", table([p[: len(p) // 3] for p in pieces], [3] * 12 + [0] * 12))
-
-
 if __name__ == "__main__":
     bam_seeds()
     pal_seeds()
@@ -334,4 +300,3 @@ if __name__ == "__main__":
     upgrade_seeds()
     slice_doc_seeds()
     text_layout_seeds()
-    map_enter_seeds()

@@ -1,168 +1,230 @@
-// Entering a map whose lumps and saved settings come from the input, then
-// walking on it: the test game of two maps is built once; each input
-// replaces map 0's settings record, the door lump, map 0's door links,
-// pass, foe, tile, NPC definition, NPC instance and zone lumps and the
-// saved settings "map0_map.tmp" in the temporary folder. A new game then
-// enters map 0, the party walks 60 ticks (which takes doors and steps on
-// whatever the tiles hold), and every part of the map is saved to its state
-// files and loaded back.
-// Input: 10 pieces in the order above, each a 16-bit little-endian length
-// and its bytes (0xFFFF: the built game's own file); what follows the
-// table is the walk, one direction a byte for each tick (low two bits;
-// bit 2 stands still).
+// A new game entering map 0 of the test game, whose map files come from the
+// input, then a minute of walking, its doors and a save and reload of the
+// map's state. The game is built once with the test-game builder (two
+// maps, the caterpillar party on); each input replaces map 0's files.
+// Input:
+//   byte 0: a door number (signed) to go through at the end;
+//   bytes 1-20: ten 16-bit lengths, one a part in this order: map 0's
+//     settings record (what precedes the other maps' records in the .map
+//     lump), map 0's block of the .dox lump (what precedes the other maps'
+//     blocks), the d, p, e, t, n, l and z lumps, and map0_map.tmp in the
+//     temporary folder; 0xFFFF leaves that file out (the map lump or .dox
+//     then holds only the other maps'); a length past the end is cut;
+//   then the parts, one after the other;
+//   the rest: the walk, a byte a stretch: bits 0-1 the arrow (up, right,
+//     down, left), bit 2 standing still, bits 3-5 the ticks less one. The
+//     walk is repeated over the 60 ticks.
+// A random battle the steps ask for is served as the tick does: the map is
+// entered again after it. A door never leaves the party on a map the game
+// does not have. Fades run on a clock that never waits; the random numbers
+// start from the same seed at every input (the formation rotation goes on
+// from input to input: it lives as long as the program).
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/filelayer.h"
 #include "core/filesys.h"
+#include "core/random.h"
 #include "fuzz_files.h"
 #include "game/game_floor.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
+#include "game/map/doors.h"
 #include "game/map/enter_map.h"
 #include "game/map/map_data.h"
 #include "game/map/map_state_files.h"
+#include "game/party/party.h"
 #include "game/party/party_movement.h"
+#include "game/state/tags.h"
 #include "gamedata/gamefolder.h"
 #include "gamedata/maplumps.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
-#include "slices/slice.h"
+#include "graphics/pages/timing.h"
+#include "script/script_state.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using fuzzfiles::check;
 
-constexpr std::uint16_t kKeepBuilt = 0xFFFF;
-constexpr int kTicks = 60;
+constexpr std::size_t kParts = 10;
+constexpr std::size_t kHeader = 1 + 2 * kParts;
+constexpr std::uint16_t kAbsent = 0xFFFF;
+constexpr std::int32_t kTicks = 60;
+constexpr std::int32_t kTile = 20;
+constexpr std::size_t kDoorBlockBytes = 600;
+const char* const kMapLetters[] = {"d", "p", "e", "t", "n", "l", "z"};
 
-struct Built {
-  std::string folder;
-  std::string archinym;
-  std::vector<std::uint8_t> map_lump;
-  std::vector<std::uint8_t> files[10];
+struct Game {
+  std::string folder, archinym, tmp;
+  std::string map_lump, dox_lump;  // the built lumps, for the other maps' parts
+  std::vector<std::int16_t> gen;
 };
 
-std::vector<std::uint8_t> read_all(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  int fnum = 0;
-  if (OPENFILE(path, FOR_BINARY | ACCESS_READ, fnum) != 0) return bytes;
-  OpenedFile f(fnum);
-  bytes.resize(std::size_t(file_length(fnum)));
-  file_read(fnum, bytes.data(), bytes.size());
-  return bytes;
-}
+std::string read_all(const std::string& path) { return fuzzfiles::contents(path); }
 
-// The pieces' files: [0] is map 0's record inside the settings lump.
-std::string piece_path(int i) {
-  static const char* const kLetters[] = {"", "", "d", "p", "e", "t", "n", "l", "z", ""};
-  if (i == 1) return game_lump("dox");
-  if (i == 9) return mapstatetemp(0, "map") + "_map.tmp";
-  return maplumpname(0, kLetters[i]);
-}
+double g_clock = 0;
+double fake_now() { return g_clock; }
+void fake_sleep(std::int32_t ms) { g_clock += ms / 1000.0; }
 
-const Built& built() {
-  static Built b = [] {
-    Built g;
+const Game& game() {
+  static Game g = [] {
+    Game out;
     const fuzzfiles::Folder& dir = fuzzfiles::folder();
-    g.folder = dir.file("game");
+    out.folder = dir.file("demo.rpgdir");
+    out.tmp = dir.file("tmp/");
     std::string builder = std::string(MVL_SOURCE_DIR) + "/tests/gamedata/testgame.py";
-    std::string command = "python3 '" + builder + "' build '" + g.folder + "' --maps 2 >/dev/null 2>&1";
+    std::string command = "python3 '" + builder + "' build '" + out.folder +
+                          "' --maps 2 --bitset 1 --gen 102=4 --gen 103=8 >/dev/null 2>&1";
     check(std::system(command.c_str()) == 0);
-    g.archinym = read_archinym(g.folder);
-    game_session().working_folder = g.folder;
-    game_session().archinym = g.archinym;
-    set_tmpdir_path(dir.file("tmp/"));
-    makedir(dir.file("tmp"));
-    g.map_lump = read_all(game_lump("map"));
-    for (int i = 1; i < 9; i++) g.files[i] = read_all(piece_path(i));
-    return g;
+    out.archinym = read_archinym(out.folder);
+    game_session().working_folder = out.folder;
+    game_session().archinym = out.archinym;
+    out.map_lump = read_all(game_lump("map"));
+    out.dox_lump = read_all(game_lump("dox"));
+    bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+    out.gen.assign(gen().items().begin(), gen().items().end());
+    return out;
   }();
-  return b;
+  return g;
 }
 
-void write_piece(int i, const std::uint8_t* data, std::size_t size) {
-  const Built& b = built();
-  const fuzzfiles::Folder& dir = fuzzfiles::folder();
-  if (i == 0) {
-    // Map 0's record in the lump, the other maps' left as built.
-    std::vector<std::uint8_t> lump = b.map_lump;
-    const std::size_t record = std::size_t(GETBINSIZE(binMAP));
-    if (data) {
-      std::vector<std::uint8_t> rec(data, data + std::min(size, record));
-      rec.resize(record, 0);
-      std::copy(rec.begin(), rec.end(), lump.begin());
+void put_file(const std::string& path, const std::uint8_t* data, std::size_t size, bool present) {
+  close_lazyclosed_files();
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (present) fuzzfiles::folder().write(path, data, size);
+}
+
+// Map 0's part followed by the built lump's other maps.
+void put_first_record(const std::string& path, const std::string& built, std::size_t record_bytes,
+                      const std::uint8_t* data, std::size_t size, bool present) {
+  std::string bytes = present ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+  if (built.size() > record_bytes) bytes += built.substr(record_bytes);
+  put_file(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), true);
+}
+
+void empty_tmpdir(const std::string& tmp) {
+  close_lazyclosed_files();
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
+  check(makedir(tmp) == 0 || fs::is_directory(tmp));
+}
+
+// The arrow keys as the tick sets the leader's step: the distance still to
+// go, with its sign against the direction, and the facing.
+void press(std::int32_t arrow) {
+  HeroMotion& leader = hero_motion()[0];
+  if (leader.xgo != 0 || leader.ygo != 0) return;
+  static constexpr std::int32_t kGo[4][3] = {{0, kTile, 0}, {-kTile, 0, 1}, {0, -kTile, 2}, {kTile, 0, 3}};
+  leader.xgo = kGo[arrow][0];
+  leader.ygo = kGo[arrow][1];
+  cats()[0].dir = kGo[arrow][2];
+}
+
+void new_game() {
+  place_party_at_start();
+  load_hero_and_item_tag_tables();
+  for (std::int32_t slot = 0; slot < kActivePartySlots && slot <= gen()[35]; slot++)
+    addhero(slot == 0 ? gen()[206] : slot, slot, -1, false, false);
+  enter_map(false, false);
+}
+
+// Random battles served in the last walk, for MVL_FUZZ_VERBOSE.
+std::int32_t g_battles = 0;
+
+void walk(const std::uint8_t* pattern, std::size_t n) {
+  g_battles = 0;
+  std::size_t at = 0;
+  std::int32_t held = 0;
+  std::uint8_t stretch = 0;
+  for (std::int32_t tick = 0; tick < kTicks; tick++) {
+    if (n > 0 && held == 0) {
+      stretch = pattern[at];
+      at = (at + 1) % n;
+      held = ((stretch >> 3) & 7) + 1;
     }
-    dir.write(game_lump("map"), lump.data(), lump.size());
-    return;
-  }
-  if (i == 9 && !data) {
-    delete_file_if_present(piece_path(i));
-    return;
-  }
-  if (!data) {
-    dir.write(piece_path(i), b.files[i].data(), b.files[i].size());
-  } else {
-    dir.write(piece_path(i), data, size);
+    if (n > 0) {
+      held--;
+      if (!(stretch & 4)) press(stretch & 3);
+    }
+    update_heroes_and_steps(0);
+    PlayState& p = play_state();
+    if (p.random_battle >= 0) {
+      p.random_battle = -1;
+      g_battles++;
+      won_battle() = (tick & 1) != 0;
+      enter_map(true, false);
+    }
+    check(current_map() >= 0 && current_map() <= gen()[0]);
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Built& b = built();
-  reset_game_floor_state();
-  reset_slices_state();
-  game_session().working_folder = b.folder;
-  game_session().archinym = b.archinym;
-  clear_binsize_cache();
-  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+  if (size < kHeader) return 0;
+  const Game& g = game();
+  static bool once = [] {
+    set_tick_clock(TickClock{fake_now, fake_sleep});
+    // MVL_FUZZ_VERBOSE=1 prints every message, to see what an input does.
+    if (std::getenv("MVL_FUZZ_VERBOSE"))
+      set_message_sink([](void*, ErrorLevel, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); },
+                       nullptr);
+    return true;
+  }();
+  (void)once;
 
-  std::size_t at = 0;
-  for (int i = 0; i < 10; i++) {
-    if (at + 2 > size) {
-      write_piece(i, nullptr, 0);
-      continue;
-    }
-    std::size_t n = data[at] | data[at + 1] << 8;
-    at += 2;
-    if (n == kKeepBuilt) {
-      write_piece(i, nullptr, 0);
-      continue;
-    }
-    n = std::min(n, size - at);
-    write_piece(i, data + at, n);
-    at += n;
+  reset_script_state();
+  reset_game_floor_state();
+  reset_record_caches();
+  reset_random();
+  game_session().working_folder = g.folder;
+  game_session().archinym = g.archinym;
+  set_tmpdir_path(g.tmp);
+  empty_tmpdir(g.tmp);
+  std::copy(g.gen.begin(), g.gen.end(), gen().items().begin());
+
+  const std::int8_t door = std::int8_t(data[0]);
+  std::size_t at = kHeader;
+  const std::uint8_t* part[kParts];
+  std::size_t length[kParts];
+  bool present[kParts];
+  for (std::size_t i = 0; i < kParts; i++) {
+    const std::size_t want = std::size_t(data[1 + 2 * i]) | std::size_t(data[2 + 2 * i]) << 8;
+    present[i] = want != kAbsent;
+    length[i] = present[i] ? std::min(want, size - at) : 0;
+    part[i] = data + at;
+    at += length[i];
   }
-  close_lazyclosed_files();
+  put_first_record(game_lump("map"), g.map_lump, std::size_t(GETBINSIZE(binMAP)), part[0], length[0], present[0]);
+  put_first_record(game_lump("dox"), g.dox_lump, kDoorBlockBytes, part[1], length[1], present[1]);
+  for (std::size_t i = 0; i < 7; i++)
+    put_file(maplumpname(0, kMapLetters[i]), part[2 + i], length[2 + i], present[2 + i]);
+  put_file(mapstatetemp(0, "map") + "_map.tmp", part[9], length[9], present[9]);
 
   install_game_hooks();
-  init_slices();
   dim_gmap_for_game();
   game_slice_tree_setup();
-  current_map() = 0;
-  place_party_at_start();
-  enter_map(false, false);
-  for (int t = 0; t < kTicks; t++) {
-    HeroMotion& leader = hero_motion()[0];
-    const std::uint8_t move = at + std::size_t(t) < size ? data[at + std::size_t(t)] : 4;
-    if (leader.xgo == 0 && leader.ygo == 0 && !(move & 4)) {
-      static const std::int32_t kGo[4][2] = {{0, 20}, {-20, 0}, {0, -20}, {20, 0}};
-      leader.xgo = kGo[move & 3][0];
-      leader.ygo = kGo[move & 3][1];
-      cats()[0].dir = move & 3;
-    }
-    update_heroes_and_steps(0);
-  }
-  const std::int32_t map = current_map();
-  check(map >= 0 && map <= gen()[0]);
-  check(map_layer_count() >= 1 && map_layer_count() <= 16);
-  save_map_state(map, kMapBitsAll, "map");
-  load_map_state(map, kMapBitsAll, "map", false);
-  check(map_layer_count() >= 1 && map_layer_count() <= 16);
-  delete_all_map_states();
+  new_game();
+  walk(data + at, size - at);
+  if (std::getenv("MVL_FUZZ_VERBOSE"))
+    std::fprintf(stderr, "walked to map %d tile %d,%d, %d battles, hp %d\n", current_map(), cats()[0].x / kTile,
+                 cats()[0].y / kTile, g_battles, party()[0].stats.cur[0]);
+  check_for_door();
+  use_door(door, false);
+  check(current_map() >= 0 && current_map() <= gen()[0]);
+  save_map_state(current_map(), kMapBitsAll, "map");
+  load_map_state(current_map(), kMapBitsAll, "map", false);
+
+  reset_game_floor_state();
+  reset_script_state();
   close_lazyclosed_files();
   return 0;
 }

@@ -164,13 +164,17 @@ void run_game() {
     begin_game_pass();
     if (title_load_or_new_game()) {
       play_until_left();
+      // The dump shows the game as it was left: resetting it deletes its
+      // map state files.
+      take_headless_state_snapshot();
       game_loop_hooks().reset_game();
       free_all_sound_slots();
       if (!quit_after_play()) continue;
+    } else {
+      take_headless_state_snapshot();
     }
     break;
   }
   log_message("...Quit the game.\r\n");
-  take_headless_state_snapshot();
   quit_current_game();
 }

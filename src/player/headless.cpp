@@ -1,15 +1,24 @@
 #include "player/headless.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "core/bitarray.h"
 #include "core/debuglog.h"
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "game/display.h"
 #include "game/game_state.h"
+#include "game/map/map_data.h"
+#include "game/party/trail.h"
+#include "game/state/audio.h"
+#include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "graphics/images/image_export.h"
 #include "graphics/input/replay.h"
@@ -85,6 +94,49 @@ std::string number_text(double value) {
   return std::string(buf, r.ptr);
 }
 
+// The walking party and its world: the map, each rank's place on the trail,
+// the heroes' HP, the camera, the tags that are on, the random battles'
+// countdown, the music and the map state files in the temporary folder.
+void add_world_lines(std::string& t) {
+  auto line = [&t](const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; };
+  auto pair = [](std::int32_t a, std::int32_t b) { return std::to_string(a) + "," + std::to_string(b); };
+  line("map", std::to_string(current_map()));
+  for (std::int32_t r = 0; r <= hero_motion().last(); r++) {
+    const std::string rank = "rank " + std::to_string(r) + " ";
+    const XYPair tile = hero_tile(r);
+    line(rank + "slot", std::to_string(hero_motion()[r].slot));
+    line(rank + "entry", std::to_string(trail_index(r)));
+    line(rank + "tile", pair(tile.x, tile.y));
+    line(rank + "dir", std::to_string(hero_trail_pos(r).dir));
+  }
+  for (std::int32_t s = 0; s <= party().last(); s++) {
+    const HeroState& hero = party()[s];
+    if (hero.id >= 0)
+      line("slot " + std::to_string(s) + " hp",
+           std::to_string(hero.stats.cur[kStatHP]) + "/" + std::to_string(hero.stats.max[kStatHP]));
+  }
+  const PlayState& play = play_state();
+  line("camera", pair(play.camera_pos.x, play.camera_pos.y));
+  std::string on;
+  for (std::int32_t n = 2; n <= max_tag_number(); n++)
+    if (readbit_bool(tags(), 0, n)) on += (on.empty() ? "" : " ") + std::to_string(n);
+  line("tags on", on);
+  line("battle_countdown", std::to_string(play.random_battle_countdown));
+  line("current_song", std::to_string(current_song()));
+  if (play.delayed_song.countdown > 0) line("delayed_song", pair(play.delayed_song.song, play.delayed_song.countdown));
+  std::string zones;
+  for (std::int32_t z : hero_motion()[0].zones) zones += (zones.empty() ? "" : " ") + std::to_string(z);
+  line("leader_zones", zones);
+  std::vector<std::string> names;
+  if (!tmpdir_path().empty()) findfiles(tmpdir_path(), "*.*", fileTypeFile, true, names);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::lstat((tmpdir_path() + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      line("tmpfile " + name, std::to_string(st.st_size));
+  }
+}
+
 std::string state_dump_text() {
   std::string t;
   auto line = [&t](const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; };
@@ -99,6 +151,7 @@ std::string state_dump_text() {
     std::int32_t v = script_global(i);
     if (v != 0) t += "global " + std::to_string(i) + " = " + std::to_string(v) + "\n";
   }
+  add_world_lines(t);
   line("tick_ms", number_text(tick_length()));
   XYPair res = get_resolution();
   WindowStateView ws = backend_getwindowstate();

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
+#include "core/bitarray.h"
 #include "core/filesys.h"
 #include "core/messages.h"
 #include "game/game_floor.h"
 #include "game/game_state.h"
+#include "game/map/map_data.h"
 #include "gamedata/session.h"
 #include "graphics/graphics_state.h"
 #include "kit/fixtures.h"
@@ -70,11 +74,63 @@ TEST_F(Headless, TheDumpListsItsKeysInOrderWithTheGlobalsThatAreNotZero) {
   const std::string dump = testkit::read_text(dir_.file("dump.txt"));
   const std::string head =
       "frames = 2\nticks = 1\ntitle_shown = 1\nnew_game = 0\nleader_xgo = -20\nleader_ygo = 20\n"
-      "leader_facing = 3\nglobal 7 = 1234\nglobal 50000 = -1\ntick_ms = ";
+      "leader_facing = 3\nglobal 7 = 1234\nglobal 50000 = -1\nmap = 0\n";
   EXPECT_EQ(dump.substr(0, head.size()), head) << dump;
+  EXPECT_LT(dump.find("\nleader_zones = "), dump.find("\ntick_ms = ")) << dump;
   EXPECT_NE(dump.find("\ntmpdir = /t/run.tmp/\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("\nfirst_game_frame_time = "), std::string::npos) << dump;
   EXPECT_EQ(dump.find('\r'), std::string::npos);
+}
+
+// The world's lines, from the map to the map state files: each rank's
+// slot, trail entry, tile and facing, the HP of occupied slots only, tags 2
+// and above, the delayed song only while it counts down, and only the
+// regular files directly in the temporary folder, by name.
+TEST_F(Headless, TheDumpShowsTheWalkingPartyAndItsWorld) {
+  set_state_dump(dir_.file("dump.txt"), "/elsewhere");
+  const std::string tmp = dir_.file("run.tmp") + "/";
+  ASSERT_EQ(makedir(tmp), 0);
+  ASSERT_EQ(makedir(tmp + "playing.tmp"), 0);
+  ASSERT_TRUE(testkit::write_file(tmp + "map0_t.tmp", std::string(611, 'x')));
+  ASSERT_TRUE(testkit::write_file(tmp + "b.tmp", std::string("abc")));
+  ASSERT_TRUE(testkit::write_file(dir_.file("outside"), std::string(7, 'y')));
+  ASSERT_EQ(::symlink(dir_.file("outside").c_str(), (tmp + "map9_p.tmp").c_str()), 0);
+  set_tmpdir_path(tmp);
+  current_map() = 1;
+  hero_motion()[0].slot = 0;
+  hero_motion()[1].slot = 2;
+  cats()[0] = TrailPoint{80, 160, 0, 2};
+  cats()[5] = TrailPoint{120, 160, 0, 1};
+  party()[0].id = 0;
+  party()[0].stats.cur[kStatHP] = 40;
+  party()[0].stats.max[kStatHP] = 40;
+  party()[2].id = 3;
+  party()[2].stats.cur[kStatHP] = 33;
+  party()[2].stats.max[kStatHP] = 40;
+  play_state().camera_pos = XYPair{30, 70};
+  for (std::int32_t tag : {1, 6, 5}) setbit(tags(), 0, tag, 1);
+  play_state().random_battle_countdown = 85;
+  hero_motion()[0].zones = {2, 5};
+  auto world = [&] {
+    write_headless_outputs();
+    const std::string dump = testkit::read_text(dir_.file("dump.txt"));
+    const std::size_t from = dump.find("map = "), to = dump.find("tick_ms = ");
+    return from < to && to != std::string::npos ? dump.substr(from, to - from) : dump;
+  };
+  EXPECT_EQ(world(),
+            "map = 1\n"
+            "rank 0 slot = 0\nrank 0 entry = 0\nrank 0 tile = 4,8\nrank 0 dir = 2\n"
+            "rank 1 slot = 2\nrank 1 entry = 5\nrank 1 tile = 6,8\nrank 1 dir = 1\n"
+            "rank 2 slot = -1\nrank 2 entry = 10\nrank 2 tile = 0,0\nrank 2 dir = 0\n"
+            "rank 3 slot = -1\nrank 3 entry = 15\nrank 3 tile = 0,0\nrank 3 dir = 0\n"
+            "slot 0 hp = 40/40\nslot 2 hp = 33/40\n"
+            "camera = 30,70\ntags on = 5 6\nbattle_countdown = 85\ncurrent_song = -1\nleader_zones = 2 5\n"
+            "tmpfile b.tmp = 3\ntmpfile map0_t.tmp = 611\n");
+  play_state().delayed_song = DelayedSong{2, 1};
+  hero_motion()[0].zones.clear();
+  const std::string later = world();
+  EXPECT_NE(later.find("\ncurrent_song = -1\ndelayed_song = 1,2\nleader_zones = \ntmpfile "), std::string::npos)
+      << later;
 }
 
 TEST_F(Headless, TheDumpKeepsTheStateTheGameWasQuitWith) {

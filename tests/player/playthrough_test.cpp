@@ -23,6 +23,7 @@
 #include "platform/fb/fbmem.h"
 #include "platform/fb/fbruntime.h"
 #include "play_test_util.h"
+#include "playthrough_checks.h"
 #include "player/player_main.h"
 
 namespace {
@@ -31,67 +32,18 @@ namespace fs = std::filesystem;
 using playtest::PlayFolder;
 using playtest::RunResult;
 using playtest::read_dump;
+using playtest::Before;
+using playtest::contains;
+using playtest::expect_golden;
+using playtest::expect_left_clean;
+using playtest::log_of;
+using playtest::take;
 
 // Enter (28) pressed on tick 6 and let go on tick 7 leaves the title screen
 // for a new game; Right (77) is held on ticks 8-10, inside the tick loop; the
 // recording's last record is tick 30, after which the replay ends the run.
 const std::vector<std::string> kPlayKeys = {"6 16 28=7", "7 16 28=0", "8 16 77=7", "9 16 77=1",
                                             "10 16",     "11 16 77=0", "30 16"};
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string log_of(const PlayFolder& t) { return testkit::read_text(t.file("g_debug.txt")); }
-
-// The picture at `shot` against golden/<name>.png, pixel for pixel after
-// decoding both; ImageMagick's compare is the independent check. A picture
-// that differs is left beside the test as <name>.actual.png.
-void expect_golden(const std::string& shot, const std::string& name) {
-  const std::string golden = testkit::test_source_dir() + "/player/golden/" + name + ".png";
-  const char* update = std::getenv("MVL_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    std::error_code ec;
-    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing, ec);
-    EXPECT_FALSE(ec) << golden << ": " << ec.message();
-    return;
-  }
-  std::vector<unsigned char> got, want;
-  unsigned gw = 0, gh = 0, ww = 0, wh = 0;
-  ASSERT_EQ(lodepng::decode(got, gw, gh, shot), 0u) << shot << ": no PNG left";
-  ASSERT_EQ(lodepng::decode(want, ww, wh, golden), 0u) << golden << " (MVL_UPDATE_GOLDEN=1 writes it)";
-  std::size_t differ = 0, first = 0;
-  for (std::size_t i = 0; gw == ww && gh == wh && i + 4 <= got.size(); i += 4)
-    if (std::memcmp(&got[i], &want[i], 4) != 0 && differ++ == 0) first = i / 4;
-  const bool same = gw == ww && gh == wh && differ == 0;
-  if (!same) {
-    std::error_code ec;
-    fs::copy_file(shot, name + ".actual.png", fs::copy_options::overwrite_existing, ec);
-  }
-  EXPECT_TRUE(same) << name << ": size " << gw << "*" << gh << " against " << ww << "*" << wh << ", " << differ
-                    << " pixels differ, the first at (" << (gw ? first % gw : 0) << ", " << (gw ? first / gw : 0)
-                    << ")";
-  if (testkit::have_tool("compare")) {
-    EXPECT_EQ(testkit::run_tool({"compare", "-metric", "AE", shot, golden, "null:"}).status, same ? 0 : 1)
-        << "ImageMagick's compare disagrees about " << name;
-  }
-}
-
-// What every run must leave: nothing new in T but the run's own files, the
-// games as they were, and an empty temporary base.
-struct Before {
-  std::set<std::string> listing;
-  std::string digests;
-};
-Before take(const PlayFolder& t) { return {t.listing(), t.game_digests()}; }
-
-void expect_left_clean(const PlayFolder& t, const Before& before, const std::set<std::string>& outputs) {
-  for (const std::string& rel : t.listing())
-    if (!before.listing.count(rel) && !outputs.count(rel) && !playtest::is_run_file(rel))
-      ADD_FAILURE() << "left behind in the test's folder: " << rel;
-  for (const std::string& rel : before.listing)
-    EXPECT_TRUE(t.listing().count(rel)) << "gone from the test's folder: " << rel;
-  EXPECT_EQ(t.game_digests(), before.digests) << "the game files changed";
-  EXPECT_TRUE(t.empty("tmp")) << "the temporary base is not empty";
-}
 
 class Playthrough : public ::testing::Test {
  protected:
@@ -109,7 +61,9 @@ TEST_F(Playthrough, TheTestGameFromTitleToNewGameToTheEndOfTheRecording) {
   EXPECT_EQ(dump["title_shown"], "1");
   EXPECT_EQ(dump["new_game"], "1");
   EXPECT_EQ(dump["global 7"], "1234");
-  EXPECT_EQ(dump["leader_xgo"], "-20");
+  // Right held three ticks starts one step east from (4, 8), which ends.
+  EXPECT_EQ(dump["rank 0 tile"], "5,8");
+  EXPECT_EQ(dump["leader_xgo"], "0");
   EXPECT_EQ(dump["leader_facing"], "1");
   // The replay's end ended the run, long before the frame limit.
   ASSERT_FALSE(dump["frames"].empty());

@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/party/map_geometry.h"
 #include "game/walkabouts/walkabouts.h"
 #include "gamedata/session.h"
 #include "graphics/draw/frame.h"
@@ -113,15 +114,6 @@ std::int32_t crop_axis(std::int32_t pos, std::int64_t map, std::int64_t screen) 
   return saturate_int32(std::max<std::int64_t>(std::min<std::int64_t>(pos, map - screen), 0) - extra / 2);
 }
 
-// The point half a screen in wrapped into the map; a map of no size has
-// nothing to wrap into.
-std::int32_t wrap_axis(std::int32_t pos, std::int64_t map, std::int64_t screen) {
-  if (map <= 0) return pos;
-  std::int64_t centre = (std::int64_t{pos} + screen / 2) % map;
-  if (centre < 0) centre += map;
-  return saturate_int32(centre - screen / 2);
-}
-
 }  // namespace
 
 void move_by_direction(XYPair& pos, std::int32_t dir, std::int32_t n) {
@@ -181,7 +173,14 @@ void limit_camera_to_map() {
       pos = cropped;
       break;
     }
-    case 1: pos = XYPair{wrap_axis(pos.x, map_w, screen.x), wrap_axis(pos.y, map_h, screen.y)}; break;
+    case 1: {
+      // The view's middle is wrapped into the map, not its corner.
+      std::int32_t x = saturate_int32(std::int64_t{pos.x} + screen.x / 2);
+      std::int32_t y = saturate_int32(std::int64_t{pos.y} + screen.y / 2);
+      wrap_map_position(x, y, kTilePixels);
+      pos = XYPair{saturate_int32(std::int64_t{x} - screen.x / 2), saturate_int32(std::int64_t{y} - screen.y / 2)};
+      break;
+    }
     default: break;
   }
 }

@@ -213,7 +213,9 @@ void place_party_walkabouts() {
     if (!sl) continue;
     Slice* layer = HERO_LAYER(slot);
     if (!layer) continue;
-    if (sl->Parent != layer) SetSliceParent(sl, layer);
+    // Filed again each frame, the lowest slot last: among heroes the sort
+    // leaves in place (one tile, or no sort), the leader is drawn on top.
+    SetSliceParent(sl, layer);
     if (layer == reserve) {
       sl->Pos = kParked;
       sl->Visible = 0;

@@ -160,5 +160,11 @@ template <std::size_t n, typename Block, typename NextRow>
 #define MVL_VECTOR_AVX2(definition)
 #else
 #define MVL_VECTOR_DEFAULT __attribute__((target("default")))
-#define MVL_VECTOR_AVX2(definition) __attribute__((target("avx2"), unused)) definition
+#ifdef __clang__
+#define MVL_VECTOR_AVX2(definition)                                                            \
+  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wunused-function\"") \
+      __attribute__((target("avx2"))) definition _Pragma("clang diagnostic pop")
+#else
+#define MVL_VECTOR_AVX2(definition) __attribute__((target("avx2"))) definition
+#endif
 #endif

@@ -224,6 +224,20 @@ TEST_F(Walkabouts, MixedLayersDrawTheSouthernWalkaboutOverTheNorthern) {
   EXPECT_EQ(pixel(110, 75), 12);
 }
 
+// Heroes on one tile (a new game, a door): the leader is drawn over the
+// followers, whatever order their walkabouts were made in.
+TEST_F(Walkabouts, OnOneTileTheLeaderIsDrawnOverTheFollowers) {
+  gmap()[16] = 0;
+  rebuild_walkabout_layers();
+  add_hero(0, 0, "Tester", 0);
+  add_hero(1, 1, "Second", 1);
+  add_hero(2, 2, "Third", 2);
+  for (std::int32_t r = 0; r < 3; r++) put_rank(r, r, {100, 60});
+  draw();
+  EXPECT_EQ(children(game_slices().HeroLayer), (std::vector<Slice*>{party()[2].sl, party()[1].sl, party()[0].sl}));
+  EXPECT_EQ(pixel(110, 65), 10);
+}
+
 TEST_F(Walkabouts, WordOneDrawsEveryNPCOverTheHeroesInIndexOrder) {
   gmap()[16] = 1;
   rebuild_walkabout_layers();
