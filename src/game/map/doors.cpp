@@ -12,17 +12,14 @@
 #include "game/party/trail.h"
 #include "game/play_queues.h"
 #include "game/state/tags.h"
+#include "game/suspend_bits.h"
+#include "game/vehicle_bits.h"
 #include "gamedata/session.h"
 #include "graphics/tiles/tilemap.h"
 
 namespace {
 
 constexpr std::int32_t kDoorFadeColour = 47;
-constexpr std::int32_t kSuspendWord = 44;
-constexpr std::int32_t kSuspendDoorsBit = 10;
-// The vehicle definition's bit word; its bit 3 lets doors work while riding.
-constexpr std::int32_t kVehicleBitsWord = 9;
-constexpr std::int32_t kVehicleDoorsBit = 3;
 
 bool link_condition_holds(std::int32_t tag) { return tag == 0 || check_tag_or_onetime(tag, true); }
 
@@ -107,8 +104,8 @@ void use_door(std::int32_t door, bool fade) {
 
 void check_for_door() {
   const VehicleState& vehicle = vehicle_state();
-  if (vehicle.active && (vehicle.definition[kVehicleBitsWord] & (1 << kVehicleDoorsBit)) == 0) return;
-  if (gen()[kSuspendWord] & (1 << kSuspendDoorsBit)) return;
+  if (vehicle.active && !vehicle_bit(kVehicleDoorsBit)) return;
+  if (world_suspended(kSuspendDoors)) return;
   const std::int32_t door = find_door_at(hero_tile(0));
   if (door >= 0) use_door(door, true);
 }

@@ -13,6 +13,7 @@
 #include "game/party/party_movement.h"
 #include "game/party/trail.h"
 #include "game/play_queues.h"
+#include "game/suspend_bits.h"
 #include "game/program_paths.h"
 #include "game/world_seams.h"
 #include "gamedata/general.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr std::int32_t kCaterpillarBit = 1;
-constexpr std::int32_t kSuspendWord = 44;
-constexpr std::int32_t kSuspendMapMusicBit = 9;
 constexpr std::int32_t kCameraModeWord = 45;
 constexpr std::int32_t kCameraArgWord = 46;
 constexpr std::int32_t kCameraFollowsSlice = 4;
@@ -76,7 +75,7 @@ void load_map_npcs_part(std::int32_t map) {
 }
 
 void queue_map_music(bool after_battle) {
-  if (gen()[kSuspendWord] & (1 << kSuspendMapMusicBit)) return;
+  if (world_suspended(kSuspendMapMusic)) return;
   const std::int32_t music = gmap_word(kMusicWord);
   if (music >= 0) {
     queue_delayed_song(2, music - 1);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
 #include "gamedata/heroservices.h"
@@ -42,11 +42,6 @@ std::int32_t count_occupied(std::int32_t from, std::int32_t to) {
   std::int32_t n = 0;
   for (std::int32_t slot = from; slot <= to; ++slot) n += occupied(slot) ? 1 : 0;
   return n;
-}
-
-std::int32_t clamp_to_int32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
 std::int32_t chosen_level(std::int32_t level, const HeroDefinition& definition) {
@@ -131,7 +126,7 @@ void recompute_hero_max_stats(std::int32_t slot) {
   const bool floor_at_zero = read_general_bitset(kCapMinimumStatsBit);
   for (std::int32_t i = 0; i < kStatCount; ++i) {
     const std::size_t s = static_cast<std::size_t>(i);
-    std::int32_t max = clamp_to_int32(static_cast<std::int64_t>(stats.base[s]) + bonuses[s]);
+    std::int32_t max = saturate_int32(static_cast<std::int64_t>(stats.base[s]) + bonuses[s]);
     const std::int32_t cap = gen()[kStatCapWord + i];
     if (cap > 0) max = std::min(max, cap);
     if (floor_at_zero) {
@@ -167,7 +162,7 @@ void addhero(std::int32_t id, std::int32_t slot, std::int32_t level, bool ask_na
   hero.exp = 0;
   hero.lev = lev;
   hero.lev_gain = 0;
-  hero.exp_next = exp_for_level(clamp_to_int32(static_cast<std::int64_t>(lev) + 1), hero.exp_mult);
+  hero.exp_next = exp_for_level(saturate_int32(static_cast<std::int64_t>(lev) + 1), hero.exp_mult);
   reset_hero_level_mp(hero);
   hero.learnt_spells.fill(0);
   hero.locked = 0;
@@ -175,7 +170,7 @@ void addhero(std::int32_t id, std::int32_t slot, std::int32_t level, bool ask_na
   hero.in_battle = {definition.battle_pic, definition.battle_pal};
   hero.walkabout = {definition.walkabout_pic, definition.walkabout_pal};
   hero.portrait = {definition.portrait_pic, definition.portrait_pal};
-  hero.def_wep = clamp_to_int32(static_cast<std::int64_t>(definition.default_weapon) + 1);
+  hero.def_wep = saturate_int32(static_cast<std::int64_t>(definition.default_weapon) + 1);
   hero.hand = {definition.hand_a, definition.hand_b};
   hero.sl = create_hero_walkabout(slot);
   hero.name = definition.name;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/bitarray.h"
 #include "core/hook_tables.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -15,33 +14,28 @@
 #include "game/party/map_geometry.h"
 #include "game/party/trail.h"
 #include "game/party/walls.h"
+#include "game/suspend_bits.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/general.h"
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
 #include "gamedata/zonemaps.h"
+#include "graphics/tiles/tilemap.h"
 #include "script/plotstrings.h"
 
 namespace {
 
-constexpr std::int32_t kTile = 20;
 // Suspend bits of general word 44.
-constexpr std::int32_t kSuspendObstruction = 2;
-constexpr std::int32_t kSuspendHeroWalls = 3;
-constexpr std::int32_t kSuspendCaterpillar = 5;
 // General bitsets.
 constexpr std::int32_t kCaterpillarBitset = 1;
 constexpr std::int32_t kPushBugBitset = 16;
 constexpr std::int32_t kHarmWholePartyBitset = 28;
 constexpr std::int32_t kWalkInPlaceBitset = 42;
 constexpr std::int32_t kHarmCapBitset = 46;
-// The vehicle definition's bits word and its harm-immunity bit.
-constexpr std::int32_t kVehicleBits = 9;
-constexpr std::int32_t kVehicleHarmImmuneBit = 9;
 
-bool suspended(std::int32_t bit) { return readbit_bool(gen(), 44, bit); }
 
-bool starting_amount(std::int32_t go) { return go != 0 && go % kTile == 0; }
+bool starting_amount(std::int32_t go) { return go != 0 && go % kTileSize == 0; }
 
 bool step_starting(std::int32_t rank) {
   const HeroMotion& m = hero_motion()[rank];
@@ -60,10 +54,10 @@ bool push_amounts(std::int32_t p, std::int32_t dir, std::int32_t& xgo, std::int3
     return std::find(types.begin(), types.end(), p) != types.end();
   };
   switch (dir) {
-    case 0: if (any({1, 2, 4})) { ygo = kTile; return true; } break;
-    case 2: if (any({1, 2, 6})) { ygo = -kTile; return true; } break;
-    case 3: if (any({1, 3, 7})) { xgo = kTile; return true; } break;
-    case 1: if (any({1, 3, 5})) { xgo = -kTile; return true; } break;
+    case 0: if (any({1, 2, 4})) { ygo = kTileSize; return true; } break;
+    case 2: if (any({1, 2, 6})) { ygo = -kTileSize; return true; } break;
+    case 3: if (any({1, 3, 7})) { xgo = kTileSize; return true; } break;
+    case 1: if (any({1, 3, 5})) { xgo = -kTileSize; return true; } break;
     default: break;
   }
   return false;
@@ -90,7 +84,7 @@ void npc_obstruction(std::int32_t rank) {
         if (s.npc_move_blocked(i, npc.xgo, npc.ygo, reason)) npc.xgo = npc.ygo = 0;
       }
     }
-    if (rank == 0 && activation == kActivationTouch && s.within_a_tile({npc.x, npc.y}, {pos.x, pos.y}, kTile))
+    if (rank == 0 && activation == kActivationTouch && s.within_a_tile({npc.x, npc.y}, {pos.x, pos.y}, kTileSize))
       game_loop_hooks().use_npc(1, i);
   }
 }
@@ -124,7 +118,7 @@ void hurt_slot(std::int32_t slot) {
 
 void harm_tile(std::int32_t rank) {
   const VehicleState& v = vehicle_state();
-  if (v.active && ((v.definition[kVehicleBits] >> kVehicleHarmImmuneBit) & 1)) return;
+  if (v.active && vehicle_bit(kVehicleHarmImmuneBit)) return;
   const XYPair tile = hero_tile(rank);
   if (!(pass_word(tile.x, tile.y, 0) & kPassHarmBit)) return;
   if (!read_general_bitset(kCaterpillarBitset) && rank == 0 && read_general_bitset(kHarmWholePartyBitset)) {
@@ -146,17 +140,17 @@ void update_hero_zones(std::int32_t rank) {
 }
 
 void update_heroes_and_steps(std::int32_t force) {
-  const bool caterpillar = !suspended(kSuspendCaterpillar);
+  const bool caterpillar = !world_suspended(kSuspendCaterpillar);
   const bool vehicle = vehicle_state().active;
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) {
     HeroMotion& m = hero_motion()[rank];
     if (m.speed == 0) m.xgo = m.ygo = 0;
     if (!step_starting(rank) || vehicle_transition()) continue;
-    if (!suspended(kSuspendHeroWalls)) {
+    if (!world_suspended(kSuspendHeroWalls)) {
       const XYPair tile = hero_tile(rank);
       wall_test_step(tile.x, tile.y, m.xgo, m.ygo, vehicle, false);
     }
-    if (!suspended(kSuspendObstruction)) npc_obstruction(rank);
+    if (!world_suspended(kSuspendObstruction)) npc_obstruction(rank);
   }
 
   const HeroMotion& leader = hero_motion()[0];
@@ -171,7 +165,7 @@ void update_heroes_and_steps(std::int32_t force) {
     move_axis(pos.x, m.xgo, m.speed);
     move_axis(pos.y, m.ygo, m.speed);
     keep_on_map(pos, m);
-    done[rank] = m.xgo % kTile == 0 && m.ygo % kTile == 0;
+    done[rank] = m.xgo % kTileSize == 0 && m.ygo % kTileSize == 0;
     if (caterpillar) {
       moved[rank] = moved[0];
       done[rank] = done[0];
@@ -203,8 +197,8 @@ void update_heroes_and_steps(std::int32_t force) {
 void place_party_at_start() {
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) hero_motion()[rank].speed = 4;
   TrailPoint& lead = cats()[0];
-  lead.x = std::int32_t(std::int64_t(gen()[102]) * kTile);
-  lead.y = std::int32_t(std::int64_t(gen()[103]) * kTile);
+  lead.x = std::int32_t(std::int64_t(gen()[102]) * kTileSize);
+  lead.y = std::int32_t(std::int64_t(gen()[103]) * kTileSize);
   lead.dir = 2;
   reset_caterpillar_trail();
   PlayState& p = play_state();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/bitarray.h"
 #include "core/random.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -13,6 +12,8 @@
 #include "game/party/trail.h"
 #include "game/party/walls.h"
 #include "game/state/tags.h"
+#include "game/suspend_bits.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/enemies.h"
 #include "gamedata/npcs.h"
@@ -22,18 +23,12 @@
 
 namespace {
 
-constexpr std::int32_t kSuspendObstruction = 2;
-constexpr std::int32_t kSuspendRandomEnemies = 6;
-constexpr std::int32_t kVehicleBits = 9;
-constexpr std::int32_t kVehicleStepOnBit = 2;
-constexpr std::int32_t kVehicleRandomBattles = 11;
 constexpr std::int32_t kFormationsInSet = 20;
 
 // Where the last random formation was picked. It lives as long as the
 // program: no new game, map or battle resets it, and no save holds it.
 std::int32_t g_formation_rotation = 0;
 
-bool suspended(std::int32_t bit) { return readbit_bool(gen(), 44, bit); }
 
 void step_on_npcs() {
   const VehicleState& v = vehicle_state();
@@ -43,20 +38,20 @@ void step_on_npcs() {
     const NPCInstance& npc = npcs[i];
     const NPCDefinition* def = npc_instance_definition(npc);
     if (!def || GetNPCD(*def, npcdActivation) != kActivationStepOn) continue;
-    if (v.active && (i == v.npc || !((v.definition[kVehicleBits] >> kVehicleStepOnBit) & 1))) continue;
+    if (v.active && (i == v.npc || !vehicle_bit(kVehicleStepOnBit))) continue;
     if (npc.x == lead.x && npc.y == lead.y) game_loop_hooks().use_npc(1, i);
   }
 }
 
 void random_battle_step() {
   PlayState& p = play_state();
-  if (suspended(kSuspendRandomEnemies) || world_seams().random_battles_disabled() || p.queued_fade_in.pending)
+  if (world_suspended(kSuspendRandomEnemies) || world_seams().random_battles_disabled() || p.queued_fade_in.pending)
     return;
   const XYPair tile = hero_tile(0);
   std::int32_t set = readblock(&foe_map(), tile.x, tile.y, 0);
   const VehicleState& v = vehicle_state();
   if (v.active) {
-    const std::int32_t riding = v.definition[kVehicleRandomBattles];
+    const std::int32_t riding = v.definition[kVehicleRandomBattlesWord];
     if (riding > 0) set = riding;
     else if (riding == -1) set = 0;
   }
@@ -94,7 +89,7 @@ void each_step_script() {
 }  // namespace
 
 void run_step_triggers(bool leader_moved) {
-  if (!suspended(kSuspendObstruction)) step_on_npcs();
+  if (!world_suspended(kSuspendObstruction)) step_on_npcs();
   if (leader_moved) check_for_door();
   random_battle_step();
   each_step_script();

@@ -8,20 +8,20 @@
 
 #include "core/messages.h"
 #include "gamedata/general.h"
+#include "graphics/tiles/tilemap.h"
 
 namespace {
 
-constexpr std::int32_t kTile = 20;
 constexpr std::int32_t kKeepLengthBitset = 41;
 
 std::array<std::int32_t, kActivePartySlots> g_still_ticks{};
 
-std::int32_t ceil_gap(std::int32_t speed) { return (kTile + speed - 1) / speed; }
+std::int32_t ceil_gap(std::int32_t speed) { return (kTileSize + speed - 1) / speed; }
 
 // The speed the trail is spaced for: the leader's with bitset 41, else 4.
 std::int32_t spacing_speed() {
   if (!read_general_bitset(kKeepLengthBitset)) return 4;
-  return std::clamp(hero_motion()[0].speed, 1, kTile);
+  return std::clamp(hero_motion()[0].speed, 1, kTileSize);
 }
 
 // The gap an old speed spaced the trail with: ceil(20 / old), which a
@@ -30,7 +30,7 @@ std::int32_t spacing_speed() {
 // it.
 std::int32_t old_gap(std::int32_t old_speed) {
   if (old_speed == 0) return ceil_gap(1);
-  return std::int32_t(std::ceil(double(kTile) / double(old_speed)));
+  return std::int32_t(std::ceil(double(kTileSize) / double(old_speed)));
 }
 
 std::int64_t rounded_step(std::int32_t from, std::int32_t to, std::int32_t gap) {
@@ -54,8 +54,8 @@ std::int32_t& hero_trail_dir(std::int32_t rank) { return hero_trail_pos(rank).di
 std::int32_t& trail_z_ref(std::int32_t rank) { return hero_trail_pos(rank).z; }
 
 XYPair hero_tile(std::int32_t rank) { return {hero_tile_x(rank), hero_tile_y(rank)}; }
-std::int32_t hero_tile_x(std::int32_t rank) { return hero_trail_pos(rank).x / kTile; }
-std::int32_t hero_tile_y(std::int32_t rank) { return hero_trail_pos(rank).y / kTile; }
+std::int32_t hero_tile_x(std::int32_t rank) { return hero_trail_pos(rank).x / kTileSize; }
+std::int32_t hero_tile_y(std::int32_t rank) { return hero_trail_pos(rank).y / kTileSize; }
 
 void reset_caterpillar_trail() {
   const TrailPoint lead = cats()[0];
@@ -122,10 +122,10 @@ void interpolatecat(std::int32_t old_speed) {
 void start_hero_step(std::int32_t rank) {
   HeroMotion& m = hero_motion()[rank];
   switch (hero_trail_pos(rank).dir) {
-    case 0: m.ygo = kTile; break;
-    case 1: m.xgo = -kTile; break;
-    case 2: m.ygo = -kTile; break;
-    case 3: m.xgo = kTile; break;
+    case 0: m.ygo = kTileSize; break;
+    case 1: m.xgo = -kTileSize; break;
+    case 2: m.ygo = -kTileSize; break;
+    case 3: m.xgo = kTileSize; break;
     default: break;
   }
 }

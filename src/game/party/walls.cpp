@@ -6,22 +6,16 @@
 #include "game/map/map_data.h"
 #include "game/party/map_geometry.h"
 #include "game/party/trail.h"
+#include "game/suspend_bits.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
-#include "core/bitarray.h"
+#include "graphics/tiles/tilemap.h"
 
 namespace {
 
-constexpr std::int32_t kTile = 20;
 // Suspend bits of general word 44.
-constexpr std::int32_t kSuspendObstruction = 2;
-constexpr std::int32_t kSuspendHeroWalls = 3;
-// The vehicle definition's words.
-constexpr std::int32_t kVehicleBits = 9;
-constexpr std::int32_t kVehiclePassWallsBit = 0;
-constexpr std::int32_t kVehicleOverrideWalls = 17;
-constexpr std::int32_t kVehicleBlockedBy = 18;
 
 bool on_map(std::int32_t tx, std::int32_t ty) {
   const XYPair size = map_size();
@@ -30,7 +24,7 @@ bool on_map(std::int32_t tx, std::int32_t ty) {
 
 bool vehicle_blocks(std::int32_t dest_pass) {
   const WorldSeams& s = world_seams();
-  return s.tile_matches_type(vehicle_state().definition[kVehicleBlockedBy], dest_pass);
+  return s.tile_matches_type(vehicle_state().definition[kVehicleBlockedByWord], dest_pass);
 }
 
 bool wall_bit(std::int32_t pass, std::int32_t dir) { return (pass >> (dir & 3)) & 1; }
@@ -79,11 +73,11 @@ bool check_wall_edges(std::int32_t tx, std::int32_t ty, std::int32_t dir, bool v
 bool wall_test_step(std::int32_t tx, std::int32_t ty, std::int32_t& xgo, std::int32_t& ygo, bool vehicle,
                     bool edge_only) {
   bool cleared = false;
-  if (ygo != 0 && ygo % kTile == 0 && check_wall_edges(tx, ty, ygo > 0 ? 0 : 2, vehicle, true, edge_only)) {
+  if (ygo != 0 && ygo % kTileSize == 0 && check_wall_edges(tx, ty, ygo > 0 ? 0 : 2, vehicle, true, edge_only)) {
     ygo = 0;
     cleared = true;
   }
-  if (xgo != 0 && xgo % kTile == 0 && check_wall_edges(tx, ty, xgo > 0 ? 3 : 1, vehicle, true, edge_only)) {
+  if (xgo != 0 && xgo % kTileSize == 0 && check_wall_edges(tx, ty, xgo > 0 ? 3 : 1, vehicle, true, edge_only)) {
     xgo = 0;
     cleared = true;
   }
@@ -94,15 +88,15 @@ bool hero_ignores_walls(std::int32_t rank) {
   if (world_seams().walk_through_walls()) return true;
   const VehicleState& v = vehicle_state();
   if (!v.active) return false;
-  if ((v.definition[kVehicleBits] >> kVehiclePassWallsBit) & 1) return true;
+  if (vehicle_bit(kVehiclePassWallsBit)) return true;
   const XYPair tile = hero_tile(rank);
-  return world_seams().tile_matches_type(v.definition[kVehicleOverrideWalls], pass_word(tile.x, tile.y, 0));
+  return world_seams().tile_matches_type(v.definition[kVehicleOverrideWallsWord], pass_word(tile.x, tile.y, 0));
 }
 
 bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, std::int32_t& reason,
                        const NpcGrid* grid) {
   reason = 0;
-  if (!readbit_bool(gen(), 44, kSuspendHeroWalls)) {
+  if (!world_suspended(kSuspendHeroWalls)) {
     const XYPair tile = hero_tile(rank);
     std::int32_t tx = xgo, ty = ygo;
     if (wall_test_step(tile.x, tile.y, tx, ty, false, false) && !hero_ignores_walls(rank)) {
@@ -110,12 +104,12 @@ bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, st
       return true;
     }
   }
-  if (!readbit_bool(gen(), 44, kSuspendObstruction)) {
+  if (!world_suspended(kSuspendObstruction)) {
     bool blocked;
     if (grid) {
       const TrailPoint& pos = hero_trail_pos(rank);
-      std::int32_t dx = std::int32_t(std::lround((double(pos.x) - xgo) / kTile));
-      std::int32_t dy = std::int32_t(std::lround((double(pos.y) - ygo) / kTile));
+      std::int32_t dx = std::int32_t(std::lround((double(pos.x) - xgo) / kTileSize));
+      std::int32_t dy = std::int32_t(std::lround((double(pos.y) - ygo) / kTileSize));
       wrap_map_position(dx, dy, 1);
       blocked = world_seams().npc_grid_cell(grid, dx, dy) != 0;
     } else {
@@ -132,10 +126,10 @@ bool hero_move_blocked(std::int32_t rank, std::int32_t xgo, std::int32_t ygo, st
 bool hero_dir_blocked(std::int32_t rank, std::int32_t dir, std::int32_t& reason, const NpcGrid* grid) {
   std::int32_t xgo = 0, ygo = 0;
   switch (dir & 3) {
-    case 0: ygo = kTile; break;
-    case 1: xgo = -kTile; break;
-    case 2: ygo = -kTile; break;
-    default: xgo = kTile; break;
+    case 0: ygo = kTileSize; break;
+    case 1: xgo = -kTileSize; break;
+    case 2: ygo = -kTileSize; break;
+    default: xgo = kTileSize; break;
   }
   return hero_move_blocked(rank, xgo, ygo, reason, grid);
 }
@@ -146,8 +140,8 @@ bool hero_step_blocked_from(std::int32_t rank, XYPair tile, std::int32_t dir, st
   HeroMotion& motion = hero_motion()[rank];
   const TrailPoint kept_pos = pos;
   const std::int32_t kept_xgo = motion.xgo, kept_ygo = motion.ygo;
-  pos.x = std::int32_t(std::int64_t(tile.x) * kTile);
-  pos.y = std::int32_t(std::int64_t(tile.y) * kTile);
+  pos.x = std::int32_t(std::int64_t(tile.x) * kTileSize);
+  pos.y = std::int32_t(std::int64_t(tile.y) * kTileSize);
   motion.xgo = motion.ygo = 0;
   const bool blocked = hero_dir_blocked(rank, dir, reason, grid);
   pos = kept_pos;

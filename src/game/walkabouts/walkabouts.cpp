@@ -9,10 +9,14 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/party/party.h"
+#include "game/party/trail.h"
+#include "game/vehicle_bits.h"
 #include "game/walkabouts/walkabout_contexts.h"
 #include "gamedata/general.h"
 #include "graphics/draw/frame.h"
 #include "graphics/pages/pages.h"
+#include "graphics/tiles/tilemap.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_motion.h"
@@ -20,7 +24,6 @@
 
 namespace {
 
-constexpr std::int32_t kTile = 20;
 constexpr std::int32_t kWalkaboutSpriteType = 4;
 constexpr std::int32_t kShadowColour = -(17 + 1);  // UI colour 17, "Vehicle shadow", as a slice colour
 constexpr XYPair kParked{-999, -999};
@@ -41,29 +44,11 @@ void centre_bottom(Slice* sl) {
   sl->AnchorVert = sl->AlignVert = kFarEdge;
 }
 
-// The vehicle definition's word 9 holds its bits.
-bool vehicle_bit(std::int32_t bit) { return (vehicle_state().definition[9] >> bit & 1) != 0; }
-constexpr std::int32_t kShowLeader = 4, kShowParty = 5, kNoShadow = 8;
-
 // The party rides out of sight: a vehicle in use that is not being
 // boarded, left or walked off, and does not show the party.
 bool party_inside_vehicle() {
   const VehicleState& v = vehicle_state();
-  return v.active && !v.mounting && !v.trigger_cleanup && !v.ahead && !vehicle_bit(kShowParty);
-}
-
-// Until the party's and the trail's modules are on this branch: the
-// occupied active slots, and the trail entry of a rank.
-std::int32_t walkabout_rank_count() {
-  std::int32_t n = 0;
-  for (std::int32_t slot = 0; slot < kActivePartySlots; slot++)
-    if (party().holds(slot) && party()[slot].id >= 0) n++;
-  return n;
-}
-TrailPoint walkabout_trail_point(std::int32_t rank) {
-  const std::int32_t speed = std::clamp(hero_motion().holds(0) ? hero_motion()[0].speed : 4, 1, 20);
-  const std::int32_t gap = read_general_bitset(41) ? (20 + speed - 1) / speed : 5;
-  return cats().holds(gap * rank) ? cats()[gap * rank] : TrailPoint{};
+  return v.active && !v.mounting && !v.trigger_cleanup && !v.ahead && !vehicle_bit(kVehicleShowPartyBit);
 }
 
 bool layers_mixed() { return gmap_word(16) == 2; }
@@ -73,8 +58,6 @@ const NPCDefinition* npc_definition(std::int32_t pool, std::int64_t definition) 
   if (!pools.holds(pool) || definition < 0 || std::uint64_t(definition) >= pools[pool].size()) return nullptr;
   return &pools[pool][std::size_t(definition)];
 }
-
-std::int32_t clamp_to_int32(std::int64_t v) { return saturate_int32(v); }
 
 // One axis of a wrapping map: the copy of the offset nearest the view.
 std::int64_t wrapped_axis(std::int64_t offset, std::int64_t size, std::int64_t view) {
@@ -126,7 +109,7 @@ std::array<Slice*, kMapNPCInstances>& npc_walkabouts() { return g_npc_walkabouts
 Slice* create_walkabout_container(Slice* parent) {
   Slice* cont = NewSliceByType(slContainer, parent, 0);
   if (!cont) return nullptr;
-  cont->Size = {kTile, kTile};
+  cont->Size = {kTileSize, kTileSize};
   cont->Protect = -1;
   Slice* sprite = NewSliceByType(slSprite, cont, lookup::walkabout_sprite);
   if (sprite) {
@@ -191,7 +174,7 @@ void set_walkabout_frame(Slice* cont, std::int32_t direction, std::int32_t step)
   if (!cont) return error_line("null container slice in set_walkabout_frame");
   Slice* sprite = sprite_component(cont);
   if (!sprite) return bug_screen("SET_WALKABOUT_FRAME: missing sprite component");
-  ChangeSpriteSlice(sprite, -2, -1, -2, clamp_to_int32(std::int64_t{direction} * 2 + step));
+  ChangeSpriteSlice(sprite, -2, -1, -2, saturate_int32(std::int64_t{direction} * 2 + step));
 }
 
 void set_walkabout_vis(Slice* cont, bool visible) {
@@ -202,25 +185,25 @@ void set_walkabout_vis(Slice* cont, bool visible) {
 void UPDATE_WALKABOUT_POS(Slice* cont, std::int32_t x, std::int32_t y, std::int32_t z) {
   if (!cont) return;
   XYPair screen{};
-  map_to_screen({x, y}, map_size() * kTile, gmap_word(5), 0, screen);
+  map_to_screen({x, y}, map_size() * kTileSize, gmap_word(5), 0, screen);
   const XYPair camera = play_state().camera_pos;
-  cont->Pos = {clamp_to_int32(std::int64_t{screen.x} + camera.x), clamp_to_int32(std::int64_t{screen.y} + camera.y)};
+  cont->Pos = {saturate_int32(std::int64_t{screen.x} + camera.x), saturate_int32(std::int64_t{screen.y} + camera.y)};
   Slice* sprite = sprite_component(cont);
   if (!sprite) return bug_screen("UPDATE_WALKABOUT_POS: missing sprite component");
-  sprite->Pos.y = clamp_to_int32(std::int64_t{gmap_word(11)} - z);
+  sprite->Pos.y = saturate_int32(std::int64_t{gmap_word(11)} - z);
 }
 
 void place_party_walkabouts() {
   const bool inside = party_inside_vehicle();
   const bool caterpillar = read_general_bitset(1);
-  const std::int32_t ranks = std::min(walkabout_rank_count(), hero_motion().count());
+  const std::int32_t ranks = std::min(active_party_size(), hero_motion().count());
   for (std::int32_t rank = 0; rank < ranks; rank++) {
     Slice* sl = hero_motion()[rank].walkabout;
-    const TrailPoint at = walkabout_trail_point(rank);
+    const TrailPoint at = hero_trail_pos(rank);
     UPDATE_WALKABOUT_POS(sl, at.x, at.y, at.z);
     // A rank without a walkabout is told of once, by the visibility.
     if (sl) set_walkabout_frame(sl, at.dir, frames_over_period(hero_motion()[rank].walk_counter));
-    const bool shown = rank == 0 ? !inside || vehicle_bit(kShowLeader) : !inside && caterpillar;
+    const bool shown = rank == 0 ? !inside || vehicle_bit(kVehicleShowLeaderBit) : !inside && caterpillar;
     set_walkabout_vis(sl, shown);
   }
   BoundedArray<HeroState>& slots = party();
@@ -256,7 +239,7 @@ void update_walkabout_npc_slices() {
     }
     if (vehicle.active && std::size_t(vehicle.npc) == i && sl) {
       if (Slice* shadow = LookupSlice(lookup::walkabout_shadow, sl))
-        shadow->Visible = npc.z >= 1 && !vehicle_bit(kNoShadow) ? -1 : 0;
+        shadow->Visible = npc.z >= 1 && !vehicle_bit(kVehicleNoShadowBit) ? -1 : 0;
     }
     UPDATE_WALKABOUT_POS(sl, npc.x, npc.y, npc.z);
     if (sl) sl->Sort = std::int32_t(i);
@@ -392,7 +375,7 @@ bool map_to_screen(XYPair p, XYPair size, std::int32_t wrap, std::int32_t margin
     if (size.x > 0) x = wrapped_axis(x, size.x, view.x);
     if (size.y > 0) y = wrapped_axis(y, size.y, view.y);
   }
-  out = {clamp_to_int32(x), clamp_to_int32(y)};
+  out = {saturate_int32(x), saturate_int32(y)};
   if (margin == -1) return true;
   const std::int64_t x0 = -20 - std::int64_t{margin}, x1 = std::int64_t{view.x} + margin;
   const std::int64_t y0 = -20 - std::int64_t{margin}, y1 = std::int64_t{view.y} + margin;
