@@ -77,4 +77,30 @@ TEST_F(GameFloor, StartUpKeepsALoopSlotSetBeforeIt) {
   EXPECT_EQ(current_map(), 3);
 }
 
+int g_calls = 0;
+void count_call() { g_calls++; }
+
+TEST_F(GameFloor, StartUpKeepsEachLoopSlotSetBeforeIt) {
+  using Slot = void (*GameLoopHooks::*)();
+  struct Row {
+    const char* name;
+    Slot slot;
+  };
+  const Row rows[] = {
+      {"reset_game", &GameLoopHooks::reset_game},
+      {"update_camera", &GameLoopHooks::update_camera},
+      {"make_script_data_copies", &GameLoopHooks::make_script_data_copies},
+      {"place_party_walkabouts", &GameLoopHooks::place_party_walkabouts},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    reset_game_floor_state();
+    GameLoopHooks h = game_loop_hooks();
+    h.*row.slot = count_call;
+    set_game_loop_hooks(h);
+    install_game_hooks();
+    EXPECT_EQ(game_loop_hooks().*row.slot, &count_call);
+  }
+}
+
 }  // namespace
