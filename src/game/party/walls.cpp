@@ -10,6 +10,7 @@
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
 #include "core/bitarray.h"
+#include "core/numeric.h"
 
 namespace {
 
@@ -146,8 +147,8 @@ bool hero_step_blocked_from(std::int32_t rank, XYPair tile, std::int32_t dir, st
   HeroMotion& motion = hero_motion()[rank];
   const TrailPoint kept_pos = pos;
   const std::int32_t kept_xgo = motion.xgo, kept_ygo = motion.ygo;
-  pos.x = std::int32_t(std::int64_t(tile.x) * kTile);
-  pos.y = std::int32_t(std::int64_t(tile.y) * kTile);
+  pos.x = saturate_int32(std::int64_t(tile.x) * kTile);
+  pos.y = saturate_int32(std::int64_t(tile.y) * kTile);
   motion.xgo = motion.ygo = 0;
   const bool blocked = hero_dir_blocked(rank, dir, reason, grid);
   pos = kept_pos;
