@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/filesys.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
 #include "game/world_seams.h"
+#include "kit/fixtures.h"
 #include "kit/state.h"
+#include "kit/temp_dir.h"
 #include "script/run_hooks.h"
 
 namespace {
@@ -59,6 +62,19 @@ TEST_F(GameFloor, ResetGameSendsTheMapDataBackToItsStart) {
   EXPECT_EQ(last_map(), -1);
   EXPECT_FALSE(same_map());
   EXPECT_FALSE(map_reload_state(MapPart::tiles).dirty);
+}
+
+TEST_F(GameFloor, ResetGameDeletesTheMapStateFiles) {
+  testkit::TempDir dir;
+  const std::string kept = tmpdir_path();
+  set_tmpdir_path(dir.path() + "/");
+  ASSERT_TRUE(testkit::write_file(dir.file("map3_t.tmp"), "x"));
+  ASSERT_TRUE(testkit::write_file(dir.file("dt1.tmp"), "x"));
+  install_game_hooks();
+  game_loop_hooks().reset_game();
+  EXPECT_FALSE(testkit::file_exists(dir.file("map3_t.tmp")));
+  EXPECT_TRUE(testkit::file_exists(dir.file("dt1.tmp")));
+  set_tmpdir_path(kept);
 }
 
 int g_resets = 0;
