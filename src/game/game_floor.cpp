@@ -93,6 +93,7 @@ void install_game_hooks() {
 
 void reset_game_floor_state() {
   remove_script_run_answers();
+  remove_party_hooks();
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();

@@ -98,6 +98,7 @@ void set_insert_code_hooks(const InsertCodeHooks& hooks) {
                        &InsertCodeHooks::read_save);
   g_hooks = h;
 }
+const InsertCodeHooks& insert_code_hooks() { return g_hooks; }
 void reset_insert_code_hooks() { g_hooks = kDefaultHooks; }
 
 namespace {

@@ -31,6 +31,7 @@ struct InsertCodeHooks {
   bool (*read_save)(std::int32_t slot, SavedCodeValues& out) = nullptr;
 };
 void set_insert_code_hooks(const InsertCodeHooks& hooks);
+const InsertCodeHooks& insert_code_hooks();
 void reset_insert_code_hooks();
 
 // Called for every code found with the text between the braces and the

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/filesys.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
 #include "game/world_seams.h"
+#include "kit/fixtures.h"
 #include "kit/state.h"
+#include "kit/temp_dir.h"
 #include "script/run_hooks.h"
 
 namespace {
@@ -61,6 +64,19 @@ TEST_F(GameFloor, ResetGameSendsTheMapDataBackToItsStart) {
   EXPECT_FALSE(map_reload_state(MapPart::tiles).dirty);
 }
 
+TEST_F(GameFloor, ResetGameDeletesTheMapStateFiles) {
+  testkit::TempDir dir;
+  const std::string kept = tmpdir_path();
+  set_tmpdir_path(dir.path() + "/");
+  ASSERT_TRUE(testkit::write_file(dir.file("map3_t.tmp"), "x"));
+  ASSERT_TRUE(testkit::write_file(dir.file("dt1.tmp"), "x"));
+  install_game_hooks();
+  game_loop_hooks().reset_game();
+  EXPECT_FALSE(testkit::file_exists(dir.file("map3_t.tmp")));
+  EXPECT_TRUE(testkit::file_exists(dir.file("dt1.tmp")));
+  set_tmpdir_path(kept);
+}
+
 int g_resets = 0;
 void count_reset() { g_resets++; }
 
@@ -75,6 +91,32 @@ TEST_F(GameFloor, StartUpKeepsALoopSlotSetBeforeIt) {
   game_loop_hooks().reset_game();
   EXPECT_EQ(g_resets, 1);
   EXPECT_EQ(current_map(), 3);
+}
+
+int g_calls = 0;
+void count_call() { g_calls++; }
+
+TEST_F(GameFloor, StartUpKeepsEachLoopSlotSetBeforeIt) {
+  using Slot = void (*GameLoopHooks::*)();
+  struct Row {
+    const char* name;
+    Slot slot;
+  };
+  const Row rows[] = {
+      {"reset_game", &GameLoopHooks::reset_game},
+      {"update_camera", &GameLoopHooks::update_camera},
+      {"make_script_data_copies", &GameLoopHooks::make_script_data_copies},
+      {"place_party_walkabouts", &GameLoopHooks::place_party_walkabouts},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    reset_game_floor_state();
+    GameLoopHooks h = game_loop_hooks();
+    h.*row.slot = count_call;
+    set_game_loop_hooks(h);
+    install_game_hooks();
+    EXPECT_EQ(game_loop_hooks().*row.slot, &count_call);
+  }
 }
 
 }  // namespace

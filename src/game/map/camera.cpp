@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "game/game_screen.h"
@@ -203,6 +204,6 @@ void update_camera() {
 
 void install_camera_hooks() {
   GameLoopHooks loop = game_loop_hooks();
-  loop.update_camera = update_camera;
+  hooks::fill_if_default(loop, default_game_loop_hooks(), &GameLoopHooks::update_camera, update_camera);
   set_game_loop_hooks(loop);
 }

@@ -10,6 +10,7 @@
 #include "core/fileio.h"
 #include "core/filelayer.h"
 #include "core/filesys.h"
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -316,6 +317,6 @@ void make_script_data_copies() {
 
 void install_map_state_files_hooks() {
   GameLoopHooks loop = game_loop_hooks();
-  loop.make_script_data_copies = make_script_data_copies;
+  hooks::fill_if_default(loop, default_game_loop_hooks(), &GameLoopHooks::make_script_data_copies, make_script_data_copies);
   set_game_loop_hooks(loop);
 }

@@ -279,11 +279,19 @@ void install_party_hooks() {
   const GameLoopHooks& defaults = default_game_loop_hooks();
   hooks::fill_if_default(h, defaults, &GameLoopHooks::addhero, loop_addhero);
   set_game_loop_hooks(h);
-  InsertCodeHooks codes;
+  // Only the party's slots: the save reading is filled elsewhere.
+  InsertCodeHooks codes = insert_code_hooks();
   codes.party_hero_id = slot_hero_id;
   codes.party_hero_name = slot_hero_name;
   set_insert_code_hooks(codes);
   PartyEquipmentHooks equipment;
   equipment.hero_equipment = slot_equipment;
   set_party_equipment_hooks(equipment);
+}
+
+void remove_party_hooks() {
+  InsertCodeHooks codes = insert_code_hooks();
+  if (codes.party_hero_id == &slot_hero_id) codes.party_hero_id = nullptr;
+  if (codes.party_hero_name == &slot_hero_name) codes.party_hero_name = nullptr;
+  set_insert_code_hooks(codes);
 }

@@ -44,3 +44,5 @@ void reset_party();
 // Fills GameLoopHooks::addhero and the lower floors' questions about the
 // party (InsertCodeHooks' hero id and name, PartyEquipmentHooks).
 void install_party_hooks();
+// Takes the insert code slots install_party_hooks filled out again.
+void remove_party_hooks();

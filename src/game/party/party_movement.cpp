@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/hook_tables.h"
+#include "core/numeric.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -90,14 +91,14 @@ void npc_obstruction(std::int32_t rank) {
 }
 
 // One axis of a tick's move: the amount goes toward 0 by the step, the
-// position against its sign.
+// position against its sign, saturating at the int32 ends.
 void move_axis(std::int32_t& position, std::int32_t& go, std::int32_t speed) {
   const std::int64_t step = std::min<std::int64_t>(speed, std::llabs(std::int64_t(go)));
   if (go > 0) {
-    position = std::int32_t(std::int64_t(position) - step);
+    position = saturate_int32(std::int64_t(position) - step);
     go = std::int32_t(std::int64_t(go) - step);
   } else if (go < 0) {
-    position = std::int32_t(std::int64_t(position) + step);
+    position = saturate_int32(std::int64_t(position) + step);
     go = std::int32_t(std::int64_t(go) + step);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/numeric.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
 #include "game/party/map_geometry.h"
@@ -140,8 +141,8 @@ bool hero_step_blocked_from(std::int32_t rank, XYPair tile, std::int32_t dir, st
   HeroMotion& motion = hero_motion()[rank];
   const TrailPoint kept_pos = pos;
   const std::int32_t kept_xgo = motion.xgo, kept_ygo = motion.ygo;
-  pos.x = std::int32_t(std::int64_t(tile.x) * kTileSize);
-  pos.y = std::int32_t(std::int64_t(tile.y) * kTileSize);
+  pos.x = saturate_int32(std::int64_t(tile.x) * kTileSize);
+  pos.y = saturate_int32(std::int64_t(tile.y) * kTileSize);
   motion.xgo = motion.ygo = 0;
   const bool blocked = hero_dir_blocked(rank, dir, reason, grid);
   pos = kept_pos;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "game/game_screen.h"
@@ -388,7 +389,7 @@ void install_walkabouts_hooks() {
   screen.update_walkabout_slices = update_walkabout_slices;
   set_game_screen_hooks(screen);
   GameLoopHooks loop = game_loop_hooks();
-  loop.place_party_walkabouts = place_party_walkabouts;
+  hooks::fill_if_default(loop, default_game_loop_hooks(), &GameLoopHooks::place_party_walkabouts, place_party_walkabouts);
   set_game_loop_hooks(loop);
   NPCHooks npcs = npc_hooks();
   npcs.free_npc_instance = free_npc_instance_and_walkabout;

@@ -19,6 +19,7 @@
 #include "graphics/tiles/tilemap.h"
 #include "kit/fixtures.h"
 #include "script/fibres.h"
+#include "script/run_hooks.h"
 #include "script/scriptlog.h"
 
 namespace {
@@ -66,7 +67,12 @@ struct Entering : MapScope {
     script_log_path() = tmp->file("script_log.txt");
     script_log_on() = true;
     start_script_log();
+    // The argument names are kept for the script log only.
+    ScriptRunHooks run = script_run_hooks();
+    run.script_log_on = [] { return true; };
+    set_script_run_hooks(run);
   }
+  ~Entering() { reset_script_run_hooks(); }
   std::string log() const { return testkit::read_text(script_log_path()); }
 };
 
@@ -107,6 +113,10 @@ TEST(EnterMap, WhichStepsRunForEachKindOfEntry) {
     EXPECT_EQ(f.double_trigger_check, !row.after_battle) << where;
     ASSERT_EQ(f.argument_count, 1) << where;
     EXPECT_EQ(f.arguments[0], row.arg) << where;
+    // The script log shows the argument by its name.
+    EXPECT_NE(f.log_text.find("(" + std::string(row.after_battle ? "wonbattle" : "arg") + "=" + std::to_string(row.arg)),
+              std::string::npos)
+        << where << " " << f.log_text;
     EXPECT_EQ(cats()[kLastTrailPoint].x == cats()[0].x, row.collapsed) << where;
     EXPECT_EQ(hero_motion()[0].speed, row.loading ? 4 : 7) << where;
     EXPECT_EQ(hero_motion()[0].xgo, row.loading ? 0 : 5) << where;
@@ -127,6 +137,8 @@ TEST(EnterMap, AfterABattleTheWonFlagIsTheScriptsArgument) {
     enter_map(true, false);
     ASSERT_EQ(queued_fibre_count(), 1);
     EXPECT_EQ(queued_fibre(0).arguments[0], won ? 1 : 0);
+    EXPECT_NE(queued_fibre(0).log_text.find(won ? "(wonbattle=1" : "(wonbattle=0"), std::string::npos)
+        << queued_fibre(0).log_text;
   }
 }
 

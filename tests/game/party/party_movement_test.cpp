@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,12 @@ TEST_F(Party, ACropMapClampsAtItsEdgeAndAWrappingMapWrapsAround) {
   walk(-20, 0, 1);
   EXPECT_EQ(cats()[0].x, 380);
   EXPECT_EQ(hero_motion()[0].xgo, 0);
+  // A position a script set far off the map saturates rather than wrapping
+  // round to the west edge.
+  cats()[0].x = std::numeric_limits<std::int32_t>::max() - 2;
+  hero_motion()[0].speed = 4;
+  walk(-20, 0, 1);
+  EXPECT_EQ(cats()[0].x, 380);
 
   gen()[44] = 0;
   map.set_map(20, 15, true);

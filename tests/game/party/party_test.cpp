@@ -319,6 +319,22 @@ TEST_F(Party, MaxStatsAddTheEquipmentAndObeyTheCaps) {
   EXPECT_EQ(h.stats.cur[0], 500);
 }
 
+bool read_no_save(std::int32_t, SavedCodeValues&) { return false; }
+
+TEST_F(Party, TheInstallKeepsTheInsertCodeSlotsItDoesNotFill) {
+  InsertCodeHooks codes;
+  codes.read_save = read_no_save;
+  set_insert_code_hooks(codes);
+  install_party_hooks();
+  EXPECT_EQ(insert_code_hooks().read_save, &read_no_save);
+  party()[0].id = 0;
+  EXPECT_EQ(insert_code_hooks().party_hero_id(0), 0);
+  // The reset takes out the party's slots only.
+  reset_game_floor_state();
+  EXPECT_EQ(insert_code_hooks().read_save, &read_no_save);
+  EXPECT_EQ(insert_code_hooks().party_hero_id(0), -1);
+}
+
 // The loop adds with a name prompt; the insert codes and the equipment
 // bonuses read the records.
 TEST_F(Party, TheHooksAnswerFromTheRecords) {

@@ -236,6 +236,15 @@ TEST_F(Blocked, AStepFromAnotherTileRestoresThePosition) {
   EXPECT_EQ(cats()[0].y, 100);
   EXPECT_EQ(m.xgo, 7);
   EXPECT_EQ(m.ygo, -3);
+
+  // A tile whose position passes the int32 end saturates there: on a
+  // wrapping map 20 wide that is tile 2, and the step east tests tile 3.
+  map.set_map(20, 15, true);
+  const int cells = 0;
+  const NpcGrid* grid = reinterpret_cast<const NpcGrid*>(&cells);
+  g_seam_calls.clear();
+  hero_step_blocked_from(0, {107374183, 5}, 1, reason, grid);
+  EXPECT_EQ(g_seam_calls, std::vector<std::string>{"cell 3,5"});
 }
 
 }  // namespace
