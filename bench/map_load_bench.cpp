@@ -7,6 +7,9 @@
 //     on the same files (the layers, the pass and foe maps, the zones, the
 //     NPC definitions and instances, the doors), which is what an entry
 //     can't do without;
+//   enter_map_under_editor: the same with the editor's channel open, where
+//     each lump the entry reads is also hashed (the editor's reports of
+//     changed lumps are checked against the hashes), against the same;
 //   map_state_roundtrip: every part of map 0 saved into its six state
 //     files and loaded back, against /cp_sync: `cp` of the same six files
 //     into another folder and `sync` of the copies (whole processes).
@@ -28,6 +31,7 @@
 #include "game/map/enter_map.h"
 #include "game/map/map_data.h"
 #include "game/map/map_state_files.h"
+#include "game/program_paths.h"
 #include "game/party/party.h"
 #include "game/party/party_movement.h"
 #include "game/state/tags.h"
@@ -84,6 +88,12 @@ void ours_enter_map(benchmark::State& state) {
   if (map_layer_count() != 8) state.SkipWithError("map 0 lost its layers");
 }
 
+void ours_enter_map_under_editor(benchmark::State& state) {
+  program_paths().editor_mode = true;
+  ours_enter_map(state);
+  program_paths().editor_mode = false;
+}
+
 void peer_enter_map_lumps(benchmark::State& state) {
   std::vector<TileMap> layers;
   TileMap pass, foes;
@@ -133,6 +143,8 @@ void peer_map_state_roundtrip_cp_sync(benchmark::State& state) {
 // the ratio reporter pairs them.
 BENCHMARK(ours_enter_map)->Unit(benchmark::kMillisecond);
 BENCHMARK(peer_enter_map_lumps)->Name("peer_enter_map/lumps")->Unit(benchmark::kMillisecond);
+BENCHMARK(ours_enter_map_under_editor)->Unit(benchmark::kMillisecond);
+BENCHMARK(peer_enter_map_lumps)->Name("peer_enter_map_under_editor/lumps")->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_map_state_roundtrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(peer_map_state_roundtrip_cp_sync)->Name("peer_map_state_roundtrip/cp_sync")->Unit(benchmark::kMillisecond);
 

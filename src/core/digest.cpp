@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "core/filelayer.h"
 #include "core/messages.h"
@@ -52,16 +53,16 @@ void file_hash(int fnum, SHA1Digest& digest) {
   }
   SHA1Context ctx;
   sha1_start(ctx);
-  std::uint8_t buf[4096];
+  std::vector<std::uint8_t> buf(std::size_t(std::min<std::int64_t>(std::max<std::int64_t>(remaining, 1), 1 << 16)));
   while (remaining > 0) {
-    auto want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, sizeof buf));
-    std::size_t got = file_read(fnum, buf, want);
+    auto want = static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(buf.size())));
+    std::size_t got = file_read(fnum, buf.data(), want);
     if (got == 0) {
       debug_at_errlvl(ErrorLevel::DebugLine, "file_hash: fgetiob failed!");
       digest.fill(0);
       return;
     }
-    sha1_feed(ctx, buf, got);
+    sha1_feed(ctx, buf.data(), got);
     remaining -= static_cast<std::int64_t>(got);
   }
   sha1_finish(ctx, digest);

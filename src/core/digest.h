@@ -29,7 +29,7 @@ void sha1_feed(SHA1Context& ctx, const void* bytes, std::size_t n);
 // Pads, writes the digest and wipes the context.
 void sha1_finish(SHA1Context& ctx, SHA1Digest& digest);
 
-// SHA-1 of a whole file, read in 4096-byte pieces. A file that can't be
+// SHA-1 of a whole file, read in pieces of up to 64 KiB. A file that can't be
 // opened or read logs a debug line and gives an all-zero digest.
 void file_hash(const std::string& name, SHA1Digest& digest);
 // The same for a file number open for reading (core/filelayer.h), hashed

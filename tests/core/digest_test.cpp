@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/filelayer.h"
+#include "core/sha1_private.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -82,13 +83,26 @@ TEST(Sha1, PiecesFedInAnyCutsGiveTheSameDigest) {
   }
 }
 
+TEST(Sha1, ProcessorInstructionsGiveThePortableState) {
+  if (!sha1_hardware_available()) GTEST_SKIP() << "no SHA-1 instructions on this processor";
+  testkit::Bytes data = testkit::random_bytes(64 * 40, 11);
+  for (std::size_t blocks : {1u, 2u, 3u, 40u}) {
+    std::uint32_t portable[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    std::uint32_t hardware[5];
+    std::memcpy(hardware, portable, sizeof portable);
+    sha1_compress_portable(portable, data.data(), blocks);
+    sha1_compress_hardware(hardware, data.data(), blocks);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(hardware[i], portable[i]) << blocks << " blocks, word " << i;
+  }
+}
+
 TEST(FileHash, EqualsSha1sum) {
   testkit::TempDir dir;
   struct Case {
     const char* name;
     std::size_t size;
   } cases[] = {{"empty", 0}, {"a4095", 4095}, {"a4096", 4096}, {"a4097", 4097},
-               {"b55", 55}, {"b64", 64}, {"random", 1234567}};
+               {"b55", 55}, {"b64", 64}, {"c65536", 65536}, {"c65537", 65537}, {"random", 1234567}};
   std::uint32_t seed = 1;
   for (const Case& c : cases) {
     std::string path = dir.file(c.name);

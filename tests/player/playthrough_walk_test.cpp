@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--maps", "1", "--set-word", ".d00:b7=0", "--set-word", ".d00:b807=9"},
                   {"Door 0 of map 0 leads to map 9, which does not exist"},
                   {{"map", "0"}, {"rank 0 tile", "5,9"}}},
-        WrongGame{"NoFoeMap", {"--omit", "demo.e00"}, {"couldn't open ", "/demo.e00"}, {{"map", "0"}}},
+        WrongGame{"NoFoeMap", {"--omit", "demo.e00"}, {"map 0 foemap is missing!"}, {{"map", "0"}}},
         // A map without zones has none, and says nothing.
         WrongGame{"NoZoneMap", {"--omit", "demo.z00"}, {}, {{"map", "0"}}},
         WrongGame{"NoDoorLinks", {"--omit", "demo.d00"}, {"couldn't load ", "/demo.d00"}, {{"map", "0"}}},

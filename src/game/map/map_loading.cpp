@@ -8,6 +8,7 @@
 #include "core/filesys.h"
 #include "core/records.h"
 #include "game/game_state.h"
+#include "game/program_paths.h"
 #include "game/map/map_data.h"
 #include "game/map/map_slices.h"
 #include "game/party/map_geometry.h"
@@ -25,11 +26,15 @@ namespace {
 constexpr std::int32_t kWalkaboutLayerWord = 31;
 
 // The part is as its lump has it; the instance loader leaves dirty alone.
+// The hash serves only the editor's reports of changed lumps, which come
+// over its channel: without it (editor_mode is set before any game starts
+// and never cleared) the SHA-1 of every lump would cost each map entry
+// several times the loading and be read by nothing, so it stays 0.
 void loaded_from(MapPart part, const std::string& lump, bool keep_dirty = false) {
   MapReloadState& state = map_reload_state(part);
   if (!keep_dirty) state.dirty = false;
   state.changed = false;
-  state.hash = lump.empty() ? 0 : file_hash64(lump);
+  state.hash = lump.empty() || !program_paths().editor_mode ? 0 : file_hash64(lump);
 }
 
 }  // namespace

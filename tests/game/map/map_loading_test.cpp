@@ -8,6 +8,7 @@
 
 #include "core/digest.h"
 #include "core/filesys.h"
+#include "game/program_paths.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
 #include "game/map/map_loading.h"
@@ -30,15 +31,24 @@ TEST(MapLoading, EachLoaderMarksItsPartCleanWithTheLumpsHash) {
       {MapPart::foe, "e", loadmap_foemap, false},    {MapPart::zones, "z", loadmap_zonemap, false},
       {MapPart::npcd, "n", loadmap_npcd, false},     {MapPart::npcl, "l", loadmap_npcl, true},
   };
-  for (const auto& row : rows) {
-    MapReloadState& state = map_reload_state(row.part);
-    state = MapReloadState{1, true, true, 0};
-    row.load(1);
-    EXPECT_EQ(state.dirty, row.keeps_dirty) << row.letter;
-    EXPECT_FALSE(state.changed) << row.letter;
-    EXPECT_EQ(state.hash, file_hash64(maplumpname(1, row.letter))) << row.letter;
-    EXPECT_NE(state.hash, 0u) << row.letter;
+  // Only the editor's reports read the hashes: without its channel none is taken.
+  for (bool editor : {true, false}) {
+    program_paths().editor_mode = editor;
+    for (const auto& row : rows) {
+      MapReloadState& state = map_reload_state(row.part);
+      state = MapReloadState{1, true, true, 5};
+      row.load(1);
+      EXPECT_EQ(state.dirty, row.keeps_dirty) << row.letter;
+      EXPECT_FALSE(state.changed) << row.letter;
+      if (editor) {
+        EXPECT_EQ(state.hash, file_hash64(maplumpname(1, row.letter))) << row.letter;
+        EXPECT_NE(state.hash, 0u) << row.letter;
+      } else {
+        EXPECT_EQ(state.hash, 0u) << row.letter;
+      }
+    }
   }
+  program_paths().editor_mode = false;
   // The settings keep no hash: their lump holds every map's.
   map_reload_state(MapPart::gmap) = MapReloadState{1, true, true, 77};
   loadmap_gmap(1);
