@@ -104,6 +104,7 @@ void free_game_slices() {
 std::int32_t game_draw_page() { return g_dpage; }
 void set_game_draw_page(std::int32_t page) { g_dpage = page; }
 void request_map_fill() { g_map_fill_requested = true; }
+bool map_fill_requested() { return g_map_fill_requested; }
 
 void set_game_screen_hooks(const GameScreenHooks& hooks) {
   GameScreenHooks h = hooks;

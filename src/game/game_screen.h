@@ -46,6 +46,7 @@ void set_game_draw_page(std::int32_t page);
 // The map asks for its fill colour (map-state word 10) over the next frame
 // once.
 void request_map_fill();
+bool map_fill_requested();
 
 // What a frame draws of modules built later. Empty slots do nothing.
 struct GameScreenHooks {

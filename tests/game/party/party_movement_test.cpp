@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "game/game_screen.h"
 #include "game/loop_hooks.h"
 #include "game/party/move_test_util.h"
 #include "game/party/walls.h"
@@ -333,6 +334,17 @@ TEST_F(Party, HarmTiles) {
   walk(-20, 0);
   EXPECT_EQ(hp(1), 48);
   EXPECT_EQ(hp(0), 50);
+}
+
+TEST_F(Party, AHarmTileAsksTheNextFrameForWord10sFlashOnlyWhenItIsSet) {
+  map.set_pass(6, 5, kPassHarmBit);
+  gmap()[9] = 1;
+  for (std::int32_t flash : {0, 4}) {
+    gmap()[10] = flash;
+    map.place_leader(5, 5, 1);
+    walk(-20, 0, 5);
+    EXPECT_EQ(map_fill_requested(), flash != 0) << "word 10 = " << flash;
+  }
 }
 
 TEST_F(Party, ZonesAreKeptForTheWalkingRanks) {
