@@ -2,7 +2,7 @@
 // menus.bin with its items in menuitem.bin.
 #include <algorithm>
 
-#include "gamedata/menudef.h"
+#include "gamedata/stored_menu.h"
 #include "gamedata/names.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -32,13 +32,13 @@ std::int32_t owner_at(const Bytes& bytes, std::int64_t at) {
   return std::int16_t(std::uint16_t(lo | hi << 8));
 }
 
-std::vector<std::int32_t> menu_record(const MenuDef& menu) {
+std::vector<std::int32_t> menu_record(const StoredMenu& menu) {
   std::vector<std::int32_t> words(kMenuWords, 0);
   set_int_array_packed_string(menu.name, words, 0, 20);
   // The alignments are stored as -1, 0 and 1; the word before the spacing
   // is not used.
   const std::int32_t fields[] = {
-      menu.boxstyle, menu.textcolor, menu.maxrows, menu_bits_to_bitset(menu),
+      menu.boxstyle, menu.textcolor, menu.maxrows, stored_menu_bits_to_bitset(menu),
       menu.offset_x, menu.offset_y, menu.anchor_x - 1, menu.anchor_y - 1, menu.textalign - 1,
       menu.min_chars, menu.max_chars, menu.bordersize, menu.on_close, menu.esc_menu, 0,
       menu.itemspacing, menu.disabled_textcolor};
@@ -46,13 +46,13 @@ std::vector<std::int32_t> menu_record(const MenuDef& menu) {
   return words;
 }
 
-std::vector<std::int32_t> item_record(const MenuDefItem& item, std::int32_t menu, std::int32_t position) {
+std::vector<std::int32_t> item_record(const StoredMenuItem& item, std::int32_t menu, std::int32_t position) {
   std::vector<std::int32_t> words(kItemWords, 0);
   words[0] = menu + 1;
   set_int_array_packed_string(item.caption, words, 1, 38);
   const std::int32_t fields[] = {
       position, item.type, item.subtype, item.tag1, item.tag2, item.settag, item.togtag,
-      menu_item_bits_to_bitset(item), item.extra[0], item.extra[1], item.extra[2], item.col, item.disabled_col};
+      stored_menu_item_bits_to_bitset(item), item.extra[0], item.extra[1], item.extra[2], item.col, item.disabled_col};
   std::copy(std::begin(fields), std::end(fields), words.begin() + 21);
   return words;
 }
@@ -60,7 +60,7 @@ std::vector<std::int32_t> item_record(const MenuDefItem& item, std::int32_t menu
 // Menu n's record, and its items in the free records of menuitem.bin
 // (first word 0) from record 0 on, the rest appended, gen word 81 counting
 // them; the menu's old items are freed first.
-void write_menu(const MenuDef& menu, std::int32_t n) {
+void write_menu(const StoredMenu& menu, std::int32_t n) {
   std::string menus_path = workingdir_file("menus.bin"), items_path = workingdir_file("menuitem.bin");
   Bytes menus = lump_bytes(menus_path);
   std::int64_t menu_size = GETBINSIZE(binMENUS);
@@ -89,20 +89,20 @@ void write_menu(const MenuDef& menu, std::int32_t n) {
 
 void create_default_menu() {
   rpgfix("Creating default menu file...");
-  MenuDef menu;
-  init_menu_def(menu);
+  StoredMenu menu;
+  init_stored_menu(menu);
   for (std::int32_t kind : {0, 1, 2, 3, 6, 7, 8, 16, 17}) {
-    std::int32_t at = append_menu_item(menu, "", kBuiltInItem, kind);
+    std::int32_t at = append_stored_menu_item(menu, "", kBuiltInItem, kind);
     menu.items[std::size_t(at)].hide_if_disabled = kind >= 7;
   }
   if (sfxdata_existed_at_start()) {
-    append_menu_item(menu, "", kBuiltInItem, 18);
-    append_menu_item(menu, "", kBuiltInItem, 19);
+    append_stored_menu_item(menu, "", kBuiltInItem, 18);
+    append_stored_menu_item(menu, "", kBuiltInItem, 19);
   } else {
     load_global_strings();
-    append_menu_item(menu, short_name_from_table(69, "Volume", 10), kBuiltInItem, 18);
+    append_stored_menu_item(menu, short_name_from_table(69, "Volume", 10), kBuiltInItem, 18);
   }
-  append_menu_item(menu, "", kBuiltInItem, 10);
+  append_stored_menu_item(menu, "", kBuiltInItem, 10);
   menu.bits[0] = true;
   menu.min_chars = 14;
   write_menu(menu, 0);

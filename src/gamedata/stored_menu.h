@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct MenuDefItem {
+struct StoredMenuItem {
   std::string caption;  // empty: the caption of its type
   std::int32_t type = 0;  // 0 caption, 1 built-in action, 2 menu, 3 text box, 4 script
   std::int32_t subtype = 0;
@@ -19,7 +19,7 @@ struct MenuDefItem {
   std::int32_t col = 0, disabled_col = 0;
 };
 
-struct MenuDef {
+struct StoredMenu {
   std::string name;
   std::int32_t boxstyle = 0, textcolor = 0, disabled_textcolor = 0, maxrows = 0;
   // Bit 0 translucent ... bit 10 remember the selection, in bit order.
@@ -29,14 +29,14 @@ struct MenuDef {
   std::int32_t anchor_x = 1, anchor_y = 1, textalign = 1;
   std::int32_t min_chars = 0, max_chars = 0, bordersize = 0, itemspacing = 0;
   std::int32_t on_close = 0, esc_menu = 0;
-  std::vector<MenuDefItem> items;
+  std::vector<StoredMenuItem> items;
 };
 
-void init_menu_def(MenuDef& menu);
+void init_stored_menu(StoredMenu& menu);
 // A new last item; data is its first extra value. Gives its index.
-std::int32_t append_menu_item(MenuDef& menu, const std::string& caption, std::int32_t type, std::int32_t subtype,
+std::int32_t append_stored_menu_item(StoredMenu& menu, const std::string& caption, std::int32_t type, std::int32_t subtype,
                               std::int32_t data = 0);
 // The eleven menu bits as bits 0-10 of one word, the three item bits as
 // bits 0-2.
-std::int32_t menu_bits_to_bitset(const MenuDef& menu);
-std::int32_t menu_item_bits_to_bitset(const MenuDefItem& item);
+std::int32_t stored_menu_bits_to_bitset(const StoredMenu& menu);
+std::int32_t stored_menu_item_bits_to_bitset(const StoredMenuItem& item);
