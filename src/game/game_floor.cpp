@@ -5,6 +5,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/menus/menu_engine_hooks.h"
 #include "game/map/camera.h"
 #include "game/map/doors.h"
 #include "game/map/enter_map.h"
@@ -102,6 +103,7 @@ void reset_game_floor_state() {
   reset_game_screen_state();
   reset_display_state();
   reset_world_seams();
+  reset_menu_engine_hooks();
   reset_map_data();
   // The formation rotation is not reset: it lives as long as the program.
   reset_trail_state();

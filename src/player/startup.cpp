@@ -34,6 +34,7 @@
 #include "graphics/tiles/tilemap.h"
 #include "platform/backends.h"
 #include "platform/music/music.h"
+#include "menus/menus_floor.h"
 #include "player/cmdline.h"
 #include "player/headless.h"
 #include "player/player_main.h"
@@ -112,6 +113,7 @@ void install_every_floor() {
   install_interpreter_hooks();
 
   install_game_hooks();
+  install_menus_hooks();
   register_world_commands();
   DisplayHooks display = display_hooks();
   display.backend_in_list = backend_in_list;

@@ -1,0 +1,10 @@
+#include "menus/menus_floor.h"
+
+#include "game/menus/menu_engine_hooks.h"
+
+void install_menus_hooks() {
+  MenuEngineHooks hooks = menu_engine_hooks();
+  set_menu_engine_hooks(hooks);
+}
+
+void reset_menus_floor_state() { reset_menu_engine_hooks(); }
