@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "core/filesys.h"
 #include "game/world_test_util.h"
 #include "gamedata/gamedata_test_util.h"
@@ -461,6 +464,65 @@ TEST(MenuLoading, PositionsOutsideTheFileAreSkippedNeverIndexed) {
                                      "menu 0 item record 4 has position -32768, skipped"}));
   });
   EXPECT_TRUE(run.passed()) << run.how;
+}
+
+std::string dump_line_of(const MenuDef& m) {
+  const std::pair<const char*, int> fields[] = {
+      {"box style", m.boxstyle},       {"text colour", m.textcolor},      {"max rows", m.maxrows},
+      {"bits", menu_bits_to_bitset(m)}, {"offset x", m.offset.x},          {"offset y", m.offset.y},
+      {"anchor x - 1", m.anchor.x - 1}, {"anchor y - 1", m.anchor.y - 1},  {"align - 1", m.textalign - 1},
+      {"min chars", m.min_chars},      {"max chars", m.max_chars},        {"border", m.bordersize},
+      {"on-close script", m.on_close}, {"escape menu", m.esc_menu},       {"zero", 0},
+      {"item spacing", m.itemspacing}, {"disabled colour", m.disabled_textcolor}};
+  std::string out = "menu " + std::to_string(m.record) + ": name '" + m.name + "' (length " +
+                    std::to_string(m.name.size()) + ")";
+  for (auto [name, value] : fields) out += std::string(", ") + name + " " + std::to_string(value);
+  return out;
+}
+
+std::string dump_line_of(const MenuDefItem& it, int position) {
+  const std::pair<const char*, int> fields[] = {
+      {"position", position},   {"type", it.type},       {"subtype", it.subtype},
+      {"tag 1", it.tag1},       {"tag 2", it.tag2},      {"set tag", it.settag},
+      {"toggle tag", it.togtag}, {"bits", menu_item_bits_to_bitset(it)}, {"extra 0", it.extra[0]},
+      {"extra 1", it.extra[1]}, {"extra 2", it.extra[2]}, {"colour", it.col},
+      {"background colour", it.disabled_col}};
+  std::string out = "caption '" + it.caption + "'";
+  for (auto [name, value] : fields) out += std::string(", ") + name + " " + std::to_string(value);
+  return out;
+}
+
+// The test game's menu 0 read back against the builder's own dump of the
+// two lumps, which it writes from the layout tables alone.
+TEST(MenuLoading, TheTestGamesMenuAsItsBuilderDumpsIt) {
+  worldtest::WorldScope world;
+  const std::string folder = world.dir.file("g");
+  ASSERT_EQ(gdtest::build_and_open_game(folder), "");
+  testkit::ToolResult dump = testkit::run_tool({"python3", testkit::test_source_dir() + "/gamedata/testgame.py",
+                                                "dump", folder + "/menus.bin", folder + "/menuitem.bin"});
+  ASSERT_EQ(dump.status, 0) << dump.out;
+  std::string menu_line;
+  std::vector<std::pair<int, std::string>> item_lines;  // by position
+  std::istringstream lines(dump.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("menu 0: ", 0) == 0) menu_line = line;
+    const std::string owner = ": owner 0, ";
+    std::size_t at = line.find(owner);
+    if (line.rfind("record ", 0) != 0 || at == std::string::npos) continue;
+    std::string rest = line.substr(at + owner.size());
+    std::size_t pos = rest.find(", position ");
+    item_lines.push_back({std::stoi(rest.substr(pos + 11)), rest});
+  }
+  std::sort(item_lines.begin(), item_lines.end());
+  ASSERT_FALSE(item_lines.empty());
+
+  MenuDef menu;
+  load_menu_data(game_menu_files(), menu, 0);
+  EXPECT_EQ(dump_line_of(menu), menu_line);
+  ASSERT_EQ(menu.items.size(), item_lines.size());
+  for (std::size_t i = 0; i < item_lines.size(); i++)
+    EXPECT_EQ(dump_line_of(*menu.items[i], int(i)), item_lines[i].second);
+  EXPECT_TRUE(world.sink.empty());
 }
 
 TEST(MenuHooks, PlanksAndTheVolumeMenuAskTheMenus) {
