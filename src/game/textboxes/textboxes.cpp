@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/messages.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -32,9 +33,8 @@ constexpr std::int32_t kControlUse = -6;
 constexpr std::int32_t kLineChars = 38;
 constexpr std::int32_t kFaceThenTurnBack = 1;
 
-std::string g_context;
-
-void set_context(std::int32_t n) { g_context = "Textbox " + std::to_string(n); }
+// Messages raised while a box is shown or advanced name it.
+void set_context(std::int32_t n) { error_context = "Textbox " + std::to_string(n); }
 
 bool fires(std::int32_t condition) { return check_tag_or_onetime(condition, false); }
 
@@ -128,8 +128,6 @@ bool backdrop_transparent() { return textbox_state().box.backdrop_transparent !=
 
 }  // namespace
 
-const std::string& textbox_context() { return g_context; }
-
 std::int32_t last_nonblank_line(const std::vector<std::string>& lines) {
   for (std::int32_t i = std::int32_t(lines.size()) - 1; i >= 0; --i)
     if (lines[std::size_t(i)].find_first_not_of(" \t") != std::string::npos) return i;
@@ -158,7 +156,7 @@ void show_textbox(std::int32_t n) {
     if (instead < 0) {
       queue_box_script(-instead, "textbox instead", n);
       t.speaker = -1;
-      g_context.clear();
+      error_context.clear();
       return;
     }
     if (instead == n || instead == 0 || --steps <= 0) break;
@@ -191,7 +189,7 @@ void show_textbox(std::int32_t n) {
   build_textbox_slices(t);
   if (game_loop_hooks().read_gen_bool("/mouse/move_hero/cancel_on_textbox"))
     world_seams().cancel_mouse_hero_pathing(0, true);
-  g_context.clear();
+  error_context.clear();
 }
 
 void advance_textbox() {
@@ -215,7 +213,7 @@ void advance_textbox() {
 
   const bool next = fires(box.next_condition);
   if (next && box.next_box > 0) {
-    g_context.clear();
+    error_context.clear();
     show_textbox(box.next_box);
     return;
   }
@@ -231,7 +229,7 @@ void close_textbox() {
   turn_speaker_back(textbox_state());
   reset_textbox();
   SETKEYS(play_state().text_input);
-  g_context.clear();
+  error_context.clear();
 }
 
 void reset_textbox() {
@@ -274,5 +272,5 @@ void install_textboxes_hooks() {
 void reset_textboxes_state() {
   reset_textbox();
   reset_textbox_actions();
-  g_context.clear();
+  error_context.clear();
 }

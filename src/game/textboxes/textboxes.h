@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "gamedata/textbox.h"
@@ -38,10 +37,6 @@ void textbox_party_change(const TextBox& box);
 // logic in this order: battle, shop or inn, save-game actions, door.
 void serve_textbox_actions();
 bool textbox_actions_pending();
-
-// "Textbox " + the box number while a box is being shown or advanced, so
-// messages raised meanwhile can name it; empty otherwise.
-const std::string& textbox_context();
 
 // Fills the loop's text box slots, the script engine's textbox_showing,
 // the click test of the key waits and the world's speaker and backdrop
