@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "game/loop_hooks.h"
 #include "gamedata/general.h"
@@ -200,7 +201,7 @@ bool arrowset_confirm_pressed(const ArrowSet& arrows) {
 
 void install_gen_settings_hooks() {
   GameLoopHooks loop = game_loop_hooks();
-  loop.read_gen_bool = hook_read_gen_bool;
+  hooks::fill_if_default(loop, default_game_loop_hooks(), &GameLoopHooks::read_gen_bool, hook_read_gen_bool);
   set_game_loop_hooks(loop);
   KeyvalMouseHooks mouse = keyval_mouse_hooks();
   mouse.click_keys = hook_click_keys;

@@ -9,6 +9,7 @@
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
 #include "menus/gen_settings.h"
+#include "menus/menu_mouse.h"
 #include "script/waitrows.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
@@ -81,7 +82,7 @@ void update_textbox_reveal() {
 void update_textbox_choice() {
   TextboxState& tb = textbox_state();
   if (menu_engine_hooks().usemenu) menu_engine_hooks().usemenu(tb.choice_state, -2, -3);
-  if (!read_gen_bool("/mouse/mouse_menus")) return;
+  if (!mouse_menus_enabled()) return;
   const MouseState& mouse = get_mouse_state();
   tb.choice_state.hover = -1;
   for (int32_t i = 0; i < 2; i++) {

@@ -12,6 +12,7 @@
 #include "game/world_test_util.h"
 #include "gamedata/general.h"
 #include "graphics/input/input_sampling.h"
+#include "menus/gen_settings.h"
 #include "menus/menus_floor.h"
 #include "script/waitrows.h"
 #include "slices/slice.h"
@@ -31,6 +32,7 @@ struct Reveal : ::testing::Test {
     audio.sound_slot_with_id = [](std::int32_t id) { return id; };
     audio.sound_play = [](std::int32_t slot, std::int32_t, float) { g_played.push_back(slot); };
     set_game_audio_hooks(audio);
+    install_gen_settings_hooks();
     TextboxState& tb = box();
     tb.sl = NewSliceByType(slContainer, nullptr, lookup::textbox_root);
     text = NewSliceByType(slText, tb.sl, lookup::textbox_text);
@@ -52,6 +54,7 @@ struct Reveal : ::testing::Test {
     edit_game_slices().Root = nullptr;
     DeleteSlice(box().sl);
     reset_menus_floor_state();
+    reset_game_loop_hooks();
   }
   static TextboxState& box() { return textbox_state(); }
   std::int32_t limit() const { return GetTextSliceData(text)->line_limit; }
