@@ -6,6 +6,7 @@
 #include "menus/menu_nav.h"
 #include "menus/menu_typing.h"
 #include "menus/textbox_reveal.h"
+#include "menus/value_editors.h"
 #include "slices/planks.h"
 
 namespace {
@@ -38,6 +39,7 @@ void install_menus_hooks() {
 void reset_menus_floor_state() {
   reset_menu_engine_hooks();
   reset_textbox_reveal_state();
+  reset_value_editors_state();
   reset_select_by_typing();
   PlankHooks planks = plank_hooks();
   planks.menu_state_clamp_top = nullptr;
