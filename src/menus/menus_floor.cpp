@@ -1,9 +1,12 @@
 #include "menus/menus_floor.h"
 
 #include "game/menus/menu_engine_hooks.h"
+#include "menus/gen_settings.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/menu_typing.h"
+#include "menus/textbox_reveal.h"
+#include "menus/value_editors.h"
 #include "slices/planks.h"
 
 namespace {
@@ -24,6 +27,8 @@ void install_menus_hooks() {
   hooks.mouse_menu_left_click = mouse_menu_left_click;
   hooks.usemenu = usemenu_with_sounds;
   set_menu_engine_hooks(hooks);
+  install_gen_settings_hooks();
+  install_textbox_reveal_hooks();
 
   PlankHooks planks = plank_hooks();
   planks.menu_state_clamp_top = menu_state_clamp_top;
@@ -33,6 +38,8 @@ void install_menus_hooks() {
 
 void reset_menus_floor_state() {
   reset_menu_engine_hooks();
+  reset_textbox_reveal_state();
+  reset_value_editors_state();
   reset_select_by_typing();
   PlankHooks planks = plank_hooks();
   planks.menu_state_clamp_top = nullptr;
