@@ -137,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "%d boxes advanced, box %d up with %d lines shown, money %d\n", advanced,
                  state.showing ? state.id : -1, state.lines_shown, play_state().money);
   reset_textbox();
+  free_game_slices();
   close_lazyclosed_files();
   return 0;
 }
