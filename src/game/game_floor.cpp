@@ -19,6 +19,7 @@
 #include "game/state/audio.h"
 #include "game/state/party_queries.h"
 #include "game/state/tags.h"
+#include "game/textboxes/textboxes.h"
 #include "game/tick.h"
 #include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
@@ -90,11 +91,13 @@ void install_game_hooks() {
   install_map_state_files_hooks();
   install_walkabouts_hooks();
   install_party_hooks();
+  install_textboxes_hooks();
 }
 
 void reset_game_floor_state() {
   remove_script_run_answers();
   remove_party_hooks();
+  reset_textboxes_state();
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();

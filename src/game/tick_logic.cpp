@@ -6,6 +6,7 @@
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
 #include "game/play_queues.h"
+#include "game/textboxes/textboxes.h"
 #include "game/tick.h"
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
@@ -149,6 +150,7 @@ void game_logic() {
   serve_random_battle();
   h.update_npcs();
   if (Slice* root = game_slices().Root) AdvanceSlice(root);
+  serve_textbox_actions();
 }
 
 void set_tick_screen_hooks(const TickScreenHooks& hooks) {
