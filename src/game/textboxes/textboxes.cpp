@@ -207,8 +207,9 @@ void advance_textbox() {
   if (box.restore_music) restore_box_music(t);
   if (box.sound_effect > 0 && box.stop_sound_after) game_audio_hooks().stop_sfx(box.sound_effect - 1);
   if (fires(box.money_condition)) add_money(box.money_change);
-  defer_textbox_actions(box, fires(box.battle_condition), fires(box.savegame_condition),
-                        fires(box.door_condition));
+  defer_textbox_actions(box, fires(box.battle_condition), fires(box.shop_condition),
+                        fires(box.savegame_condition), fires(box.door_condition));
+  if (fires(box.item_condition)) change_item_by_box(box.item_change);
   if (fires(box.party_condition)) textbox_party_change(box);
 
   const bool next = fires(box.next_condition);
