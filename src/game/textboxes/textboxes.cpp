@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -252,11 +253,12 @@ bool textbox_advance_pressed() {
 
 void install_textboxes_hooks() {
   GameLoopHooks loop = game_loop_hooks();
-  loop.textbox_showing = box_showing;
-  loop.show_textbox = show_textbox;
-  loop.reset_textbox = reset_textbox;
-  loop.textbox_advance_input = advance_on_input;
-  loop.textbox_mouse_choice = choice_input;
+  const GameLoopHooks& defaults = default_game_loop_hooks();
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_showing, box_showing);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::show_textbox, show_textbox);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::reset_textbox, reset_textbox);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_advance_input, advance_on_input);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_mouse_choice, choice_input);
   set_game_loop_hooks(loop);
   ScriptRunHooks run = script_run_hooks();
   run.textbox_showing = box_showing;
