@@ -46,6 +46,19 @@ struct MenuScreenHooks {
   void (*inn_screen)(std::int32_t shop) = nullptr;
   // help(key): the help viewer on a help page.
   void (*help)(const std::string& key) = nullptr;
+
+  // What a text box's after-actions reach. Save slots here count from 0.
+  // delitem(item, count): out of the inventory. Default: nothing.
+  void (*delitem)(std::int32_t item, std::int32_t count) = nullptr;
+  // The inn's restore of the whole party. Default: nothing.
+  void (*restore_party)() = nullptr;
+  // pay_at_inn(price): the inn screen over the page on screen; true when
+  // the player paid. Default: false.
+  bool (*pay_at_inn)(std::int32_t price) = nullptr;
+  // Whether a save slot holds a save. Default: false.
+  bool (*save_slot_used)(std::int32_t slot) = nullptr;
+  // delete_save_slot(slot). Default: nothing.
+  void (*delete_save_slot)(std::int32_t slot) = nullptr;
 };
 
 // Replaces all slots; empty ones take their defaults.
