@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #include "core/filesys.h"
@@ -266,6 +267,10 @@ TEST(MenuOffsets, ScriptsReadAndWriteTheTablesFields) {
     write_menu_int(menu, f.offset, 100 + f.offset);
     EXPECT_EQ(*f.field, 100 + f.offset + f.stored_plus) << f.offset;
     EXPECT_EQ(read_menu_int(menu, f.offset), 100 + f.offset) << f.offset;
+  }
+  for (std::int32_t v : {INT32_MAX, INT32_MIN}) {
+    write_menu_int(menu, 19, v);
+    EXPECT_EQ(read_menu_int(menu, 19), v);
   }
   write_menu_int(menu, 15, 0x7FF | 0x800);
   for (int b = 0; b < kMenuBitCount; b++) EXPECT_TRUE(menu.bits[b]) << b;
