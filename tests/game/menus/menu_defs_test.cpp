@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+
 #include "core/filesys.h"
 #include "game/world_test_util.h"
 #include "gamedata/gamedata_test_util.h"
@@ -68,11 +72,15 @@ Bytes menu_file(int records, const std::string& name, int name_length) {
 
 struct MenuFiles : worldtest::WorldScope {
   MenuFiles() {
+    set_item_record_size(kItemBytes);
+    gen()[80] = 3;
+  }
+  void set_item_record_size(int bytes) {
     Bytes sizes;
-    for (int kind = 0; kind < kBinsizeKinds; kind++) testkit::put_le16(sizes, std::uint16_t(curbinsize(kind)));
+    for (int kind = 0; kind < kBinsizeKinds; kind++)
+      testkit::put_le16(sizes, std::uint16_t(kind == binMENUITEM ? bytes : curbinsize(kind)));
     EXPECT_TRUE(testkit::write_file(file("binsize.bin"), sizes));
     clear_binsize_cache();
-    gen()[80] = 3;
   }
   void write(const Bytes& menus, const std::vector<ItemRec>& items) {
     ASSERT_TRUE(testkit::write_file(file("menus.bin"), menus));
@@ -264,6 +272,10 @@ TEST(MenuOffsets, ScriptsReadAndWriteTheTablesFields) {
     EXPECT_EQ(*f.field, 100 + f.offset + f.stored_plus) << f.offset;
     EXPECT_EQ(read_menu_int(menu, f.offset), 100 + f.offset) << f.offset;
   }
+  for (std::int32_t v : {INT32_MAX, INT32_MIN}) {
+    write_menu_int(menu, 19, v);
+    EXPECT_EQ(read_menu_int(menu, 19), v);
+  }
   write_menu_int(menu, 15, 0x7FF | 0x800);
   for (int b = 0; b < kMenuBitCount; b++) EXPECT_TRUE(menu.bits[b]) << b;
   menu.bits[kMenuNoBox] = false;
@@ -415,38 +427,52 @@ TEST(MenuLoading, RepeatedAndMissingPositionsAndTheCountCheck) {
 
 TEST(MenuLoading, DamagedFilesReadAsZerosAndCutLengths) {
   MenuFiles g;
-  // Name length 300 over 20 characters; a record cut after its name.
-  Bytes menus = menu_file(2, "abcdefghijklmnopqrstuvwxyz", 300);
-  menus.resize(kMenuBytes + 24);
-  g.write(menus, {{2, std::string(38, 'c'), 0, 0, 0, 0, 0, 0, 1000},
-                  {2, "neg", 1, 0, 0, 0, 0, 0, -5},
-                  {2, "zz", 2}});
-  MenuDef menu;
-  load_menu_data(game_menu_files(), menu, 1);
-  EXPECT_EQ(menu.name, "abcdefghijklmnopqrst");
-  EXPECT_EQ(menu.boxstyle, 4);
-  EXPECT_EQ(menu.textcolor, 0);
-  EXPECT_EQ(menu.anchor.x, 1);
-  EXPECT_EQ(menu.disabled_textcolor, 0);
-  EXPECT_EQ(g.captions(menu), (Order{std::string(38, 'c'), "", "zz"}));
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    // Name length 300 over 20 characters; a record cut after its name.
+    Bytes menus = menu_file(2, "abcdefghijklmnopqrstuvwxyz", 300);
+    menus.resize(kMenuBytes + 24);
+    g.write(menus, {{2, std::string(38, 'c'), 0, 0, 0, 0, 0, 0, 1000},
+                    {2, "neg", 1, 0, 0, 0, 0, 0, -5},
+                    {2, "zz", 2}});
+    MenuDef menu;
+    load_menu_data(game_menu_files(), menu, 1);
+    EXPECT_EQ(menu.name, "abcdefghijklmnopqrst");
+    EXPECT_EQ(menu.boxstyle, 4);
+    EXPECT_EQ(menu.textcolor, 0);
+    EXPECT_EQ(menu.anchor.x, 1);
+    EXPECT_EQ(menu.disabled_textcolor, 0);
+    EXPECT_EQ(g.captions(menu), (Order{std::string(38, 'c'), "", "zz"}));
 
-  // A menuitem.bin of one record cut short: its missing words are 0.
-  Bytes cut = item_file({{1, "abc", 0, 4, 6}});
-  cut.resize(46);
-  ASSERT_TRUE(testkit::write_file(g.file("menuitem.bin"), cut));
-  load_menu_data(game_menu_files(), menu, 0);
-  ASSERT_EQ(g.captions(menu), (Order{"abc"}));
-  EXPECT_EQ(menu.items[0]->type, 4);
-  EXPECT_EQ(menu.items[0]->subtype, 0);
+    // A menuitem.bin of one record cut short: its missing words are 0.
+    Bytes cut = item_file({{1, "abc", 0, 4, 6}});
+    cut.resize(46);
+    EXPECT_TRUE(testkit::write_file(g.file("menuitem.bin"), cut));
+    load_menu_data(game_menu_files(), menu, 0);
+    EXPECT_EQ(g.captions(menu), (Order{"abc"}));
+    EXPECT_EQ(menu.items[0]->type, 4);
+    EXPECT_EQ(menu.items[0]->subtype, 0);
 
-  // No menu files at all.
-  g.sink.clear();
-  ASSERT_TRUE(delete_file(g.file("menuitem.bin")));
-  ASSERT_TRUE(delete_file(g.file("menus.bin")));
-  load_menu_data(game_menu_files(), menu, 1);
-  EXPECT_EQ(menu.record, 1);
-  EXPECT_EQ(menu.itemlist.count, 0);
-  EXPECT_EQ(g.sink.texts(), (Order{"menuitem.bin record count sanity check failed 0->-1"}));
+    // No menu files at all.
+    g.sink.clear();
+    EXPECT_TRUE(delete_file(g.file("menuitem.bin")));
+    EXPECT_TRUE(delete_file(g.file("menus.bin")));
+    load_menu_data(game_menu_files(), menu, 1);
+    EXPECT_EQ(menu.record, 1);
+    EXPECT_EQ(menu.itemlist.count, 0);
+    EXPECT_EQ(g.sink.texts(), (Order{"menuitem.bin record count sanity check failed 0->-1"}));
+
+    // A record size of 0 or 1 byte holds no field: the count is checked
+    // and nothing is read.
+    ASSERT_TRUE(testkit::write_file(g.file("menuitem.bin"), item_file({{1, "a", 0}})));
+    for (int size : {0, 1}) {
+      g.set_item_record_size(size);
+      g.sink.clear();
+      load_menu_data(game_menu_files(), menu, 0);
+      EXPECT_EQ(menu.itemlist.count, 0) << size;
+    }
+    EXPECT_EQ(gen()[81], kItemBytes - 1);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST(MenuLoading, PositionsOutsideTheFileAreSkippedNeverIndexed) {
@@ -461,6 +487,65 @@ TEST(MenuLoading, PositionsOutsideTheFileAreSkippedNeverIndexed) {
                                      "menu 0 item record 4 has position -32768, skipped"}));
   });
   EXPECT_TRUE(run.passed()) << run.how;
+}
+
+std::string dump_line_of(const MenuDef& m) {
+  const std::pair<const char*, int> fields[] = {
+      {"box style", m.boxstyle},       {"text colour", m.textcolor},      {"max rows", m.maxrows},
+      {"bits", menu_bits_to_bitset(m)}, {"offset x", m.offset.x},          {"offset y", m.offset.y},
+      {"anchor x - 1", m.anchor.x - 1}, {"anchor y - 1", m.anchor.y - 1},  {"align - 1", m.textalign - 1},
+      {"min chars", m.min_chars},      {"max chars", m.max_chars},        {"border", m.bordersize},
+      {"on-close script", m.on_close}, {"escape menu", m.esc_menu},       {"zero", 0},
+      {"item spacing", m.itemspacing}, {"disabled colour", m.disabled_textcolor}};
+  std::string out = "menu " + std::to_string(m.record) + ": name '" + m.name + "' (length " +
+                    std::to_string(m.name.size()) + ")";
+  for (auto [name, value] : fields) out += std::string(", ") + name + " " + std::to_string(value);
+  return out;
+}
+
+std::string dump_line_of(const MenuDefItem& it, int position) {
+  const std::pair<const char*, int> fields[] = {
+      {"position", position},   {"type", it.type},       {"subtype", it.subtype},
+      {"tag 1", it.tag1},       {"tag 2", it.tag2},      {"set tag", it.settag},
+      {"toggle tag", it.togtag}, {"bits", menu_item_bits_to_bitset(it)}, {"extra 0", it.extra[0]},
+      {"extra 1", it.extra[1]}, {"extra 2", it.extra[2]}, {"colour", it.col},
+      {"background colour", it.disabled_col}};
+  std::string out = "caption '" + it.caption + "'";
+  for (auto [name, value] : fields) out += std::string(", ") + name + " " + std::to_string(value);
+  return out;
+}
+
+// The test game's menu 0 read back against the builder's own dump of the
+// two lumps, which it writes from the layout tables alone.
+TEST(MenuLoading, TheTestGamesMenuAsItsBuilderDumpsIt) {
+  worldtest::WorldScope world;
+  const std::string folder = world.dir.file("g");
+  ASSERT_EQ(gdtest::build_and_open_game(folder), "");
+  testkit::ToolResult dump = testkit::run_tool({"python3", testkit::test_source_dir() + "/gamedata/testgame.py",
+                                                "dump", folder + "/menus.bin", folder + "/menuitem.bin"});
+  ASSERT_EQ(dump.status, 0) << dump.out;
+  std::string menu_line;
+  std::vector<std::pair<int, std::string>> item_lines;  // by position
+  std::istringstream lines(dump.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("menu 0: ", 0) == 0) menu_line = line;
+    const std::string owner = ": owner 0, ";
+    std::size_t at = line.find(owner);
+    if (line.rfind("record ", 0) != 0 || at == std::string::npos) continue;
+    std::string rest = line.substr(at + owner.size());
+    std::size_t pos = rest.find(", position ");
+    item_lines.push_back({std::stoi(rest.substr(pos + 11)), rest});
+  }
+  std::sort(item_lines.begin(), item_lines.end());
+  ASSERT_FALSE(item_lines.empty());
+
+  MenuDef menu;
+  load_menu_data(game_menu_files(), menu, 0);
+  EXPECT_EQ(dump_line_of(menu), menu_line);
+  ASSERT_EQ(menu.items.size(), item_lines.size());
+  for (std::size_t i = 0; i < item_lines.size(); i++)
+    EXPECT_EQ(dump_line_of(*menu.items[i], int(i)), item_lines[i].second);
+  EXPECT_TRUE(world.sink.empty());
 }
 
 TEST(MenuHooks, PlanksAndTheVolumeMenuAskTheMenus) {
