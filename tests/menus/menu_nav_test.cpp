@@ -210,6 +210,20 @@ TEST_F(MenuNav, ClipboardChords) {
   }
 }
 
+TEST_F(MenuNav, ConfirmKeysAreUseEitherEnterOrSpaceNewlyPressed) {
+  struct Case {
+    std::int32_t scancode;
+    bool confirms;
+  };
+  const Case cases[] = {{57, true}, {28, true}, {103, true}, {80, false}, {1, false}};  // 103 the keypad's Enter
+  for (const Case& c : cases) {
+    MenuState s;
+    keys({c.scancode});
+    EXPECT_EQ(menu_confirm_pressed(s), c.confirms) << c.scancode;
+    tick();
+  }
+}
+
 std::vector<std::int32_t> g_stopped;
 
 TEST_F(MenuNav, MenuSoundsPlayTheStoredEffectMinusOne) {

@@ -303,12 +303,13 @@ void bitset_to_menu_item_bits(MenuDefItem& item, std::int32_t bits) {
 std::int32_t read_menu_int(const MenuDef& menu, std::int32_t offset) {
   if (offset == kMenuBitsOffset) return menu_bits_to_bitset(menu);
   bool shifted = false;
+  // The stored alignment wraps as a 32-bit word at the ends of the range.
   const std::int32_t* field = menu_field(menu, offset, shifted);
   if (!field) {
     invalid_offset("read_menu_int", offset);
     return 0;
   }
-  return shifted ? *field - 1 : *field;
+  return shifted ? std::int32_t(std::uint32_t(*field) - 1u) : *field;
 }
 
 void write_menu_int(MenuDef& menu, std::int32_t offset, std::int32_t value) {
@@ -316,7 +317,6 @@ void write_menu_int(MenuDef& menu, std::int32_t offset, std::int32_t value) {
   bool shifted = false;
   std::int32_t* field = menu_field(menu, offset, shifted);
   if (!field) return invalid_offset("write_menu_int", offset);
-  // Wraps as the 32-bit field would rather than overflowing.
   *field = shifted ? std::int32_t(std::uint32_t(value) + 1u) : value;
 }
 

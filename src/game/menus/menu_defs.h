@@ -117,6 +117,7 @@ void free_menu_def_items(MenuDef& menu);
 // of items. Gives the item count - 1.
 std::int32_t append_menu_item(MenuDef& menu, const std::string& caption, std::int32_t type = 0,
                               std::int32_t subtype = 0, std::int32_t data = 0);
+// Unlinks and frees the item when it is one of this menu's; sorts either way.
 void remove_menu_item(MenuDef& menu, MenuDefItem* item);
 void sort_menu_items(MenuDef& menu);
 void sort_menu_items_keep_cursor(MenuDef& menu, MenuState& state);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/hook_tables.h"
 #include "core/messages.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -207,8 +208,9 @@ void advance_textbox() {
   if (box.restore_music) restore_box_music(t);
   if (box.sound_effect > 0 && box.stop_sound_after) game_audio_hooks().stop_sfx(box.sound_effect - 1);
   if (fires(box.money_condition)) add_money(box.money_change);
-  defer_textbox_actions(box, fires(box.battle_condition), fires(box.savegame_condition),
-                        fires(box.door_condition));
+  defer_textbox_actions(box, fires(box.battle_condition), fires(box.shop_condition),
+                        fires(box.savegame_condition), fires(box.door_condition));
+  if (fires(box.item_condition)) change_item_by_box(box.item_change);
   if (fires(box.party_condition)) textbox_party_change(box);
 
   const bool next = fires(box.next_condition);
@@ -251,11 +253,12 @@ bool textbox_advance_pressed() {
 
 void install_textboxes_hooks() {
   GameLoopHooks loop = game_loop_hooks();
-  loop.textbox_showing = box_showing;
-  loop.show_textbox = show_textbox;
-  loop.reset_textbox = reset_textbox;
-  loop.textbox_advance_input = advance_on_input;
-  loop.textbox_mouse_choice = choice_input;
+  const GameLoopHooks& defaults = default_game_loop_hooks();
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_showing, box_showing);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::show_textbox, show_textbox);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::reset_textbox, reset_textbox);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_advance_input, advance_on_input);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_mouse_choice, choice_input);
   set_game_loop_hooks(loop);
   ScriptRunHooks run = script_run_hooks();
   run.textbox_showing = box_showing;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #include "core/filesys.h"
@@ -71,11 +72,15 @@ Bytes menu_file(int records, const std::string& name, int name_length) {
 
 struct MenuFiles : worldtest::WorldScope {
   MenuFiles() {
+    set_item_record_size(kItemBytes);
+    gen()[80] = 3;
+  }
+  void set_item_record_size(int bytes) {
     Bytes sizes;
-    for (int kind = 0; kind < kBinsizeKinds; kind++) testkit::put_le16(sizes, std::uint16_t(curbinsize(kind)));
+    for (int kind = 0; kind < kBinsizeKinds; kind++)
+      testkit::put_le16(sizes, std::uint16_t(kind == binMENUITEM ? bytes : curbinsize(kind)));
     EXPECT_TRUE(testkit::write_file(file("binsize.bin"), sizes));
     clear_binsize_cache();
-    gen()[80] = 3;
   }
   void write(const Bytes& menus, const std::vector<ItemRec>& items) {
     ASSERT_TRUE(testkit::write_file(file("menus.bin"), menus));
@@ -267,6 +272,10 @@ TEST(MenuOffsets, ScriptsReadAndWriteTheTablesFields) {
     EXPECT_EQ(*f.field, 100 + f.offset + f.stored_plus) << f.offset;
     EXPECT_EQ(read_menu_int(menu, f.offset), 100 + f.offset) << f.offset;
   }
+  for (std::int32_t v : {INT32_MAX, INT32_MIN}) {
+    write_menu_int(menu, 19, v);
+    EXPECT_EQ(read_menu_int(menu, 19), v);
+  }
   write_menu_int(menu, 15, 0x7FF | 0x800);
   for (int b = 0; b < kMenuBitCount; b++) EXPECT_TRUE(menu.bits[b]) << b;
   menu.bits[kMenuNoBox] = false;
@@ -418,38 +427,52 @@ TEST(MenuLoading, RepeatedAndMissingPositionsAndTheCountCheck) {
 
 TEST(MenuLoading, DamagedFilesReadAsZerosAndCutLengths) {
   MenuFiles g;
-  // Name length 300 over 20 characters; a record cut after its name.
-  Bytes menus = menu_file(2, "abcdefghijklmnopqrstuvwxyz", 300);
-  menus.resize(kMenuBytes + 24);
-  g.write(menus, {{2, std::string(38, 'c'), 0, 0, 0, 0, 0, 0, 1000},
-                  {2, "neg", 1, 0, 0, 0, 0, 0, -5},
-                  {2, "zz", 2}});
-  MenuDef menu;
-  load_menu_data(game_menu_files(), menu, 1);
-  EXPECT_EQ(menu.name, "abcdefghijklmnopqrst");
-  EXPECT_EQ(menu.boxstyle, 4);
-  EXPECT_EQ(menu.textcolor, 0);
-  EXPECT_EQ(menu.anchor.x, 1);
-  EXPECT_EQ(menu.disabled_textcolor, 0);
-  EXPECT_EQ(g.captions(menu), (Order{std::string(38, 'c'), "", "zz"}));
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    // Name length 300 over 20 characters; a record cut after its name.
+    Bytes menus = menu_file(2, "abcdefghijklmnopqrstuvwxyz", 300);
+    menus.resize(kMenuBytes + 24);
+    g.write(menus, {{2, std::string(38, 'c'), 0, 0, 0, 0, 0, 0, 1000},
+                    {2, "neg", 1, 0, 0, 0, 0, 0, -5},
+                    {2, "zz", 2}});
+    MenuDef menu;
+    load_menu_data(game_menu_files(), menu, 1);
+    EXPECT_EQ(menu.name, "abcdefghijklmnopqrst");
+    EXPECT_EQ(menu.boxstyle, 4);
+    EXPECT_EQ(menu.textcolor, 0);
+    EXPECT_EQ(menu.anchor.x, 1);
+    EXPECT_EQ(menu.disabled_textcolor, 0);
+    EXPECT_EQ(g.captions(menu), (Order{std::string(38, 'c'), "", "zz"}));
 
-  // A menuitem.bin of one record cut short: its missing words are 0.
-  Bytes cut = item_file({{1, "abc", 0, 4, 6}});
-  cut.resize(46);
-  ASSERT_TRUE(testkit::write_file(g.file("menuitem.bin"), cut));
-  load_menu_data(game_menu_files(), menu, 0);
-  ASSERT_EQ(g.captions(menu), (Order{"abc"}));
-  EXPECT_EQ(menu.items[0]->type, 4);
-  EXPECT_EQ(menu.items[0]->subtype, 0);
+    // A menuitem.bin of one record cut short: its missing words are 0.
+    Bytes cut = item_file({{1, "abc", 0, 4, 6}});
+    cut.resize(46);
+    EXPECT_TRUE(testkit::write_file(g.file("menuitem.bin"), cut));
+    load_menu_data(game_menu_files(), menu, 0);
+    EXPECT_EQ(g.captions(menu), (Order{"abc"}));
+    EXPECT_EQ(menu.items[0]->type, 4);
+    EXPECT_EQ(menu.items[0]->subtype, 0);
 
-  // No menu files at all.
-  g.sink.clear();
-  ASSERT_TRUE(delete_file(g.file("menuitem.bin")));
-  ASSERT_TRUE(delete_file(g.file("menus.bin")));
-  load_menu_data(game_menu_files(), menu, 1);
-  EXPECT_EQ(menu.record, 1);
-  EXPECT_EQ(menu.itemlist.count, 0);
-  EXPECT_EQ(g.sink.texts(), (Order{"menuitem.bin record count sanity check failed 0->-1"}));
+    // No menu files at all.
+    g.sink.clear();
+    EXPECT_TRUE(delete_file(g.file("menuitem.bin")));
+    EXPECT_TRUE(delete_file(g.file("menus.bin")));
+    load_menu_data(game_menu_files(), menu, 1);
+    EXPECT_EQ(menu.record, 1);
+    EXPECT_EQ(menu.itemlist.count, 0);
+    EXPECT_EQ(g.sink.texts(), (Order{"menuitem.bin record count sanity check failed 0->-1"}));
+
+    // A record size of 0 or 1 byte holds no field: the count is checked
+    // and nothing is read.
+    ASSERT_TRUE(testkit::write_file(g.file("menuitem.bin"), item_file({{1, "a", 0}})));
+    for (int size : {0, 1}) {
+      g.set_item_record_size(size);
+      g.sink.clear();
+      load_menu_data(game_menu_files(), menu, 0);
+      EXPECT_EQ(menu.itemlist.count, 0) << size;
+    }
+    EXPECT_EQ(gen()[81], kItemBytes - 1);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST(MenuLoading, PositionsOutsideTheFileAreSkippedNeverIndexed) {

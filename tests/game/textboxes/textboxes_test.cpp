@@ -13,6 +13,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/menus/menu_screens.h"
 #include "game/state/tags.h"
 #include "game/world_test_util.h"
 #include "gamedata/recordfiles.h"
@@ -37,6 +38,25 @@ std::int32_t record_battle(std::int32_t formation) {
 void record_enter_map(bool after_battle, bool) { g_calls.push_back(after_battle ? "map after battle" : "map"); }
 void record_door(std::int32_t door, std::int32_t) { g_calls.push_back("door " + std::to_string(door)); }
 void record_menu(std::int32_t menu) { g_calls.push_back("menu " + std::to_string(menu)); }
+void record_shop(std::int32_t shop) { g_calls.push_back("shop " + std::to_string(shop)); }
+void record_restore() { g_calls.push_back("restore"); }
+bool g_pays = false;
+bool record_inn(std::int32_t price) {
+  g_calls.push_back("inn " + std::to_string(price));
+  return g_pays;
+}
+void record_save(std::int32_t slot) { g_calls.push_back("save " + std::to_string(slot)); }
+void record_delete(std::int32_t slot) { g_calls.push_back("delete " + std::to_string(slot)); }
+bool slot_2_or_3_used(std::int32_t slot) { return slot == 1 || slot == 2; }
+std::int32_t pick_slot_5() { return 5; }
+std::int32_t g_load_answer = -1;
+std::int32_t load_answer() { return g_load_answer; }
+void record_getitem(std::int32_t item, std::int32_t n) {
+  g_calls.push_back("get " + std::to_string(item) + " x" + std::to_string(n));
+}
+void record_delitem(std::int32_t item, std::int32_t n) {
+  g_calls.push_back("take " + std::to_string(item) + " x" + std::to_string(n));
+}
 
 struct Boxes : ::testing::Test {
   void SetUp() override {
@@ -44,6 +64,8 @@ struct Boxes : ::testing::Test {
     gen()[35] = 3;
     gen()[37] = 10;  // formations
     gen()[80] = 10;  // menus
+    gen()[82] = 20;  // items
+    gen()[97] = 40;  // shops
     SETBINSIZE(binSAY, 422);
     install_game_hooks();
     GameLoopHooks h = game_loop_hooks();
@@ -51,7 +73,19 @@ struct Boxes : ::testing::Test {
     h.enter_map = record_enter_map;
     h.use_door = record_door;
     h.open_menu = record_menu;
+    h.load_menu = load_answer;
     set_game_loop_hooks(h);
+    MenuScreenHooks screens;
+    screens.shop_menu = record_shop;
+    screens.restore_party = record_restore;
+    screens.pay_at_inn = record_inn;
+    screens.save_game = record_save;
+    screens.delete_save_slot = record_delete;
+    screens.save_slot_used = slot_2_or_3_used;
+    screens.save_menu = pick_slot_5;
+    screens.getitem = record_getitem;
+    screens.delitem = record_delitem;
+    set_menu_screen_hooks(screens);
     game_slice_tree_setup();
     edit_game_slices().TextBox->Size = XYPair{320, 200};
     g_calls.clear();
@@ -61,6 +95,7 @@ struct Boxes : ::testing::Test {
   void TearDown() override {
     reset_textbox();
     clear_trigger_queue();
+    reset_menu_screen_hooks();
   }
   static TextBox lines(std::vector<std::string> text) {
     TextBox b;
@@ -251,20 +286,81 @@ TEST_F(Boxes, WholeStateActionsWaitForTheTicksEndInOrder) {
   b.battle_condition = kAlways;
   b.battle_formation = 2;
   b.savegame_condition = kAlways;
+  b.save_slot = 4;
   b.load_slot = -3;
+  b.shop_condition = kAlways;
+  b.shop_or_inn = 3;
+  b.item_condition = kAlways;
+  b.item_change = 6;
   save(2, b);
   show_textbox(2);
   advance_textbox();
-  EXPECT_EQ(g_calls, std::vector<std::string>{});
+  // The item is given at once, through the inventory's seam.
+  EXPECT_EQ(g_calls, std::vector<std::string>{"get 5 x1"});
+  g_calls.clear();
   EXPECT_FALSE(play_state().quit_flag);
   ASSERT_TRUE(textbox_actions_pending());
   serve_textbox_actions();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"battle 2", "map after battle", "door 3"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"battle 2", "map after battle", "shop 2", "save 3", "door 3"}));
   EXPECT_EQ(play_state().last_battle_result, 1);
   EXPECT_TRUE(play_state().quit_flag);
   EXPECT_GE(play_state().random_battle_countdown, 40);
   EXPECT_LE(play_state().random_battle_countdown, 159);
   EXPECT_FALSE(textbox_actions_pending());
+}
+
+TEST_F(Boxes, ShopsInnsSlotsAndItemsGoThroughTheScreensSeams) {
+  struct Case {
+    const char* name;
+    std::int32_t shop = 99, erase = 0, save = 0, load = 0, item = 0;
+    bool pays = false;
+    std::int32_t load_answer = -1;
+    std::vector<std::string> calls;
+    std::int32_t load_request = 0;
+    bool quits = false;
+  };
+  const std::vector<Case> cases = {
+      {.name = "shop", .shop = 1, .calls = {"shop 0"}},
+      {.name = "free inn", .shop = 0, .calls = {"restore"}},
+      {.name = "inn paid", .shop = -30, .pays = true, .calls = {"inn 30", "restore"}},
+      {.name = "inn refused", .shop = -30, .calls = {"inn 30"}},
+      {.name = "take an item", .item = -3, .calls = {"take 2 x1"}},
+      {.name = "erase the last", .erase = -1, .calls = {"delete 1"}},
+      {.name = "erase slot 3", .erase = 3, .calls = {"delete 2"}},
+      {.name = "erase an empty slot", .erase = 4, .calls = {}},
+      {.name = "save picked", .save = -2, .calls = {"save 5"}},
+      {.name = "save the last", .save = -1, .calls = {"save 1"}},
+      {.name = "save slot 7", .save = 7, .calls = {"save 6"}},
+      {.name = "load picked", .load = -2, .load_answer = 4, .calls = {}, .load_request = 5},
+      {.name = "load cancelled", .load = -2, .load_answer = -1, .calls = {}, .load_request = 0},
+      {.name = "load the last", .load = -1, .calls = {}, .load_request = 2},
+      {.name = "load slot 3", .load = 3, .calls = {}, .load_request = 3},
+      {.name = "load an empty slot", .load = 4, .calls = {}, .load_request = 0},
+      {.name = "save then quit", .save = 2, .load = -3, .calls = {"save 1"}, .quits = true},
+  };
+  for (const Case& c : cases) {
+    TextBox b = lines({c.name});
+    b.shop_condition = c.shop == 99 ? 0 : kAlways;
+    b.shop_or_inn = c.shop == 99 ? 0 : c.shop;
+    b.savegame_condition = kAlways;
+    b.erase_slot = c.erase;
+    b.save_slot = c.save;
+    b.load_slot = c.load;
+    b.item_condition = kAlways;
+    b.item_change = c.item;
+    save(2, b);
+    play_state() = PlayState{};
+    play_state().last_save_slot = 2;
+    g_pays = c.pays;
+    g_load_answer = c.load_answer;
+    show_textbox(2);
+    g_calls.clear();
+    advance_textbox();
+    serve_textbox_actions();
+    EXPECT_EQ(g_calls, c.calls) << c.name;
+    EXPECT_EQ(play_state().load_request.slot, c.load_request) << c.name;
+    EXPECT_EQ(play_state().quit_flag, c.quits) << c.name;
+  }
 }
 
 TEST_F(Boxes, ShowingBuildsTheBoxAndItsChoices) {

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "core/config.h"
+#include "game/menus/menu_activation.h"
+#include "game/menus/menu_engine_hooks.h"
+#include "game/menus/menu_stack_fixture.h"
+#include "game/state/audio.h"
+#include "graphics/pages/backendprocs.h"
+#include "graphics/pages/window.h"
+#include "script/fibres.h"
+
+namespace {
+
+using stacktest::kScEnter;
+using stacktest::kScLeft;
+using stacktest::kScRight;
+
+float music = 0.0f;
+
+class TopMenu : public stacktest::MenuStackTest {
+ protected:
+  void SetUp() override {
+    MenuStackTest::SetUp();
+    GameAudioHooks audio;
+    audio.music_get_volume = [] { return music; };
+    audio.music_set_volume = [](float v) { music = v; };
+    set_game_audio_hooks(audio);
+    set_config_file(world.file("gameconfig.ini"));
+    set_game_key_prefix("game.game_t.");
+  }
+  void TearDown() override {
+    reset_config_state();
+    MenuStackTest::TearDown();
+  }
+  // One special item of subtype on top; a tick with sc pressed, then the
+  // top menu's input.
+  static void open_special(std::int32_t subtype) {
+    clear_menu_stack();
+    open_built("V");
+    append_menu_item(menu_at(0), "", kMenuItemSpecial, subtype);
+    init_menu_state_for_menu(menu_state_at(0), &menu_at(0));
+    update_menu_item_visibility();
+  }
+  void key(std::int32_t sc) {
+    press_once(sc);
+    update_top_menu();
+  }
+};
+
+TEST_F(TopMenu, LeftAndRightStepTheVolumesBySixteenthsWithinZeroToOne) {
+  struct Case {
+    std::int32_t subtype;
+    float from;
+    std::int32_t sc;
+    float to;
+  };
+  const Case cases[] = {
+      {kSpecialMusic, 0.5f, kScRight, 0.5625f}, {kSpecialMusic, 0.5f, kScLeft, 0.4375f},
+      {kSpecialMusic, 1.0f, kScRight, 1.0f},    {kSpecialVolume, 0.03f, kScLeft, 0.0f},
+      {kSpecialSound, 0.25f, kScRight, 0.3125f}, {kSpecialSound, 0.0f, kScLeft, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.subtype << " " << c.from << " " << c.sc);
+    open_special(c.subtype);
+    music = c.from;
+    set_global_sfx_volume(c.from);
+    key(c.sc);
+    EXPECT_FLOAT_EQ(c.subtype == kSpecialSound ? get_sfx_volume() : music, c.to);
+    EXPECT_FLOAT_EQ(c.subtype == kSpecialSound ? music : get_sfx_volume(), c.from);
+    EXPECT_EQ(topmenu(), 0) << "a volume item is not activated by its keys";
+  }
+}
+
+TEST_F(TopMenu, TheMarginStaysWithinZeroToTenAndIsKept) {
+  struct Case {
+    std::int32_t from, sc, to;
+  };
+  const Case cases[] = {{3, kScRight, 4}, {10, kScRight, 10}, {0, kScLeft, 0}, {6, kScLeft, 5}};
+  fakegfx::set_slot(&BackendProcs::gfx_supports_safe_zone_margin, []() -> std::int32_t { return 1; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " " << c.sc);
+    open_special(kSpecialMargins);
+    set_safe_zone_margin(c.from);
+    key(c.sc);
+    EXPECT_EQ(get_safe_zone_margin(), c.to);
+    EXPECT_EQ(read_ini_int_from_file(world.file("gameconfig.ini"), "gfx.margin", -1), c.to);
+  }
+  // A backend without a margin disables the item: the keys do nothing.
+  fakegfx::set_slot(&BackendProcs::gfx_supports_safe_zone_margin, nullptr);
+  open_special(kSpecialMargins);
+  EXPECT_TRUE(menu_at(0).items[0]->disabled);
+  set_safe_zone_margin(3);
+  key(kScRight);
+  EXPECT_EQ(get_safe_zone_margin(), 3);
+}
+
+TEST_F(TopMenu, UseActivatesTheSelectedItemUnlessItIsDisabled) {
+  for (bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled);
+    clear_menu_stack();
+    clear_trigger_queue();
+    open_built("M");
+    append_menu_item(menu_at(0), "s", kMenuItemScript, 12);
+    menu_at(0).items[0]->tag1 = disabled ? 1 : 0;
+    init_menu_state_for_menu(menu_state_at(0), &menu_at(0));
+    update_menu_item_visibility();
+    key(kScEnter);
+    EXPECT_EQ(queued_fibre_count(), disabled ? 0 : 1);
+  }
+}
+
+// A click whose press began before the menu was first drawn is not taken.
+TEST_F(TopMenu, AClickActivatesOnlyWhenHeldNoLongerThanTheMenuWasDrawn) {
+  MenuEngineHooks engine = menu_engine_hooks();
+  engine.mouse_menu_left_click = [](MenuState&) { return true; };
+  set_menu_engine_hooks(engine);
+  for (std::int32_t held : {3, 4}) {
+    SCOPED_TRACE(held);
+    clear_menu_stack();
+    clear_trigger_queue();
+    open_built("M");
+    append_menu_item(menu_at(0), "s", kMenuItemScript, 12);
+    init_menu_state_for_menu(menu_state_at(0), &menu_at(0));
+    menu_at(0).draw_count = 3;
+    tick();
+    get_mouse_state().left_held_ticks = held;
+    update_top_menu();
+    EXPECT_EQ(queued_fibre_count(), held <= 3 ? 1 : 0);
+  }
+}
+
+}  // namespace
