@@ -138,7 +138,9 @@ void STANDARDMENU(const std::vector<BasicMenuItem>& items, MenuState& state, std
   if (!frame) return;
   const ClipState saved = get_cliprect(frame);
   const XYWHRect& r = state.rect;
-  if (!shrinkclip(r.x, saved.top, r.x + r.wide - 1, saved.bottom, frame)) {
+  // The clip rectangle can't be made empty at the page's left edge: a list
+  // of no width stops here.
+  if (r.wide <= 0 || !shrinkclip(r.x, saved.top, r.x + r.wide - 1, saved.bottom, frame)) {
     get_cliprect(frame) = saved;
     return;
   }

@@ -222,6 +222,22 @@ TEST(StandardMenu, RowsHighlightFlashAndBackgrounds) {
   EXPECT_EQ(s.at(15, 9), 0);
 }
 
+TEST(StandardMenu, AListOfNoWidthDrawsNoRows) {
+  DrawScope s;
+  std::vector<BasicMenuItem> items{{"ab"}, {"cd"}, {"ef"}};
+  items[2].bgcol = 33;
+  MenuState st;
+  st.last = 2;
+  st.size = 4;
+  MenuOptions o;
+  o.highlight = true;
+  STANDARDMENU(items, st, 0, 0, s.page, o);
+  EXPECT_EQ(st.rect.wide, 0);
+  EXPECT_FALSE(s.holds(0, 0, 160, 100, 33));
+  EXPECT_FALSE(s.holds(0, 0, 160, 100, ui(4)));
+  EXPECT_FALSE(s.holds(0, 0, 160, 100, ui(7)));
+}
+
 TEST(StandardMenuForStrings, AnyFirstAndShadedRows) {
   DrawScope s;
   testkit::MessageSinkScope sink;
