@@ -146,8 +146,10 @@ void STANDARDMENU(const std::vector<BasicMenuItem>& items, MenuState& state, std
   }
   const std::int32_t font = options.edged ? 1 : 0;
   const std::int32_t count = static_cast<std::int32_t>(items.size());
-  std::int32_t row_y = r.y;
-  for (std::int32_t i = std::max(state.top, 0); i <= state.top + state.size && i < count; i++) {
+  std::int32_t row_y = r.y - state.spacing;
+  for (std::int32_t i = state.top; i <= state.top + state.size && i < count; i++) {
+    row_y += state.spacing;
+    if (i < 0) continue;
     const BasicMenuItem& item = items[static_cast<std::size_t>(i)];
     const std::int32_t t = text_width(item.text, font, options.edged);
     if (item.bgcol != 0) rectangle(r.x, row_y, r.wide, state.spacing, slice_color_to_index(item.bgcol, false), page);
@@ -169,7 +171,6 @@ void STANDARDMENU(const std::vector<BasicMenuItem>& items, MenuState& state, std
       textcolor(colour, 0);
       print_string(item.text, text_x, row_y, page);
     }
-    row_y += state.spacing;
   }
   get_cliprect(frame) = saved;
 }

@@ -220,6 +220,13 @@ TEST(StandardMenu, RowsHighlightFlashAndBackgrounds) {
   EXPECT_EQ(st.tog, 1);  // an inactive list does not flash
   EXPECT_EQ(s.at(1, 9), ui(1));
   EXPECT_EQ(s.at(15, 9), 0);
+  // A top above the list leaves its rows empty: row 0 then is the second.
+  st.top = -1;
+  s.clear();
+  STANDARDMENU(items, st, 0, 0, s.page, o);
+  EXPECT_FALSE(s.holds(0, 0, 40, 8, ui(1)));
+  EXPECT_EQ(s.at(1, 9), ui(1));
+  EXPECT_EQ(s.at(30, 25), 33);
 }
 
 TEST(StandardMenu, AListOfNoWidthDrawsNoRows) {
