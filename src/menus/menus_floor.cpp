@@ -2,6 +2,8 @@
 
 #include "game/menus/menu_engine_hooks.h"
 #include "menus/gen_settings.h"
+#include "menus/menu_captions.h"
+#include "menus/menu_draw.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/menu_typing.h"
@@ -26,7 +28,10 @@ void install_menus_hooks() {
   hooks.mouse_drag_menu = mouse_drag_menu;
   hooks.mouse_menu_left_click = mouse_menu_left_click;
   hooks.usemenu = usemenu_with_sounds;
+  hooks.menu_item_caption = get_menu_item_caption;
+  hooks.draw_menu = draw_menu;
   set_menu_engine_hooks(hooks);
+  install_menu_drawing_hooks();
   install_gen_settings_hooks();
   install_textbox_reveal_hooks();
 
@@ -45,4 +50,5 @@ void reset_menus_floor_state() {
   planks.menu_state_clamp_top = nullptr;
   planks.reset_select_by_typing = nullptr;
   set_plank_hooks(planks);
+  reset_menu_drawing_state();
 }
