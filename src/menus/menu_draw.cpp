@@ -18,6 +18,7 @@
 #include "graphics/text/text_render.h"
 #include "menus/menu_boxes.h"
 #include "menus/menu_captions.h"
+#include "menus/menu_nav.h"
 #include "menus/standard_menu.h"
 #include "script/scriptdialogs.h"
 
