@@ -448,16 +448,16 @@ class WalkingGame(Built):
         return folder
 
     def test_menu_script(self):
-        # setvar (16) of global 9 to add (6) and multiply (4) of the locals: its
-        # three arguments the script item's extras.
+        # do (flow 0) of setvar (16) of global 9 to add (6) and multiply (4)
+        # of the locals: its three arguments, the script item's extras.
         lumps = dict(lump_bytes(self.read("demo.qsp")))
         data = lumps["3.qsx"]
         self.assertEqual(struct.unpack_from("<hh", data, 2), (3, 3))
         math = lambda n, *a: (5, n) + a  # noqa: E731
         local = lambda n: (4, n)  # noqa: E731
         tree, _ = script_tree(data)
-        self.assertEqual(tree, math(16, 9, math(6, math(6, math(4, local(0), 100), math(4, local(1), 10)),
-                                                 local(2))))
+        self.assertEqual(tree, (2, 0, math(16, 9, math(6, math(6, math(4, local(0), 100), math(4, local(1), 10)),
+                                                        local(2)))))
 
     def test_menus_and_items(self):
         menus = self.read("menus.bin")

@@ -3,4 +3,4 @@
 script 3 name menuscript
 variables 3
 arguments 3
-code setvar(gref(9), add(add(multiply(local(0), 100), multiply(local(1), 10)), local(2)))
+code do(setvar(gref(9), add(add(multiply(local(0), 100), multiply(local(1), 10)), local(2))))
