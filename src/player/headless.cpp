@@ -48,7 +48,8 @@ struct HeadlessRun {
   std::int32_t frames = 0;
   std::int32_t ticks = 0;
   bool title_shown = false;
-  std::int32_t titles = 0;  // title screens shown, a game quit to the title counting again
+  std::int32_t titles = 0;    // title screens shown, a game quit to the title counting again
+  bool title_frame = false;  // the last frame shown was the title screen's
   bool new_game = false;
   bool replay_seen = false;
   bool end_requested = false;
@@ -169,7 +170,8 @@ void add_menu_lines(std::string& t) {
   line("box", std::to_string(box.showing ? box.id : -1));
   line("lines_shown", std::to_string(box.lines_shown));
   line("box_choice", std::to_string(box.choice_state.pt));
-  line("quit_flag", play_state().quit_flag ? "1" : "0");
+  // The game's own request: the end of a headless run raises it too.
+  line("quit_flag", play_state().quit_flag && !g_run.end_requested ? "1" : "0");
 }
 
 std::string state_dump_text() {
@@ -250,6 +252,7 @@ void install_headless_answers() {
 
 bool headless_frame_shown(bool game_frame) {
   g_run.frames++;
+  g_run.title_frame = !game_frame;
   // A game is being played again: what the last one was quit with is old.
   g_run.snapshot.clear();
   if (game_frame && !g_run.game_frame_seen) {
@@ -267,7 +270,7 @@ void headless_tick_ran() { g_run.ticks++; }
 bool headless_end_requested() { return g_run.end_requested; }
 void note_title_shown() {
   g_run.title_shown = true;
-  g_run.titles++;
+  if (!g_run.title_frame) g_run.titles++;
 }
 void note_new_game() { g_run.new_game = true; }
 

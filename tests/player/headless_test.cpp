@@ -163,8 +163,11 @@ TEST_F(Headless, TheDumpShowsTheOpenMenusTheBoxAndTheQuitRequest) {
   box.lines_shown = 2;
   box.choice_state.pt = 1;
   play_state().quit_flag = true;
-  note_title_shown();
-  note_title_shown();
+  // A title screen of many frames counts once, one after a game again.
+  for (bool game_frame : {false, false, true, false}) {
+    note_title_shown();
+    headless_frame_shown(game_frame);
+  }
   EXPECT_EQ(tail(),
             "titles = 2\ntopmenu = 1\n"
             "menu 0 record = -1\nmenu 0 pt = -1\nmenu 0 cursor = \n"
@@ -172,6 +175,11 @@ TEST_F(Headless, TheDumpShowsTheOpenMenusTheBoxAndTheQuitRequest) {
             "remembered_menu_pts = 0 2 11\nbox = 5\nlines_shown = 2\nbox_choice = 1\nquit_flag = 1\n");
   box.showing = false;
   EXPECT_NE(tail().find("\nbox = -1\nlines_shown = 2\n"), std::string::npos);
+  // The end of the run asks the game to quit; the dump shows only the
+  // game's own request.
+  set_end_after(1);
+  headless_frame_shown(true);
+  EXPECT_NE(tail().find("\nquit_flag = 0\n"), std::string::npos);
 }
 
 TEST_F(Headless, TheDumpKeepsTheStateTheGameWasQuitWith) {
