@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/xypair.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
 
@@ -99,15 +100,26 @@ Slice* load_plank_from_file(const std::string& file);
 // ---- Menus of ordinary items -------------------------------------------------
 
 struct MenuDef;
-// The cursor state of a menu (the menus' own record: these fields first).
+// The cursor and scroll state of any list on screen. Flags are 0 or -1.
 struct MenuState {
-  std::int32_t active = -1;
-  std::int32_t pt = 0;     // the cursor
-  std::int32_t hover = 0;  // the row under the mouse
-  std::int32_t top = 0;    // the first row shown
+  std::int32_t active = -1;  // the cursor shows and flashes
+  std::int32_t pt = 0;       // the cursor; first - 1 for none
+  std::int32_t hover = 0;    // the row under the mouse; first - 1 for none
+  std::int32_t top = 0;      // the first row shown
   std::int32_t first = 0;
-  std::int32_t last = 0;
-  std::int32_t size = 0;  // rows shown - 1
+  std::int32_t last = 0;          // below first: an empty list
+  std::int32_t size = 0;          // rows shown - 1
+  std::int32_t need_update = 0;   // the owner rebuilds the list when it sees this
+  std::int32_t tog = 0;           // the flashing phase, 0 or 1
+  std::int32_t autosize = 0;      // size follows the page height
+  std::int32_t autosize_ignore_pixels = 0;
+  std::int32_t autosize_ignore_lines = 0;
+  std::int32_t has_been_drawn = 0;  // the mouse finds rows only after this
+  XYWHRect rect{0, 0, 0, 0};        // the rows on screen, as last drawn
+  std::int32_t spacing = 0;         // the row pitch, as last drawn
+  // Only a completed click moves the cursor to the hovered row.
+  std::int32_t select_on_release = 0;
+  std::int32_t drag_start_top = 0;  // first - 1 while no drag is going on
 };
 
 void init_menu_state(MenuState& state);
