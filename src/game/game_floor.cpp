@@ -5,6 +5,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/menus/menu_defs.h"
 #include "game/menus/menu_engine_hooks.h"
 #include "game/map/camera.h"
 #include "game/map/doors.h"
@@ -90,11 +91,13 @@ void install_game_hooks() {
   install_map_state_files_hooks();
   install_walkabouts_hooks();
   install_party_hooks();
+  install_menu_defs_hooks();
 }
 
 void reset_game_floor_state() {
   remove_script_run_answers();
   remove_party_hooks();
+  remove_menu_defs_hooks();
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();

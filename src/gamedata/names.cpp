@@ -193,6 +193,7 @@ void load_menu0_look(Menu0Look& menu) {
 std::array<std::int32_t, 64>& non_elemental_elements() { return g_non_elemental; }
 
 void set_name_hooks(const NameHooks& hooks) { g_name_hooks = hooks; }
+const NameHooks& name_hooks() { return g_name_hooks; }
 
 void reset_names_state() {
   g_global_strings.clear();

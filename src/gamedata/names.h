@@ -67,5 +67,6 @@ struct NameHooks {
                          std::int32_t menu) = nullptr;
 };
 void set_name_hooks(const NameHooks& hooks);
+const NameHooks& name_hooks();
 
 void reset_names_state();

@@ -25,10 +25,12 @@ struct BasicMenuItem {
   std::int32_t bgcol = 0;          // non-zero fills the row's background
   bool unselectable = false;       // the cursor skips the row
   bool disabled = false;
+  bool operator==(const BasicMenuItem&) const = default;
 };
 
 struct SimpleMenuItem : BasicMenuItem {
   std::int32_t data = 0;
+  bool operator==(const SimpleMenuItem&) const = default;
 };
 
 // One item of a MenuDef.
@@ -47,6 +49,8 @@ struct MenuDefItem : BasicMenuItem {
   bool close_when_activated = false;  // option bit 1
   bool skip_close_script = false;     // option bit 2
   std::int32_t data = 0;              // the appending code's own; 0 from the file
+  // Every field, the list links by address.
+  bool operator==(const MenuDefItem& other) const;
 };
 
 // Disabled with hide_if_disabled, unless override_hide is -1.
@@ -113,6 +117,7 @@ void free_menu_def_items(MenuDef& menu);
 // of items. Gives the item count - 1.
 std::int32_t append_menu_item(MenuDef& menu, const std::string& caption, std::int32_t type = 0,
                               std::int32_t subtype = 0, std::int32_t data = 0);
+// Unlinks and frees the item when it is one of this menu's; sorts either way.
 void remove_menu_item(MenuDef& menu, MenuDefItem* item);
 void sort_menu_items(MenuDef& menu);
 void sort_menu_items_keep_cursor(MenuDef& menu, MenuState& state);
@@ -130,7 +135,14 @@ void bitset_to_menu_bits(MenuDef& menu, std::int32_t bits);
 std::int32_t menu_item_bits_to_bitset(const MenuDefItem& item);
 void bitset_to_menu_item_bits(MenuDefItem& item, std::int32_t bits);
 
+// Invalid offsets are script errors (level 5): a read gives 0, a write
+// changes nothing.
 std::int32_t read_menu_int(const MenuDef& menu, std::int32_t offset);
 void write_menu_int(MenuDef& menu, std::int32_t offset, std::int32_t value);
 std::int32_t read_menu_item_int(const MenuDefItem& item, std::int32_t offset);
 void write_menu_item_int(MenuDefItem& item, std::int32_t offset, std::int32_t value);
+
+// Fills the slots of the planks' and the names' hook tables that menus
+// answer; remove_menu_defs_hooks empties those still holding ours.
+void install_menu_defs_hooks();
+void remove_menu_defs_hooks();
