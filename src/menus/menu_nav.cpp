@@ -1,8 +1,5 @@
 #include "menus/menu_nav.h"
 
-#include <cstdlib>
-
-#include "core/messages.h"
 #include "core/numeric.h"
 #include "game/menus/menu_defs.h"
 #include "game/state/audio.h"
