@@ -49,6 +49,21 @@ void wrap_step(int32_t& var, int32_t low, int32_t high, int32_t step) {
   var = static_cast<int32_t>(low + ((moved % range) + range) % range);
 }
 
+void wrap_step64(int64_t& var, int64_t low, int64_t high, int64_t step) {
+  // The full range has 2^64 values, one more than int64 holds.
+  const __int128 range = static_cast<__int128>(high) - low + 1;
+  if (range < 1) return;
+  const __int128 moved = static_cast<__int128>(var) + step - low;
+  var = static_cast<int64_t>(low + ((moved % range) + range) % range);
+}
+
+XYPair xy_from_index(int32_t index, int32_t wide, int32_t high) {
+  if (wide < 1 || high < 1) return {0, 0};
+  const int64_t cells = static_cast<int64_t>(wide) * high;
+  const int64_t cell = ((index % cells) + cells) % cells;
+  return {static_cast<int32_t>(cell % wide), static_cast<int32_t>(cell / wide)};
+}
+
 int32_t frames_over_period(int32_t n) {
   int32_t period = g_gen_period();
   if (period < 1) period = 1;  // game data promises never 0; a division by 0 would end the program

@@ -43,6 +43,12 @@ bool is_nan(float value);
 // Adds step and wraps into low to high, whatever the step. With high < low
 // there is no number to wrap into and the variable is left alone.
 void wrap_step(int32_t& var, int32_t low, int32_t high, int32_t step);
+// The same over 64 bits, the whole int64 range included; high < low leaves
+// the variable alone.
+void wrap_step64(int64_t& var, int64_t low, int64_t high, int64_t step);
+// The cell (column, row) of a grid wide cells across and high down, the
+// index first wrapped into the grid. A grid without cells gives (0, 0).
+XYPair xy_from_index(int32_t index, int32_t wide, int32_t high);
 
 // The frame (0 or 1) of a two-frame animation at tick counter n: n div the
 // game's animation period, capped at 1 (negative for negative n).

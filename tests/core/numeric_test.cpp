@@ -91,6 +91,46 @@ TEST(WrapStep, AlwaysLandsInTheRange) {
   }
 }
 
+// The plain formula divides by max - min + 1, which is 0 over the whole
+// int64 range and negative when max < min.
+TEST(WrapStep64, WrapsOverEveryRangeWithoutDividingByZero) {
+  struct Case {
+    int64_t var, low, high, step, result;
+  };
+  const Case cases[] = {
+      {9, 0, 9, 1, 0},
+      {0, 0, 9, -1, 9},
+      {5, -10, 0, 0, -6},  // a value outside the range is wrapped in
+      {INT64_MAX, INT64_MIN, INT64_MAX, 1, INT64_MIN},
+      {INT64_MIN, INT64_MIN, INT64_MAX, -1, INT64_MAX},
+      {7, INT64_MIN, INT64_MAX, 3, 10},
+      {4, 5, 4, 1, 4},  // high < low: left alone
+      {INT64_MIN, 0, 2, INT64_MAX, 2},
+  };
+  for (const Case& c : cases) {
+    int64_t v = c.var;
+    wrap_step64(v, c.low, c.high, c.step);
+    EXPECT_EQ(v, c.result) << c.var << " in " << c.low << ".." << c.high << " step " << c.step;
+  }
+}
+
+TEST(XYFromIndex, CellsOfTheGridAndNoDivisionForAnEmptyOne) {
+  struct Case {
+    int32_t index, wide, high;
+    XYPair cell;
+  };
+  const Case cases[] = {
+      {0, 16, 16, {0, 0}},   {17, 16, 16, {1, 1}},   {255, 16, 16, {15, 15}},
+      {256, 16, 16, {0, 0}}, {-1, 16, 16, {15, 15}}, {5, 0, 16, {0, 0}},
+      {5, 16, 0, {0, 0}},    {5, -3, 4, {0, 0}},     {INT32_MIN, 65536, 65536, {0, 32768}},
+  };
+  for (const Case& c : cases) {
+    XYPair got = xy_from_index(c.index, c.wide, c.high);
+    EXPECT_EQ(got.x, c.cell.x) << c.index << " in " << c.wide << "x" << c.high;
+    EXPECT_EQ(got.y, c.cell.y) << c.index << " in " << c.wide << "x" << c.high;
+  }
+}
+
 int32_t g_period = 4;
 int32_t test_period() { return g_period; }
 

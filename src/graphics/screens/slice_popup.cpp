@@ -19,7 +19,7 @@ constexpr std::int32_t kInputDelayTicks = 15;
 constexpr double kTickMs = 17;
 
 constexpr std::int32_t kKeyCancel = -9, kKeyUse = -6, kKeyDown = -3, kKeyUp = -2;
-constexpr std::int32_t kScEnter = 28, kScSpace = 57;
+constexpr std::int32_t kScAnyEnter = 120, kScSpace = 57;  // Any Enter: either Enter key
 constexpr std::int32_t kKeyNewPress = 4;
 
 Slice* no_slice(std::int32_t, Slice*, std::int32_t) { return nullptr; }
@@ -75,7 +75,7 @@ const SliceSeam& slice_seam() { return g_seam; }
 void reset_slice_seam() { g_seam = kDefaults; }
 
 bool confirm_key_pressed() {
-  return (keyval(kKeyUse) & kKeyNewPress) || (keyval(kScEnter) & kKeyNewPress) ||
+  return (keyval(kKeyUse) & kKeyNewPress) || (keyval(kScAnyEnter) & kKeyNewPress) ||
          (keyval(kScSpace) & kKeyNewPress);
 }
 

@@ -58,7 +58,7 @@ constexpr std::int32_t kSliceContainer = 2;
 constexpr std::int32_t kSliceRectangle = 3;
 constexpr std::int32_t kSliceText = 5;
 
-// True when the Use control, Enter or Space was newly pressed.
+// True when the Use control, either Enter key or Space was newly pressed.
 bool confirm_key_pressed();
 
 void slice_popup_message(const std::string& text);
