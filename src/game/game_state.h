@@ -14,7 +14,9 @@
 #include "core/xypair.h"
 #include "gamedata/items.h"
 #include "gamedata/npcs.h"
+#include "gamedata/textbox.h"
 #include "graphics/tiles/tilemap.h"
+#include "slices/planks.h"
 
 struct Slice;
 struct SpriteHolder;
@@ -91,16 +93,18 @@ struct VehicleState {
   XYPair landing{};
 };
 
-// The text box on screen; its behaviour belongs to the text boxes' module.
+// The text box on screen; its behaviour belongs to the text boxes' module,
+// which owns sl (the box's slice tree) and deletes it on every reset.
 struct TextboxState {
   std::int32_t id = -1;
+  TextBox box;  // its lines expanded and cut to 38 characters
   bool showing = false;
   bool fully_shown = false;
-  std::int32_t choice_state = 0;
-  std::int32_t prev_song = 0;
-  std::int32_t lines_shown = 0;
-  std::int32_t speaker = 0;
-  std::int32_t speaker_dir = 0;
+  MenuState choice_state;  // pt the chosen option, 0 or 1
+  std::int32_t prev_song = -1;
+  std::int32_t lines_shown = 0;  // -1 just shown
+  std::int32_t speaker = -1;     // NPC instance, -1 none
+  std::int32_t speaker_dir = -1;
   Slice* sl = nullptr;
 };
 

@@ -3,9 +3,12 @@
 #include "game/menus/menu_engine_hooks.h"
 #include "menus/menu_captions.h"
 #include "menus/menu_draw.h"
+#include "menus/gen_settings.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/menu_typing.h"
+#include "menus/textbox_reveal.h"
+#include "menus/value_editors.h"
 #include "slices/planks.h"
 
 namespace {
@@ -29,6 +32,8 @@ void install_menus_hooks() {
   hooks.usemenu = usemenu_with_sounds;
   set_menu_engine_hooks(hooks);
   install_menu_drawing_hooks();
+  install_gen_settings_hooks();
+  install_textbox_reveal_hooks();
 
   PlankHooks planks = plank_hooks();
   planks.menu_state_clamp_top = menu_state_clamp_top;
@@ -39,6 +44,8 @@ void install_menus_hooks() {
 void reset_menus_floor_state() {
   reset_menu_engine_hooks();
   reset_menu_drawing_state();
+  reset_textbox_reveal_state();
+  reset_value_editors_state();
   reset_select_by_typing();
   PlankHooks planks = plank_hooks();
   planks.menu_state_clamp_top = nullptr;

@@ -60,6 +60,8 @@ void set_keyval_mouse_hooks(const KeyvalMouseHooks& hooks) {
   g_mouse = h;
 }
 
+const KeyvalMouseHooks& keyval_mouse_hooks() { return g_mouse; }
+
 bool mouse_clicks_count_as_keys() { return g_mouse.click_keys(); }
 
 int32_t plotslices_size() { return upper(); }

@@ -21,6 +21,7 @@ struct KeyvalMouseHooks {
   void (*mouse_buttons)(std::int32_t& clicked, std::int32_t& held) = nullptr;
 };
 void set_keyval_mouse_hooks(const KeyvalMouseHooks& hooks);
+const KeyvalMouseHooks& keyval_mouse_hooks();
 // Whether mouse clicks count as keys, as the hooks say.
 bool mouse_clicks_count_as_keys();
 

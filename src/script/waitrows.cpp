@@ -30,6 +30,8 @@ void set_key_wait_hooks(const KeyWaitHooks& hooks) {
   g_hooks = h;
 }
 
+const KeyWaitHooks& key_wait_hooks() { return g_hooks; }
+
 int32_t key_wait_row(int32_t, int32_t code) {
   if (script_run_hooks().textbox_showing() && g_hooks.textbox_click_advance()) {
     if (g_hooks.mouse_clicked()) return 0;

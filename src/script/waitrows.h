@@ -19,6 +19,7 @@ struct KeyWaitHooks {
   bool (*sprite_dissolving)(Slice* sl) = nullptr;
 };
 void set_key_wait_hooks(const KeyWaitHooks& hooks);
+const KeyWaitHooks& key_wait_hooks();
 
 // The value that ends the wait, or -1 to keep waiting.
 std::int32_t key_wait_row(std::int32_t command, std::int32_t code);
