@@ -30,7 +30,7 @@ constexpr std::int32_t kLastBoxWord = 39;
 constexpr std::int32_t kAcceptSoundWord = 173;
 constexpr std::int32_t kShownBackdropWord = 58;
 constexpr std::int32_t kMapMusicWord = 1;
-constexpr std::int32_t kControlUse = -6;
+constexpr std::int32_t kControlUp = -2, kControlDown = -3, kControlUse = -6;
 constexpr std::int32_t kLineChars = 38;
 constexpr std::int32_t kFaceThenTurnBack = 1;
 
@@ -111,6 +111,13 @@ void advance_on_input() {
 void choice_input() {
   if (!textbox_state().box.has_choices) return;
   if (auto choose = menu_engine_hooks().update_textbox_choice) choose();
+}
+
+// The mouse suspended, the keys still move the cursor.
+void key_choice_input() {
+  TextboxState& t = textbox_state();
+  if (!t.box.has_choices) return;
+  if (auto use = menu_engine_hooks().usemenu) use(t.choice_state, kControlUp, kControlDown);
 }
 
 // Without the menu engine every line shows at once.
@@ -259,6 +266,7 @@ void install_textboxes_hooks() {
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::reset_textbox, reset_textbox);
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_advance_input, advance_on_input);
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_mouse_choice, choice_input);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_key_choice, key_choice_input);
   set_game_loop_hooks(loop);
   ScriptRunHooks run = script_run_hooks();
   run.textbox_showing = box_showing;
