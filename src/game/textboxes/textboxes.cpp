@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
@@ -9,6 +11,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/menus/menu_engine_hooks.h"
+#include "game/menus/menu_screens.h"
 #include "game/party/party.h"
 #include "game/state/audio.h"
 #include "game/state/tags.h"
@@ -17,6 +20,7 @@
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
+#include "graphics/pages/window.h"
 #include "script/fibres.h"
 #include "script/insertcodes.h"
 #include "script/run_hooks.h"
@@ -54,6 +58,8 @@ void expand_lines(TextBox& box) {
     expand_text_codes(line, kLineChars, -1);
   }
 }
+
+std::string translation(const std::string& key) { return menu_screen_hooks().translation(key); }
 
 void start_box_music(TextboxState& t) {
   const std::int32_t music = t.box.music;
@@ -142,6 +148,25 @@ std::int32_t last_nonblank_line(const std::vector<std::string>& lines) {
   return -1;
 }
 
+void translate_textbox(TextBox& box, std::int32_t n) {
+  const std::string key = "tb" + std::to_string(n);
+  const std::string text = translation(key);
+  if (!text.empty()) {
+    // A box sized by hand to its own text follows the translated text.
+    const std::int32_t fitted = last_nonblank_line(box.lines) * 10 + 20;
+    if (box.shrink != -1 && std::abs(textbox_height(box) - fitted) <= 9) box.shrink = -1;
+    wrap_text_to_lines(box, text);
+    box.lines.resize(8);
+    const std::int32_t lowest = (get_resolution().y - textbox_height(box) - 4) / 4;
+    box.box_row = std::min(box.box_row, lowest);
+  }
+  if (!box.has_choices) return;
+  for (std::int32_t i = 0; i < 2; ++i) {
+    const std::string choice = translation(key + "c" + std::to_string(i));
+    if (!choice.empty()) box.choice_text[i] = choice;
+  }
+}
+
 std::int32_t textbox_height(const TextBox& box) {
   if (box.shrink >= 0) return 88 - 4 * box.shrink;
   const std::int32_t last = last_nonblank_line(box.lines);
@@ -178,6 +203,7 @@ void show_textbox(std::int32_t n) {
   t.choice_state.size = 2;
   t.choice_state.pt = 0;
   t.id = n;
+  translate_textbox(t.box, n);
   expand_lines(t.box);
 
   if (fires(t.box.set_tags_condition)) {
