@@ -16,6 +16,7 @@
 #include "game/menus/menu_screens.h"
 #include "game/state/tags.h"
 #include "game/world_test_util.h"
+#include "graphics/input_fixture.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "graphics/pages/window.h"
@@ -441,6 +442,42 @@ TEST_F(Boxes, ShowingBuildsTheBoxAndItsChoices) {
   EXPECT_EQ(textbox_state().sl, nullptr);
   advance_textbox();
   EXPECT_EQ(gen()[58], 0);
+}
+
+// The Use key through the tick's slot, on the scripted input devices.
+class BoxKeys : public fakeinput::InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    gen()[39] = 5;
+    SETBINSIZE(binSAY, 422);
+    install_game_hooks();
+    TextBox box;
+    box.lines = {"Press Use"};
+    SaveTextBox(box, 1);
+  }
+  void TearDown() override {
+    reset_game_floor_state();
+    InputTest::TearDown();
+  }
+  worldtest::WorldScope world;
+};
+
+TEST_F(BoxKeys, UseAdvancesOnlyOnceEveryLineIsShown) {
+  constexpr std::int32_t kScEnter = 28;
+  show_textbox(1);
+  tap(kScEnter);
+  tick();
+  game_loop_hooks().textbox_advance_input();
+  EXPECT_TRUE(textbox_state().showing);
+  textbox_state().fully_shown = true;
+  tick();
+  game_loop_hooks().textbox_advance_input();
+  EXPECT_TRUE(textbox_state().showing) << "no new press";
+  tap(kScEnter);
+  tick();
+  game_loop_hooks().textbox_advance_input();
+  EXPECT_FALSE(textbox_state().showing);
 }
 
 }  // namespace
