@@ -68,6 +68,7 @@ void install_reset_game() {
 }  // namespace
 
 void interim_reset_game() {
+  reset_textbox();
   reset_party();
   // The last game's maps as it left them must not be read by the next.
   delete_all_map_states();
