@@ -1,10 +1,12 @@
-// Tags: the scripts' test and setter.
+// Text boxes and tags: showing a box, the scripts' tag test and setter.
+#include <algorithm>
 #include <array>
 
 #include "commands/command_rows.h"
 #include "gamedata/general.h"
 #include "game/game_state.h"
 #include "game/state/tags.h"
+#include "game/textboxes/textboxes.h"
 #include "script/scripterr.h"
 
 namespace {
@@ -30,7 +32,19 @@ void settag() {
   refresh_tag_dependents(-1);
 }
 
+// General bitset 34 shows the box inside the script; otherwise the tick
+// shows it once the scripts of this tick have run.
+void showtextbox() {
+  ScriptRequests& requests = play_state().script_requests;
+  requests.textbox_request = std::max(arg(0), 0);
+  if (read_general_bitset(34) && arg(0) >= 1) {
+    requests.textbox_request = 0;
+    show_textbox(arg(0));
+  }
+}
+
 constexpr auto kRows = std::to_array<CommandRow>({
+    {11, showtextbox},
     {12, checktag},
     {13, settag},
 });

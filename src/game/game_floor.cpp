@@ -20,6 +20,7 @@
 #include "game/state/audio.h"
 #include "game/state/party_queries.h"
 #include "game/state/tags.h"
+#include "game/textboxes/textboxes.h"
 #include "game/tick.h"
 #include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
@@ -68,6 +69,7 @@ void install_reset_game() {
 }  // namespace
 
 void interim_reset_game() {
+  reset_textbox();
   reset_party();
   // The last game's maps as it left them must not be read by the next.
   delete_all_map_states();
@@ -92,12 +94,14 @@ void install_game_hooks() {
   install_walkabouts_hooks();
   install_party_hooks();
   install_menu_defs_hooks();
+  install_textboxes_hooks();
 }
 
 void reset_game_floor_state() {
   remove_script_run_answers();
   remove_party_hooks();
   remove_menu_defs_hooks();
+  reset_textboxes_state();
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();

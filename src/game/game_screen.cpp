@@ -97,6 +97,9 @@ void game_slice_tree_setup() {
 }
 
 void free_game_slices() {
+  // The text box's tree hangs in the text box layer and goes with it.
+  TextboxState& box = textbox_state();
+  if (box.sl && g_slices.Root && IsAncestor(box.sl, g_slices.Root)) box.sl = nullptr;
   if (g_slices.Root) DeleteSlice(g_slices.Root);
   g_slices = GameSliceTable{};
 }

@@ -23,7 +23,7 @@ struct WorldState {
   BoundedArray<TileMap> map_tiles{0, 0};
   std::array<SpriteHolder*, kMapLayerTilesets> layer_tilesets{};
   BoundedArray<std::int32_t> sound_slots{0, kLegacySoundSlots - 1};
-  BoundedArray<std::int32_t> menu_handles{0, 0};
+  BoundedArray<std::int32_t> remembered_menu_pts{0, 0};
 };
 
 WorldState g_world;
@@ -51,7 +51,7 @@ BoundedArray<std::int32_t>& gmap() { return g_world.gmap; }
 BoundedArray<TileMap>& map_tiles() { return g_world.map_tiles; }
 std::array<SpriteHolder*, kMapLayerTilesets>& layer_tilesets() { return g_world.layer_tilesets; }
 BoundedArray<std::int32_t>& sound_slots() { return g_world.sound_slots; }
-BoundedArray<std::int32_t>& menu_handles() { return g_world.menu_handles; }
+BoundedArray<std::int32_t>& remembered_menu_pts() { return g_world.remembered_menu_pts; }
 
 std::int32_t gmap_word(std::int32_t i) { return g_world.gmap.holds(i) ? g_world.gmap[i] : 0; }
 
@@ -59,7 +59,7 @@ void dim_gmap(std::int32_t record_bytes) { g_world.gmap.redim(0, std::max(0, rec
 
 void dim_gmap_for_game() { dim_gmap(GETBINSIZE(binMAP)); }
 
-void dim_menu_handles(std::int32_t last_menu) { g_world.menu_handles.redim(0, std::max(0, last_menu)); }
+void dim_remembered_menu_pts(std::int32_t last_menu) { g_world.remembered_menu_pts.redim(0, std::max(0, last_menu)); }
 
 void main_module_init() {
   free_layer_tilesets();
@@ -82,7 +82,7 @@ void main_module_final() {
   g_world.gmap.redim(0, -1);
   g_world.map_tiles.redim(0, -1);
   g_world.sound_slots.redim(0, -1);
-  g_world.menu_handles.redim(0, -1);
+  g_world.remembered_menu_pts.redim(0, -1);
 }
 
 void clear_game_pass_state() {

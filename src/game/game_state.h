@@ -200,7 +200,9 @@ BoundedArray<std::int32_t>& gmap();              // the current map's settings
 BoundedArray<TileMap>& map_tiles();              // one a map layer
 std::array<SpriteHolder*, kMapLayerTilesets>& layer_tilesets();
 BoundedArray<std::int32_t>& sound_slots();       // 0..7: 0 free, else sfx + 1
-BoundedArray<std::int32_t>& menu_handles();      // 0..highest menu number
+// Per menu record, the list position of the item selected when a menu of
+// that record last closed.
+BoundedArray<std::int32_t>& remembered_menu_pts();  // 0..highest menu number
 
 // gmap word i, 0 outside the array: an older game's map records are shorter
 // than the words the tick reads.
@@ -209,8 +211,8 @@ std::int32_t gmap_word(std::int32_t i);
 void dim_gmap(std::int32_t record_bytes);
 // dim_gmap with the loaded game's map-state record size (binsize.bin).
 void dim_gmap_for_game();
-// The menu handle table becomes 0..last_menu (gen word 80), zeroed.
-void dim_menu_handles(std::int32_t last_menu);
+// remembered_menu_pts becomes 0..last_menu (gen word 80), zeroed.
+void dim_remembered_menu_pts(std::int32_t last_menu);
 
 // Every record to its first value: zeroes and the -1 markers. Once, before
 // the command line is read.

@@ -6,6 +6,7 @@
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
 #include "game/play_queues.h"
+#include "game/textboxes/textboxes.h"
 #include "game/tick.h"
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
@@ -142,13 +143,17 @@ void game_logic() {
     if (rank_on_tile(rank)) h.update_hero_pathing(rank);
   if (h.textbox_showing()) {
     if (!readbit_bool(gen(), 44, 7)) h.textbox_advance_input();
-    if (!readbit_bool(gen(), 44, 12)) h.textbox_mouse_choice();
+    if (!readbit_bool(gen(), 44, 12))
+      h.textbox_mouse_choice();
+    else
+      h.textbox_key_choice();
   }
   if (h.vehicle_in_use()) h.update_vehicle();
   h.update_heroes_and_steps(0);
   serve_random_battle();
   h.update_npcs();
   if (Slice* root = game_slices().Root) AdvanceSlice(root);
+  serve_textbox_actions();
 }
 
 void set_tick_screen_hooks(const TickScreenHooks& hooks) {

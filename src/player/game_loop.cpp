@@ -55,7 +55,7 @@ void begin_game_pass() {
   clear_game_pass_state();
   play.load_menu_quit = false;
 
-  dim_menu_handles(gen()[80]);
+  dim_remembered_menu_pts(gen()[80]);
 
   load_script_names();
   hooks.make_script_data_copies();

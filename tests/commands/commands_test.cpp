@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/bitarray.h"
+#include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "gamedata/textbox.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -74,6 +76,31 @@ TEST_F(WorldCommands, SettagSetsTagsAndDeprecatedOneTimeBitsThenRefreshes) {
   EXPECT_EQ(g_refreshes, 3);
   EXPECT_EQ(world.scripterr_count(), 1) << scripttest::all_texts(world.sink);
   EXPECT_EQ(tags()[0], 0);
+}
+
+// The box waits for the tick unless general bitset 34 shows it inside the
+// script.
+TEST_F(WorldCommands, ShowtextboxLeavesARequestOrShowsAtOnce) {
+  gen()[39] = 5;
+  SETBINSIZE(binSAY, 422);
+  TextBox box;
+  box.lines = {"Hello"};
+  SaveTextBox(box, 4);
+  run({"cmd(11, 4)"});
+  EXPECT_EQ(play_state().script_requests.textbox_request, 4);
+  EXPECT_FALSE(textbox_state().showing);
+  run({"cmd(11, -3)"});
+  EXPECT_EQ(play_state().script_requests.textbox_request, 0);
+
+  gen()[177 + (34 - 16) / 16] |= 1 << (34 % 16);
+  run({"cmd(11, 4)"});
+  EXPECT_EQ(play_state().script_requests.textbox_request, 0);
+  EXPECT_TRUE(textbox_state().showing);
+  EXPECT_EQ(textbox_state().id, 4);
+  EXPECT_EQ(textbox_state().box.lines[0], "Hello");
+  run({"cmd(11, 0)"});
+  EXPECT_EQ(play_state().script_requests.textbox_request, 0);
+  EXPECT_EQ(textbox_state().id, 4);
 }
 
 TEST_F(WorldCommands, AddheroRefusesAnUnknownHeroAndAFullParty) {
@@ -146,9 +173,9 @@ TEST_F(MapCommands, PassBitsAreClampedAndMarkThePassMapChanged) {
 // The rows join the engine's table once; a second time every one is
 // refused as taken.
 TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
-  for (int id : {12, 13, 66, 97, 98, 99, 100}) EXPECT_NE(command_handler(id), nullptr) << id;
+  for (int id : {11, 12, 13, 66, 97, 98, 99, 100}) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
-  EXPECT_EQ(world.reported(8, "already has a handler"), 7) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(world.reported(8, "already has a handler"), 8) << scripttest::all_texts(world.sink);
   reset_commands_floor_state();
   EXPECT_EQ(command_handler(12), nullptr);
 }

@@ -34,7 +34,7 @@ TEST(GameState, ArraysHaveTheirStartUpBounds) {
       {"gmap", of(gmap), 0, 0, 1},
       {"map_tiles", of(map_tiles), 0, 0, 1},
       {"sound_slots", of(sound_slots), 0, 7, 8},
-      {"menu_handles", of(menu_handles), 0, 0, 1},
+      {"remembered_menu_pts", of(remembered_menu_pts), 0, 0, 1},
   };
   for (const Bounds& b : table) {
     EXPECT_EQ(b.bounds(), std::tuple(b.first, b.last, b.count)) << b.name;
@@ -103,11 +103,11 @@ TEST(GameState, GmapWordIsZeroOutsideTheArray) {
 TEST(GameState, MenuHandleTableFollowsTheHighestMenu) {
   worldtest::WorldScope world;
   gen()[80] = 7;
-  dim_menu_handles(gen()[80]);
-  EXPECT_EQ(menu_handles().first(), 0);
-  EXPECT_EQ(menu_handles().last(), 7);
-  dim_menu_handles(-3);
-  EXPECT_EQ(menu_handles().count(), 1);
+  dim_remembered_menu_pts(gen()[80]);
+  EXPECT_EQ(remembered_menu_pts().first(), 0);
+  EXPECT_EQ(remembered_menu_pts().last(), 7);
+  dim_remembered_menu_pts(-3);
+  EXPECT_EQ(remembered_menu_pts().count(), 1);
 }
 
 // Everything the play sets between two passes.
@@ -135,7 +135,7 @@ void dirty_everything() {
   tags()[5] = 1;
   party()[0].id = 3;
   dim_gmap(760);
-  dim_menu_handles(9);
+  dim_remembered_menu_pts(9);
 }
 
 TEST(GameState, PassClearKeepsTheSwitchAndWhatTheNewGameNeeds) {
@@ -198,7 +198,7 @@ TEST(GameState, FloorResetRestoresEveryMarker) {
   EXPECT_EQ(tags()[5], 0);
   EXPECT_LT(party()[0].id, 0);
   EXPECT_EQ(gmap().count(), 1);
-  EXPECT_EQ(menu_handles().count(), 1);
+  EXPECT_EQ(remembered_menu_pts().count(), 1);
 }
 
 TEST(GameState, FinalReleasesAndInitRebuilds) {
@@ -210,7 +210,7 @@ TEST(GameState, FinalReleasesAndInitRebuilds) {
   EXPECT_EQ(hero_motion().count(), 0);
   EXPECT_EQ(npc_pools().count(), 0);
   EXPECT_EQ(gmap().count(), 0);
-  EXPECT_EQ(menu_handles().count(), 0);
+  EXPECT_EQ(remembered_menu_pts().count(), 0);
   EXPECT_TRUE(npc_instances().empty());
   EXPECT_TRUE(play_state().new_game_args.empty());
   main_module_init();

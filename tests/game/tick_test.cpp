@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/map/map_data.h"
 #include "game/play_queues.h"
 #include "game/program_paths.h"
+#include "game/textboxes/textbox_actions.h"
 #include "game/world_test_util.h"
 #include "gamedata/session.h"
 #include "graphics/draw/palette.h"
@@ -75,6 +77,7 @@ void fill_recorders() {
   h.textbox_showing = [] { return answers.textbox; };
   h.textbox_advance_input = [] { note("textbox advance"); };
   h.textbox_mouse_choice = [] { note("textbox choice"); };
+  h.textbox_key_choice = [] { note("textbox keys"); };
   h.vehicle_in_use = [] { return answers.vehicle; };
   h.vehicle_busy = [] { return answers.vehicle_busy; };
   h.update_vehicle = [] { note("vehicle"); };
@@ -389,7 +392,22 @@ TEST_F(Tick, TextBoxInputFollowsWord44) {
     ASSERT_TRUE(game_tick());
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "textbox advance"), (bits & (1 << 7)) ? 0 : 1) << bits;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "textbox choice"), (bits & (1 << 12)) ? 0 : 1) << bits;
+    // Bit 12 suspends the mouse alone: the keys still move the choice.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "textbox keys"), (bits & (1 << 12)) ? 1 : 0) << bits;
   }
+}
+
+// A box advanced anywhere in the logic leaves its door for the logic's end.
+TEST_F(Tick, ATextBoxsDoorIsUsedAtTheEndOfTheLogic) {
+  answers.in_npcs = [] {
+    TextBox box;
+    box.door = 6;
+    defer_textbox_actions(box, false, false, false, true);
+  };
+  ASSERT_TRUE(game_tick());
+  const auto npcs = std::find(trace.begin(), trace.end(), "npcs");
+  ASSERT_NE(npcs, trace.end());
+  EXPECT_EQ(std::vector<std::string>(npcs, npcs + 3), (std::vector<std::string>{"npcs", "door 6 mode 0", "draw"}));
 }
 
 TEST_F(Tick, ScriptRequestsAreServedInOrderAndCleared) {

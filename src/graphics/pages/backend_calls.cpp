@@ -78,6 +78,7 @@ WindowStateView backend_getwindowstate() {
   const WindowState* ws = procs().gfx_getwindowstate ? procs().gfx_getwindowstate() : nullptr;
   if (!ws) return view;
   view.version = ws->structsize;
+  if (ws->structsize > 3) view.fullscreen = ws->fullscreen != 0;
   // The window size is words 5 and 6.
   if (ws->structsize > 6) view.windowsize = ws->windowsize;
   return view;

@@ -45,6 +45,7 @@ bool backend_set_resizable(bool enable, std::int32_t min_w, std::int32_t min_h);
 // no record.
 struct WindowStateView {
   std::int32_t version = 0;
+  bool fullscreen = false;
   XYPair windowsize;
 };
 WindowStateView backend_getwindowstate();

@@ -1,0 +1,46 @@
+#include "game/menus/menu_screens.h"
+
+#include "core/hook_tables.h"
+
+namespace {
+
+std::int32_t default_items_menu() { return 0; }
+std::int32_t default_pick_hero(const std::string&) { return -1; }
+std::int32_t default_save_menu() { return -2; }
+std::string default_translation(const std::string&) { return {}; }
+void default_slot_screen(std::int32_t) {}
+void default_hero_swap_menu(bool) {}
+void default_minimap(std::int32_t, std::int32_t) {}
+void default_getitem(std::int32_t, std::int32_t) {}
+void default_help(const std::string&) {}
+void default_delitem(std::int32_t, std::int32_t) {}
+void default_restore_party() {}
+bool default_pay_at_inn(std::int32_t) { return false; }
+bool default_save_slot_used(std::int32_t) { return false; }
+
+const MenuScreenHooks kDefaults{default_items_menu,  default_pick_hero,      default_save_menu,
+                                default_translation, default_slot_screen,    default_slot_screen,
+                                default_slot_screen, default_hero_swap_menu, default_minimap,
+                                default_slot_screen, default_getitem,        default_slot_screen,
+                                default_slot_screen, default_help,
+                                default_delitem,     default_restore_party,  default_pay_at_inn,
+                                default_save_slot_used, default_slot_screen};
+
+MenuScreenHooks g_hooks = kDefaults;
+
+}  // namespace
+
+void set_menu_screen_hooks(const MenuScreenHooks& hooks) {
+  MenuScreenHooks h = hooks;
+  hooks::fill_defaults(h, kDefaults, &MenuScreenHooks::items_menu, &MenuScreenHooks::pick_hero,
+                       &MenuScreenHooks::save_menu, &MenuScreenHooks::translation, &MenuScreenHooks::spells_menu,
+                       &MenuScreenHooks::status_screen, &MenuScreenHooks::equip_menu,
+                       &MenuScreenHooks::hero_swap_menu, &MenuScreenHooks::minimap, &MenuScreenHooks::save_game,
+                       &MenuScreenHooks::getitem, &MenuScreenHooks::shop_menu, &MenuScreenHooks::inn_screen,
+                       &MenuScreenHooks::help, &MenuScreenHooks::delitem, &MenuScreenHooks::restore_party,
+                       &MenuScreenHooks::pay_at_inn, &MenuScreenHooks::save_slot_used,
+                       &MenuScreenHooks::delete_save_slot);
+  g_hooks = h;
+}
+const MenuScreenHooks& menu_screen_hooks() { return g_hooks; }
+void reset_menu_screen_hooks() { g_hooks = kDefaults; }
