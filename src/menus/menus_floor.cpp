@@ -1,9 +1,9 @@
 #include "menus/menus_floor.h"
 
 #include "game/menus/menu_engine_hooks.h"
+#include "menus/gen_settings.h"
 #include "menus/menu_captions.h"
 #include "menus/menu_draw.h"
-#include "menus/gen_settings.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/menu_typing.h"
