@@ -18,6 +18,7 @@
 #include "game/world_test_util.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/pages/window.h"
 #include "kit/limited_run.h"
 #include "script/fibres.h"
 #include "slices/slice.h"
@@ -360,6 +361,44 @@ TEST_F(Boxes, ShopsInnsSlotsAndItemsGoThroughTheScreensSeams) {
     EXPECT_EQ(g_calls, c.calls) << c.name;
     EXPECT_EQ(play_state().load_request.slot, c.load_request) << c.name;
     EXPECT_EQ(play_state().quit_flag, c.quits) << c.name;
+  }
+}
+
+std::string translate(const std::string& key) {
+  if (key == "tb2") return "Bonjour, voyageur";
+  if (key == "tb2c1") return "Oui";
+  return "";
+}
+
+TEST_F(Boxes, ATranslatedBoxResizesWhenItsSizeFittedItsText) {
+  MenuScreenHooks screens = menu_screen_hooks();
+  screens.translation = translate;
+  set_menu_screen_hooks(screens);
+  struct Case {
+    std::vector<std::string> text;
+    std::int32_t shrink, row;
+    std::int32_t shown_shrink, shown_row;
+  };
+  const std::int32_t lowest_for_16 = (get_resolution().y - 16 - 4) / 4;
+  ASSERT_LT(lowest_for_16, 50);
+  for (const Case& c : std::vector<Case>{{{"1", "2", "3", "4", "5", "6", "7"}, 0, 50, -1, lowest_for_16},
+                                         {{"one"}, 0, 2, 0, 2},
+                                         {{"one"}, -1, 1, -1, 1}}) {
+    TextBox b = lines(c.text);
+    b.shrink = c.shrink;
+    b.box_row = c.row;
+    b.has_choices = -1;
+    b.choice_text[0] = "No";
+    b.choice_text[1] = "Yes";
+    save(2, b);
+    show_textbox(2);
+    const TextBox& shown = textbox_state().box;
+    EXPECT_EQ(shown.lines[0], "Bonjour, voyageur") << c.text.size();
+    EXPECT_EQ(shown.lines[1], "") << c.text.size();
+    EXPECT_EQ(shown.shrink, c.shown_shrink) << c.text.size();
+    EXPECT_EQ(shown.box_row, c.shown_row) << c.text.size();
+    EXPECT_EQ(shown.choice_text[0], "No");
+    EXPECT_EQ(shown.choice_text[1], "Oui");
   }
 }
 
