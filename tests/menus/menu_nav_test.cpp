@@ -132,6 +132,26 @@ TEST_F(MenuNav, BasicItemsSkipUnselectableRows) {
   EXPECT_FALSE(usemenu_items(s, {}));
 }
 
+TEST_F(MenuNav, AMenuSkipsItsUnselectableItems) {
+  MenuDef menu;
+  for (const char* caption : {"Items", "Heading", "Quit"}) append_menu_item(menu, caption);
+  menu.items[1]->unselectable = true;
+  MenuState s;
+  s.last = 2;
+  s.size = 5;
+  keys({kDown});
+  EXPECT_TRUE(menu_engine_hooks().menu_state_from_items(s, menu, -2, -3));
+  EXPECT_EQ(s.pt, 2);
+  keys({kUp});
+  menu_engine_hooks().menu_state_from_items(s, menu, -2, -3);
+  EXPECT_EQ(s.pt, 0);
+  // A state counting more rows than the menu has finds nothing past them.
+  s.last = 5;
+  keys({kUp});
+  menu_engine_hooks().menu_state_from_items(s, menu, -2, -3);
+  EXPECT_EQ(s.pt, 2);
+}
+
 TEST_F(MenuNav, ClampTopKeepsTheCursorShownWithTheUpperBoundFirst) {
   struct Case {
     std::int32_t first, last, size, pt, top, want_top;
