@@ -307,6 +307,9 @@ void install_textboxes_hooks() {
 }
 
 void reset_textboxes_state() {
+  ScriptRunHooks run = script_run_hooks();
+  if (run.textbox_showing == &box_showing) run.textbox_showing = nullptr;
+  set_script_run_hooks(run);
   reset_textbox();
   reset_textbox_actions();
   error_context.clear();
