@@ -1,6 +1,8 @@
 #include "menus/menus_floor.h"
 
 #include "game/menus/menu_engine_hooks.h"
+#include "menus/menu_captions.h"
+#include "menus/menu_draw.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/menu_typing.h"
@@ -18,12 +20,15 @@ bool usemenu_with_sounds(MenuState& state, std::int32_t prevkey, std::int32_t ne
 
 void install_menus_hooks() {
   MenuEngineHooks hooks = menu_engine_hooks();
+  hooks.menu_item_caption = get_menu_item_caption;
+  hooks.draw_menu = draw_menu;
   hooks.menu_state_from_items = menu_state_from_items;
   hooks.mouse_menu_cancel = mouse_menu_cancel;
   hooks.mouse_drag_menu = mouse_drag_menu;
   hooks.mouse_menu_left_click = mouse_menu_left_click;
   hooks.usemenu = usemenu_with_sounds;
   set_menu_engine_hooks(hooks);
+  install_menu_drawing_hooks();
 
   PlankHooks planks = plank_hooks();
   planks.menu_state_clamp_top = menu_state_clamp_top;
@@ -33,6 +38,7 @@ void install_menus_hooks() {
 
 void reset_menus_floor_state() {
   reset_menu_engine_hooks();
+  reset_menu_drawing_state();
   reset_select_by_typing();
   PlankHooks planks = plank_hooks();
   planks.menu_state_clamp_top = nullptr;

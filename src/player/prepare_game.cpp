@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/random.h"
 #include "core/strings.h"
+#include "game/data_generation.h"
 #include "game/display.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -173,6 +174,7 @@ void prepare_game() {
   PALETTE16_RELOAD_CACHE();
   rebuild_fonts(current_font_bitmap());
   load_global_strings();
+  renew_data_generation();
   std::vector<std::string> stat_names;
   get_stat_names(stat_names);
   if (is_file(workingdir_file("globalnpcs1.n"))) game_loop_hooks().load_global_npcs(1);
