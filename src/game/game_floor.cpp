@@ -7,6 +7,8 @@
 #include "game/loop_hooks.h"
 #include "game/menus/menu_defs.h"
 #include "game/menus/menu_engine_hooks.h"
+#include "game/menus/menu_screens.h"
+#include "game/menus/menu_stack.h"
 #include "game/map/camera.h"
 #include "game/map/doors.h"
 #include "game/map/enter_map.h"
@@ -70,6 +72,7 @@ void install_reset_game() {
 
 void interim_reset_game() {
   reset_textbox();
+  clear_menu_stack();
   reset_party();
   // The last game's maps as it left them must not be read by the next.
   delete_all_map_states();
@@ -93,15 +96,16 @@ void install_game_hooks() {
   install_map_state_files_hooks();
   install_walkabouts_hooks();
   install_party_hooks();
-  install_menu_defs_hooks();
   install_textboxes_hooks();
+  install_menu_defs_hooks();
+  install_menu_stack_hooks();
 }
 
 void reset_game_floor_state() {
   remove_script_run_answers();
   remove_party_hooks();
-  remove_menu_defs_hooks();
   reset_textboxes_state();
+  remove_menu_defs_hooks();
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();
@@ -111,6 +115,8 @@ void reset_game_floor_state() {
   reset_display_state();
   reset_world_seams();
   reset_menu_engine_hooks();
+  reset_menu_screen_hooks();
+  reset_menu_stack_state();
   reset_map_data();
   // The formation rotation is not reset: it lives as long as the program.
   reset_trail_state();

@@ -5,6 +5,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/menus/menu_stack.h"
 #include "game/play_queues.h"
 #include "game/textboxes/textboxes.h"
 #include "game/tick.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Control codes of the input layer.
 constexpr std::int32_t kControlUp = -2, kControlDown = -3, kControlLeft = -4, kControlRight = -5;
-constexpr std::int32_t kControlUse = -6, kControlMenu = -7;
+constexpr std::int32_t kControlUse = -6;
 constexpr std::int32_t kKeyNewPress = 4;
 
 constexpr TickScreenHooks kDefaultScreen{draw_game_screen, present_game_page};
@@ -43,7 +44,7 @@ void main_menu_key() {
     return;
   }
   h.mouse_menu_and_path_input();
-  if (!(keyval(kControlMenu) > 1 || p.menu_request) || !rank_on_tile(0)) return;
+  if (!(menu_key_pressed() || p.menu_request) || !rank_on_tile(0)) return;
   p.menu_request = false;
   if (gen()[196] > 0) {
     trigger_script(gen()[196], 0, true, "", "", 0);

@@ -120,7 +120,10 @@ void set_scale_factor(std::int32_t zoom, bool change_windowsize) {
 }
 
 std::int32_t get_safe_zone_margin() {
-  return std::clamp(std::int32_t(std::floor(backend_get_safe_zone_margin() * 100.0)), 0, 10);
+  // In single precision, as the backend keeps it: 0.04f times 100 in double
+  // is just below 4, and the margin set would read back one less.
+  const float fraction = float(backend_get_safe_zone_margin());
+  return std::clamp(std::int32_t(std::floor(fraction * 100.0f)), 0, 10);
 }
 
 void set_safe_zone_margin(std::int32_t percent) {

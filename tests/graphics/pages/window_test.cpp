@@ -108,6 +108,11 @@ TEST_F(Window, SafeZoneAndDesktop) {
   EXPECT_EQ(backend.safe_zone, 0.0f);
   set_safe_zone_margin(7);
   EXPECT_FLOAT_EQ(backend.safe_zone, 0.07f);
+  // Every percent the setter takes reads back as itself.
+  for (std::int32_t percent = 0; percent <= 10; ++percent) {
+    set_safe_zone_margin(percent);
+    EXPECT_EQ(get_safe_zone_margin(), percent);
+  }
 
   backend.screen_w = 1920;
   backend.screen_h = 1080;
