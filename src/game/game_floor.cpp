@@ -71,6 +71,7 @@ void install_reset_game() {
 }  // namespace
 
 void interim_reset_game() {
+  reset_textbox();
   clear_menu_stack();
   reset_party();
   // The last game's maps as it left them must not be read by the next.

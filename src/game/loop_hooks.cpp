@@ -49,6 +49,7 @@ void default_show_textbox(std::int32_t) {}
 void default_reset_textbox() {}
 void default_textbox_advance_input() {}
 void default_textbox_mouse_choice() {}
+void default_textbox_key_choice() {}
 std::int32_t default_battle(std::int32_t) { return 0; }
 void default_play_song_if_changed(std::int32_t) {}
 void default_stop_current_song() {}
@@ -103,6 +104,7 @@ constexpr GameLoopHooks kDefaultHooks{default_editor_handshake,
                                       default_reset_textbox,
                                       default_textbox_advance_input,
                                       default_textbox_mouse_choice,
+                                      default_textbox_key_choice,
                                       default_battle,
                                       default_play_song_if_changed,
                                       default_stop_current_song,
@@ -136,7 +138,8 @@ void set_game_loop_hooks(const GameLoopHooks& hooks) {
       &GameLoopHooks::top_menu_allows_gameplay, &GameLoopHooks::top_menu_suspends_player,
       &GameLoopHooks::can_open_main_menu, &GameLoopHooks::open_menu, &GameLoopHooks::textbox_showing,
       &GameLoopHooks::show_textbox, &GameLoopHooks::reset_textbox, &GameLoopHooks::textbox_advance_input,
-      &GameLoopHooks::textbox_mouse_choice, &GameLoopHooks::battle, &GameLoopHooks::play_song_if_changed,
+      &GameLoopHooks::textbox_mouse_choice, &GameLoopHooks::textbox_key_choice, &GameLoopHooks::battle,
+      &GameLoopHooks::play_song_if_changed,
       &GameLoopHooks::stop_current_song, &GameLoopHooks::song_is_playing, &GameLoopHooks::play_sound_effect,
       &GameLoopHooks::check_debug_keys, &GameLoopHooks::debugger_step_check, &GameLoopHooks::reset_onscreen_gamepad,
       &GameLoopHooks::update_onscreen_gamepad);

@@ -125,6 +125,9 @@ struct GameLoopHooks {
   void (*textbox_advance_input)() = nullptr;
   // The mouse's pick of a text box choice. Default: nothing.
   void (*textbox_mouse_choice)() = nullptr;
+  // The keys' move of a text box choice while the mouse's is suspended (gen
+  // word 44 bit 12). Default: nothing.
+  void (*textbox_key_choice)() = nullptr;
 
   // Battles.
   // battle(formation): the result the scripts read. Default: 0.

@@ -144,7 +144,10 @@ void game_logic() {
     if (rank_on_tile(rank)) h.update_hero_pathing(rank);
   if (h.textbox_showing()) {
     if (!readbit_bool(gen(), 44, 7)) h.textbox_advance_input();
-    if (!readbit_bool(gen(), 44, 12)) h.textbox_mouse_choice();
+    if (!readbit_bool(gen(), 44, 12))
+      h.textbox_mouse_choice();
+    else
+      h.textbox_key_choice();
   }
   if (h.vehicle_in_use()) h.update_vehicle();
   h.update_heroes_and_steps(0);

@@ -18,7 +18,6 @@
 #include "graphics/text/text_render.h"
 #include "menus/menu_boxes.h"
 #include "menus/menu_captions.h"
-#include "menus/menu_nav.h"
 #include "menus/standard_menu.h"
 #include "script/scriptdialogs.h"
 
@@ -142,6 +141,18 @@ void install_menu_drawing_hooks() {
 }
 
 void reset_menu_drawing_state() {
+  // Only the slots still holding ours: the floors below keep what others
+  // filled since.
+  if (slice_seam().draw_page_scrollbar == draw_popup_scrollbar) {
+    SliceSeam seam = slice_seam();
+    seam.draw_page_scrollbar = nullptr;
+    set_slice_seam(seam);
+  }
+  if (script_dialog_hooks().draw_menu == draw_dialog_menu) {
+    ScriptDialogHooks dialogs = script_dialog_hooks();
+    dialogs.draw_menu = nullptr;
+    set_script_dialog_hooks(dialogs);
+  }
   g_dialog_tog = 0;
   reset_menu_name_cache();
 }

@@ -18,4 +18,5 @@ XYPair menu_text_position(const MenuDefItem& item, const MenuDef& menu, std::int
 // Fills the slots of the lower floors that draw through the menus: the page
 // scroll bar of the sliding popup and the menu of the script dialogs.
 void install_menu_drawing_hooks();
+// Empties the slots still holding ours; forgets the menu names.
 void reset_menu_drawing_state();

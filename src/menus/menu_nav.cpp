@@ -1,19 +1,15 @@
 #include "menus/menu_nav.h"
 
-#include <cstdlib>
-
-#include "core/messages.h"
 #include "core/numeric.h"
 #include "game/menus/menu_defs.h"
 #include "game/state/audio.h"
 #include "gamedata/session.h"
-#include "graphics/draw/frame.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
-#include "graphics/pages/pages.h"
 #include "graphics/screens/slice_popup.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_typing.h"
+#include "menus/standard_menu.h"
 
 namespace {
 
@@ -173,15 +169,32 @@ void scroll_menu_to_cursor(MenuState& s) {
   s.pt = limit_to_range(s.pt, s.top, add(s.top, s.size));
 }
 
-void recalc_menu_size(MenuState& s) {
-  if (s.spacing == 0) {
-    if (s.has_been_drawn == -1) debug_at_errlvl(ErrorLevel::BugLine, "recalc_menu_size: .spacing didn't get set");
-    return;
+void menu_state_init_items(MenuState& s, const std::vector<BasicMenuItem>& items, const MenuOptions& options) {
+  standard_menu_layout(s, options, 0, 0, -1, nullptr);
+  s.first = 0;
+  s.last = saturate_int32(std::int64_t(items.size()) - 1);
+  if (s.size < 1) s.size = 20;
+  s.hover = -1;
+  if (items.empty()) {
+    s.pt = -1;
+  } else {
+    s.pt = limit_to_range(s.pt, s.first, s.last);
+    if (items[s.pt].unselectable) {
+      s.pt = -1;
+      for (std::size_t i = 0; i < items.size() && s.pt == -1; i++)
+        if (!items[i].unselectable) s.pt = std::int32_t(i);
+    }
+    if (s.pt != -1) s.top = limit_to_range(s.top, add(s.pt, 1 - std::int64_t(s.size)), s.pt - 1);
   }
-  const Frame* page = page_frame(vpage);
-  const std::int64_t height = page ? page->h : 0;
-  const std::int64_t unused = std::int64_t(larger_of(s.spacing, 10)) * s.autosize_ignore_lines + s.autosize_ignore_pixels;
-  s.size = saturate_int32((height - unused) / s.spacing - 1);
+  s.top = limit_to_range(s.top, 0, larger_of(add(s.last, -std::int64_t(s.size)), 0));
+}
+
+void menu_state_init_strings(MenuState& s, const std::vector<std::string>& texts, const MenuOptions& options) {
+  if (s.size == 0) s.autosize = -1;
+  standard_menu_layout(s, options, 0, 0, -1, nullptr);
+  s.first = 0;
+  s.last = saturate_int32(std::int64_t(texts.size()) - 1);
+  correct_menu_state(s);
 }
 
 bool menu_confirm_pressed(MenuState& state) { return mouse_menu_left_click(state) || confirm_key_pressed(); }

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "slices/planks.h"
 
 struct BasicMenuItem;
 struct MenuDef;
+struct MenuOptions;
 
 // Each returns true when pt or top changed. A one-row list never moves by
 // keys.
@@ -39,9 +41,13 @@ void menu_state_clamp_top(MenuState& state);
 // The wheel over the list: four rows a notch, the cursor pulled into view.
 // Nothing while the right button is held.
 void scroll_menu_to_cursor(MenuState& state);
-// size from the current video page's height and the row pitch, less the
-// rows and pixels the list is not to use. Unchanged while spacing is 0.
-void recalc_menu_size(MenuState& state);
+
+// A state for a list of rows laid out on the current page: the cursor on
+// a selectable row (none when there is none) with a row of context above
+// and below it. Without a size it takes the page's rows, or 21.
+void menu_state_init_items(MenuState& state, const std::vector<BasicMenuItem>& items, const MenuOptions& options);
+// A state for a list of texts; with no size given it follows the page.
+void menu_state_init_strings(MenuState& state, const std::vector<std::string>& texts, const MenuOptions& options);
 
 // A completed click on the selected row, or a confirm key (the use
 // control, Enter, Space).

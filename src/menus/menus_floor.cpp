@@ -23,13 +23,13 @@ bool usemenu_with_sounds(MenuState& state, std::int32_t prevkey, std::int32_t ne
 
 void install_menus_hooks() {
   MenuEngineHooks hooks = menu_engine_hooks();
+  hooks.menu_item_caption = get_menu_item_caption;
+  hooks.draw_menu = draw_menu;
   hooks.menu_state_from_items = menu_state_from_items;
   hooks.mouse_menu_cancel = mouse_menu_cancel;
   hooks.mouse_drag_menu = mouse_drag_menu;
   hooks.mouse_menu_left_click = mouse_menu_left_click;
   hooks.usemenu = usemenu_with_sounds;
-  hooks.menu_item_caption = get_menu_item_caption;
-  hooks.draw_menu = draw_menu;
   set_menu_engine_hooks(hooks);
   install_menu_drawing_hooks();
   install_gen_settings_hooks();
@@ -43,6 +43,7 @@ void install_menus_hooks() {
 
 void reset_menus_floor_state() {
   reset_menu_engine_hooks();
+  reset_menu_drawing_state();
   reset_textbox_reveal_state();
   reset_value_editors_state();
   reset_select_by_typing();
@@ -50,5 +51,4 @@ void reset_menus_floor_state() {
   planks.menu_state_clamp_top = nullptr;
   planks.reset_select_by_typing = nullptr;
   set_plank_hooks(planks);
-  reset_menu_drawing_state();
 }

@@ -14,7 +14,6 @@
 #include "graphics/screens/menubox.h"
 #include "graphics/text/text_measure.h"
 #include "graphics/text/text_render.h"
-#include "menus/menu_nav.h"
 
 namespace {
 
@@ -54,6 +53,17 @@ std::int32_t shifted_ui_color(std::int32_t colour) {
   const RGBcolor c = pal[colour & 0xFF], h = pal[hover & 0xFF], p = pal[plain & 0xFF];
   const std::int32_t found = nearest_palette_colour(pal, c.r + h.r - p.r, c.g + h.g - p.g, c.b + h.b - p.b);
   return found == uilook_at(0) ? hover : found;
+}
+
+void recalc_menu_size(MenuState& state) {
+  if (state.spacing == 0) {
+    if (state.has_been_drawn == -1)
+      debug_at_errlvl(ErrorLevel::BugLine, "recalc_menu_size: .spacing didn't get set");
+    return;
+  }
+  const std::int32_t usable = page_extent(vpage).y - std::max(state.spacing, 10) * state.autosize_ignore_lines -
+                              state.autosize_ignore_pixels;
+  state.size = usable / state.spacing - 1;
 }
 
 void draw_menu_scrollbar(const MenuState& state, const XYWHRect& rect, std::int32_t boxstyle, std::int32_t page,

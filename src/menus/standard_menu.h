@@ -38,6 +38,10 @@ std::int32_t menu_item_color(const MenuState& state, std::int32_t index, bool di
 // colour, else the colour moved as far as UI colour 37 lies from UI colour 1.
 std::int32_t shifted_ui_color(std::int32_t colour);
 
+// size from the current page's height and the state's spacing; a spacing
+// never set leaves size alone.
+void recalc_menu_size(MenuState& state);
+
 // A 4-pixel bar inside rect when the list has rows out of sight; align
 // places it (2: at the right edge).
 void draw_menu_scrollbar(const MenuState& state, const XYWHRect& rect, std::int32_t boxstyle, std::int32_t page,

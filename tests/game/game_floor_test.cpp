@@ -13,6 +13,7 @@
 #include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "script/run_hooks.h"
+#include "slices/slice.h"
 
 namespace {
 
@@ -62,6 +63,20 @@ TEST_F(GameFloor, ResetGameSendsTheMapDataBackToItsStart) {
   EXPECT_EQ(last_map(), -1);
   EXPECT_FALSE(same_map());
   EXPECT_FALSE(map_reload_state(MapPart::tiles).dirty);
+}
+
+// A load resets the game under a box still up: the box goes with it, its
+// slices too.
+TEST_F(GameFloor, ResetGameTakesTheTextBoxDown) {
+  install_game_hooks();
+  TextboxState& box = textbox_state();
+  box.id = 4;
+  box.showing = true;
+  box.sl = NewSliceByType(slContainer, nullptr, 0);
+  game_loop_hooks().reset_game();
+  EXPECT_FALSE(box.showing);
+  EXPECT_EQ(box.id, -1);
+  EXPECT_EQ(box.sl, nullptr);
 }
 
 TEST_F(GameFloor, ResetGameDeletesTheMapStateFiles) {

@@ -77,6 +77,7 @@ void fill_recorders() {
   h.textbox_showing = [] { return answers.textbox; };
   h.textbox_advance_input = [] { note("textbox advance"); };
   h.textbox_mouse_choice = [] { note("textbox choice"); };
+  h.textbox_key_choice = [] { note("textbox keys"); };
   h.vehicle_in_use = [] { return answers.vehicle; };
   h.vehicle_busy = [] { return answers.vehicle_busy; };
   h.update_vehicle = [] { note("vehicle"); };
@@ -391,6 +392,8 @@ TEST_F(Tick, TextBoxInputFollowsWord44) {
     ASSERT_TRUE(game_tick());
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "textbox advance"), (bits & (1 << 7)) ? 0 : 1) << bits;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "textbox choice"), (bits & (1 << 12)) ? 0 : 1) << bits;
+    // Bit 12 suspends the mouse alone: the keys still move the choice.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "textbox keys"), (bits & (1 << 12)) ? 1 : 0) << bits;
   }
 }
 

@@ -205,7 +205,13 @@ TEST(MenusFloor, FillsTheDrawingSlotsOfTheFloorsBelow) {
   EXPECT_TRUE(s.holds(0, 30, 160, 12, 60));
   EXPECT_FALSE(s.holds(0, 0, 160, 30, 60));
   EXPECT_TRUE(s.holds(0, 40, 160, 10, ui(4)));
+
+  // The reset gives the slots back to the floors below.
   reset_menus_floor_state();
+  s.clear();
+  slice_seam().draw_page_scrollbar(scroll, 0, s.page, 2);
+  EXPECT_FALSE(s.holds(0, 0, 160, 100, ui(0)));
+  EXPECT_NE(menu_engine_hooks().draw_menu, &draw_menu);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/menus/menu_defs.h"
+#include "game/menus/menu_engine_hooks.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/timing.h"
 #include "graphics/screens/modal.h"
@@ -167,6 +169,44 @@ TEST_F(MenuMouse, DraggingUpwardsShowsLaterRows) {
   m.drag_button = 1;
   mouse_drag_menu(s, 1, 10, 1.0);
   EXPECT_EQ(s.drag_start_top, 7);
+}
+
+TEST_F(MenuMouse, TheTopMenuClosesByTheMenuKeyOrAClickOutsideUnlessNoClose) {
+  struct Case {
+    const char* what;
+    bool esc;
+    std::int32_t released, drag, held_ticks;
+    XYPair at;
+    bool no_close, mouse_menus, closes;
+  };
+  const Case cases[] = {
+      {"the Menu control", true, 0, 0, 0, {120, 60}, false, true, true},
+      {"the Menu control, no_close", true, 0, 0, 0, {120, 60}, true, true, false},
+      {"a left click outside", false, 1, 0, 3, {10, 10}, false, true, true},
+      {"a left click begun before the menu showed", false, 1, 0, 6, {10, 10}, false, true, false},
+      {"a left click inside", false, 1, 0, 1, {120, 60}, false, true, false},
+      {"a left drag outside", false, 1, 10, 1, {10, 10}, false, true, false},
+      {"a right click outside, however long held", false, 2, 0, 0, {10, 10}, false, true, true},
+      {"a right click outside, no_close", false, 2, 0, 0, {10, 10}, true, true, false},
+      {"a click outside without mouse menus", false, 1, 0, 1, {10, 10}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    MenuDef menu;
+    menu.rect = {100, 50, 60, 40};
+    menu.draw_count = 5;
+    menu.bits[kMenuNoClose] = c.no_close;
+    navtest::g_mouse_menus = c.mouse_menus;
+    if (c.esc)
+      keys({1});
+    else
+      keys({});
+    point(c.at.x, c.at.y);
+    mouse().released = c.released;
+    mouse().drag_distance = c.drag;
+    mouse().left_held_ticks = c.held_ticks;
+    MenuState s;
+    EXPECT_EQ(menu_engine_hooks().mouse_menu_cancel(menu, s), c.closes) << c.what;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "graphics/pages/pages.h"
 #include "menus/menu_nav.h"
 #include "menus/menu_typing.h"
+#include "menus/standard_menu.h"
 #include "nav_fixture.h"
 
 namespace {
@@ -132,6 +133,26 @@ TEST_F(MenuNav, BasicItemsSkipUnselectableRows) {
   EXPECT_FALSE(usemenu_items(s, {}));
 }
 
+TEST_F(MenuNav, AMenuSkipsItsUnselectableItems) {
+  MenuDef menu;
+  for (const char* caption : {"Items", "Heading", "Quit"}) append_menu_item(menu, caption);
+  menu.items[1]->unselectable = true;
+  MenuState s;
+  s.last = 2;
+  s.size = 5;
+  keys({kDown});
+  EXPECT_TRUE(menu_engine_hooks().menu_state_from_items(s, menu, -2, -3));
+  EXPECT_EQ(s.pt, 2);
+  keys({kUp});
+  menu_engine_hooks().menu_state_from_items(s, menu, -2, -3);
+  EXPECT_EQ(s.pt, 0);
+  // A state counting more rows than the menu has finds nothing past them.
+  s.last = 5;
+  keys({kUp});
+  menu_engine_hooks().menu_state_from_items(s, menu, -2, -3);
+  EXPECT_EQ(s.pt, 2);
+}
+
 TEST_F(MenuNav, ClampTopKeepsTheCursorShownWithTheUpperBoundFirst) {
   struct Case {
     std::int32_t first, last, size, pt, top, want_top;
@@ -186,6 +207,50 @@ TEST_F(MenuNav, AutosizedListsTakeTheirSizeBeforeMoving) {
   usemenu(s);
   EXPECT_EQ(s.size, 19);
   EXPECT_EQ(s.pt, 19);
+}
+
+TEST_F(MenuNav, StatesSetUpForRowsAndTexts) {
+  make_start_pages();  // 200 high: 25 rows of 8 pixels
+  struct Case {
+    const char* what;
+    std::vector<bool> unselectable;
+    std::int32_t size, pt, top;
+    std::int32_t want_size, want_pt, want_top;
+  };
+  const Case cases[] = {
+      {"no size given: the page's rows", {true, false, false}, 0, 0, 0, 24, 1, 0},
+      {"a row of context below the cursor", std::vector<bool>(10, false), 3, 7, 0, 3, 7, 5},
+      {"and above it", std::vector<bool>(10, false), 3, 2, 5, 3, 2, 1},
+      {"the cursor clamped into the list", std::vector<bool>(10, false), 3, 40, 0, 3, 9, 6},
+      {"nothing selectable: no cursor", {true, true, true}, 3, 1, 2, 3, -1, 0},
+      {"an empty list", {}, 3, 1, 2, 3, -1, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<BasicMenuItem> items(c.unselectable.size());
+    for (std::size_t i = 0; i < items.size(); i++) items[i].unselectable = c.unselectable[i];
+    MenuState s;
+    s.size = c.size;
+    s.pt = c.pt;
+    s.top = c.top;
+    menu_state_init_items(s, items, MenuOptions{});
+    EXPECT_EQ(s.size, c.want_size) << c.what;
+    EXPECT_EQ(s.pt, c.want_pt) << c.what;
+    EXPECT_EQ(s.top, c.want_top) << c.what;
+    EXPECT_EQ(s.last, std::int32_t(items.size()) - 1) << c.what;
+    EXPECT_EQ(s.hover, -1) << c.what;
+    EXPECT_EQ(s.spacing, 8) << c.what;
+  }
+
+  MenuState s;
+  s.pt = 9;
+  menu_state_init_strings(s, {"one", "two", "three"}, MenuOptions{});
+  EXPECT_EQ(s.autosize, -1);
+  EXPECT_EQ(s.size, 24);
+  EXPECT_EQ(s.last, 2);
+  EXPECT_EQ(s.pt, 2);
+  MenuState none;
+  menu_state_init_strings(none, {}, MenuOptions{});
+  EXPECT_EQ(none.pt, -1);
 }
 
 TEST_F(MenuNav, ClipboardChords) {

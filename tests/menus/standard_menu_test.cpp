@@ -4,7 +4,6 @@
 
 #include "kit/message_sink.h"
 #include "menus/menu_draw_util.h"
-#include "menus/menu_nav.h"
 
 namespace {
 

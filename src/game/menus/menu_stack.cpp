@@ -151,12 +151,7 @@ void remove_menu(std::int32_t slot, bool run_on_close) {
     trigger_script(menu.on_close, 0, true, "menu on-close", "menu " + std::to_string(menu.record), 0);
   g_menus.pop_back();
   g_states.pop_back();
-  if (g_menus.empty()) {
-    g_menus.clear();
-    g_states.clear();
-  } else {
-    g_states.back().active = -1;
-  }
+  if (!g_states.empty()) g_states.back().active = -1;
 }
 
 std::int32_t menu_item_list_position(const MenuDef& menu, const MenuDefItem* item) {

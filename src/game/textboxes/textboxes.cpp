@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
@@ -9,6 +11,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/menus/menu_engine_hooks.h"
+#include "game/menus/menu_screens.h"
 #include "game/party/party.h"
 #include "game/state/audio.h"
 #include "game/state/tags.h"
@@ -17,6 +20,7 @@
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/input/keyqueries.h"
+#include "graphics/pages/window.h"
 #include "script/fibres.h"
 #include "script/insertcodes.h"
 #include "script/run_hooks.h"
@@ -30,7 +34,7 @@ constexpr std::int32_t kLastBoxWord = 39;
 constexpr std::int32_t kAcceptSoundWord = 173;
 constexpr std::int32_t kShownBackdropWord = 58;
 constexpr std::int32_t kMapMusicWord = 1;
-constexpr std::int32_t kControlUse = -6;
+constexpr std::int32_t kControlUp = -2, kControlDown = -3, kControlUse = -6;
 constexpr std::int32_t kLineChars = 38;
 constexpr std::int32_t kFaceThenTurnBack = 1;
 
@@ -54,6 +58,8 @@ void expand_lines(TextBox& box) {
     expand_text_codes(line, kLineChars, -1);
   }
 }
+
+std::string translation(const std::string& key) { return menu_screen_hooks().translation(key); }
 
 void start_box_music(TextboxState& t) {
   const std::int32_t music = t.box.music;
@@ -113,6 +119,13 @@ void choice_input() {
   if (auto choose = menu_engine_hooks().update_textbox_choice) choose();
 }
 
+// The mouse suspended, the keys still move the cursor.
+void key_choice_input() {
+  TextboxState& t = textbox_state();
+  if (!t.box.has_choices) return;
+  if (auto use = menu_engine_hooks().usemenu) use(t.choice_state, kControlUp, kControlDown);
+}
+
 // Without the menu engine every line shows at once.
 void reveal_lines() {
   if (auto reveal = menu_engine_hooks().update_textbox_reveal) {
@@ -133,6 +146,25 @@ std::int32_t last_nonblank_line(const std::vector<std::string>& lines) {
   for (std::int32_t i = std::int32_t(lines.size()) - 1; i >= 0; --i)
     if (lines[std::size_t(i)].find_first_not_of(" \t") != std::string::npos) return i;
   return -1;
+}
+
+void translate_textbox(TextBox& box, std::int32_t n) {
+  const std::string key = "tb" + std::to_string(n);
+  const std::string text = translation(key);
+  if (!text.empty()) {
+    // A box sized by hand to its own text follows the translated text.
+    const std::int32_t fitted = last_nonblank_line(box.lines) * 10 + 20;
+    if (box.shrink != -1 && std::abs(textbox_height(box) - fitted) <= 9) box.shrink = -1;
+    wrap_text_to_lines(box, text);
+    box.lines.resize(8);
+    const std::int32_t lowest = (get_resolution().y - textbox_height(box) - 4) / 4;
+    box.box_row = std::min(box.box_row, lowest);
+  }
+  if (!box.has_choices) return;
+  for (std::int32_t i = 0; i < 2; ++i) {
+    const std::string choice = translation(key + "c" + std::to_string(i));
+    if (!choice.empty()) box.choice_text[i] = choice;
+  }
 }
 
 std::int32_t textbox_height(const TextBox& box) {
@@ -171,6 +203,7 @@ void show_textbox(std::int32_t n) {
   t.choice_state.size = 2;
   t.choice_state.pt = 0;
   t.id = n;
+  translate_textbox(t.box, n);
   expand_lines(t.box);
 
   if (fires(t.box.set_tags_condition)) {
@@ -259,6 +292,7 @@ void install_textboxes_hooks() {
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::reset_textbox, reset_textbox);
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_advance_input, advance_on_input);
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_mouse_choice, choice_input);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::textbox_key_choice, key_choice_input);
   set_game_loop_hooks(loop);
   ScriptRunHooks run = script_run_hooks();
   run.textbox_showing = box_showing;
@@ -273,6 +307,9 @@ void install_textboxes_hooks() {
 }
 
 void reset_textboxes_state() {
+  ScriptRunHooks run = script_run_hooks();
+  if (run.textbox_showing == &box_showing) run.textbox_showing = nullptr;
+  set_script_run_hooks(run);
   reset_textbox();
   reset_textbox_actions();
   error_context.clear();

@@ -31,6 +31,9 @@ std::int32_t textbox_height(const TextBox& box);
 // The highest line whose trimmed text is not empty; -1 none.
 std::int32_t last_nonblank_line(const std::vector<std::string>& lines);
 void build_textbox_slices(TextboxState& state);
+// The game's translation of box n's text ("tb" + n) and choices ("tb" + n
+// + "c" + i), where it has one.
+void translate_textbox(TextBox& box, std::int32_t n);
 void textbox_party_change(const TextBox& box);
 
 // What advance_textbox left for the tick, served at the end of its game

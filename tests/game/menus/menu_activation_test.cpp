@@ -194,4 +194,26 @@ TEST_F(Activation, ATextBoxItemShowsItsBox) {
   EXPECT_EQ(trace, (Texts{"box 4"}));
 }
 
+// The accept sound, then the prompt: Left held walks to "Yes" and quits,
+// Cancel leaves.
+TEST_F(Activation, QuitAsksFirst) {
+  make_start_pages();
+  GameLoopHooks h = game_loop_hooks();
+  h.play_sound_effect = [](std::int32_t sfx) { trace.push_back("sound " + std::to_string(sfx)); };
+  set_game_loop_hooks(h);
+  gen()[173] = 4;
+  for (std::int32_t sc : {stacktest::kScLeft, stacktest::kScEsc}) {
+    SCOPED_TRACE(sc);
+    clear_menu_stack();
+    trace.clear();
+    play_state().quit_flag = false;
+    const MenuDefItem copy = item_on_top(kMenuItemSpecial, kSpecialQuit);
+    press(sc);
+    EXPECT_TRUE(activate_menu_item(copy, 1));
+    release(sc);
+    EXPECT_EQ(trace, (Texts{"sound 3"}));
+    EXPECT_EQ(play_state().quit_flag, sc == stacktest::kScLeft);
+  }
+}
+
 }  // namespace

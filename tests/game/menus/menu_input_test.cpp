@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "game/loop_hooks.h"
 #include "game/menus/menu_activation.h"
 #include "game/menus/menu_engine_hooks.h"
 #include "game/menus/menu_stack_fixture.h"
 #include "game/state/audio.h"
+#include "game/world_seams.h"
 #include "graphics/pages/backendprocs.h"
 #include "graphics/pages/window.h"
 #include "script/fibres.h"
@@ -126,6 +128,36 @@ TEST_F(TopMenu, AClickActivatesOnlyWhenHeldNoLongerThanTheMenuWasDrawn) {
     get_mouse_state().left_held_ticks = held;
     update_top_menu();
     EXPECT_EQ(queued_fibre_count(), held <= 3 ? 1 : 0);
+  }
+}
+
+// The mouse settings the stack reads: a right click as the menu key, and
+// a click's path cancelled when a menu opens.
+TEST_F(TopMenu, TheMouseSettingsForTheMenuKeyAndPaths) {
+  static bool settings_on = false;
+  static std::vector<std::string> cancelled;
+  GameLoopHooks h = game_loop_hooks();
+  h.read_gen_bool = [](const std::string& path) {
+    return settings_on && (path == "/mouse/menu_right_click" || path == "/mouse/move_hero/cancel_on_menu");
+  };
+  set_game_loop_hooks(h);
+  WorldSeams seams = world_seams();
+  seams.cancel_mouse_hero_pathing = [](std::int32_t rank, bool mouse_only) {
+    cancelled.push_back(std::to_string(rank) + (mouse_only ? " mouse" : ""));
+  };
+  set_world_seams(seams);
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    settings_on = on;
+    cancelled.clear();
+    clear_menu_stack();
+    // The click that focuses the window is no game input.
+    tick();
+    fakeinput::dev.clicks = 2;
+    tick();
+    EXPECT_EQ(menu_key_pressed(), on);
+    open_built("M");
+    EXPECT_EQ(cancelled, on ? std::vector<std::string>{"0 mouse"} : std::vector<std::string>{});
   }
 }
 

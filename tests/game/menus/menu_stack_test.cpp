@@ -4,11 +4,14 @@
 
 #include <set>
 
+#include "game/game_screen.h"
 #include "game/loop_hooks.h"
+#include "game/menus/menu_engine_hooks.h"
 #include "game/menus/menu_handles.h"
 #include "game/menus/menu_stack_fixture.h"
 #include "game/state/tags.h"
 #include "game/world_seams.h"
+#include "script/debugger.h"
 #include "script/fibres.h"
 
 namespace {
@@ -206,6 +209,27 @@ TEST_F(MenuStack, TheMainMenuRuleAndTheTopMenusBits) {
   EXPECT_FALSE(h.top_menu_suspends_player());
   menu_at(0).bits[kMenuPreventMainMenu] = true;
   EXPECT_FALSE(h.can_open_main_menu());
+  EXPECT_TRUE(debugger_hooks().gameplay_allowed());
+  remove_menu(1);
+  EXPECT_FALSE(debugger_hooks().gameplay_allowed());
+}
+
+// Bottom up, each menu measured again first when its state asks for it.
+TEST_F(MenuStack, TheScreenRebuildsThenDrawsEveryMenuBottomUp) {
+  static Texts drawn;
+  drawn.clear();
+  MenuEngineHooks engine = menu_engine_hooks();
+  engine.draw_menu = [](MenuDef& menu, MenuState& state, std::int32_t page) {
+    drawn.push_back(menu.name + " " + std::to_string(state.last) + " page " + std::to_string(page));
+  };
+  set_menu_engine_hooks(engine);
+  open_built("A", "ab");
+  open_built("B", "c");
+  append_menu_item(menu_at(1), "d");
+  menu_state_at(1).need_update = -1;
+  game_screen_hooks().draw_menus(3);
+  EXPECT_EQ(drawn, (Texts{"A 1 page 3", "B 1 page 3"}));
+  EXPECT_EQ(menu_state_at(1).need_update, 0);
 }
 
 TEST_F(MenuStack, HandlesNameOpenMenusAndTheirItems) {

@@ -16,8 +16,10 @@
 #include "game/menus/menu_screens.h"
 #include "game/state/tags.h"
 #include "game/world_test_util.h"
+#include "graphics/input_fixture.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/pages/window.h"
 #include "kit/limited_run.h"
 #include "script/fibres.h"
 #include "slices/slice.h"
@@ -279,6 +281,52 @@ TEST_F(Boxes, TheLastHeroIsNotRemoved) {
   EXPECT_EQ(error_context, "");
 }
 
+// Heroes 0 and 1 in slots 0 and 1, hero 2 in reserve slot 5.
+TEST_F(Boxes, SwapsAndLocksFindTheirHeroesFromTheirEnds) {
+  struct Case {
+    const char* name;
+    std::int32_t swap, lock;
+    std::vector<std::pair<std::int32_t, std::int32_t>> slots;  // slot, hero id
+    bool hero1_locked;
+  };
+  const std::vector<Case> cases = {
+      {"reserve hero joins", 3, 0, {{0, 0}, {1, 1}, {2, 2}, {5, -1}}, false},
+      {"active hero leaves to the last reserve slot", -2, 0, {{0, 0}, {1, -1}, {40, 1}, {5, 2}}, false},
+      {"lock", 0, -2, {{1, 1}}, true},
+      {"unlock", 0, 2, {{1, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    for (std::int32_t slot = 0; slot <= kLastPartySlot; ++slot) party()[slot] = HeroState{};
+    party()[0].id = 0;
+    party()[1].id = 1;
+    party()[5].id = 2;
+    party()[1].locked = c.lock > 0 ? -1 : 0;
+    TextBox b = lines({c.name});
+    b.party_condition = kAlways;
+    b.hero_swap = c.swap;
+    b.hero_lock = c.lock;
+    save(2, b);
+    show_textbox(2);
+    advance_textbox();
+    for (const auto& [slot, id] : c.slots) EXPECT_EQ(party()[slot].id, id) << c.name << " slot " << slot;
+    const std::int32_t at = c.swap == -2 ? 40 : 1;
+    EXPECT_EQ(party()[at].locked != 0, c.hero1_locked) << c.name;
+  }
+  // The last active hero sent to the reserve: the first hero found comes
+  // back into the active party.
+  for (std::int32_t slot = 0; slot <= kLastPartySlot; ++slot) party()[slot] = HeroState{};
+  party()[0].id = 0;
+  party()[5].id = 2;
+  TextBox b = lines({"alone"});
+  b.party_condition = kAlways;
+  b.hero_swap = -1;
+  save(2, b);
+  show_textbox(2);
+  advance_textbox();
+  EXPECT_EQ(party()[0].id, 2);
+  EXPECT_EQ(party()[40].id, 0);
+}
+
 TEST_F(Boxes, WholeStateActionsWaitForTheTicksEndInOrder) {
   TextBox b = lines({"Fight, then go"});
   b.door_condition = kAlways;
@@ -363,6 +411,44 @@ TEST_F(Boxes, ShopsInnsSlotsAndItemsGoThroughTheScreensSeams) {
   }
 }
 
+std::string translate(const std::string& key) {
+  if (key == "tb2") return "Bonjour, voyageur";
+  if (key == "tb2c1") return "Oui";
+  return "";
+}
+
+TEST_F(Boxes, ATranslatedBoxResizesWhenItsSizeFittedItsText) {
+  MenuScreenHooks screens = menu_screen_hooks();
+  screens.translation = translate;
+  set_menu_screen_hooks(screens);
+  struct Case {
+    std::vector<std::string> text;
+    std::int32_t shrink, row;
+    std::int32_t shown_shrink, shown_row;
+  };
+  const std::int32_t lowest_for_16 = (get_resolution().y - 16 - 4) / 4;
+  ASSERT_LT(lowest_for_16, 50);
+  for (const Case& c : std::vector<Case>{{{"1", "2", "3", "4", "5", "6", "7"}, 0, 50, -1, lowest_for_16},
+                                         {{"one"}, 0, 2, 0, 2},
+                                         {{"one"}, -1, 1, -1, 1}}) {
+    TextBox b = lines(c.text);
+    b.shrink = c.shrink;
+    b.box_row = c.row;
+    b.has_choices = -1;
+    b.choice_text[0] = "No";
+    b.choice_text[1] = "Yes";
+    save(2, b);
+    show_textbox(2);
+    const TextBox& shown = textbox_state().box;
+    EXPECT_EQ(shown.lines[0], "Bonjour, voyageur") << c.text.size();
+    EXPECT_EQ(shown.lines[1], "") << c.text.size();
+    EXPECT_EQ(shown.shrink, c.shown_shrink) << c.text.size();
+    EXPECT_EQ(shown.box_row, c.shown_row) << c.text.size();
+    EXPECT_EQ(shown.choice_text[0], "No");
+    EXPECT_EQ(shown.choice_text[1], "Oui");
+  }
+}
+
 TEST_F(Boxes, ShowingBuildsTheBoxAndItsChoices) {
   TextBox b = lines({"Line one", "Line two", "Line three"});
   b.box_row = 5;
@@ -402,6 +488,42 @@ TEST_F(Boxes, ShowingBuildsTheBoxAndItsChoices) {
   EXPECT_EQ(textbox_state().sl, nullptr);
   advance_textbox();
   EXPECT_EQ(gen()[58], 0);
+}
+
+// The Use key through the tick's slot, on the scripted input devices.
+class BoxKeys : public fakeinput::InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    gen()[39] = 5;
+    SETBINSIZE(binSAY, 422);
+    install_game_hooks();
+    TextBox box;
+    box.lines = {"Press Use"};
+    SaveTextBox(box, 1);
+  }
+  void TearDown() override {
+    reset_game_floor_state();
+    InputTest::TearDown();
+  }
+  worldtest::WorldScope world;
+};
+
+TEST_F(BoxKeys, UseAdvancesOnlyOnceEveryLineIsShown) {
+  constexpr std::int32_t kScEnter = 28;
+  show_textbox(1);
+  tap(kScEnter);
+  tick();
+  game_loop_hooks().textbox_advance_input();
+  EXPECT_TRUE(textbox_state().showing);
+  textbox_state().fully_shown = true;
+  tick();
+  game_loop_hooks().textbox_advance_input();
+  EXPECT_TRUE(textbox_state().showing) << "no new press";
+  tap(kScEnter);
+  tick();
+  game_loop_hooks().textbox_advance_input();
+  EXPECT_FALSE(textbox_state().showing);
 }
 
 }  // namespace
