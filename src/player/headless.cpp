@@ -16,6 +16,9 @@
 #include "game/display.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/menus/menu_defs.h"
+#include "game/menus/menu_engine_hooks.h"
+#include "game/menus/menu_stack.h"
 #include "game/party/trail.h"
 #include "game/state/audio.h"
 #include "gamedata/general.h"
@@ -45,6 +48,8 @@ struct HeadlessRun {
   std::int32_t frames = 0;
   std::int32_t ticks = 0;
   bool title_shown = false;
+  std::int32_t titles = 0;    // title screens shown, a game quit to the title counting again
+  bool title_frame = false;  // the last frame shown was the title screen's
   bool new_game = false;
   bool replay_seen = false;
   bool end_requested = false;
@@ -137,6 +142,38 @@ void add_world_lines(std::string& t) {
   }
 }
 
+// The open menus bottom up, each with its record and the caption of the
+// item under its cursor as drawn; the positions the closed menus left; the
+// text box and how many of its lines show; the quit request.
+void add_menu_lines(std::string& t) {
+  auto line = [&t](const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; };
+  line("topmenu", std::to_string(topmenu()));
+  for (std::int32_t slot = 0; slot <= topmenu(); slot++) {
+    const MenuDef& menu = menu_at(slot);
+    const MenuState& state = menu_state_at(slot);
+    const std::string key = "menu " + std::to_string(slot) + " ";
+    line(key + "record", std::to_string(menu.record));
+    line(key + "pt", std::to_string(state.pt));
+    std::string caption;
+    if (state.pt >= 0 && std::size_t(state.pt) < menu.items.size()) {
+      const MenuDefItem& item = *menu.items[std::size_t(state.pt)];
+      auto fn = menu_engine_hooks().menu_item_caption;
+      caption = fn ? fn(item, menu) : item.caption;
+    }
+    line(key + "cursor", caption);
+  }
+  std::string pts;
+  for (std::int32_t r = 0; r <= remembered_menu_pts().last(); r++)
+    pts += (r ? " " : "") + std::to_string(remembered_menu_pts()[r]);
+  line("remembered_menu_pts", pts);
+  const TextboxState& box = textbox_state();
+  line("box", std::to_string(box.showing ? box.id : -1));
+  line("lines_shown", std::to_string(box.lines_shown));
+  line("box_choice", std::to_string(box.choice_state.pt));
+  // The game's own request: the end of a headless run raises it too.
+  line("quit_flag", play_state().quit_flag && !g_run.end_requested ? "1" : "0");
+}
+
 std::string state_dump_text() {
   std::string t;
   auto line = [&t](const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; };
@@ -159,6 +196,8 @@ std::string state_dump_text() {
   line("zoom", std::to_string(zoom));
   line("tmpdir", tmpdir_path());
   if (g_run.game_frame_seen) line("first_game_frame_time", number_text(g_run.first_game_frame_time));
+  line("titles", std::to_string(g_run.titles));
+  add_menu_lines(t);
   return t;
 }
 
@@ -213,6 +252,7 @@ void install_headless_answers() {
 
 bool headless_frame_shown(bool game_frame) {
   g_run.frames++;
+  g_run.title_frame = !game_frame;
   // A game is being played again: what the last one was quit with is old.
   g_run.snapshot.clear();
   if (game_frame && !g_run.game_frame_seen) {
@@ -228,7 +268,10 @@ bool headless_frame_shown(bool game_frame) {
 
 void headless_tick_ran() { g_run.ticks++; }
 bool headless_end_requested() { return g_run.end_requested; }
-void note_title_shown() { g_run.title_shown = true; }
+void note_title_shown() {
+  g_run.title_shown = true;
+  if (!g_run.title_frame) g_run.titles++;
+}
 void note_new_game() { g_run.new_game = true; }
 
 void take_headless_state_snapshot() {

@@ -19,6 +19,8 @@ import reld  # noqa: E402
 
 CURRENT = [616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480]
 LEGACY = [0, 64, 0, 0, 40, 0, 0, 0, 400, 30, 636, 320, 200]
+# Text boxes 0-5: the demo's boxes, however few records the other lumps get.
+DEMO_BOXES = 6
 
 
 def run(*args):
@@ -268,12 +270,12 @@ class DefaultGame(Built):
         self.assertEqual(distrib[b"email"], b"author@example.org")
         self.assertEqual(self.gen[41], 1)
         lumps = dict(lump_bytes(self.read("demo.qsp")))
-        self.assertEqual(sorted(lumps), ["1.qsx", "2.qsx", "plotscr.lst", "qs"])
+        self.assertEqual(sorted(lumps), ["1.qsx", "2.qsx", "3.qsx", "plotscr.lst", "qs"])
         self.assertEqual(lumps["qs"].split(b"\n")[0], b"QuillSpindle")
         self.assertEqual(lumps["plotscr.lst"], self.read("plotscr.lst"))
         names = lumps["plotscr.lst"]
-        self.assertEqual(len(names), 80)
-        for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto")]):
+        self.assertEqual(len(names), 120)
+        for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto"), (3, b"menuscript")]):
             sid, length = struct.unpack_from("<hh", names, 40 * k)
             self.assertEqual((sid, names[40 * k + 4:40 * k + 4 + length]), (want_id, want_name))
         tree, text = script_tree(lumps["1.qsx"])
@@ -426,12 +428,86 @@ class WalkingGame(Built):
         self.assertEqual(len(self.read("defpal4.bin")), 2 * 4)
 
     def test_map_autorun_script(self):
-        lumps = dict(lump_bytes(self.read("demo.qsp")))
-        tree, _ = script_tree(lumps["2.qsx"])
         cmd = lambda n, *a: (6, n) + a  # noqa: E731
         first = (2, 5, cmd(66, 1), cmd(66, 2), cmd(66, 3), cmd(98, 3, 3, 7), cmd(100, 12, 3, 15), cmd(13, 6, 1))
         later = (2, 6, cmd(115, 20, cmd(97, 3, 3)), cmd(115, 21, cmd(99, 12, 3)))
-        self.assertEqual(tree, (2, 0, (2, 4, cmd(12, -6), first, later), cmd(13, 5, 1)))
+        before_boxes = (2, 0, (2, 4, cmd(12, -6), first, later), cmd(13, 5, 1))
+        # The demo's autorun ends showing box 2; --quiet-autorun gives the
+        # script the game had before, byte for byte the same tree.
+        for options, want in [([], before_boxes + (cmd(11, 2),)), (["--quiet-autorun"], before_boxes)]:
+            with self.subTest(options=options):
+                folder = self.build_with(options)
+                with open(os.path.join(folder, "demo.qsp"), "rb") as f:
+                    lumps = dict(lump_bytes(f.read()))
+                self.assertEqual(script_tree(lumps["2.qsx"])[0], want)
+
+    def build_with(self, options):
+        folder = os.path.join(self.tmp.name, "with%d.rpgdir" % len(os.listdir(self.tmp.name)))
+        r = run(BUILDER, "build", folder, *options)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        return folder
+
+    def test_menu_script(self):
+        # do (flow 0) of setvar (16) of global 9 to add (6) and multiply (4)
+        # of the locals: its three arguments, the script item's extras.
+        lumps = dict(lump_bytes(self.read("demo.qsp")))
+        data = lumps["3.qsx"]
+        self.assertEqual(struct.unpack_from("<hh", data, 2), (3, 3))
+        math = lambda n, *a: (5, n) + a  # noqa: E731
+        local = lambda n: (4, n)  # noqa: E731
+        tree, _ = script_tree(data)
+        self.assertEqual(tree, (2, 0, math(16, 9, math(6, math(6, math(4, local(0), 100), math(4, local(1), 10)),
+                                                        local(2)))))
+
+    def test_menus_and_items(self):
+        menus = self.read("menus.bin")
+        # name, then box style, text colour, max rows, bits, ... min chars at word 9
+        want = [(b"Main Menu", 1, 14), (b"More", 1 | 1 << 10, 0)]
+        got = []
+        for m in range(len(menus) // 56):
+            rec = menus[56 * m:56 * m + 56]
+            length = struct.unpack_from("<h", rec, 0)[0]
+            w = struct.unpack_from("<17h", rec, 22)
+            got.append((rec[2:2 + length], w[3], w[9]))
+        self.assertEqual(got, want)
+        items = self.read("menuitem.bin")
+        by_menu = {}
+        for r in range(len(items) // 68):
+            rec = items[68 * r:68 * r + 68]
+            owner, length = struct.unpack_from("<hh", rec, 0)
+            w = struct.unpack_from("<13h", rec, 42)
+            # position, (type, subtype, caption, bits, tag 1, extras)
+            by_menu.setdefault(owner - 1, []).append(
+                (w[0], (w[1], w[2], rec[4:4 + length], w[7], w[3], w[8:11])))
+        for m, listed in by_menu.items():
+            self.assertEqual([p for p, _ in listed], list(range(len(listed))), "menu %d positions" % m)
+        builtin = lambda sub, hide=0, caption=b"": (1, sub, caption, hide, 0, (0, 0, 0))  # noqa: E731
+        self.assertEqual([i for _, i in by_menu[0]],
+                         [builtin(0), builtin(1), builtin(2), builtin(3), builtin(6), builtin(7, 1), builtin(8, 1),
+                          builtin(16, 1), builtin(17, 1), builtin(18, caption=b"Volume"),
+                          (4, 3, b"", 2, 0, (7, 8, 9)), (2, 1, b"", 0, 0, (0, 0, 0)), builtin(10),
+                          (0, 0, b"Secret", 1, -6, (0, 0, 0))])
+        self.assertEqual([i for _, i in by_menu[1]],
+                         [(0, 0, b"One", 0, 0, (0, 0, 0)), (0, 0, b"Two", 0, 0, (0, 0, 0)),
+                          (3, 4, b"Note", 2, 0, (0, 0, 0))])
+        self.assertEqual(sorted(by_menu), [0, 1])
+
+    def test_the_demo_boxes(self):
+        data = self.read("demo.say")
+        self.assertGreaterEqual(self.gen[39], 5)
+
+        def box(b):
+            rec = data[422 * b:422 * b + 422]
+            lines = [rec[38 * i:38 * i + 38].rstrip(b"\0") for i in range(8)]
+            cond = struct.unpack_from("<21h", rec, 305)
+            choices = [(rec[at:at + 15].rstrip(b"\0"), struct.unpack_from("<h", rec, 2 * word)[0])
+                       for at, word in ((349, 182), (367, 191))]
+            # lines shown, (instead tag, box), (next tag, box), choice bit, choices
+            return (sum(1 for line in lines if line), cond[0:2], cond[11:13], rec[348] & 1, choices)
+        none = [(b"", 0), (b"", 0)]
+        self.assertEqual([box(b) for b in range(2, 6)],
+                         [(3, (0, 0), (-1, 3), 0, none), (1, (0, 0), (0, 0), 1, [(b"No", -5), (b"Yes", 5)]),
+                          (1, (5, 5), (0, 0), 0, none), (1, (0, 0), (0, 0), 0, none)])
 
 
 class ZoneRows(unittest.TestCase):
@@ -481,23 +557,23 @@ class Options(unittest.TestCase):
                 for kind, name in [(4, "demo.map"), (8, "demo.say"), (11, "demo.dt1"), (12, "demo.itm"),
                                    (1, "demo.stf")]:
                     self.assertEqual(os.path.getsize(os.path.join(folder, name)) % sizes[kind], 0, name)
-                self.assertEqual(os.path.getsize(os.path.join(folder, "demo.say")), 2 * sizes[8])
+                self.assertEqual(os.path.getsize(os.path.join(folder, "demo.say")), DEMO_BOXES * sizes[8])
                 self.assertEqual(os.path.getsize(os.path.join(folder, "demo.n00")), 7 + 36 * sizes[9])
                 for absent in ["attack.bin", "songdata.bin", "menus.bin", "menuitem.bin", "uicolors.bin"]:
                     self.assertNotIn(absent, names)
 
     def test_records_and_version(self):
-        folder = self.build("--records", "5", "--version", "5")
+        folder = self.build("--records", "7", "--version", "5")
         g = gen_of(folder)
         self.assertEqual(g[95], 5)
         for word, name, size in [(39, "demo.say", 422), (36, "demo.dt1", 744), (82, "demo.itm", 480),
                                  (34, "attack.bin", 616), (79, "uicolors.bin", 126)]:
-            self.assertEqual(g[word], 4)
-            self.assertEqual(os.path.getsize(os.path.join(folder, name)), 5 * size)
-        self.assertEqual(os.path.getsize(os.path.join(folder, "palettes.bin")), 4 + 5 * 768)
+            self.assertEqual(g[word], 6)
+            self.assertEqual(os.path.getsize(os.path.join(folder, name)), 7 * size)
+        self.assertEqual(os.path.getsize(os.path.join(folder, "palettes.bin")), 4 + 7 * 768)
         folder = self.build("--palettes", "256")
         g = gen_of(folder)
-        self.assertEqual((g[79], g[39]), (255, 1))
+        self.assertEqual((g[79], g[39], g[36]), (255, DEMO_BOXES - 1, 1))
         self.assertEqual(os.path.getsize(os.path.join(folder, "palettes.bin")), 4 + 256 * 768)
         self.assertEqual(os.path.getsize(os.path.join(folder, "uicolors.bin")), 256 * 126)
 

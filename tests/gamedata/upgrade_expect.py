@@ -191,17 +191,18 @@ def current(r):
 
 
 def say_long(r):
-    r.logged(ERROR_LINE, "fix_record_count mismatch for Text Boxes lump, 1267 is not evenly divisible by 422 "
+    # The game's six text boxes and one byte more.
+    r.logged(ERROR_LINE, "fix_record_count mismatch for Text Boxes lump, 2533 is not evenly divisible by 422 "
                          "(file long by 1 bytes)")
-    r.logged(ERROR_LINE, "Expanded Text Boxes lump to 1688 bytes")
-    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 3 -> 4 (diff 1)"])
+    r.logged(ERROR_LINE, "Expanded Text Boxes lump to 2954 bytes")
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 6 -> 7 (diff 1)"])
     r.expect(".say", r.data(".say"), r.data(".say", orig=True) + bytes(421))
-    r.words({39: 3})
+    r.words({39: 6})
 
 
 def say_empty(r):
     r.logged(LOG, "fix*_record_count: demo.say (Text Boxes) has no records/doesn't exist")
-    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 3 -> 1 (diff -2)"])
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 6 -> 1 (diff -5)"])
     r.words({39: 0})
 
 
@@ -984,8 +985,8 @@ def mxs_empty(r):
 
 CASES = {
     "current": ([], current),
-    "say_long": (["--records", "3", "--extra", ".say:1"], say_long),
-    "say_empty": (["--records", "3", "--empty", ".say"], say_empty),
+    "say_long": (["--extra", ".say:1"], say_long),
+    "say_empty": (["--empty", ".say"], say_empty),
     "say_missing": (["--omit", ".say"], say_missing),
     "backdrops": (["--mxs", "3"], backdrops),
     "sprite_sets": (["--gen", "30=6", "--gen", "100=5", "--gen", "220=0", "--gen", "28=4"], sprite_sets),

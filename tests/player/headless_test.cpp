@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/bitarray.h"
@@ -14,6 +15,8 @@
 #include "game/game_floor.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/menus/menu_defs.h"
+#include "game/menus/menu_stack.h"
 #include "gamedata/session.h"
 #include "graphics/graphics_state.h"
 #include "kit/fixtures.h"
@@ -131,6 +134,52 @@ TEST_F(Headless, TheDumpShowsTheWalkingPartyAndItsWorld) {
   const std::string later = world();
   EXPECT_NE(later.find("\ncurrent_song = -1\ndelayed_song = 1,2\nleader_zones = \ntmpfile "), std::string::npos)
       << later;
+}
+
+// Last come the titles counted, the open menus bottom up with the caption
+// under each cursor, the positions remembered per menu record, the box
+// while it shows with its lines shown and its choice, and the quit request.
+TEST_F(Headless, TheDumpShowsTheOpenMenusTheBoxAndTheQuitRequest) {
+  set_state_dump(dir_.file("dump.txt"), "/elsewhere");
+  install_game_hooks();
+  auto tail = [&] {
+    write_headless_outputs();
+    const std::string dump = testkit::read_text(dir_.file("dump.txt"));
+    return dump.substr(std::min(dump.size(), dump.find("titles = ")));
+  };
+  EXPECT_EQ(tail(), "titles = 0\ntopmenu = -1\nremembered_menu_pts = 0\nbox = -1\nlines_shown = 0\nbox_choice = 0\n"
+                    "quit_flag = 0\n");
+  add_menu(-1);
+  add_menu(-1);
+  for (const char* caption : {"Alpha", "Beta"}) append_menu_item(menu_at(1), caption);
+  init_menu_state_for_menu(menu_state_at(1), &menu_at(1));
+  menu_state_at(1).pt = 1;
+  dim_remembered_menu_pts(2);
+  remembered_menu_pts()[1] = 2;
+  remembered_menu_pts()[2] = 11;
+  TextboxState& box = textbox_state();
+  box.id = 5;
+  box.showing = true;
+  box.lines_shown = 2;
+  box.choice_state.pt = 1;
+  play_state().quit_flag = true;
+  // A title screen of many frames counts once, one after a game again.
+  for (bool game_frame : {false, false, true, false}) {
+    note_title_shown();
+    headless_frame_shown(game_frame);
+  }
+  EXPECT_EQ(tail(),
+            "titles = 2\ntopmenu = 1\n"
+            "menu 0 record = -1\nmenu 0 pt = -1\nmenu 0 cursor = \n"
+            "menu 1 record = -1\nmenu 1 pt = 1\nmenu 1 cursor = Beta\n"
+            "remembered_menu_pts = 0 2 11\nbox = 5\nlines_shown = 2\nbox_choice = 1\nquit_flag = 1\n");
+  box.showing = false;
+  EXPECT_NE(tail().find("\nbox = -1\nlines_shown = 2\n"), std::string::npos);
+  // The end of the run asks the game to quit; the dump shows only the
+  // game's own request.
+  set_end_after(1);
+  headless_frame_shown(true);
+  EXPECT_NE(tail().find("\nquit_flag = 0\n"), std::string::npos);
 }
 
 TEST_F(Headless, TheDumpKeepsTheStateTheGameWasQuitWith) {

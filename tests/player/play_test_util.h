@@ -159,6 +159,14 @@ class PlayFolder {
   testkit::TempDir dir_;
 };
 
+// The builder's options plus the one that leaves the text box out of map 0's
+// autorun script: the game as it was before its boxes and menus were played,
+// for the play-throughs that walk the map or picture it.
+inline std::vector<std::string> before_boxes(std::vector<std::string> options = {}) {
+  options.push_back("--quiet-autorun");
+  return options;
+}
+
 // "name = value" lines of a state dump; "global N" keys for the globals.
 inline std::map<std::string, std::string> read_dump(const std::string& path) {
   std::map<std::string, std::string> out;

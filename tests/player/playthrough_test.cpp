@@ -51,7 +51,7 @@ class Playthrough : public ::testing::Test {
 
 TEST_F(Playthrough, TheTestGameFromTitleToNewGameToTheEndOfTheRecording) {
   PlayFolder t;
-  ASSERT_EQ(t.build(), "");
+  ASSERT_EQ(t.build(playtest::before_boxes()), "");
   const std::string keys = t.keys("keys.mvlkeys", kPlayKeys);
   const Before before = take(t);
   RunResult r = t.run({"-headless", "-replayinput", keys, "-endafter", "1000", "-finalshot", t.file("final.png"),
@@ -108,7 +108,7 @@ TEST_P(FirstFrame, MatchesItsPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Player, FirstFrame,
                          ::testing::Values(FirstFrameCase{"title", {}, "1", "0"},
-                                           FirstFrameCase{"first_tick", {"--bitset", "11", "--bitset", "12"}, "0",
+                                           FirstFrameCase{"first_tick", {"--bitset", "11", "--bitset", "12", "--quiet-autorun"}, "0",
                                                           "1"}),
                          [](const ::testing::TestParamInfo<FirstFrameCase>& p) { return std::string(p.param.name); });
 
@@ -154,7 +154,7 @@ TEST_P(Variant, EndsAsItShould) {
 const VariantCase kVariants[] = {
     // A folder whose lumps were named where case does not count.
     {"MixedCaseFolder",
-     {"--mixed-case"},
+     {"--mixed-case", "--quiet-autorun"},
      nullptr,
      [](const PlayFolder& t) {
        return std::vector<std::string>{"-headless", "-replayinput", t.keys("keys.mvlkeys", kPlayKeys), "-endafter",

@@ -76,7 +76,7 @@ constexpr int kAfterStep2 = 24, kArrivedOnMap1 = 32, kMap1SongPlays = 40, kAfter
 class PlaythroughWalk : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(t.build(), "");
+    ASSERT_EQ(t.build(playtest::before_boxes()), "");
     keys = t.keys("keys.mvlkeys", recording(kWalk, kWalkEnd));
     before = take(t);
   }
@@ -189,7 +189,7 @@ class PlaythroughWalkWrong : public ::testing::TestWithParam<WrongGame> {};
 TEST_P(PlaythroughWalkWrong, PlaysOnAndSaysSo) {
   const WrongGame& c = GetParam();
   PlayFolder t;
-  ASSERT_EQ(t.build(c.options), "");
+  ASSERT_EQ(t.build(playtest::before_boxes(c.options)), "");
   const std::string keys = t.keys("keys.mvlkeys", recording(kWalk, kWalkEnd));
   const Before before = take(t);
   RunResult r = t.run({"-headless", "-runfast", "-replayinput", keys, "-endafter", "1000", "-statedump",

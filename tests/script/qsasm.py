@@ -240,7 +240,8 @@ def file_bytes(s, aliases):
 
 
 def read_source(paths):
-    """One source file, or several read as one text in their order."""
+    """One source file, or several read as one text in their order (a path,
+    or an open text file read to its end)."""
     scripts, commands, triggers = [], {}, []
     meta = {"plotscr": "4.0", "commandsversion": 0, "commandsfile": False}
     cur = None
@@ -248,7 +249,11 @@ def read_source(paths):
         paths = [paths]
     lines = []
     for path in paths:
-        lines += open(path, encoding="latin-1").read().split("\n")
+        if hasattr(path, "read"):
+            lines += path.read().split("\n")
+            continue
+        with open(path, encoding="latin-1") as f:
+            lines += f.read().split("\n")
     i = 0
     while i < len(lines):
         line = lines[i].split("#")[0].strip() if '"' not in lines[i] else lines[i].strip()

@@ -34,7 +34,8 @@ options:
   --map-size WxH               every map's size in tiles (default 20x15; 16x10 to 32678x32678)
   --layers N                   tile layers of map 0 (1-16, default 2); map 1 has 3
   --heroes N                   hero definitions (default 4), hero 0 "Tester"; walkabout sets 0-3
-  --records N                  records of each definition lump (default 2)
+  --records N                  records of each definition lump (default 2; text boxes at
+                               least the demo's 6)
   --palettes N                 master palettes, each with its UI colours (default: as --records)
   --bitset N                   set general bitset bit N: bits 0-15 are word 101, 16-47 word 177
                                on, 48 and above word 222 on; repeatable; bit 1 (the whole party
@@ -42,6 +43,8 @@ options:
   --newgame hello|error|none   the new-game script (word 41) in <archinym>.qsp: hello sets
                                global 7 to 1234 and shows string 1 "HELLO" at (10, 10) (the
                                default), error stops with a script error, none writes no scripts
+  --quiet-autorun              map 0's autorun script shows no text box (the game before its
+                               menus and boxes were played)
   --mixed-case                 every lump under a mixed-case name (Archinym.LMP, Demo.GEN, 100.T),
                                as a game made where names have no case
 
@@ -107,6 +110,7 @@ def parse(argv):
     p.add_argument("--palettes", type=int, default=None)
     p.add_argument("--bitset", type=int, action="append", default=[1])
     p.add_argument("--newgame", choices=sorted(scripts.NEWGAME_SOURCES) + ["none"], default="hello")
+    p.add_argument("--quiet-autorun", action="store_true")
     p.add_argument("--mixed-case", action="store_true")
     p.add_argument("--as", dest="kind", default=None)
     oldforms.add_options(p)
@@ -134,7 +138,8 @@ def build(args):
         sys.stderr.write("--layers takes 1-%d, --heroes 1 or more\n" % MAX_LAYERS)
         return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
-                args.palettes, args.bitset, args.newgame, args.heroes, args.map_size, args.layers)
+                args.palettes, args.bitset, args.newgame, args.heroes, args.map_size, args.layers,
+                args.quiet_autorun)
     try:
         written = oldforms.apply(args, game.lumps())
     except KeyError as e:

@@ -10,8 +10,9 @@ from .general import CURBINSIZE, LEGACY_BINSIZE
 class Game:
     def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=2,
                  records=2, omit=(), palettes=None, bitsets=(1,), newgame="hello", heroes=4, map_size=(20, 15),
-                 layers=2):
+                 layers=2, quiet_autorun=False):
         self.archinym = archinym
+        self.quiet_autorun = quiet_autorun
         self.bitsets = list(bitsets)
         self.newgame = newgame
         self.version = version
@@ -23,9 +24,9 @@ class Game:
         self.records = records
         self.omit = set(omit)
         n = records
-        self.counts = dict(heroes=heroes, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=n,
-                           items=n, shops=n, songs=n, masterpalettes=palettes or n, vehicles=1, tagnames=1, menus=1,
-                           menuitems=len(text.MENU_ITEMS))
+        self.counts = dict(heroes=heroes, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=max(n, len(text.BOXES)),
+                           items=n, shops=n, songs=n, masterpalettes=palettes or n, vehicles=1, tagnames=1,
+                           menus=len(text.MENUS), menuitems=sum(len(m[3]) for m in text.MENUS))
 
     def size(self, kind):
         """Record size in bytes of a binsize.bin kind, as this game writes it."""

@@ -1,7 +1,8 @@
 """The compiled scripts of the game: <archinym>.qsp, assembled with
 tests/script/qsasm.py from the sources beside this file, and plotscr.lst
 with their names. The script of id 1 is the new-game script (general
-word 41), id 2 map 0's autorun script (map word 7)."""
+word 41), id 2 map 0's autorun script (map word 7), id 3 the script of
+menu 0's script item."""
 import io
 import os
 import sys
@@ -19,22 +20,35 @@ NEWGAME_SOURCES = {"hello": "newgame.qs", "error": "newgame_error.qs"}
 NEWGAME_SCRIPT_ID = 1
 MAPAUTO_SCRIPT_ID = 2
 MAPAUTO_SOURCE = "mapauto.qs"
+MENU_SCRIPT_ID = 3
+MENU_SCRIPT_SOURCE = "menuscript.qs"
+# The autorun's last statement, showtextbox(2), as its source writes it.
+AUTORUN_BOX = ",\n        cmd(11, 2))"
 
 
-def source_paths(kind):
-    return [os.path.join(HERE, NEWGAME_SOURCES[kind]), os.path.join(HERE, MAPAUTO_SOURCE)]
+def sources(game):
+    """The source files in order; with quiet_autorun the autorun's text
+    without its text box, as the game had it before its boxes."""
+    mapauto = os.path.join(HERE, MAPAUTO_SOURCE)
+    if game.quiet_autorun:
+        with open(mapauto, encoding="latin-1") as f:
+            text = f.read()
+        if text.count(AUTORUN_BOX) != 1:
+            raise ValueError("%s: its last statement is not showtextbox(2)" % MAPAUTO_SOURCE)
+        mapauto = io.StringIO(text.replace(AUTORUN_BOX, ")"))
+    return [os.path.join(HERE, NEWGAME_SOURCES[game.newgame]), mapauto, os.path.join(HERE, MENU_SCRIPT_SOURCE)]
 
 
 def qsp_lump(game):
     """The source's scripts and tables as a lumped archive."""
     return b"".join(name.encode("latin-1") + b"\0" + lumps.size_field(len(data)) + data
-                    for name, data in qsasm.archive_lumps(source_paths(game.newgame)))
+                    for name, data in qsasm.archive_lumps(sources(game)))
 
 
 def script_names_lump(game):
     """plotscr.lst, as the editor leaves it beside the archive: the names of
     the named scripts."""
-    return dict(qsasm.archive_lumps(source_paths(game.newgame)))["plotscr.lst"]
+    return dict(qsasm.archive_lumps(sources(game)))["plotscr.lst"]
 
 
 def dump_qsp(data, ctx):

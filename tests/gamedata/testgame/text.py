@@ -1,5 +1,6 @@
 """Text boxes, global strings, song names, menus, shops, vehicles and tag names."""
 import struct
+from . import scripts
 from .binary import (words_to_bytes, bytes_to_words, records, word_records, record, put_word_string,
                      get_word_string, put_packed_string, get_packed_string)
 
@@ -16,6 +17,13 @@ BOXES = [
     dict(lines=[]),
     dict(lines=["Welcome to the test game!", "Walk through the doors to", "visit the other maps."],
          has_choices=True, choices=[("Fine", 0), ("Bye", 0)], solid_box=True),
+    # Map 0's autorun shows box 2; its choice in box 3 sets tag 5 on or off,
+    # and with tag 5 on the menu item that names box 4 shows box 5.
+    dict(lines=["The menus have come.", "Press the menu key to", "open the main menu."],
+         next_condition=-1, next_box=3),
+    dict(lines=["Shall tag 5 be on?"], has_choices=True, choices=[("No", -5), ("Yes", 5)]),
+    dict(lines=["Tag 5 is off."], instead_condition=5, instead_box=5),
+    dict(lines=["Tag 5 is on."]),
 ]
 
 
@@ -30,6 +38,7 @@ def textbox_record(b, game):
         rec[38 * i:38 * i + len(raw)] = raw
     values = dict.fromkeys(CONDITIONAL + TAIL, 0)
     values["portrait_palette"] = -1
+    values.update((k, v) for k, v in box.items() if k in values)
     for k, name in enumerate(CONDITIONAL):
         struct.pack_into("<h", rec, 305 + 2 * k, values[name])
     flags = sum(1 << i for i, name in enumerate(FLAGS) if box.get(name))
@@ -109,9 +118,23 @@ MENU_FIELDS = ["box style", "text colour", "max rows", "bits", "offset x", "offs
                "escape menu", "zero", "item spacing", "disabled colour"]
 ITEM_FIELDS = ["position", "type", "subtype", "tag 1", "tag 2", "set tag", "toggle tag", "bits",
                "extra 0", "extra 1", "extra 2", "colour", "background colour"]
-# (kind, caption, hide when disabled)
-MENU_ITEMS = [(0, "", 0), (1, "", 0), (2, "", 0), (3, "", 0), (6, "", 0), (7, "", 1), (8, "", 1),
-              (16, "", 1), (17, "", 1), (18, "Volume", 0), (10, "", 0)]
+# Menus by record: (name, option bits, min chars, items); an item is
+# (type, subtype, caption, option bits, tag 1, extras). Menu 0 holds the
+# built-in items of a default menu (Quit moved last), a script item shown
+# by its script's name, an item opening menu 1 shown by that menu's name,
+# and a caption shown only while tag 6 is off (the autorun turns it on, so
+# in play it stays hidden behind Quit). Menu 1 remembers its cursor.
+HIDE, CLOSE = 1, 2
+MENUS = [
+    ("Main Menu", 1, 14,
+     [(1, 0, "", 0, 0, ()), (1, 1, "", 0, 0, ()), (1, 2, "", 0, 0, ()), (1, 3, "", 0, 0, ()),
+      (1, 6, "", 0, 0, ()), (1, 7, "", HIDE, 0, ()), (1, 8, "", HIDE, 0, ()), (1, 16, "", HIDE, 0, ()),
+      (1, 17, "", HIDE, 0, ()), (1, 18, "Volume", 0, 0, ()),
+      (4, scripts.MENU_SCRIPT_ID, "", CLOSE, 0, (7, 8, 9)), (2, 1, "", 0, 0, ()), (1, 10, "", 0, 0, ()),
+      (0, 0, "Secret", HIDE, -6, ())]),
+    ("More", 1 | 1 << 10, 0,
+     [(0, 0, "One", 0, 0, ()), (0, 0, "Two", 0, 0, ()), (3, 4, "Note", CLOSE, 0, ())]),
+]
 
 
 def name_field(text, nbytes):
@@ -121,10 +144,13 @@ def name_field(text, nbytes):
 
 def menus_lump(game):
     """menus.bin: name (length word + 20 bytes), then 17 words."""
-    words = record(17)
-    words[3] = 1
-    words[9] = 14
-    return (name_field("Main Menu", 20) + words_to_bytes(words))[:game.size(5)]
+    out = b""
+    for name, bits, min_chars, _ in MENUS:
+        words = record(17)
+        words[3] = bits
+        words[9] = min_chars
+        out += (name_field(name, 20) + words_to_bytes(words))[:game.size(5)]
+    return out
 
 
 def menuitem_lump(game):
@@ -132,9 +158,10 @@ def menuitem_lump(game):
     type, subtype, tag 1, tag 2, set tag, toggle tag, bits, 3 extras,
     colour, background colour."""
     out = b""
-    for pos, (kind, caption, hide) in enumerate(MENU_ITEMS):
-        words = [pos, 1, kind, 0, 0, 0, 0, hide, 0, 0, 0, 0, 0]
-        out += (struct.pack("<h", 1) + name_field(caption, 38) + words_to_bytes(words))[:game.size(6)]
+    for m, (_, _, _, items) in enumerate(MENUS):
+        for pos, (kind, sub, caption, bits, tag1, extras) in enumerate(items):
+            words = [pos, kind, sub, tag1, 0, 0, 0, bits] + list(extras or (0, 0, 0)) + [0, 0]
+            out += (struct.pack("<h", m + 1) + name_field(caption, 38) + words_to_bytes(words))[:game.size(6)]
     return out
 
 
