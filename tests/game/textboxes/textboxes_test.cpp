@@ -22,6 +22,7 @@
 #include "graphics/pages/window.h"
 #include "kit/limited_run.h"
 #include "script/fibres.h"
+#include "script/run_hooks.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_types.h"
@@ -462,6 +463,8 @@ TEST_F(Boxes, ShowingBuildsTheBoxAndItsChoices) {
   show_textbox(2);
   const TextboxState& t = textbox_state();
   EXPECT_TRUE(t.showing);
+  // The scripts' waits ask the same question.
+  EXPECT_TRUE(script_run_hooks().textbox_showing());
   EXPECT_FALSE(t.fully_shown);
   EXPECT_EQ(t.lines_shown, -1);
   EXPECT_EQ(t.choice_state.last, 1);
@@ -488,6 +491,7 @@ TEST_F(Boxes, ShowingBuildsTheBoxAndItsChoices) {
   EXPECT_EQ(textbox_state().sl, nullptr);
   advance_textbox();
   EXPECT_EQ(gen()[58], 0);
+  EXPECT_FALSE(script_run_hooks().textbox_showing());
 }
 
 // The Use key through the tick's slot, on the scripted input devices.
