@@ -4,7 +4,7 @@
 // the note that shows box 5 instead of box 4, the script item, and the quit
 // prompt left by Cancel, then answered by walking left. Runs of the same
 // recording cut after so many frames show each stage in the state dump
-// (one of them in a picture, golden/).
+// (two of them in pictures, golden/).
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ struct Stage {
 void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
 const std::vector<Stage> kStages = {
-    {"Box2ThirdFrame", 7, kEnd, nullptr, {{"box", "2"}, {"lines_shown", "2"}, {"topmenu", "-1"}}},
+    {"Box2ThirdFrame", 7, kEnd, "menus_box2", {{"box", "2"}, {"lines_shown", "2"}, {"topmenu", "-1"}}},
     // Use while the lines appear does nothing.
     {"UseWhileRevealing", 11, kEnd, nullptr, {{"box", "2"}, {"lines_shown", "6"}}},
     {"Box3", 19, kEnd, nullptr, {{"box", "3"}, {"lines_shown", "3"}}},

@@ -11,6 +11,7 @@
 #include "gamedata/session.h"
 #include "graphics/draw/uicolors.h"
 #include "slices/slice.h"
+#include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_types.h"
 
@@ -106,7 +107,12 @@ void build_textbox_slices(TextboxState& state) {
   Slice* root = NewSliceByType(slContainer, layer, lookup::textbox_root);
   if (!root) return;
   state.sl = root;
-  if (layer) root->Size = layer->Size;
+  // The layer only takes the screen's size when it is laid out, and the
+  // first box of a game can come before anything was drawn.
+  if (layer) {
+    RefreshSliceScreenPos(layer);
+    root->Size = layer->Size;
+  }
   const TextBox& box = state.box;
 
   Slice* box_slice = new_rect(root, lookup::textbox_box);

@@ -24,6 +24,7 @@
 #include "script/fibres.h"
 #include "script/run_hooks.h"
 #include "slices/slice.h"
+#include "slices/slice_geometry.h"
 #include "slices/slice_lookup.h"
 #include "slices/slice_types.h"
 
@@ -89,8 +90,9 @@ struct Boxes : ::testing::Test {
     screens.getitem = record_getitem;
     screens.delitem = record_delitem;
     set_menu_screen_hooks(screens);
+    init_slices();
+    ScreenSlice()->Size = XYPair{320, 200};
     game_slice_tree_setup();
-    edit_game_slices().TextBox->Size = XYPair{320, 200};
     g_calls.clear();
     clear_trigger_queue();
     world.sink.clear();
@@ -99,6 +101,7 @@ struct Boxes : ::testing::Test {
     reset_textbox();
     clear_trigger_queue();
     reset_menu_screen_hooks();
+    reset_slices_state();
   }
   static TextBox lines(std::vector<std::string> text) {
     TextBox b;
@@ -492,6 +495,46 @@ TEST_F(Boxes, ShowingBuildsTheBoxAndItsChoices) {
   advance_textbox();
   EXPECT_EQ(gen()[58], 0);
   EXPECT_FALSE(script_run_hooks().textbox_showing());
+}
+
+// A box shown before the screen was ever drawn, as the new game's first
+// box is: the layers have not taken the screen's size yet, and the box and
+// its choices still sit at the screen's centre, the choices below the box
+// unless that would leave them too near the bottom.
+TEST_F(Boxes, ABoxShownBeforeAnyDrawIsCentredOnTheScreen) {
+  ScreenSlice()->Size = XYPair{400, 240};
+  struct Case {
+    std::int32_t row, lines;
+    bool choices;
+    std::int32_t box_y, choices_y;
+  };
+  const Case cases[] = {
+      {0, 3, false, 4, 0},
+      {5, 3, true, 24, 24 + 40 + 12},
+      {50, 1, true, 204, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("row " + std::to_string(c.row));
+    game_slice_tree_setup();
+    TextBox b = lines(std::vector<std::string>(std::size_t(c.lines), "Line"));
+    b.box_row = c.row;
+    b.has_choices = c.choices ? -1 : 0;
+    b.choice_text[0] = "No";
+    b.choice_text[1] = "Maybe";
+    save(2, b);
+    show_textbox(2);
+    ASSERT_NE(textbox_state().sl, nullptr);
+    RefreshSliceTree(textbox_state().sl);
+    EXPECT_EQ(textbox_state().sl->Size, (XYPair{400, 240}));
+    Slice* box = box_slice(lookup::textbox_box);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->ScreenPos, (XYPair{(400 - 312) / 2, c.box_y}));
+    Slice* choices = box_slice(lookup::textbox_choice_box);
+    ASSERT_EQ(choices != nullptr, c.choices);
+    if (choices) {
+      EXPECT_EQ(choices->ScreenPos, (XYPair{(400 - 50) / 2, c.choices_y}));
+    }
+  }
 }
 
 // The Use key through the tick's slot, on the scripted input devices.
