@@ -95,6 +95,10 @@ def main():
     write("party", seed(box(three, party_condition=-1, hero_join_leave=-1, hero_swap=-1, hero_lock=-1) +
                         box(three, party_condition=-1, hero_join_leave=32767, hero_swap=32767, hero_lock=1), 0))
     write("party_add", seed(box(three, party_condition=-1, hero_join_leave=2, hero_swap=2, hero_lock=-2), 0))
+    # A hero moved into a slot that had no walkabout (the leader's, just
+    # left; a reserve slot): its walkabout waits out of the tree.
+    write("party_leader_taken", seed(box(three, party_condition=-1, hero_join_leave=-1, hero_swap=4, hero_lock=4), 0))
+    write("party_to_reserve", seed(box(three, party_condition=-1, hero_swap=-4), 0))
     write("door", seed(box(three, door_condition=-1, door=0), 0))
     write("door_far", seed(box(three, door_condition=-1, door=-32768) + box(three, door_condition=-1, door=32767), 0))
     write("battle", seed(box(three, battle_condition=-1, battle_formation=32767), 0))

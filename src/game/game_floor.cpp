@@ -106,12 +106,14 @@ void reset_game_floor_state() {
   remove_party_hooks();
   reset_textboxes_state();
   remove_menu_defs_hooks();
+  // The tree goes while the party and the NPC table still hold their
+  // walkabouts, so those out of the tree go with it.
+  reset_game_screen_state();
   main_module_init();
   reset_program_paths();
   reset_game_loop_hooks();
   reset_tick_state();
   reset_walkabouts_state();
-  reset_game_screen_state();
   reset_display_state();
   reset_world_seams();
   reset_menu_engine_hooks();

@@ -7,6 +7,7 @@
 #include "game/loop_hooks.h"
 #include "game/map/map_slices.h"
 #include "game/state/backdrop.h"
+#include "game/walkabouts/walkabouts.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "graphics/draw/frame.h"
@@ -100,6 +101,9 @@ void free_game_slices() {
   // The text box's tree hangs in the text box layer and goes with it.
   TextboxState& box = textbox_state();
   if (box.sl && g_slices.Root && IsAncestor(box.sl, g_slices.Root)) box.sl = nullptr;
+  // A walkabout out of the tree is held by its slot alone and would outlive
+  // it; one in the tree would leave its slot pointing at a deleted slice.
+  delete_walkabout_slices();
   if (g_slices.Root) DeleteSlice(g_slices.Root);
   g_slices = GameSliceTable{};
 }

@@ -36,6 +36,10 @@ GameSliceTable& edit_game_slices();
 // the script layer. Every fixed slice is protected from scripts. A tree
 // already there is freed first.
 void game_slice_tree_setup();
+// The tree deleted and the fixed pointers cleared; every walkabout goes
+// first (delete_walkabout_slices), also one a party change left out of the
+// tree for the next frame to file, so no slot, rank or NPC keeps a slice
+// that is gone.
 void free_game_slices();
 
 // The page a frame is drawn on; the visible one is the graphics library's

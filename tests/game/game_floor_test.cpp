@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "core/filesys.h"
+#include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/party/party.h"
+#include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
 #include "kit/fixtures.h"
 #include "kit/state.h"
 #include "kit/temp_dir.h"
 #include "script/run_hooks.h"
 #include "slices/slice.h"
+#include "slices/slice_lookup.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -77,6 +82,25 @@ TEST_F(GameFloor, ResetGameTakesTheTextBoxDown) {
   EXPECT_FALSE(box.showing);
   EXPECT_EQ(box.id, -1);
   EXPECT_EQ(box.sl, nullptr);
+}
+
+// A hero moved into a slot that had no walkabout leaves its walkabout out of
+// the tree until the next frame files it; a reset then must delete it with
+// the tree rather than forget it with the party's records (only the leak
+// checker sees the difference).
+TEST_F(GameFloor, TheResetDeletesAWalkaboutWaitingOutOfTheTree) {
+  game_slice_tree_setup();
+  GameSliceTable& t = edit_game_slices();
+  t.HeroLayer = NewSliceByType(slContainer, t.MapRoot, lookup::hero_layer);
+  party()[0].id = 0;
+  party()[1].id = 1;
+  ASSERT_NE(create_hero_walkabout(0), nullptr);
+  ASSERT_NE(create_hero_walkabout(1), nullptr);
+  swap_party_slots(1, kLastPartySlot);
+  ASSERT_EQ(party()[kLastPartySlot].sl->Parent, nullptr);
+  reset_game_floor_state();
+  EXPECT_EQ(game_slices().Root, nullptr);
+  EXPECT_EQ(party()[kLastPartySlot].sl, nullptr);
 }
 
 TEST_F(GameFloor, ResetGameDeletesTheMapStateFiles) {

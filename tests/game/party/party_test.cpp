@@ -62,10 +62,13 @@ struct Party : ::testing::Test {
       }
       save_hero_definition(h, id);
     }
+    build_tree();
+    world.sink.clear();
+  }
+  static void build_tree() {
     game_slice_tree_setup();
     GameSliceTable& t = edit_game_slices();
     t.HeroLayer = NewSliceByType(slContainer, t.MapRoot, lookup::hero_layer);
-    world.sink.clear();
   }
   void TearDown() override {
     for (int slot = 0; slot <= kLastPartySlot; ++slot) DeleteSlice(party()[slot].sl);
@@ -261,6 +264,38 @@ TEST_F(Party, SwappingExchangesRecordsAndKeepsEachWalkaboutsPlace) {
   swap_party_slots(30, 30);
   EXPECT_EQ(triggers(), std::vector<Trigger>{});
   EXPECT_EQ(party()[30].id, 0);
+}
+
+// A walkabout moved into a slot that had none waits out of the tree for the
+// next frame; freeing the tree then must not leave it behind, nor any slot
+// or rank pointing at a deleted walkabout.
+TEST_F(Party, FreeingTheTreeTakesEveryWalkaboutWithIt) {
+  struct Case {
+    const char* name;
+    void (*change)();
+    int moved_to;
+  };
+  const Case cases[] = {
+      {"the leader leaves and the last hero takes its slot",
+       [] {
+         deletehero(0, false);
+         swap_party_slots(3, 0);
+       },
+       0},
+      {"the last hero goes to the last reserve slot", [] { swap_party_slots(3, kLastPartySlot); }, kLastPartySlot},
+  };
+  for (const Case& c : cases) {
+    reset_party();
+    build_tree();
+    for (int slot = 0; slot < kActivePartySlots; ++slot) addhero(slot, slot, -1, false, false);
+    c.change();
+    ASSERT_NE(party()[c.moved_to].sl, nullptr) << c.name;
+    ASSERT_EQ(party()[c.moved_to].sl->Parent, nullptr) << c.name;
+    free_game_slices();
+    for (int slot = 0; slot <= kLastPartySlot; ++slot) EXPECT_EQ(party()[slot].sl, nullptr) << c.name << " slot " << slot;
+    for (int rank = 0; rank < kActivePartySlots; ++rank)
+      EXPECT_EQ(hero_motion()[rank].walkabout, nullptr) << c.name << " rank " << rank;
+  }
 }
 
 TEST_F(Party, TheResetEmptiesEverySlotButKeepsWhatAJoinSetsAgain) {
