@@ -87,11 +87,12 @@ void draw_dialog_menu(const std::vector<std::string>& captions, std::int32_t cur
 
 XYPair menu_text_position(const MenuDefItem& item, const MenuDef& menu, std::int32_t row) {
   const std::int32_t m = text_inset(menu);
-  const std::int32_t width = text_width(item.text, 0, menu.caption_markup);
   XYPair at{menu.rect.x + m, menu.rect.y + m + row * (menu.itemspacing + 10)};
+  if (menu.textalign != 1 && menu.textalign != 2) return at;
+  const std::int32_t width = text_width(item.text, 0, menu.caption_markup);
   if (menu.textalign == 1)
     at.x = static_cast<std::int32_t>(std::lround((menu.rect.wide - width) * 0.5 + menu.rect.x));
-  else if (menu.textalign == 2)
+  else
     at.x = menu.rect.x + menu.rect.wide - m - width;
   return at;
 }

@@ -1,5 +1,8 @@
 #include "graphics/text/text_measure.h"
 
+#include <algorithm>
+
+#include "core/numeric.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/draw/relpos.h"
@@ -27,6 +30,19 @@ void fill(TextCharPos& pos, std::int32_t charnum, bool exact, std::int32_t x, st
   pos = TextCharPos{charnum, exact, x, y, size.x, size.y, line_h};
 }
 
+// A text without tags, codes or line breaks to honour lies on one line and
+// measures as the sum of its advances, which spares building the line form.
+bool one_plain_line(const std::string& text, bool withtags, bool withnewlines) {
+  if (text.size() >= std::size_t(kUnlimited)) return false;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == 8 || (c >= LINE_SET_FIELD && c <= LINE_REBUILD_PALETTE) || (withtags && c == '$') ||
+        (withnewlines && c == '\n'))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 XYPair char_size(std::int32_t code, const Font* font) {
@@ -42,8 +58,19 @@ XYPair text_size(const std::string& text, std::int32_t wide, std::int32_t font, 
 }
 
 std::int32_t text_width(const std::string& text, std::int32_t font, bool withtags, bool withnewlines) {
+  Font* f = get_font(font, false);
+  if (f && !text.empty() && one_plain_line(text, withtags, withnewlines)) {
+    const std::int64_t wrap_at = std::int64_t(f->offset.x) + kUnlimited;
+    std::int32_t x = f->offset.x;
+    bool wraps = false;
+    for (const char c : text) {
+      x = saturate_int32(std::int64_t(x) + f->w[static_cast<unsigned char>(c)]);
+      if (x > wrap_at) wraps = true;
+    }
+    if (!wraps) return std::max(x, 0);  // as the widest line, which starts from 0
+  }
   TextLayoutSize size;
-  layout_text(size, text, kUnlimited, kUnlimited, kUnlimited, get_font(font, false), withtags, withnewlines);
+  layout_text(size, text, kUnlimited, kUnlimited, kUnlimited, f, withtags, withnewlines);
   return size.w;
 }
 

@@ -7,6 +7,8 @@
 
 #include "graphics/pages/defaultgfx.h"
 #include "graphics/pages/gfxlib.h"
+#include "graphics/text/fonts.h"
+#include "graphics/text/text_layout.h"
 #include "graphics/text/text_render.h"
 #include "graphics/text_test_util.h"
 
@@ -31,6 +33,25 @@ TEST_F(TextMeasure, Sizes) {
   EXPECT_EQ(text_width("abc\na", 0, true, false), 40);
   EXPECT_EQ(char_size(0, get_font(0)), (XYPair{8, 8}));
   EXPECT_EQ(char_size('a', get_font(1)), (XYPair{8, 10}));
+}
+
+// However a text is measured, its width is that of its laid-out lines: with
+// codes, breaks, a far-reaching advance that wraps and a backward one.
+TEST_F(TextMeasure, WidthsAreThoseOfTheLaidOutLines) {
+  Font* plain = get_font(0);
+  plain->w['W'] = 600000;
+  plain->w['<'] = -700000;
+  const std::string texts[] = {"", "abc", "a b c", "abc\na", "a${K3}b", "a${F1}b", "${", "$x",
+                               std::string("a\x08" "{q}b"), std::string("a\x0f" "bc"), "WW", "W<W", "<<", "W W a"};
+  for (const std::string& text : texts)
+    for (std::int32_t font : {0, 1})
+      for (bool tags : {false, true})
+        for (bool newlines : {false, true}) {
+          TextLayoutSize size;
+          layout_text(size, text, 999999, 999999, 999999, get_font(font), tags, newlines);
+          EXPECT_EQ(text_width(text, font, tags, newlines), size.w)
+              << text << " in font " << font << " tags " << tags << " line breaks " << newlines;
+        }
 }
 
 TEST_F(TextMeasure, CharacterPositions) {
