@@ -3,7 +3,8 @@
 //     150 is under the cursor, drawn through the menu engine (captions
 //     refreshed, box positioned, rows and scroll bar) onto a 320 x 200
 //     page, against the same box, bar and ten texts drawn from a flat list
-//     (edgeboxstyle, a rectangle and ten print_string calls). Goal <= 1.3.
+//     (edgeboxstyle, a rectangle and ten print_string calls in the edged
+//     font the menu's rows are drawn in). Goal <= 1.3.
 //   menu_captions: the caption refresh alone (every item's caption built
 //     as drawing does), against the same flat draw: its ratio over
 //     menu_200's is the refresh's share of the menu's drawing.
@@ -89,7 +90,8 @@ void ours_menu_captions(benchmark::State& state) {
     for (MenuDefItem* item : m.menu.items) item->text = caption(*item, m.menu);
 }
 
-// The same box, a bar at the right edge and the ten rows from a flat list.
+// The same box, a bar at the right edge and the ten rows from a flat list,
+// in the same font.
 void flat_menu(benchmark::State& state) {
   BigMenu m;
   const XYWHRect r = m.menu.rect;
@@ -97,7 +99,7 @@ void flat_menu(benchmark::State& state) {
     edgeboxstyle(r.x, r.y, r.wide, r.high, m.menu.boxstyle, m.page, false);
     rectangle(r.x + r.wide - 6, r.y + 2 + (r.high - 4) * kCursor / kItems, 4, 4, uilook()[5], m.page);
     for (std::size_t i = 0; i < m.shown.size(); i++)
-      print_string(m.shown[i], r.x + 8, r.y + 8 + 10 * std::int32_t(i), m.page);
+      print_string(m.shown[i], r.x + 8, r.y + 8 + 10 * std::int32_t(i), m.page, false, 1);
   }
 }
 
