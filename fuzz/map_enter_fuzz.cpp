@@ -31,6 +31,7 @@
 #include "core/filesys.h"
 #include "core/random.h"
 #include "fuzz_files.h"
+#include "world_game.h"
 #include "game/game_floor.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -62,34 +63,16 @@ constexpr std::size_t kDoorBlockBytes = 600;
 const char* const kMapLetters[] = {"d", "p", "e", "t", "n", "l", "z"};
 
 struct Game {
-  std::string folder, archinym, tmp;
+  fuzzworld::BuiltGame built;
   std::string map_lump, dox_lump;  // the built lumps, for the other maps' parts
-  std::vector<std::int16_t> gen;
 };
 
-std::string read_all(const std::string& path) { return fuzzfiles::contents(path); }
-
-double g_clock = 0;
-double fake_now() { return g_clock; }
-void fake_sleep(std::int32_t ms) { g_clock += ms / 1000.0; }
-
 const Game& game() {
-  static Game g = [] {
+  static const Game g = [] {
     Game out;
-    const fuzzfiles::Folder& dir = fuzzfiles::folder();
-    out.folder = dir.file("demo.rpgdir");
-    out.tmp = dir.file("tmp/");
-    std::string builder = std::string(MVL_SOURCE_DIR) + "/tests/gamedata/testgame.py";
-    std::string command = "python3 '" + builder + "' build '" + out.folder +
-                          "' --maps 2 --bitset 1 --gen 102=4 --gen 103=8 >/dev/null 2>&1";
-    check(std::system(command.c_str()) == 0);
-    out.archinym = read_archinym(out.folder);
-    game_session().working_folder = out.folder;
-    game_session().archinym = out.archinym;
-    out.map_lump = read_all(game_lump("map"));
-    out.dox_lump = read_all(game_lump("dox"));
-    bload_into_array(game_lump("gen"), gen().items(), "general data missing");
-    out.gen.assign(gen().items().begin(), gen().items().end());
+    out.built = fuzzworld::build_game("--maps 2 --bitset 1 --gen 102=4 --gen 103=8");
+    out.map_lump = fuzzfiles::contents(game_lump("map"));
+    out.dox_lump = fuzzfiles::contents(game_lump("dox"));
     return out;
   }();
   return g;
@@ -128,14 +111,6 @@ void press(std::int32_t arrow) {
   cats()[0].dir = kGo[arrow][2];
 }
 
-void new_game() {
-  place_party_at_start();
-  load_hero_and_item_tag_tables();
-  for (std::int32_t slot = 0; slot < kActivePartySlots && slot <= gen()[35]; slot++)
-    addhero(slot == 0 ? gen()[206] : slot, slot, -1, false, false);
-  enter_map(false, false);
-}
-
 // Random battles served in the last walk, for MVL_FUZZ_VERBOSE.
 std::int32_t g_battles = 0;
 
@@ -171,25 +146,14 @@ void walk(const std::uint8_t* pattern, std::size_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeader) return 0;
   const Game& g = game();
-  static bool once = [] {
-    set_tick_clock(TickClock{fake_now, fake_sleep});
-    // MVL_FUZZ_VERBOSE=1 prints every message, to see what an input does.
-    if (std::getenv("MVL_FUZZ_VERBOSE"))
-      set_message_sink([](void*, ErrorLevel, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); },
-                       nullptr);
-    return true;
-  }();
-  (void)once;
+  fuzzworld::set_up_once();
 
   reset_script_state();
   reset_game_floor_state();
   reset_record_caches();
   reset_random();
-  game_session().working_folder = g.folder;
-  game_session().archinym = g.archinym;
-  set_tmpdir_path(g.tmp);
-  empty_tmpdir(g.tmp);
-  std::copy(g.gen.begin(), g.gen.end(), gen().items().begin());
+  fuzzworld::open_built_game(g.built);
+  empty_tmpdir(g.built.tmp);
 
   const std::int8_t door = std::int8_t(data[0]);
   std::size_t at = kHeader;
@@ -212,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   install_game_hooks();
   dim_gmap_for_game();
   game_slice_tree_setup();
-  new_game();
+  fuzzworld::start_new_game();
   walk(data + at, size - at);
   if (std::getenv("MVL_FUZZ_VERBOSE"))
     std::fprintf(stderr, "walked to map %d tile %d,%d, %d battles, hp %d\n", current_map(), cats()[0].x / kTile,

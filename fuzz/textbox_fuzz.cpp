@@ -23,6 +23,7 @@
 #include "core/filesys.h"
 #include "core/random.h"
 #include "fuzz_files.h"
+#include "world_game.h"
 #include "game/game_floor.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -46,57 +47,17 @@ using fuzzfiles::check;
 constexpr std::size_t kHeader = 5;
 constexpr std::int32_t kSteps = 400;
 
-struct Game {
-  std::string folder, archinym, tmp;
-  std::vector<std::int16_t> gen;
-};
-
-double g_clock = 0;
-double fake_now() { return g_clock; }
-void fake_sleep(std::int32_t ms) { g_clock += ms / 1000.0; }
-
-const Game& game() {
-  static Game g = [] {
-    Game out;
-    const fuzzfiles::Folder& dir = fuzzfiles::folder();
-    out.folder = dir.file("demo.rpgdir");
-    out.tmp = dir.file("tmp/");
-    std::string builder = std::string(MVL_SOURCE_DIR) + "/tests/gamedata/testgame.py";
-    std::string command = "python3 '" + builder + "' build '" + out.folder + "' --quiet-autorun >/dev/null 2>&1";
-    check(std::system(command.c_str()) == 0);
-    std::string lmp = fuzzfiles::contents(out.folder + "/archinym.lmp");
-    out.archinym = lmp.substr(0, lmp.find_first_of("\r\n"));
-    game_session().working_folder = out.folder;
-    game_session().archinym = out.archinym;
-    bload_into_array(game_lump("gen"), gen().items(), "general data missing");
-    out.gen.assign(gen().items().begin(), gen().items().end());
-    return out;
-  }();
+const fuzzworld::BuiltGame& game() {
+  static const fuzzworld::BuiltGame g = fuzzworld::build_game("--quiet-autorun");
   return g;
-}
-
-void new_game() {
-  place_party_at_start();
-  load_hero_and_item_tag_tables();
-  for (std::int32_t slot = 0; slot < kActivePartySlots && slot <= gen()[35]; slot++)
-    addhero(slot == 0 ? gen()[206] : slot, slot, -1, false, false);
-  enter_map(false, false);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeader) return 0;
-  const Game& g = game();
-  static bool once = [] {
-    set_tick_clock(TickClock{fake_now, fake_sleep});
-    // MVL_FUZZ_VERBOSE=1 prints every message, to see what an input does.
-    if (std::getenv("MVL_FUZZ_VERBOSE"))
-      set_message_sink([](void*, ErrorLevel, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); },
-                       nullptr);
-    return true;
-  }();
-  (void)once;
+  const fuzzworld::BuiltGame& g = game();
+  fuzzworld::set_up_once();
 
   reset_script_state();
   reset_menus_floor_state();
@@ -105,13 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reset_random();
   install_game_hooks();
   install_menus_hooks();
-  game_session().working_folder = g.folder;
-  game_session().archinym = g.archinym;
-  set_tmpdir_path(g.tmp);
+  fuzzworld::open_built_game(g);
   close_lazyclosed_files();
   std::error_code ec;
   std::filesystem::create_directories(g.tmp, ec);
-  std::copy(g.gen.begin(), g.gen.end(), gen().items().begin());
   gen()[39] = std::int16_t(std::uint16_t(data[0] | data[1] << 8));
   const std::int32_t box = std::int16_t(std::uint16_t(data[2] | data[3] << 8));
   const std::uint8_t choices = data[4];
@@ -119,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   dim_gmap_for_game();
   game_slice_tree_setup();
-  new_game();
+  fuzzworld::start_new_game();
   show_textbox(box);
   const MenuEngineHooks& engine = menu_engine_hooks();
   TextboxState& state = textbox_state();
