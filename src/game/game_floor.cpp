@@ -9,6 +9,12 @@
 #include "game/menus/menu_engine_hooks.h"
 #include "game/menus/menu_screens.h"
 #include "game/menus/menu_stack.h"
+#include "game/npcs/npc_blocking.h"
+#include "game/npcs/npc_movement.h"
+#include "game/npcs/npc_table.h"
+#include "game/npcs/npc_use.h"
+#include "game/pathing/astar.h"
+#include "game/pathing/hero_pathing.h"
 #include "game/map/camera.h"
 #include "game/map/doors.h"
 #include "game/map/enter_map.h"
@@ -24,6 +30,8 @@
 #include "game/state/tags.h"
 #include "game/textboxes/textboxes.h"
 #include "game/tick.h"
+#include "game/timers/script_timers.h"
+#include "game/vehicles/vehicles.h"
 #include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
 #include "script/run_hooks.h"
@@ -99,6 +107,14 @@ void install_game_hooks() {
   install_textboxes_hooks();
   install_menu_defs_hooks();
   install_menu_stack_hooks();
+  install_npc_table_hooks();
+  install_npc_blocking_hooks();
+  install_npc_movement_hooks();
+  install_npc_use_hooks();
+  install_astar_hooks();
+  install_hero_pathing_hooks();
+  install_vehicles_hooks();
+  install_script_timers_hooks();
 }
 
 void reset_game_floor_state() {
@@ -124,4 +140,9 @@ void reset_game_floor_state() {
   reset_trail_state();
   reset_tags_state();
   reset_audio_state();
+  reset_npc_table_state();
+  reset_astar_state();
+  reset_hero_pathing_state();
+  reset_vehicles_state();
+  reset_script_timers_state();
 }

@@ -1,0 +1,53 @@
+// The world's own fields of each NPC instance, kept beside game data's
+// instance table (whose records know nothing of slices, zones or paths):
+// entry i belongs to npc_instances()[i]. The walkabout of an instance is
+// npc_walkabouts()[i] (game/walkabouts/walkabouts.h). An NPC reference, as
+// scripts hold it, is -1 - index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "gamedata/npcs.h"
+
+// Pathing modes of an instance.
+constexpr std::int32_t kNpcPathNone = 0;
+constexpr std::int32_t kNpcPathToNpc = 1;
+constexpr std::int32_t kNpcPathToTile = 2;
+
+struct NpcRuntime {
+  std::vector<std::int32_t> zones;  // the zone ids at its tile, sorted
+  std::int32_t stillticks = 0;      // ticks in a row its position did not change
+  std::int32_t pathing = kNpcPathNone;
+  std::int32_t cooldown = 0;  // ticks before the next search
+  std::int32_t target_x = -1, target_y = -1;
+  std::int32_t target_npc = 0;  // instance index
+  bool stop_when_reached = false;
+  std::int32_t stop_after_stillticks = 0;  // 0 never
+  bool bumped = false;                     // wall followers: the last step met an NPC or hero
+};
+
+std::array<NpcRuntime, kMapNPCInstances>& npc_runtime();
+
+// The definition an enabled or disabled instance names (|id| - 1 in its
+// pool), null when the pool lacks it.
+const NPCDefinition* npc_definition_of(std::int32_t index);
+
+// The pathing fields to none: mode 0, targets -1, target NPC 0, the flags
+// and counters 0.
+void cancel_npc_pathing(std::int32_t index);
+// Zones freed, walkabout deleted, every field of both records 0.
+void free_npc_instance(std::int32_t index);
+void free_npc_instances();
+
+// A reference (-300..-1) or an NPC id (0 and up: the copy-th instance, from
+// 0, of that definition in pool) to an instance index; -1 when none.
+// Silent.
+std::int32_t find_npc_instance(std::int32_t reference_or_id, std::int32_t copy, std::int32_t pool);
+
+// Fills NPCHooks::free_npc_instance, the script engine's NPC questions
+// (ScriptRunHooks any_npc_walking, any_npc_pathing, npc_walking).
+void install_npc_table_hooks();
+// The runtime table emptied and the hooks taken back.
+void reset_npc_table_state();
