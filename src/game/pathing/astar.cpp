@@ -21,11 +21,16 @@ namespace {
 constexpr std::int32_t kNoCost = INT32_MAX;
 
 // The node grid every search stamps. A node whose stamp is not the current
-// generation has not been reached by this search and reads as all 0.
+// generation has not been reached by this search and reads as all 0. The
+// stamp lies beside its node, so a test of a tile and the node it then
+// gets are one cache line.
+struct StampedNode {
+  AStarNode node;
+  std::uint32_t stamp = 0;
+};
 struct NodeGrid {
   XYPair size{};
-  std::vector<AStarNode> nodes;
-  std::vector<std::uint32_t> stamps;
+  std::vector<StampedNode> cells;
   std::uint32_t generation = 0;
 };
 
@@ -38,17 +43,19 @@ std::size_t cell_index(XYPair size, std::int32_t x, std::int32_t y) {
   return std::size_t(x) + std::size_t(y) * std::size_t(size.x);
 }
 
-// A new generation for stamps sized to the map; a generation number that
-// comes round again would find old stamps, so they are cleared then.
-std::uint32_t next_generation(std::vector<std::uint32_t>& stamps, XYPair& size, std::uint32_t& generation) {
+// A new generation for a grid of cells sized to the map; a generation
+// number that comes round again would find old stamps, so they are cleared
+// then.
+template <class Cells, class Stamp>
+std::uint32_t next_generation(Cells& cells, XYPair& size, std::uint32_t& generation, Stamp stamp) {
   const XYPair map = map_size();
   if (map.x != size.x || map.y != size.y) {
     size = map;
-    stamps.assign(std::size_t(std::max(map.x, 0)) * std::size_t(std::max(map.y, 0)), 0);
+    cells.assign(std::size_t(std::max(map.x, 0)) * std::size_t(std::max(map.y, 0)), {});
     generation = 0;
   }
   if (++generation == 0) {
-    std::fill(stamps.begin(), stamps.end(), 0u);
+    for (auto& c : cells) stamp(c) = 0;
     generation = 1;
   }
   return generation;
@@ -56,17 +63,17 @@ std::uint32_t next_generation(std::vector<std::uint32_t>& stamps, XYPair& size, 
 
 // The current search's node at an on-grid tile.
 AStarNode& node_at(XYPair t) {
-  const std::size_t i = cell_index(g_nodes.size, t.x, t.y);
-  if (g_nodes.stamps[i] != g_nodes.generation) {
-    g_nodes.stamps[i] = g_nodes.generation;
-    g_nodes.nodes[i] = AStarNode{};
+  StampedNode& c = g_nodes.cells[cell_index(g_nodes.size, t.x, t.y)];
+  if (c.stamp != g_nodes.generation) {
+    c.stamp = g_nodes.generation;
+    c.node = AStarNode{};
   }
-  return g_nodes.nodes[i];
+  return c.node;
 }
 
 std::int32_t status_at(XYPair t) {
-  const std::size_t i = cell_index(g_nodes.size, t.x, t.y);
-  return g_nodes.stamps[i] == g_nodes.generation ? g_nodes.nodes[i].status : 0;
+  const StampedNode& c = g_nodes.cells[cell_index(g_nodes.size, t.x, t.y)];
+  return c.stamp == g_nodes.generation ? c.node.status : 0;
 }
 
 void set_estimate(AStarNode& n, XYPair destination) {
@@ -212,8 +219,8 @@ void astar_search(AStarSearch& search, std::int32_t npc, bool leader_blocks, boo
   search.short_path = true;
   search.generation = 0;
   if (!inside(map_size(), search.start)) return;
-  const std::uint32_t generation = next_generation(g_nodes.stamps, g_nodes.size, g_nodes.generation);
-  if (g_nodes.nodes.size() != g_nodes.stamps.size()) g_nodes.nodes.assign(g_nodes.stamps.size(), AStarNode{});
+  const std::uint32_t generation =
+      next_generation(g_nodes.cells, g_nodes.size, g_nodes.generation, [](StampedNode& c) -> std::uint32_t& { return c.stamp; });
   search.generation = generation;
   const StepRules rules = rules_for(npc, leader_blocks, hero_rules, obstacles);
   AStarNode* open = nullptr;
@@ -265,7 +272,8 @@ AStarNode* astar_node(const AStarSearch& search, XYPair tile) {
 }
 
 const NpcGrid* build_npc_grid(std::int32_t npc, bool hero_search) {
-  const std::uint32_t mark = next_generation(g_occupancy.marks, g_occupancy.size, g_occupancy.generation);
+  const std::uint32_t mark = next_generation(g_occupancy.marks, g_occupancy.size, g_occupancy.generation,
+                                             [](std::uint32_t& m) -> std::uint32_t& { return m; });
   const XYPair size = g_occupancy.size;
   const NPCInstances& npcs = npc_instances();
   for (std::size_t i = 0; i < npcs.size(); ++i) {
