@@ -148,6 +148,19 @@ TEST_F(AStar, TheLimitEndsOnTheBestTileFoundSoFar) {
   EXPECT_FALSE(s.short_path);
 }
 
+TEST_F(AStar, ALimitOf1000ReachesNoMoreTiles) {
+  draw(std::vector<std::string>(100, std::string(100, '.')));
+  AStarSearch s = walls({50, 50}, {-5, 400}, 1000);
+  std::int32_t reached = 0;
+  for (std::int32_t y = 0; y < 100; ++y)
+    for (std::int32_t x = 0; x < 100; ++x) reached += astar_node(s, {x, y})->status != 0;
+  // The node being expanded is neither open nor closed yet, so the last
+  // one added can be the 1000th after the start.
+  EXPECT_EQ(reached, 1001);
+  EXPECT_TRUE(s.short_path);
+  EXPECT_FALSE(s.path.empty());
+}
+
 TEST_F(AStar, AStartOffTheMapGivesAnEmptyPath) {
   for (bool wraps : {false, true}) {
     draw({"....", "....", "...."}, wraps);
