@@ -1,7 +1,10 @@
-// A* across a map of 256 x 256 tiles, a quarter of them walled blocks
-// drawn from a seeded generator, from the top-left corner to the
-// bottom-right one with no search limit, by the map's walls alone:
-//   astar_corner_to_corner: one search and its path.
+// A* across a map of 256 x 256 tiles of walled blocks drawn from a seeded
+// generator, from the top-left corner to the bottom-right one with no
+// search limit, by the map's walls alone:
+//   astar_corner_to_corner: a quarter of the tiles walled;
+//   astar_dense_corner_to_corner: two fifths walled, near the density
+//     where the open tiles stop joining up, so the way is a maze that
+//     A* explores much of.
 // The peer is a breadth-first flood fill of the same map from the same
 // corner, by the same edge test, each tile's distance kept in an array the
 // fill reuses: the least any search over the walls can do. The counters
@@ -10,6 +13,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/random.h"
@@ -29,22 +34,21 @@ constexpr std::int32_t kSide = 256;
 constexpr XYPair kStart{0, 0}, kDest{kSide - 1, kSide - 1};
 
 struct WalledMap {
-  WalledMap() {
-    reset_game_floor_state();
-    install_game_hooks();
-    dim_gmap(800);
+  // percent: the share of walled tiles.
+  explicit WalledMap(std::int32_t percent) {
     map_size() = {kSide, kSide};
-    zonemap_init(zone_map(), kSide, kSide);
     // The first seed whose walls leave the far corner reachable.
     for (double seed = 1;; ++seed) {
       seed_random(seed);
       pass_map() = TileMap{kSide, kSide, std::vector<std::uint8_t>(kSide * kSide), 0};
-      for (std::uint8_t& t : pass_map().data) t = random_int_below(4) == 0 ? 15 : 0;
+      for (std::uint8_t& t : pass_map().data) t = random_int_below(100) < percent ? 15 : 0;
       pass_map().data.front() = pass_map().data.back() = 0;
       if (flood() > 0) break;
     }
+    walls = pass_map();
   }
-  ~WalledMap() { reset_game_floor_state(); }
+  // Makes this the map the world plays on.
+  void use() { pass_map() = walls; }
 
   // The destination's distance in steps from the start, -1 unreached.
   std::int32_t flood() {
@@ -69,13 +73,24 @@ struct WalledMap {
     return distance.back();
   }
 
+  TileMap walls;
   std::vector<std::int32_t> distance;
   std::vector<XYPair> queue;
 };
 
-WalledMap* g_map = nullptr;
+struct World {
+  World() {
+    reset_game_floor_state();
+    install_game_hooks();
+    dim_gmap(800);
+    map_size() = {kSide, kSide};
+    zonemap_init(zone_map(), kSide, kSide);
+  }
+  ~World() { reset_game_floor_state(); }
+};
 
-void ours_astar_corner_to_corner(benchmark::State& state) {
+void ours_search(benchmark::State& state, WalledMap* map) {
+  map->use();
   AStarSearch search;
   for (auto _ : state) {
     astar_init(search, kStart, kDest, 0);
@@ -94,31 +109,35 @@ void ours_astar_corner_to_corner(benchmark::State& state) {
   astar_free(search);
 }
 
-void peer_flood_fill(benchmark::State& state) {
+void peer_flood_fill(benchmark::State& state, WalledMap* map) {
+  map->use();
   std::int32_t steps = 0;
   for (auto _ : state) {
-    steps = g_map->flood();
+    steps = map->flood();
     benchmark::DoNotOptimize(steps);
   }
   state.counters["path"] = steps + 1;
 }
 
-BENCHMARK(ours_astar_corner_to_corner)->Unit(benchmark::kMicrosecond);
-BENCHMARK(peer_flood_fill)->Name("peer_astar_corner_to_corner/flood_fill")->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  WalledMap map;
-  AStarSearch check;
-  astar_init(check, kStart, kDest, 0);
-  astar_search(check, -1, false, false, false);
-  if (check.short_path || check.path.size() < std::size_t(2 * kSide - 1)) {
-    std::fprintf(stderr, "astar_bench: no path across the map\n");
-    return 1;
+  World world;
+  WalledMap quarter(25), dense(40);
+  for (auto [name, map] : {std::pair{"astar_corner_to_corner", &quarter}, std::pair{"astar_dense_corner_to_corner", &dense}}) {
+    map->use();
+    AStarSearch check;
+    astar_init(check, kStart, kDest, 0);
+    astar_search(check, -1, false, false, false);
+    if (check.short_path || check.path.size() < std::size_t(2 * kSide - 1)) {
+      std::fprintf(stderr, "astar_bench: no path across the map of %s\n", name);
+      return 1;
+    }
+    benchmark::RegisterBenchmark((std::string("ours_") + name).c_str(), ours_search, map)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("peer_") + name + "/flood_fill").c_str(), peer_flood_fill, map)
+        ->Unit(benchmark::kMicrosecond);
   }
-  g_map = &map;
   run_ratio_benchmarks(argc, argv);
-  g_map = nullptr;
   return 0;
 }
