@@ -279,6 +279,14 @@ TEST_F(AStar, AHeroSearchGoesRoundNpcsAWallsSearchThroughThem) {
   const Path straight{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
   EXPECT_EQ(path_str(walls({0, 1}, {4, 1}).path), path_str(straight));
   EXPECT_EQ(path_str(hero({0, 1}, {4, 1}, false).path), path_str(straight));
+  // Without obstacles an NPC's search is the walls' as well; an NPC past
+  // the table is none, so with hero rules the leader's test applies.
+  AStarSearch s;
+  astar_init(s, {0, 1}, {4, 1}, 1000);
+  astar_search(s, 3, true, false, false);
+  EXPECT_EQ(path_str(s.path), path_str(straight));
+  astar_search(s, kMapNPCInstances, false, true, true);
+  EXPECT_EQ(s.path.size(), 7u);
   // Round it by the north, first pushed; from (3, 0) east and south tie and
   // east, pushed first, stays on top, so the path comes down at the end.
   EXPECT_EQ(path_str(hero({0, 1}, {4, 1}).path), path_str({{0, 1}, {1, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}}));
@@ -290,7 +298,7 @@ TEST_F(AStar, AHeroSearchGoesRoundNpcsAWallsSearchThroughThem) {
   EXPECT_EQ(hero({0, 1}, {4, 1}).path.size(), 1u);
   gen()[44] = 1 << 3;  // "herowalls" suspended
   EXPECT_EQ(path_str(hero({0, 1}, {2, 2}).path), path_str({{0, 1}, {1, 1}, {1, 2}, {2, 2}}));
-  const AStarSearch s = hero({0, 1}, {2, 1});
+  s = hero({0, 1}, {2, 1});
   EXPECT_TRUE(s.short_path);
   EXPECT_EQ(s.path.size(), 2u);
   // The leader's position is left where it was.
