@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "game/game_floor.h"
 #include "game/npcs/npc_move_test_util.h"
 #include "game/party/map_geometry.h"
 #include "game/party/trail.h"
@@ -511,6 +512,37 @@ TEST_F(Choose, APathOnABigMapSearchesAThousandNodesAndStillSteps) {
   ASSERT_FALSE(tiles.empty());
   EXPECT_EQ(tiles.back().x, 10);
   EXPECT_EQ(tiles.back().y, 6);
+}
+
+TEST_F(Choose, APathPlansRoundOtherNpcsUnlessItsModeIgnoresThem) {
+  NEEDS_OBSTRUCTION();
+  NEEDS_PATHFINDER();
+  // A corridor along row 5 from x 4 to 14, walled north and south, with an
+  // NPC standing in it; the leader beyond its east end.
+  for (std::int32_t x = 4; x <= 14; ++x) {
+    wall(x, 5, 0);
+    wall(x, 5, 2);
+  }
+  def(1, 0, 0);
+  map.place_leader(17, 5);
+  struct Case {
+    std::int32_t field18, word378;
+    bool around;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, false}, {0, 2, false}, {1, 2, true}};
+  for (const Case& c : cases) {
+    SetNPCD(def(0, kMovePathToLeader), npcdMoveSetting, c.field18);
+    gmap()[378] = c.word378;
+    npc(0, 0, {3, 5}, 1);
+    npc(1, 1, {8, 5});
+    const std::int32_t d = choose(0, 0);
+    EXPECT_EQ(d != 1, c.around) << "field 18 " << c.field18 << " word 378 " << c.word378 << " first step " << d;
+  }
+}
+
+TEST_F(Choose, StartUpFillsTheLoopsNpcSlot) {
+  install_game_hooks();
+  EXPECT_EQ(game_loop_hooks().update_npcs, &update_npcs);
 }
 
 }  // namespace
