@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/random.h"
@@ -423,6 +424,38 @@ TEST_F(Choose, APathStepWaitsItsCooldownAndAGiveUpWarnsAtSpeedZero) {
               speed == 0);
     EXPECT_EQ(sink.messages().size(), speed == 0 ? 1u : 0u);
   }
+}
+
+TEST_F(Choose, AtSpeedZeroAPathEndsAtItsFirstStepOrWarnsWhenItHasStoodTooLong) {
+  NEEDS_OBSTRUCTION();
+  NEEDS_PATHFINDER();
+  def(0, 0, 0);
+  NPCInstance& n = npc(0, 0, {5, 5}, 1);
+  NpcRuntime& rt = npc_runtime()[0];
+  rt.pathing = kNpcPathToTile;
+  rt.target_x = 9;
+  rt.target_y = 5;
+  {
+    testkit::MessageSinkScope sink;
+    ticks(1);
+    EXPECT_EQ(rt.pathing, kNpcPathNone);
+    EXPECT_EQ(n.x, 100);
+    EXPECT_TRUE(sink.empty());
+  }
+  // Having stood 3 ticks, a path that gives up after 2 is given up at once.
+  ticks(2);
+  EXPECT_EQ(rt.stillticks, 3);
+  rt.pathing = kNpcPathToTile;
+  rt.target_x = 9;
+  rt.target_y = 5;
+  rt.stop_after_stillticks = 2;
+  testkit::MessageSinkScope sink;
+  ticks(1);
+  EXPECT_EQ(rt.pathing, kNpcPathNone);
+  EXPECT_EQ(rt.stop_after_stillticks, 0);
+  EXPECT_EQ(sink.texts(), (std::vector<std::string>{
+                              "warning: gave up NPC pathfinding because NPC has zero speed and stop_after_stillticks "
+                              "specified"}));
 }
 
 TEST_F(Choose, APathEndsWhenItsTargetIsGoneOrReached) {

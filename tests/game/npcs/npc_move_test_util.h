@@ -28,6 +28,8 @@ struct NpcMove : ::testing::Test {
     for (NPCInstance& n : npc_instances()) n = NPCInstance{};
     gen()[229] = 3;
     map.place_leader(2, 12, 2);
+    // The occupancy grid's cells, which an NPC's search reads.
+    install_astar_hooks();
   }
   NPCDefinition& def(std::int32_t d, std::int32_t type, std::int32_t speed = 4) {
     NPCDefinition& out = npc_pools()[0][std::size_t(d)];
