@@ -207,6 +207,13 @@ TEST_F(NpcTick, ATouchNpcIsUsedWhenItWalksNextToTheLeader) {
   n.xgo = -20;
   npc_move_tick(0, npc_pools()[0][0]);
   EXPECT_TRUE(g_used.empty());
+  // One standing beside the leader is not: only the leader bumping into it
+  // uses it.
+  def(0, 0, 4);
+  SetNPCD(npc_pools()[0][0], npcdActivation, 1);
+  npc(0, 0, {7, 7});
+  ticks(3);
+  EXPECT_TRUE(g_used.empty());
 }
 
 TEST_F(NpcTick, TheUpdateRunsTheTypeOnlyOnATileAndWhenAllowed) {
