@@ -8,6 +8,7 @@
 
 constexpr std::int32_t kSuspendWord = 44;
 
+constexpr std::int32_t kSuspendNpcs = 0;
 constexpr std::int32_t kSuspendObstruction = 2;
 constexpr std::int32_t kSuspendHeroWalls = 3;
 constexpr std::int32_t kSuspendCaterpillar = 5;

@@ -90,19 +90,6 @@ void npc_obstruction(std::int32_t rank) {
   }
 }
 
-// One axis of a tick's move: the amount goes toward 0 by the step, the
-// position against its sign, saturating at the int32 ends.
-void move_axis(std::int32_t& position, std::int32_t& go, std::int32_t speed) {
-  const std::int64_t step = std::min<std::int64_t>(speed, std::llabs(std::int64_t(go)));
-  if (go > 0) {
-    position = saturate_int32(std::int64_t(position) - step);
-    go = std::int32_t(std::int64_t(go) - step);
-  } else if (go < 0) {
-    position = saturate_int32(std::int64_t(position) + step);
-    go = std::int32_t(std::int64_t(go) + step);
-  }
-}
-
 void hurt_hero(HeroState& hero) {
   std::int32_t& cur = hero.stats.cur[kStatHP];
   // A huge or negative harm word must not wrap the HP around.
@@ -132,6 +119,24 @@ void harm_tile(std::int32_t rank) {
 }
 
 }  // namespace
+
+void move_axis(std::int32_t& position, std::int32_t& go, std::int32_t speed) {
+  const std::int64_t step = std::min<std::int64_t>(speed, std::llabs(std::int64_t(go)));
+  if (go > 0) {
+    position = saturate_int32(std::int64_t(position) - step);
+    go = std::int32_t(std::int64_t(go) - step);
+  } else if (go < 0) {
+    position = saturate_int32(std::int64_t(position) + step);
+    go = std::int32_t(std::int64_t(go) + step);
+  }
+}
+
+void advance_walk_counter(std::int32_t& counter) {
+  const std::int64_t period = std::int64_t(2) * gen_period_or_default();
+  std::int64_t next = (std::int64_t(counter) + 1) % period;
+  if (next < 0) next += period;
+  counter = std::int32_t(next);
+}
 
 void update_hero_zones(std::int32_t rank) {
   const XYPair tile = hero_tile(rank);
@@ -176,15 +181,9 @@ void update_heroes_and_steps(std::int32_t force) {
     else if (still < std::numeric_limits<std::int32_t>::max()) ++still;
   }
 
-  const std::int64_t period = std::int64_t(2) * gen_period_or_default();
   const bool walk_in_place = read_general_bitset(kWalkInPlaceBitset);
-  for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) {
-    if (!moved[rank] && !walk_in_place) continue;
-    std::int32_t& counter = hero_motion()[rank].walk_counter;
-    std::int64_t next = (std::int64_t(counter) + 1) % period;
-    if (next < 0) next += period;
-    counter = std::int32_t(next);
-  }
+  for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank)
+    if (moved[rank] || walk_in_place) advance_walk_counter(hero_motion()[rank].walk_counter);
 
   const std::int32_t walkers = std::min(walking_party_size(), kActivePartySlots);
   for (std::int32_t rank = 0; rank < walkers; ++rank) update_hero_zones(rank);

@@ -14,6 +14,13 @@
 void update_heroes_and_steps(std::int32_t force);
 // The zones under the rank's tile, sorted, into its HeroMotion::zones.
 void update_hero_zones(std::int32_t rank);
+// One axis of a tick's move, for every walker: the amount still to go
+// moves toward 0 by min(speed, |go|), the position against its sign,
+// saturating at the int32 ends.
+void move_axis(std::int32_t& position, std::int32_t& go, std::int32_t speed);
+// A walk counter one on, wrapping within 0 .. 2P - 1 (P the walk frame
+// period).
+void advance_walk_counter(std::int32_t& counter);
 // A new game's party on the map's start tile: speeds, trail, the last save
 // slot, money, the inventory emptied, the plot strings' colours.
 void place_party_at_start();
