@@ -199,28 +199,24 @@ void vehicle_button(std::int32_t button, std::int32_t action) {
 void buttons() {
   const HeroMotion& leader = hero_motion()[0];
   if (!vehicle_state().active || player_input_blocked() || leader.xgo != 0 || leader.ygo != 0) return;
-  // Both are read before either acts: the use button's action may change
-  // what the menu key would see.
-  const bool use = clicked_on_leader(), menu = menu_key_pressed();
-  if (use) vehicle_button(0, vehicle_word(kVehicleUseButtonWord));
-  if (menu) vehicle_button(1, vehicle_word(kVehicleMenuButtonWord));
+  if (clicked_on_leader()) vehicle_button(0, vehicle_word(kVehicleUseButtonWord));
+  if (menu_key_pressed()) vehicle_button(1, vehicle_word(kVehicleMenuButtonWord));
 }
 
 // One axis of a rank's walk toward target: true when arrived. On a
-// wrapping map the one-tile move goes the short way round, chosen once as
-// it is set, so a walk across the seam is not turned back half-way.
+// wrapping map the difference is taken the short way round, and the
+// one-tile move keeps the way chosen when it was set, so a walk across the
+// seam is never turned back half-way.
 bool walk_axis(std::int32_t& pos, std::int32_t& go, std::int32_t target, std::int32_t t, std::int32_t map_tiles) {
   std::int64_t diff = std::int64_t(pos) - target;
+  const std::int64_t span = std::int64_t(map_tiles) * kTileSize;
+  if (map_wraps() && span > 0 && std::llabs(diff) > span / 2) diff += diff > 0 ? -span : span;
   if (std::llabs(diff) < t) {
     pos = target;
     go = 0;
     return true;
   }
-  if (go == 0) {
-    const std::int64_t span = std::int64_t(map_tiles) * kTileSize;
-    if (map_wraps() && span > 0 && std::llabs(diff) > span / 2) diff = -diff;
-    go = diff > 0 ? kTileSize : -kTileSize;
-  }
+  if (go == 0) go = diff > 0 ? kTileSize : -kTileSize;
   return false;
 }
 
