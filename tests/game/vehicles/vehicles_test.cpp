@@ -519,4 +519,56 @@ TEST_F(Vehicles, AMissingRecordRidesOnZerosAndTheButtonsStillGetOff) {
   }
 }
 
+// The boat of the test game: water x 8-11 (bit 16) with walls on the shore
+// tiles facing it, blocked by land (5), landing on land ahead over the
+// shore's wall.
+TEST_F(Vehicles, TheBoatRidesTheWaterAndLandsAheadOverTheShore) {
+  for (std::int32_t x = 8; x <= 11; ++x) map.set_pass(x, 9, 16);
+  map.set_pass(7, 9, 2);
+  map.set_pass(12, 9, 8);
+  VehDef d;
+  d.bits = kDismountAhead | kOverWalls;
+  d.on_mount = -40;
+  d.on_dismount = -41;
+  d.blocked_by = 5;
+  d.dismount_to = 5;
+  write_vehicles({d});
+  map.place_leader(7, 9, 1);
+  place_npc(0, 8, 9);
+  mount_vehicle(0, 0, false);
+  board();
+  EXPECT_EQ(trail_z_ref(0), 4);
+  settle();
+  EXPECT_EQ(heights(), (std::vector<std::int32_t>{10, 10, 10, 10}));
+  EXPECT_EQ(hero_motion()[0].speed, 10);
+  EXPECT_TRUE(riding_tag_on());
+  auto right = [] {
+    hero_motion()[0].xgo = -20;
+    hero_trail_dir(0) = 1;
+    std::int32_t t = 0;
+    for (; t < 10 && hero_motion()[0].xgo != 0; ++t) tick();
+    return t;
+  };
+  for (std::int32_t x = 9; x <= 11; ++x) {
+    EXPECT_EQ(right(), 2) << x;
+    EXPECT_EQ(hero_trail_pos(0).x, x * 20);
+  }
+  // Land ahead: the vehicle may not enter it.
+  right();
+  EXPECT_EQ(hero_trail_pos(0).x, 220);
+  force_dismount();
+  settle();
+  EXPECT_FALSE(vehicle_state().active);
+  EXPECT_EQ(hero_trail_pos(0).x, 240);
+  EXPECT_EQ(hero_trail_pos(0).y, 180);
+  EXPECT_FALSE(riding_tag_on());
+  EXPECT_EQ(hero_motion()[0].speed, 4);
+  EXPECT_EQ(npc_instances()[0].z, 0);
+  EXPECT_EQ(queued(), (std::vector<std::string>{"40 vehicle on-mount", "40 vehicle on-mount", "41 vehicle dismount"}));
+  // On foot again the shore's wall holds.
+  hero_motion()[0].xgo = 20;
+  tick();
+  EXPECT_EQ(hero_trail_pos(0).x, 240);
+}
+
 }  // namespace
