@@ -3,7 +3,6 @@
 #include "game/vehicles/vehicles.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <span>
 
@@ -133,8 +132,9 @@ void rise() {
   std::int32_t reached = 0;
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) {
     std::int32_t& z = trail_z_ref(rank);
+    // Below a 16-bit elevation a step of at most 4 cannot overflow.
     if (z < elevation)
-      z = std::int32_t(std::min<std::int64_t>(std::int64_t(z) + height_step(z), INT32_MAX));
+      z += height_step(z);
     else
       ++reached;
   }

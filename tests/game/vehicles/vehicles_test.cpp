@@ -15,6 +15,7 @@
 #include "game/pathing/hero_pathing.h"
 #include "game/party/walls.h"
 #include "game/state/tags.h"
+#include "game/tick.h"
 #include "game/vehicles/vehicle_test_util.h"
 #include "game/world_seams.h"
 
@@ -155,6 +156,25 @@ TEST_F(Vehicles, BoardingWalksEveryHeroOntoTheNpcWhichStaysPut) {
   EXPECT_TRUE(vehicle_state().rising);
   EXPECT_EQ(heights(), (std::vector<std::int32_t>{4, 4, 4, 4}));
   EXPECT_EQ(npc.z, 4);
+}
+
+TEST_F(Vehicles, ThePlayLoopSeesTheRideAndItsBusyPhases) {
+  const GameLoopHooks& h = game_loop_hooks();
+  EXPECT_FALSE(h.vehicle_in_use());
+  VehDef d;
+  write_vehicles({d});
+  place_npc(0, 6, 5);
+  mount_vehicle(0, 0, true);
+  EXPECT_TRUE(h.vehicle_in_use());
+  EXPECT_TRUE(h.vehicle_busy());
+  EXPECT_TRUE(player_input_blocked());
+  board();
+  settle();
+  EXPECT_FALSE(h.vehicle_busy());
+  EXPECT_FALSE(player_input_blocked());
+  EXPECT_TRUE(party_inside_vehicle());
+  h.update_vehicle();
+  EXPECT_TRUE(h.vehicle_in_use());
 }
 
 TEST_F(Vehicles, BoardingNeedsTheMountFromTileUnlessForced) {
