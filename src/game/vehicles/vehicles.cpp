@@ -99,8 +99,8 @@ void end_ride_tail() {
   set_hero_speed(0, vehicle_state().old_speed);
 }
 
-// Step 5 of a ride's end: what dismount_at_once does, and the ridden NPC
-// brought down and stopped, its shadow gone.
+// Getting off once the phases are through: what dismount_at_once does, and
+// the ridden NPC brought down and stopped, its shadow gone.
 void finish_dismount() {
   end_ride_tail();
   if (NPCInstance* npc = ridden_npc()) {
@@ -275,7 +275,7 @@ bool walk_party_to(XYPair target) {
     HeroMotion& m = hero_motion()[rank];
     TrailPoint& pos = hero_trail_pos(rank);
     const std::int32_t t = std::max(m.speed, 4);
-    // Both axes walk at once: no short cut past the second.
+    // y is walked even while x is still on its way: both axes move at once.
     const bool x = walk_axis(pos.x, m.xgo, target.x, t, size.x);
     const bool y = walk_axis(pos.y, m.ygo, target.y, t, size.y);
     arrived = arrived && x && y;
