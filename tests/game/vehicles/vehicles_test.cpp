@@ -177,6 +177,35 @@ TEST_F(Vehicles, ThePlayLoopSeesTheRideAndItsBusyPhases) {
   EXPECT_TRUE(h.vehicle_in_use());
 }
 
+TEST_F(Vehicles, RidersPassWallsOnTheOverrideTileAndStopAtTheBlockedType) {
+  struct Case {
+    std::int32_t override_walls, blocked_by, here, there;
+    std::int32_t want_x;
+  } cases[] = {
+      {1, 0, 16 | 2, 0, 120},   // on bit 16 the east wall is ignored
+      {1, 0, 32 | 2, 0, 100},   // not on bit 16: the wall holds
+      {0, 6, 0, 0, 100},        // blocked where bit 32 is clear
+      {0, 6, 0, 32, 120},
+      {0, 0, 0, 48, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.override_walls) + " " + std::to_string(c.blocked_by) + " " + std::to_string(c.here));
+    VehDef d;
+    d.override_walls = c.override_walls;
+    d.blocked_by = c.blocked_by;
+    d.elevation = 0;
+    map.set_pass(5, 5, c.here);
+    map.set_pass(6, 5, c.there);
+    map.place_leader(5, 5, 1);
+    ride(d, 5, 5);
+    hero_motion()[0].xgo = -20;
+    tick(3);
+    EXPECT_EQ(hero_trail_pos(0).x, c.want_x);
+    dismount_at_once();
+    hero_motion()[0].xgo = 0;
+  }
+}
+
 TEST_F(Vehicles, BoardingNeedsTheMountFromTileUnlessForced) {
   VehDef d;
   d.mount_from = 1;
