@@ -85,7 +85,8 @@ struct TrailPoint {
 struct VehicleState {
   bool active = false;
   std::int32_t id = -1;
-  std::array<std::int32_t, 40> definition{};
+  std::string name;
+  std::array<std::int32_t, 40> definition{};  // the record's words as read
   std::int32_t npc = 0;
   std::int32_t old_speed = 0;
   bool mounting = false, rising = false, falling = false;

@@ -17,6 +17,7 @@
 #include "game/party/walls.h"
 #include "game/suspend_bits.h"
 #include "game/vehicle_bits.h"
+#include "game/vehicles/vehicles.h"
 #include "game/world_seams.h"
 #include "gamedata/general.h"
 #include "gamedata/npcs.h"
@@ -41,11 +42,6 @@ bool starting_amount(std::int32_t go) { return go != 0 && go % kTileSize == 0; }
 bool step_starting(std::int32_t rank) {
   const HeroMotion& m = hero_motion()[rank];
   return (starting_amount(m.xgo) || starting_amount(m.ygo)) && !hero_ignores_walls(rank);
-}
-
-bool vehicle_transition() {
-  const VehicleState& v = vehicle_state();
-  return v.mounting || v.rising || v.falling || v.init_dismount || v.trigger_cleanup || v.ahead;
 }
 
 // The push a rank facing dir gives an NPC of push type p: the NPC's new
@@ -151,7 +147,7 @@ void update_heroes_and_steps(std::int32_t force) {
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) {
     HeroMotion& m = hero_motion()[rank];
     if (m.speed == 0) m.xgo = m.ygo = 0;
-    if (!step_starting(rank) || vehicle_transition()) continue;
+    if (!step_starting(rank) || vehicle_busy()) continue;
     if (!world_suspended(kSuspendHeroWalls)) {
       const XYPair tile = hero_tile(rank);
       wall_test_step(tile.x, tile.y, m.xgo, m.ygo, vehicle, false);

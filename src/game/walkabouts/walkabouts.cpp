@@ -13,6 +13,7 @@
 #include "game/party/party.h"
 #include "game/party/trail.h"
 #include "game/vehicle_bits.h"
+#include "game/vehicles/vehicles.h"
 #include "game/walkabouts/walkabout_contexts.h"
 #include "gamedata/general.h"
 #include "graphics/draw/frame.h"
@@ -43,13 +44,6 @@ Slice* sprite_component(Slice* cont) { return LookupSlice(lookup::walkabout_spri
 void centre_bottom(Slice* sl) {
   sl->AnchorHoriz = sl->AlignHoriz = kMiddle;
   sl->AnchorVert = sl->AlignVert = kFarEdge;
-}
-
-// The party rides out of sight: a vehicle in use that is not being
-// boarded, left or walked off, and does not show the party.
-bool party_inside_vehicle() {
-  const VehicleState& v = vehicle_state();
-  return v.active && !v.mounting && !v.trigger_cleanup && !v.ahead && !vehicle_bit(kVehicleShowPartyBit);
 }
 
 bool layers_mixed() { return gmap_word(16) == 2; }
