@@ -66,7 +66,7 @@ void board(std::int32_t index, std::int32_t field) {
     return;
   }
   // Boarding over a ride in progress would keep its speed, tag and height.
-  dismount_if_riding();
+  if (vehicle_state().active) world_seams().dismount_at_once();
   mount_vehicle(field - 1, index, false);
 }
 
