@@ -19,6 +19,8 @@
 #include "game/party/trail.h"
 #include "game/state/tags.h"
 #include "game/world_seams.h"
+#include "gamedata/session.h"
+#include "kit/fixtures.h"
 
 namespace {
 
@@ -268,6 +270,7 @@ TEST_F(Use, VisibilityByTagsAndTheOneTimeFlag) {
       EXPECT_EQ(npc_walkabouts()[5] != nullptr, r.visible) << r.what << " from " << id;
       EXPECT_EQ(npc_runtime()[5].zones.empty(), !r.visible) << r.what << " from " << id;
       EXPECT_EQ(npc.x, 80) << r.what;
+      EXPECT_EQ(npc.d, 2) << r.what;
     }
   }
   EXPECT_EQ(npc_instances()[0].id, 0);
@@ -345,6 +348,23 @@ TEST_F(Use, AVehicleNpcUsedWhileRidingGetsOffFirst) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"get 4 x1: d 0, flag 0, queued 0, box 0",
                                                "dismount at once, queued 1, box 0"}));
   EXPECT_TRUE(textbox_state().showing);
+}
+
+TEST_F(Use, AVehicleThatCannotBeBoardedFromHereStillLetsTheUseHappen) {
+  // Vehicle 0 boards only from a tile of type 1 (pass bit 16); the leader's
+  // tile has no such bit.
+  testkit::Bytes veh;
+  for (std::int32_t w = 0; w < 40; ++w) testkit::put_le16(veh, w == 19 ? 1 : 0);
+  ASSERT_TRUE(testkit::write_file(game_lump("veh"), veh));
+  NPCInstance& npc = talker();
+  NpcScope::set(3, npcdVehicle, 1);
+  EXPECT_TRUE(use_npc(kUseByKey, 3));
+  EXPECT_FALSE(vehicle_state().active);
+  EXPECT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(queued_fibre_count(), 1);
+  EXPECT_TRUE(textbox_state().showing);
+  close_textbox();
+  EXPECT_EQ(npc.id, -4);
 }
 
 TEST_F(Use, AMissingScriptStillGivesTheItemAndTheBox) {
