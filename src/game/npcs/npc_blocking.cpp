@@ -82,6 +82,41 @@ std::int32_t obstruction_reason(std::int32_t index, const NPCDefinition& def, st
   return 0;
 }
 
+// The reason of a move; the wall-only tests leave NPCs and the leader out.
+std::int32_t move_reason(std::int32_t index, const NPCDefinition& def, std::int32_t xgo, std::int32_t ygo,
+                         const NpcGrid* grid, bool obstruction) {
+  if (!in_table(index)) return 0;
+  const NPCInstance& npc = npc_instances()[std::size_t(index)];
+  std::int32_t reason = 0;
+  if (!world_suspended(kSuspendNpcWalls) && !npc.ignore_walls) reason = wall_reason(npc, def, xgo, ygo);
+  if (reason == 0 && obstruction && !world_suspended(kSuspendObstruction) && !npc.not_obstruction)
+    reason = obstruction_reason(index, def, xgo, ygo, grid);
+  return reason;
+}
+
+// A one-tile step in dir of an instance, its definition looked up.
+std::int32_t step_reason(std::int32_t index, std::int32_t dir, const NpcGrid* grid, bool obstruction) {
+  const NPCDefinition* def = npc_definition_of(index);
+  if (!def) return 0;
+  std::int32_t xgo, ygo;
+  step_amounts(dir, xgo, ygo);
+  return move_reason(index, *def, xgo, ygo, grid, obstruction);
+}
+
+// The same from tile, as if the instance stood still there.
+std::int32_t step_reason_from(std::int32_t index, XYPair tile, std::int32_t dir, const NpcGrid* grid,
+                              bool obstruction) {
+  if (!in_table(index)) return 0;
+  NPCInstance& npc = npc_instances()[std::size_t(index)];
+  const NPCInstance kept = npc;
+  npc.x = std::int32_t(std::clamp<std::int64_t>(std::int64_t{tile.x} * kTile, INT32_MIN, INT32_MAX));
+  npc.y = std::int32_t(std::clamp<std::int64_t>(std::int64_t{tile.y} * kTile, INT32_MIN, INT32_MAX));
+  npc.xgo = npc.ygo = 0;
+  const std::int32_t reason = step_reason(index, dir, grid, obstruction);
+  npc = kept;
+  return reason;
+}
+
 std::int64_t destination_tile(std::int32_t position, std::int32_t go) {
   return (std::int64_t{position} - std::clamp(go, -kTile, kTile)) / kTile;
 }
@@ -100,12 +135,7 @@ bool seam_move_blocked(std::int32_t index, std::int32_t xgo, std::int32_t ygo, s
 
 bool npc_move_blocked(std::int32_t index, const NPCDefinition& def, std::int32_t xgo, std::int32_t ygo,
                       std::int32_t& reason, const NpcGrid* grid) {
-  reason = 0;
-  if (!in_table(index)) return false;
-  const NPCInstance& npc = npc_instances()[std::size_t(index)];
-  if (!world_suspended(kSuspendNpcWalls) && !npc.ignore_walls) reason = wall_reason(npc, def, xgo, ygo);
-  if (reason == 0 && !world_suspended(kSuspendObstruction) && !npc.not_obstruction)
-    reason = obstruction_reason(index, def, xgo, ygo, grid);
+  reason = move_reason(index, def, xgo, ygo, grid, true);
   return reason != 0;
 }
 
@@ -117,36 +147,20 @@ bool npc_dir_blocked(std::int32_t index, const NPCDefinition& def, std::int32_t 
 }
 
 bool npc_instance_dir_blocked(std::int32_t index, std::int32_t dir, std::int32_t& reason, const NpcGrid* grid) {
-  reason = 0;
-  const NPCDefinition* def = npc_definition_of(index);
-  if (!def) return false;
-  return npc_dir_blocked(index, *def, dir, reason, grid);
+  reason = step_reason(index, dir, grid, true);
+  return reason != 0;
 }
 
 bool npc_dir_blocked_from(std::int32_t index, XYPair tile, std::int32_t dir, std::int32_t& reason,
                           const NpcGrid* grid) {
-  reason = 0;
-  if (!in_table(index)) return false;
-  NPCInstance& npc = npc_instances()[std::size_t(index)];
-  const NPCInstance kept = npc;
-  npc.x = std::int32_t(std::clamp<std::int64_t>(std::int64_t{tile.x} * kTile, INT32_MIN, INT32_MAX));
-  npc.y = std::int32_t(std::clamp<std::int64_t>(std::int64_t{tile.y} * kTile, INT32_MIN, INT32_MAX));
-  npc.xgo = npc.ygo = 0;
-  const bool blocked = npc_instance_dir_blocked(index, dir, reason, grid);
-  npc = kept;
-  return blocked;
+  reason = step_reason_from(index, tile, dir, grid, true);
+  return reason != 0;
 }
 
-bool npc_wall_blocked(std::int32_t index, std::int32_t dir) {
-  std::int32_t reason = 0;
-  npc_instance_dir_blocked(index, dir, reason, nullptr);
-  return reason != 0 && reason != kNpcBlockedNpc && reason != kNpcBlockedLeader;
-}
+bool npc_wall_blocked(std::int32_t index, std::int32_t dir) { return step_reason(index, dir, nullptr, false) != 0; }
 
 bool npc_wall_blocked_from(std::int32_t index, XYPair tile, std::int32_t dir) {
-  std::int32_t reason = 0;
-  npc_dir_blocked_from(index, tile, dir, reason, nullptr);
-  return reason != 0 && reason != kNpcBlockedNpc && reason != kNpcBlockedLeader;
+  return step_reason_from(index, tile, dir, nullptr, false) != 0;
 }
 
 bool movers_collide(std::int32_t ax, std::int32_t ay, std::int32_t axgo, std::int32_t aygo, std::int32_t bx,
