@@ -6,6 +6,7 @@
 #include "core/bitarray.h"
 #include "core/hook_tables.h"
 #include "core/messages.h"
+#include "core/numeric.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/menus/menu_screens.h"
@@ -46,7 +47,9 @@ bool usable_in_front(std::int32_t index) {
 }
 
 // The reverse of a step, so that one walking off a tile walks back onto it.
-std::int32_t walk_back(std::int32_t go) { return sign(-go) * (kTile - std::abs(go)); }
+std::int32_t walk_back(std::int32_t go) {
+  return saturate_int32(-std::int64_t{sign(go)} * (kTile - std::llabs(std::int64_t{go})));
+}
 
 void queue_npc_script(std::int32_t index, const NPCDefinition& def) {
   const NPCInstance& npc = npc_instances()[std::size_t(index)];
@@ -131,10 +134,12 @@ std::int32_t npc_in_front_of_leader() {
     NPCInstance& npc = npcs[std::size_t(i)];
     if (npc.x == front.x && npc.y == front.y) return i;
     if ((npc.x % kTile != 0) == (npc.y % kTile != 0)) continue;
-    std::int32_t dx = npc.x - npc.xgo, dy = npc.y - npc.ygo;
+    // A script may have given any walk; the sums are taken in 64 bits.
+    std::int32_t dx = saturate_int32(std::int64_t{npc.x} - npc.xgo);
+    std::int32_t dy = saturate_int32(std::int64_t{npc.y} - npc.ygo);
     fit_to_map(dx, dy, kTile);
     if (dx == front.x && dy == front.y) return i;
-    if (dx + sign(npc.xgo) * kTile == front.x && dy + sign(npc.ygo) * kTile == front.y) {
+    if (std::int64_t{dx} + sign(npc.xgo) * kTile == front.x && std::int64_t{dy} + sign(npc.ygo) * kTile == front.y) {
       npc.xgo = walk_back(npc.xgo);
       npc.ygo = walk_back(npc.ygo);
       return i;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -190,6 +191,8 @@ TEST_F(Use, TheNpcInFrontOfTheLeader) {
       {"disabled", {120, 100}, 0, 0, 0, false, true, false, -1, 0, 0},
       {"the ridden vehicle's NPC", {120, 100}, 0, 0, 0, false, false, true, -1, 0, 0},
       {"beside the tile", {120, 120}, 0, 0, 0, false, false, false, -1, 0, 0},
+      {"a script's endless walk", {130, 100}, INT32_MIN, 0, 0, false, false, false, -1, INT32_MIN, 0},
+      {"a script's endless walk back", {130, 100}, INT32_MAX, 0, 0, false, false, false, -1, INT32_MAX, 0},
   };
   for (const Row& r : rows) {
     scope.place_leader(5, 5, 1);
