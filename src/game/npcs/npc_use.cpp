@@ -63,9 +63,9 @@ void queue_npc_script(std::int32_t index, const NPCDefinition& def) {
 void board(std::int32_t index, std::int32_t field) {
   if (field < 0) {
     // The vehicle would be a record before the lump's first.
-    debug_at_errlvl(ErrorLevel::ErrorLine, "use NPC: NPC ID " + std::to_string(npc_instances()[std::size_t(index)].id - 1) +
-                                               " names vehicle " + std::to_string(std::int64_t{field} - 1) +
-                                               ", which cannot exist");
+    const std::int32_t definition = npc_instances()[std::size_t(index)].id - 1;
+    debug_at_errlvl(ErrorLevel::ErrorLine, "use NPC: NPC ID " + std::to_string(definition) + " names vehicle " +
+                                               std::to_string(std::int64_t{field} - 1) + ", which cannot exist");
     return;
   }
   // Boarding over a ride in progress would keep its speed, tag and height.
