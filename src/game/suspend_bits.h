@@ -11,6 +11,7 @@ constexpr std::int32_t kSuspendWord = 44;
 constexpr std::int32_t kSuspendNpcs = 0;
 constexpr std::int32_t kSuspendObstruction = 2;
 constexpr std::int32_t kSuspendHeroWalls = 3;
+constexpr std::int32_t kSuspendNpcWalls = 4;
 constexpr std::int32_t kSuspendCaterpillar = 5;
 constexpr std::int32_t kSuspendRandomEnemies = 6;
 constexpr std::int32_t kSuspendMapMusic = 9;

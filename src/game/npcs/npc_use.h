@@ -18,6 +18,7 @@ std::int32_t npc_in_front_of_leader();
 // walkabout made or deleted to match.
 void refresh_npc_visibility();
 
-// Fills GameLoopHooks::use_npc (index -1: the NPC in front of the leader),
-// WorldSeams::refresh_npc_visibility and the text box's speaker seams.
+// Fills GameLoopHooks::use_npc (index -1: the NPC in front of the leader)
+// and WorldSeams::refresh_npc_visibility. The text boxes turn the speaker
+// back and forget it themselves.
 void install_npc_use_hooks();

@@ -68,15 +68,6 @@ XYPair draw_page_size() {
   return root ? root->Size : XYPair{0, 0};
 }
 
-void free_npc_instance_and_walkabout(NPCInstance& instance) {
-  NPCInstances& instances = npc_instances();
-  if (!instances.empty() && &instance >= instances.data() && &instance < instances.data() + instances.size()) {
-    const std::size_t i = std::size_t(&instance - instances.data());
-    if (i < g_npc_walkabouts.size()) DeleteSlice(g_npc_walkabouts[i]);
-  }
-  instance = NPCInstance{};
-}
-
 // Detached walkabouts go back where they belong; ranks first, in order.
 void file_walkabouts() {
   BoundedArray<HeroMotion>& ranks = hero_motion();
@@ -385,16 +376,6 @@ void install_walkabouts_hooks() {
   GameLoopHooks loop = game_loop_hooks();
   hooks::fill_if_default(loop, default_game_loop_hooks(), &GameLoopHooks::place_party_walkabouts, place_party_walkabouts);
   set_game_loop_hooks(loop);
-  NPCHooks npcs = npc_hooks();
-  npcs.free_npc_instance = free_npc_instance_and_walkabout;
-  set_npc_hooks(npcs);
 }
 
-void reset_walkabouts_state() {
-  g_npc_walkabouts.fill(nullptr);
-  NPCHooks npcs = npc_hooks();
-  if (npcs.free_npc_instance == &free_npc_instance_and_walkabout) {
-    npcs.free_npc_instance = nullptr;
-    set_npc_hooks(npcs);
-  }
-}
+void reset_walkabouts_state() { g_npc_walkabouts.fill(nullptr); }

@@ -88,8 +88,7 @@ void delete_walkabout_slices();
 // page (always with margin -1).
 bool map_to_screen(XYPair p, XYPair size, std::int32_t wrap, std::int32_t margin, XYPair& out);
 
-// Fills the screen's walkabout slot, the loop's place_party_walkabouts and
-// the NPC loader's free_npc_instance (which also deletes the walkabout).
+// Fills the screen's walkabout slot and the loop's place_party_walkabouts.
 void install_walkabouts_hooks();
 // The NPC walkabout table emptied (its slices belong to the game's tree)
 // and the hooks this module filled taken back.

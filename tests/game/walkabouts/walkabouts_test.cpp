@@ -583,28 +583,6 @@ TEST_F(Walkabouts, DetachedWalkaboutsAreFiledAgainAndTheEndDeletesThemAll) {
   EXPECT_EQ(t.Reserve->NumChildren, 0);
 }
 
-TEST_F(Walkabouts, FreeingAnInstanceDeletesItsWalkabout) {
-  install_walkabouts_hooks();
-  add_npc(3, 0, {0, 0});
-  add_npc(4, 0, {20, 0});
-  npc_hooks().free_npc_instance(npc_instances()[3]);
-  EXPECT_EQ(npc_walkabouts()[3], nullptr);
-  EXPECT_EQ(npc_instances()[3].id, 0);
-  EXPECT_NE(npc_walkabouts()[4], nullptr);
-  EXPECT_EQ(game_slices().NPCLayer->NumChildren, 1);
-  // An instance outside the table: emptied, nothing else touched.
-  NPCInstance loose;
-  loose.id = 4;
-  npc_hooks().free_npc_instance(loose);
-  EXPECT_EQ(loose.id, 0);
-  EXPECT_NE(npc_walkabouts()[4], nullptr);
-
-  // The floor's reset gives the loader its own default back.
-  reset_walkabouts_state();
-  EXPECT_EQ(npc_walkabouts()[4], nullptr);
-  EXPECT_NE(npc_hooks().free_npc_instance, nullptr);
-}
-
 TEST_F(Walkabouts, TheFloorFillsTheScreenAndLoopSlots) {
   install_game_hooks();
   EXPECT_EQ(game_screen_hooks().update_walkabout_slices, &update_walkabout_slices);
