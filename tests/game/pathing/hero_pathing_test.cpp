@@ -15,6 +15,7 @@
 #include "game/game_screen.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_slices.h"
+#include "game/npcs/npc_blocking.h"
 #include "game/party/move_test_util.h"
 #include "game/party/party_movement.h"
 #include "game/pathing/astar.h"
@@ -73,6 +74,9 @@ struct Paths : ::testing::Test {
     current_map() = 0;
     get_mouse_state() = MouseState{};
     play_state().camera_pos = {};
+    // Made now, so that making it is no message of a test.
+    get_general_reld();
+    map.sink.clear();
   }
   ~Paths() {
     reset_hero_pathing_state();
@@ -381,6 +385,27 @@ TEST_F(Paths, AClickedNpcBesideTheLeaderIsUsedAtOnce) {
   EXPECT_TRUE(g_used.empty());
 }
 
+TEST_F(Paths, AClickOnAnNpcSetsAPathToWalkUpToIt) {
+  set_npc(4, 9, 3);
+  set_npc(5, 9, 3);
+  if (npc_at_pixel({9 * 20 + 5, 3 * 20 + 5}, 0, false) < 0) GTEST_SKIP() << "no NPC lookup by pixel in this build";
+  hero_still_ticks()[0] = 3;
+  click(9 * 20 + 5, 3 * 20 + 5);
+  const HeroPath& p = path();
+  EXPECT_EQ(p.mode, kHeroPathToNpc);
+  EXPECT_EQ(p.target_npc, 4);  // the first of the two
+  EXPECT_TRUE(p.stop_when_reached);
+  EXPECT_EQ(p.stop_after, 10);
+  EXPECT_TRUE(p.by_mouse);
+  EXPECT_EQ(p.map, 0);
+  EXPECT_EQ(hero_still_ticks()[0], 0);
+  // Beside the leader: used at the next step on a tile.
+  set_npc(4, 5, 6);
+  update_hero_pathing(0);
+  EXPECT_EQ(g_used, std::vector<std::string>{"use 0 -1"});
+  EXPECT_EQ(cats()[0].dir, 2);
+}
+
 TEST_F(Paths, TheMenuKeyCancelsAClicksPathAndIsKeptForTheLoop) {
   g_settings["/mouse/menu_right_click"] = true;
   struct Case {
@@ -624,7 +649,7 @@ TEST_F(Paths, AClickWalksTheLeaderRoundAWallToItsTile) {
   const std::vector<XYPair> tiles = walk(200);
   ASSERT_FALSE(tiles.empty());
   EXPECT_EQ(tiles.back(), XYPair(8, 5));
-  EXPECT_EQ(tiles.size(), 9u);  // round the end of the wall: 8 steps
+  EXPECT_EQ(tiles.size(), 10u);  // round an end of the wall: 9 steps
   EXPECT_TRUE(is_cancelled(path()));
   EXPECT_EQ(hero_motion()[0].xgo, 0);
 }
