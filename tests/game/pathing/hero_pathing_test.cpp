@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_floor.h"
 #include "game/game_screen.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_slices.h"
@@ -20,6 +21,7 @@
 #include "game/party/party_movement.h"
 #include "game/pathing/astar.h"
 #include "game/suspend_bits.h"
+#include "game/tick.h"
 #include "game/vehicle_bits.h"
 #include "game/vehicles/vehicles.h"
 #include "game/walkabouts/walkabouts.h"
@@ -725,6 +727,51 @@ TEST_F(Paths, FollowersWalkTheirScriptPathsOnlyWithTheCaterpillarSuspended) {
   update_hero_pathing(2);
   EXPECT_TRUE(is_cancelled(path(2)));
   EXPECT_EQ(hero_motion()[2].ygo, 0);
+}
+
+TEST_F(Paths, TheGameLogicWalksAClickToItsTileAndKeepsAMenuPress) {
+  NEEDS_PATHFINDER();
+  install_game_hooks();
+  static std::vector<std::int32_t> opened;
+  opened.clear();
+  // The fixture's answers to the settings and the NPC use stay.
+  GameLoopHooks h = game_loop_hooks();
+  h.read_gen_bool = [](const std::string& path) { return g_settings[path]; };
+  h.can_open_main_menu = [] { return true; };
+  h.open_menu = [](std::int32_t record) { opened.push_back(record); };
+  set_game_loop_hooks(h);
+  g_settings["/mouse/menu_right_click"] = true;
+  auto tick = [](std::int32_t clicks) {
+    get_mouse_state().new_clicks = clicks;
+    game_logic();
+  };
+
+  get_mouse_state().position = {5 * 20, 9 * 20};
+  tick(1);
+  tick(0);
+  // The menu key, mid-step: the path ends, the step goes on and the menu
+  // opens once the leader stands on the next tile.
+  tick(2);
+  EXPECT_FALSE(hero_is_pathfinding(0));
+  EXPECT_TRUE(path().menu_pending);
+  tick(0);
+  EXPECT_TRUE(opened.empty());
+  tick(0);
+  EXPECT_EQ(hero_tile(0), XYPair(5, 6));
+  EXPECT_TRUE(opened.empty());
+  tick(0);
+  EXPECT_EQ(opened, std::vector<std::int32_t>{0});
+  EXPECT_FALSE(play_state().menu_request);
+  tick(0);
+  EXPECT_FALSE(path().menu_pending);
+  EXPECT_EQ(opened.size(), 1u);
+
+  tick(1);
+  std::int32_t ticks = 1;
+  for (; ticks < 100 && hero_is_pathfinding(0); ++ticks) tick(0);
+  EXPECT_EQ(hero_tile(0), XYPair(5, 9));
+  EXPECT_EQ(ticks, 3 * 5 + 1);  // three tiles at speed 4, then the arrival
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(Paths, TheWorldAndTheLoopReachThePathsThroughTheirSlots) {
