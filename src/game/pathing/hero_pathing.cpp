@@ -1,6 +1,5 @@
 #include "game/pathing/hero_pathing.h"
 
-#include "core/bitarray.h"
 #include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/numeric.h"
@@ -90,7 +89,7 @@ void face(int32_t rank, XYPair from, XYPair to) {
   if (dir >= 0) hero_trail_dir(rank) = dir;
 }
 
-// The pixel position of the target NPC, null when it is no instance.
+// The instance the path walks to, null when its index is none.
 const NPCInstance* target_npc(const HeroPath& path) {
   const NPCInstances& npcs = npc_instances();
   if (path.target_npc < 0 || path.target_npc >= std::int32_t(npcs.size())) return nullptr;
@@ -107,7 +106,8 @@ XYPair target_tile(const HeroPath& path) {
   return {path.target_x, path.target_y};
 }
 
-// The leader on a vehicle: a click's path that has stopped it gets it off.
+// The leader riding: a path it has stood still on gets it off, toward the
+// target.
 void dismount_toward_target(const HeroPath& path) {
   if (!vehicle_bit(kLandAheadBit) || hero_still_ticks()[0] < kDismountStillTicks || vehicle_busy())
     return;
@@ -134,7 +134,7 @@ bool use_npc_beside(int32_t rank, XYPair start, XYPair target) {
   return true;
 }
 
-bool path_too_long(const HeroPath& path, std::size_t tiles) {
+bool moves_nothing(const HeroPath& path, std::size_t tiles) {
   if (tiles < 2) return true;
   if (!path.by_mouse) return false;
   const int32_t limit = max_path_length();
@@ -145,7 +145,7 @@ void step_along(int32_t rank, XYPair start, XYPair target) {
   AStarSearch search;
   astar_init(search, start, target, kSearchLimit);
   astar_search(search, -1, false, true, true);
-  if (!path_too_long(g_paths[std::size_t(rank)], search.path.size())) {
+  if (!moves_nothing(g_paths[std::size_t(rank)], search.path.size())) {
     face(rank, search.path[0], search.path[1]);
     start_hero_step(rank);
     show_destination_marker(target.x, target.y, rank);
@@ -170,8 +170,6 @@ void mouse_menu_and_path_input() {
   g_paths[0].menu_pending = g_paths[0].menu_pending && play_state().menu_request;
   cancel_pathing_on_menu();
 }
-
-void loop_update_hero_pathing(int32_t rank) { update_hero_pathing(rank); }
 
 }  // namespace
 
@@ -327,7 +325,7 @@ void install_hero_pathing_hooks() {
   GameLoopHooks loop = game_loop_hooks();
   const GameLoopHooks& defaults = default_game_loop_hooks();
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::start_click_to_move, start_click_to_move);
-  hooks::fill_if_default(loop, defaults, &GameLoopHooks::update_hero_pathing, loop_update_hero_pathing);
+  hooks::fill_if_default(loop, defaults, &GameLoopHooks::update_hero_pathing, update_hero_pathing);
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::mouse_menu_and_path_input, mouse_menu_and_path_input);
   set_game_loop_hooks(loop);
 }
@@ -342,7 +340,7 @@ void reset_hero_pathing_state() {
   set_world_seams(seams);
   GameLoopHooks loop = game_loop_hooks();
   if (loop.start_click_to_move == &start_click_to_move) loop.start_click_to_move = nullptr;
-  if (loop.update_hero_pathing == &loop_update_hero_pathing) loop.update_hero_pathing = nullptr;
+  if (loop.update_hero_pathing == &update_hero_pathing) loop.update_hero_pathing = nullptr;
   if (loop.mouse_menu_and_path_input == &mouse_menu_and_path_input) loop.mouse_menu_and_path_input = nullptr;
   set_game_loop_hooks(loop);
 }
