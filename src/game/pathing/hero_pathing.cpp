@@ -36,8 +36,6 @@ using std::int32_t;
 constexpr int32_t kControlUse = -6;
 constexpr int32_t kKeyNewPress = 4;
 constexpr int32_t kSuspendPlayer = 1;
-// Bit of the vehicle's bits word: getting off moves the party a tile on.
-constexpr int32_t kLandAheadBit = 6;
 constexpr int32_t kWalkaboutOffsetWord = 11;
 
 constexpr int32_t kClickStopAfter = 10;
@@ -109,7 +107,7 @@ XYPair target_tile(const HeroPath& path) {
 // The leader riding: a path it has stood still on gets it off, toward the
 // target.
 void dismount_toward_target(const HeroPath& path) {
-  if (!vehicle_bit(kLandAheadBit) || hero_still_ticks()[0] < kDismountStillTicks || vehicle_busy())
+  if (!vehicle_bit(kVehicleDismountAheadBit) || hero_still_ticks()[0] < kDismountStillTicks || vehicle_busy())
     return;
   face(0, hero_tile(0), target_tile(path));
   force_dismount();

@@ -492,7 +492,7 @@ TEST_F(Choose, APathEndsWhenItsTargetIsGoneOrReached) {
       rt = probe;
       return built;
     }();
-    if (!cancel_built) GTEST_SKIP() << "needs the NPC table's cancel";
+    ASSERT_TRUE(cancel_built);
     EXPECT_EQ(choose(0, 0), -1) << c.what;
     EXPECT_EQ(rt.pathing, kNpcPathNone) << c.what;
     EXPECT_EQ(rt.cooldown, 0) << c.what;

@@ -97,9 +97,9 @@ struct NpcMove : ::testing::Test {
   }
 };
 
-#define NEEDS_OBSTRUCTION() \
-  if (!obstruction_built()) GTEST_SKIP() << "needs the NPC obstruction tests"
-#define NEEDS_PATHFINDER() \
-  if (!pathfinder_built()) GTEST_SKIP() << "needs the A* pathfinder"
+// The tests below lean on the real step tests and pathfinder: a build
+// where either answers nothing fails here first, not in their middle.
+#define NEEDS_OBSTRUCTION() ASSERT_TRUE(obstruction_built())
+#define NEEDS_PATHFINDER() ASSERT_TRUE(pathfinder_built())
 
 }  // namespace npcmovetest

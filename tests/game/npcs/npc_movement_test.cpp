@@ -79,7 +79,7 @@ TEST_F(NpcTick, SpeedZeroCancelsAPathAtTheFirstStep) {
   rt.cooldown = 3;
   n.xgo = -20;
   npc_move_tick(0, npc_pools()[0][0]);
-  if (rt.pathing != kNpcPathNone) GTEST_SKIP() << "needs the NPC table's cancel";
+  EXPECT_EQ(rt.pathing, kNpcPathNone);
   EXPECT_EQ(rt.target_x, -1);
   EXPECT_EQ(rt.target_y, -1);
   EXPECT_EQ(rt.cooldown, 0);

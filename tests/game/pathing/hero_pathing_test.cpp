@@ -137,8 +137,7 @@ bool pathfinder_built() {
   astar_free(search);
   return found;
 }
-#define NEEDS_PATHFINDER() \
-  if (!pathfinder_built()) GTEST_SKIP() << "no pathfinder in this build"
+#define NEEDS_PATHFINDER() ASSERT_TRUE(pathfinder_built())
 
 TEST_F(Paths, AClickOnATileSetsAMousePathAndTurnsTheLeaderTowardANeighbour) {
   struct Case {
@@ -390,7 +389,7 @@ TEST_F(Paths, AClickedNpcBesideTheLeaderIsUsedAtOnce) {
 TEST_F(Paths, AClickOnAnNpcSetsAPathToWalkUpToIt) {
   set_npc(4, 9, 3);
   set_npc(5, 9, 3);
-  if (npc_at_pixel({9 * 20 + 5, 3 * 20 + 5}, 0, false) < 0) GTEST_SKIP() << "no NPC lookup by pixel in this build";
+  ASSERT_GE(npc_at_pixel({9 * 20 + 5, 3 * 20 + 5}, 0, false), 0);
   hero_still_ticks()[0] = 3;
   click(9 * 20 + 5, 3 * 20 + 5);
   const HeroPath& p = path();
@@ -603,7 +602,7 @@ TEST_F(Paths, AGetOffOnAClicksPathStartsTheVehiclesLanding) {
     v.definition[kElevationWord] = elevation;
     hero_motion()[0].xgo = 20;
     force_dismount();
-    if (!v.falling && !v.init_dismount) GTEST_SKIP() << "no vehicles in this build";
+    ASSERT_TRUE(v.falling || v.init_dismount);
     v = VehicleState{};
     v.active = true;
     v.definition[kVehicleBitsWord] = 1 << 6;

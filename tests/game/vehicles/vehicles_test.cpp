@@ -431,7 +431,7 @@ TEST_F(Vehicles, TheUseButtonActsBeforeTheMenuButton) {
   press(stacktest::kScEnter);
   press(stacktest::kScEsc);
   InputTest::tick();
-  if (!clicked_on_leader()) GTEST_SKIP() << "needs the use key of click-to-move";
+  ASSERT_TRUE(clicked_on_leader());
   update_vehicle();
   EXPECT_EQ(queued(), (std::vector<std::string>{"5 vehicle button 0", "6 vehicle button 1"}));
 }
