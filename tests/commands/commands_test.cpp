@@ -173,7 +173,10 @@ TEST_F(MapCommands, PassBitsAreClampedAndMarkThePassMapChanged) {
 }
 
 struct TimerCommands : WorldCommands {
-  TimerCommands() { install_script_hooks(); }
+  TimerCommands() {
+    install_script_hooks();
+    install_game_hooks();
+  }
   static ScriptTimer& timer(int i) { return script_timers()[std::size_t(i)]; }
 };
 
@@ -249,6 +252,25 @@ TEST_F(TimerCommands, TimerIdsAreCheckedAgainstTheTableAsItIs) {
   run({"cmd(470, 0)", "cmd(261, 0)"});
   EXPECT_TRUE(script_timers().empty());
   EXPECT_EQ(world.reported(4, "invalid timer ID 0"), 1);
+}
+
+// A script starts a timer whose script, run by the engine 40 ticks later,
+// reads the timer's index as its argument; the finished timer shows its
+// speed complemented.
+TEST_F(TimerCommands, TheTimersScriptRunsWithItsIndexWhenTheCountEnds) {
+  world.scripts("script 700\nvariables 1\narguments 1\ncode do(setvar(gref(33), add(100, local(0))))\n");
+  set_script_global(33, 0);
+  run({"cmd(260, 6, 3, 10, 700, -1, 0)"});
+  int ran_at = 0;
+  for (int tick = 1; tick <= 45 && ran_at == 0; ++tick) {
+    game_loop_hooks().tick_script_timers(0);
+    world.tick();
+    if (script_global(33) != 0) ran_at = tick;
+  }
+  EXPECT_EQ(ran_at, 40);
+  EXPECT_EQ(script_global(33), 106);
+  EXPECT_EQ(timer(6).speed, -11);
+  EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
 }
 
 TEST_F(TimerCommands, SuspendingTimersIsBitElevenOfWordFortyFour) {
