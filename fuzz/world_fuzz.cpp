@@ -13,7 +13,9 @@
 //   then per definition 19 signed bytes, its fields 0-18 (the picture and
 //     palette taken % 4, so that most name a real set);
 //   then per instance 4 bytes: the definition (b % (definitions + 1), 0
-//     empty; bit 7 hides it), x % width, y % height, the direction;
+//     empty; bit 7 hides it; from instance 8 on, a definition of movement
+//     type 15 leaves the instance empty), x % width, y % height, the
+//     direction;
 //   then vehicle 0: 40 signed bytes, its record's words;
 //   then per timer 4 bytes: count, speed b % 8, trigger (255 game over,
 //     else b % 4: 0 none or a script id), flags (bits 0-2) and string
@@ -68,6 +70,11 @@ constexpr std::int32_t kVehicleWords = 40;
 constexpr std::int32_t kLastVehicleWord = 55;
 constexpr std::int32_t kEdgeModeWord = 5;
 constexpr std::int32_t kPathModeWord = 378;
+constexpr std::int32_t kPathfindingMoveType = 15;
+// Instances that may search paths. A searcher searches again at every tile
+// it reaches: 300 of them on a small map spend the whole run in searches
+// under the fuzzing build's instrumentation, and a few cover the same code.
+constexpr std::int32_t kSearchingInstances = 8;
 
 // The input read front to back; past its end every byte is 0.
 struct Reader {
@@ -110,12 +117,16 @@ void write_map(Reader& in, std::int32_t definitions) {
   for (NPCDefinition& d : pool)
     for (std::int32_t f : {npcdPicture, npcdPalette}) d.fields[std::size_t(f)] &= 3;
   SAVENPCD(maplumpname(0, "n"), pool);
+  auto searches = [&pool](std::int32_t id) {
+    return id > 0 && pool[std::size_t(id - 1)].fields[npcdMoveType] == kPathfindingMoveType;
+  };
 
   NPCInstances npcs(kMapNPCInstances);
   for (std::int32_t i = 0; i < g_instances; i++) {
     NPCInstance& n = npcs[std::size_t(i)];
     const std::uint8_t def = in.byte();
     n.id = def % (definitions + 1);
+    if (i >= kSearchingInstances && searches(n.id)) n.id = 0;
     if (def & 0x80) n.id = -n.id;
     n.x = in.byte() % g_width * kTile;
     n.y = in.byte() % g_height * kTile;
@@ -188,7 +199,7 @@ void act(Reader& in) {
       break;
     }
     case 3: {
-      NpcRuntime& npc = npc_runtime()[std::size_t(some_instance(in))];
+      NpcRuntime& npc = npc_runtime()[std::size_t(some_instance(in) % kSearchingInstances)];
       const XYPair to = tile_of(in);
       npc.pathing = arg & 1 ? kNpcPathToNpc : kNpcPathToTile;
       npc.target_x = to.x;
