@@ -87,6 +87,7 @@ void interim_reset_game() {
   reset_map_data();
   // The formation rotation is not reset: it lives as long as the program.
   reset_trail_state();
+  reset_script_timers();
 }
 
 void install_game_hooks() {

@@ -16,5 +16,6 @@ constexpr std::int32_t kSuspendCaterpillar = 5;
 constexpr std::int32_t kSuspendRandomEnemies = 6;
 constexpr std::int32_t kSuspendMapMusic = 9;
 constexpr std::int32_t kSuspendDoors = 10;
+constexpr std::int32_t kSuspendTimers = 11;
 
 inline bool world_suspended(std::int32_t bit) { return ((gen()[kSuspendWord] >> bit) & 1) != 0; }

@@ -187,6 +187,7 @@ void script_log_tick() {
 }
 
 void advance_script_tick() { g_tick++; }
+int32_t script_tick() { return g_tick; }
 
 void script_log_game_ended() {
   script_log_text("\n--- Game ended ---\n\n");

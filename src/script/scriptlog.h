@@ -32,6 +32,8 @@ void script_log_finished();
 void script_log_tick();
 // After each tick's script step.
 void advance_script_tick();
+// The ticks counted by advance_script_tick since the game began.
+std::int32_t script_tick();
 void script_log_game_ended();
 // Killing all scripts or a fibre forgets the last logged instance.
 void script_log_scripts_killed();

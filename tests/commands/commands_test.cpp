@@ -14,12 +14,14 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/timers/script_timers.h"
 #include "game/world_seams.h"
 #include "game/world_test_util.h"
 #include "script/dispatch.h"
 #include "script/script_state.h"
 #include "slices/slice.h"
 #include "script/interpreter.h"
+#include "script/plotstrings.h"
 
 namespace {
 
@@ -170,12 +172,122 @@ TEST_F(MapCommands, PassBitsAreClampedAndMarkThePassMapChanged) {
   EXPECT_TRUE(world.sink.empty()) << scripttest::all_texts(world.sink);
 }
 
+struct TimerCommands : WorldCommands {
+  TimerCommands() {
+    install_script_hooks();
+    install_game_hooks();
+  }
+  static ScriptTimer& timer(int i) { return script_timers()[std::size_t(i)]; }
+};
+
+// Left-out arguments and -1 keep what the timer has; speed -1 starts a
+// stopped timer at 18 ticks a count, and a timer that ran out gets its old
+// speed back.
+TEST_F(TimerCommands, SettimerSetsWhatIsGivenAndRestartsAFinishedTimer) {
+  run({"cmd(260, 0, 10, -1, -1, -1, -1)"});
+  EXPECT_EQ(timer(0).count, 10);
+  EXPECT_EQ(timer(0).speed, 18);
+  timer(1).speed = ~5;
+  timer(1).count = -1;
+  timer(1).ticks = 3;
+  run({"cmd(260, 1, 4)"});
+  EXPECT_EQ(timer(1).speed, 5);
+  EXPECT_EQ(timer(1).count, 4);
+  EXPECT_EQ(timer(1).ticks, 0);
+  run({"cmd(260, 1, -1, 0, 7, 4, 6)"});
+  EXPECT_EQ(timer(1).speed, 0);
+  EXPECT_EQ(timer(1).count, 4);
+  EXPECT_EQ(timer(1).trigger, 7);
+  EXPECT_EQ(timer(1).string, 5);
+  EXPECT_EQ(timer(1).flags, 6);
+  EXPECT_EQ(plotstring(4).text, " 0: 04");
+  // The string shows a new count at once.
+  run({"cmd(260, 1, 125)"});
+  EXPECT_EQ(plotstring(4).text, " 2: 05");
+  EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
+  // A bad string id is reported and changes nothing else.
+  run({"cmd(260, 1, -1, -1, -1, 100)"});
+  EXPECT_EQ(world.reported(4, "invalid string ID 100"), 1) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(timer(1).string, 5);
+}
+
+TEST_F(TimerCommands, ANewTriggerDropsTheArgumentsTheSameKeepsThem) {
+  run({"cmd(260, 2, 1, 1, 9)", "cmd(703, 2, 4, 5, 6)"});
+  EXPECT_EQ(timer(2).args, (std::vector<std::int32_t>{4, 5, 6}));
+  run({"cmd(260, 2, 1, 1, 9)"});
+  EXPECT_EQ(timer(2).args.size(), 3u);
+  run({"cmd(703, 2)"});
+  EXPECT_TRUE(timer(2).args.empty());
+  run({"cmd(703, 2, 8)", "cmd(260, 2, 1, 1, 10)"});
+  EXPECT_TRUE(timer(2).args.empty());
+  EXPECT_EQ(timer(2).trigger, 10);
+  EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
+}
+
+TEST_F(TimerCommands, TimerArgumentsNeedAnIdAndAScriptToTrigger) {
+  run({"cmd(703)", "cmd(703, 3, 1)", "cmd(260, 3, 1, 1, -2)", "cmd(703, 3, 1)", "cmd(703, 16, 1)"});
+  EXPECT_EQ(world.reported(5, "set_timer_args needs at least one argument: ID"), 1)
+      << scripttest::all_texts(world.sink);
+  EXPECT_EQ(world.reported(5, "Timer 3 isn't set to trigger a script. Call \"set timer\" before \"set timer args\"."),
+            2);
+  EXPECT_EQ(world.reported(4, "invalid timer ID 16"), 1);
+  EXPECT_TRUE(timer(3).args.empty());
+}
+
+TEST_F(TimerCommands, TimerIdsAreCheckedAgainstTheTableAsItIs) {
+  timer(15).count = 33;
+  timer(15).speed = 2;
+  EXPECT_EQ(run({"cmd(262, 15)", "cmd(262, 16)", "cmd(262, -1)", "cmd(261, 15)"}),
+            (std::vector<int>{33, 0, 0, 0}));
+  EXPECT_EQ(timer(15).speed, 0);
+  EXPECT_EQ(world.reported(4, "invalid timer ID 16"), 1) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(world.reported(4, "invalid timer ID -1"), 1);
+  run({"cmd(470, 50)", "cmd(260, 49, 7)"});
+  EXPECT_EQ(run({"cmd(262, 49)"}), (std::vector<int>{7}));
+  run({"cmd(470, 5)", "cmd(262, 5)", "cmd(470, 100001)", "cmd(470, -1)"});
+  EXPECT_EQ(script_timers().size(), 5u);
+  EXPECT_EQ(world.reported(4, "invalid timer ID 5"), 1);
+  EXPECT_EQ(world.reported(5, "invalid number of timers 100001"), 1);
+  EXPECT_EQ(world.reported(5, "invalid number of timers -1"), 1);
+  run({"cmd(470, 0)", "cmd(261, 0)"});
+  EXPECT_TRUE(script_timers().empty());
+  EXPECT_EQ(world.reported(4, "invalid timer ID 0"), 1);
+}
+
+// A script starts a timer whose script, run by the engine 40 ticks later,
+// reads the timer's index as its argument; the finished timer shows its
+// speed complemented.
+TEST_F(TimerCommands, TheTimersScriptRunsWithItsIndexWhenTheCountEnds) {
+  world.scripts("script 700\nvariables 1\narguments 1\ncode do(setvar(gref(33), add(100, local(0))))\n");
+  set_script_global(33, 0);
+  run({"cmd(260, 6, 3, 10, 700, -1, 0)"});
+  int ran_at = 0;
+  for (int tick = 1; tick <= 45 && ran_at == 0; ++tick) {
+    game_loop_hooks().tick_script_timers(0);
+    world.tick();
+    if (script_global(33) != 0) ran_at = tick;
+  }
+  EXPECT_EQ(ran_at, 40);
+  EXPECT_EQ(script_global(33), 106);
+  EXPECT_EQ(timer(6).speed, -11);
+  EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
+}
+
+TEST_F(TimerCommands, SuspendingTimersIsBitElevenOfWordFortyFour) {
+  gen()[44] = 0x1001;
+  EXPECT_EQ(run({"cmd(642)", "cmd(415)", "cmd(642)"}), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(gen()[44], 0x1801);
+  EXPECT_EQ(run({"cmd(416)", "cmd(642)"}), (std::vector<int>{0, 0}));
+  EXPECT_EQ(gen()[44], 0x1001);
+}
+
 // The rows join the engine's table once; a second time every one is
 // refused as taken.
 TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
-  for (int id : {11, 12, 13, 66, 97, 98, 99, 100}) EXPECT_NE(command_handler(id), nullptr) << id;
+  const std::vector<int> ids = {11, 12, 13, 66, 97, 98, 99, 100, 260, 261, 262, 703, 470, 415, 416, 642};
+  for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
-  EXPECT_EQ(world.reported(8, "already has a handler"), 8) << scripttest::all_texts(world.sink);
+  EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);
   reset_commands_floor_state();
   EXPECT_EQ(command_handler(12), nullptr);
 }

@@ -29,8 +29,15 @@ struct ScriptTimer {
 };
 
 std::vector<ScriptTimer>& script_timers();
-// 0 every running timer, 1 those for battles, 2 those for menus.
+// 0 every running timer, 1 those for battles, 2 those for menus; nothing
+// while general word 44's timer bit is on. A game-over timer that runs out
+// fades the screen, asks the game to quit and leaves the later timers.
 void tick_script_timers(std::int32_t mode);
+// The timer's script string (when it has one) shows its count as " %m: %S".
+void show_timer_time(const ScriptTimer& timer);
+// Whether a timer that ends battles ran out in a mode-1 pass since the
+// last question: the battle loop asks after each of its passes.
+bool battle_ending_timer_ran_out();
 // The table resized to n (0..kMaxTimerCount), new timers zeroed.
 void set_number_of_timers(std::int32_t n);
 // 16 stopped timers.
