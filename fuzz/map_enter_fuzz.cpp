@@ -53,12 +53,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using fuzzfiles::check;
+using fuzzworld::kTile;
 
 constexpr std::size_t kParts = 10;
 constexpr std::size_t kHeader = 1 + 2 * kParts;
 constexpr std::uint16_t kAbsent = 0xFFFF;
 constexpr std::int32_t kTicks = 60;
-constexpr std::int32_t kTile = 20;
 constexpr std::size_t kDoorBlockBytes = 600;
 const char* const kMapLetters[] = {"d", "p", "e", "t", "n", "l", "z"};
 
@@ -100,17 +100,6 @@ void empty_tmpdir(const std::string& tmp) {
   check(makedir(tmp) == 0 || fs::is_directory(tmp));
 }
 
-// The arrow keys as the tick sets the leader's step: the distance still to
-// go, with its sign against the direction, and the facing.
-void press(std::int32_t arrow) {
-  HeroMotion& leader = hero_motion()[0];
-  if (leader.xgo != 0 || leader.ygo != 0) return;
-  static constexpr std::int32_t kGo[4][3] = {{0, kTile, 0}, {-kTile, 0, 1}, {0, -kTile, 2}, {kTile, 0, 3}};
-  leader.xgo = kGo[arrow][0];
-  leader.ygo = kGo[arrow][1];
-  cats()[0].dir = kGo[arrow][2];
-}
-
 // Random battles served in the last walk, for MVL_FUZZ_VERBOSE.
 std::int32_t g_battles = 0;
 
@@ -127,7 +116,7 @@ void walk(const std::uint8_t* pattern, std::size_t n) {
     }
     if (n > 0) {
       held--;
-      if (!(stretch & 4)) press(stretch & 3);
+      if (!(stretch & 4)) fuzzworld::press(stretch & 3);
     }
     update_heroes_and_steps(0);
     PlayState& p = play_state();

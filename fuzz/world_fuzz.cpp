@@ -59,13 +59,14 @@
 #include "script/script_state.h"
 #include "world_game.h"
 
+using fuzzworld::kTile;
+
 namespace {
 
 namespace fs = std::filesystem;
 using fuzzfiles::check;
 
 constexpr std::int32_t kTicks = 200;
-constexpr std::int32_t kTile = 20;
 constexpr std::int32_t kVehicleWords = 40;
 constexpr std::int32_t kLastVehicleWord = 55;
 constexpr std::int32_t kEdgeModeWord = 5;
@@ -155,15 +156,6 @@ void set_timers(Reader& in, std::int32_t count) {
 
 XYPair tile_of(Reader& in) { return XYPair{in.signed_byte(), in.signed_byte()}; }
 
-void press(std::int32_t arrow) {
-  HeroMotion& leader = hero_motion()[0];
-  if (leader.xgo != 0 || leader.ygo != 0) return;
-  static constexpr std::int32_t kGo[4][3] = {{0, kTile, 0}, {-kTile, 0, 1}, {0, -kTile, 2}, {kTile, 0, 3}};
-  leader.xgo = kGo[arrow][0];
-  leader.ygo = kGo[arrow][1];
-  cats()[0].dir = kGo[arrow][2];
-}
-
 std::int32_t some_instance(Reader& in) {
   const std::int32_t n = std::max(g_instances, 1);
   return (in.byte() | in.byte() << 8) % n;
@@ -186,7 +178,7 @@ void act(Reader& in) {
   const std::uint8_t b = in.byte();
   const std::uint8_t arg = b >> 4;
   switch (b & 15) {
-    case 1: press(arg & 3); break;
+    case 1: fuzzworld::press(arg & 3); break;
     case 2: {
       HeroPath& path = hero_paths()[arg & 3];
       const XYPair to = tile_of(in);

@@ -83,4 +83,18 @@ inline void start_new_game() {
   enter_map(false, false);
 }
 
+constexpr std::int32_t kTile = 20;
+
+// The arrow keys as the tick sets the leader's step: the distance still to
+// go, with its sign against the direction, and the facing. Nothing while
+// the leader is between tiles.
+inline void press(std::int32_t arrow) {
+  HeroMotion& leader = hero_motion()[0];
+  if (leader.xgo != 0 || leader.ygo != 0) return;
+  static constexpr std::int32_t kGo[4][3] = {{0, kTile, 0}, {-kTile, 0, 1}, {0, -kTile, 2}, {kTile, 0, 3}};
+  leader.xgo = kGo[arrow][0];
+  leader.ygo = kGo[arrow][1];
+  cats()[0].dir = kGo[arrow][2];
+}
+
 }  // namespace fuzzworld
