@@ -614,6 +614,19 @@ class NpcMap(Built):
         self.assertEqual(read("demo.l02"), read("demo.l00"))
         self.assertEqual(read("demo.veh"), self.read("demo.veh"), "the boat is there all the same")
 
+    def test_the_older_maps_can_go_without_npcs(self):
+        folder = os.path.join(self.tmp.name, "nonpcs.rpgdir")
+        r = run(BUILDER, "build", folder, "--no-npcs")
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+
+        def ids(m):
+            with open(os.path.join(folder, "demo.l%02d" % m), "rb") as f:
+                return [i for i in struct.unpack_from("<300h", f.read(), 7 + 600 * 2) if i]
+        self.assertEqual((ids(0), ids(1), len(ids(2))), ([], [], 20))
+        self.assertEqual(len(self.instances()), 20)
+        with open(os.path.join(self.dir, "demo.l00"), "rb") as f:
+            self.assertEqual(struct.unpack_from("<h", f.read(), 7 + 600 * 2)[0], 1, "the default game keeps map 0's")
+
     def test_mouse_moves_the_hero_and_shows_the_destination(self):
         root = reld.read_document(self.read("general.reld"))
         mouse = [c for c in root.children if c.name == b"mouse"][0]

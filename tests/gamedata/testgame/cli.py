@@ -47,6 +47,8 @@ options:
   --quiet-autorun              map 0's autorun script shows no text box (the game before its
                                menus and boxes were played)
   --no-npc-map                 map 2 a plain map like those after it (the game before its NPCs)
+  --no-npcs                    no NPC instances on the maps but the NPCs' map (the game its older
+                               play-throughs walk, from before NPCs were shown and moved)
   --mixed-case                 every lump under a mixed-case name (Archinym.LMP, Demo.GEN, 100.T),
                                as a game made where names have no case
 
@@ -114,6 +116,7 @@ def parse(argv):
     p.add_argument("--newgame", choices=sorted(scripts.NEWGAME_SOURCES) + ["none"], default="hello")
     p.add_argument("--quiet-autorun", action="store_true")
     p.add_argument("--no-npc-map", action="store_true")
+    p.add_argument("--no-npcs", action="store_true")
     p.add_argument("--mixed-case", action="store_true")
     p.add_argument("--as", dest="kind", default=None)
     oldforms.add_options(p)
@@ -142,7 +145,7 @@ def build(args):
         return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
                 args.palettes, args.bitset, args.newgame, args.heroes, args.map_size, args.layers,
-                args.quiet_autorun, not args.no_npc_map)
+                args.quiet_autorun, not args.no_npc_map, not args.no_npcs)
     try:
         written = oldforms.apply(args, game.lumps())
     except KeyError as e:

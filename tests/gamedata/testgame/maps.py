@@ -161,7 +161,7 @@ def npc_locations(game, m=0):
         for i, (nx, ny, definition, nd) in enumerate(npcmap.instances()):
             if npcmap.inside(game.width, game.height, nx, ny):
                 x[i], y[i], ident[i], d[i] = nx, ny + 1, definition + 1, nd
-    else:
+    elif game.other_npcs:
         x[0], y[0], ident[0], d[0] = 5, 5 + 1, 1, 2
     return bytes(7) + b"".join(words_to_bytes(c) for c in columns)
 
