@@ -13,8 +13,10 @@ struct MouseScriptLine {
   std::int32_t tick = 0, x = 0, y = 0, buttons = 0;
 };
 
-// The lines of the text, or "" and an error naming the first bad line
-// (1-based). Blank lines are skipped.
+// The lines of the text; false, with no lines and an error naming the
+// first bad line (1-based), when one is not four integers (tick 0 or more,
+// buttons 0-65535) or does not come after the line before. Blank lines are
+// skipped.
 bool parse_mouse_script(const std::string& text, std::vector<MouseScriptLine>& lines, std::string& error);
 
 // Reads the file (absolute) and keeps its lines for the run; on failure
