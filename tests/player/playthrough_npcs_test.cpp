@@ -57,7 +57,7 @@ const std::vector<Hold> kKeys = {{6, kEnter, 1},   {14, kUp, 3},      {24, kEnte
                                  {54, kRight, 3},  {64, kRight, 1},   {80, kDown, 3},   {90, kRight, 18},
                                  {116, kRight, 3}, {130, kEnter, 1},  {170, kRight, 6}, {186, kRight, 3},
                                  {196, kEnter, 1}, {330, kUp, 25}};
-constexpr int kClickAt = 240, kEnd = 400;
+constexpr int kClickAt = 240, kEnd = 420;
 // Tile (16, 9)'s middle, (330, 190) on the map, on the screen as the camera
 // stands once the party has landed on (12, 9): (80, 90).
 constexpr int kClickX = 250, kClickY = 100;
@@ -314,7 +314,7 @@ TEST_F(PlaythroughNpcs, AClickWalksThePartyRoundTheWallToTheTileClicked) {
 // Up from (16, 9) to the pen's wall: the pen and its sixteen NPCs, one of
 // each movement type, on screen, all still inside it.
 TEST_F(PlaythroughNpcs, ThePenHoldsOneNpcOfEachType) {
-  Dump pen = play(frame_at(kEnd), "npcs_pen.png");
+  Dump pen = play(frame_at(380), "npcs_pen.png");
   EXPECT_EQ(pen["rank 0 tile"], "16,5");
   for (int i = 4; i < 20; i++) {
     const std::string at = pen["npc " + std::to_string(i) + " at"];
