@@ -17,8 +17,9 @@ PEN = (range(10, 19), range(1, 5))
 WATER = (range(8, 12), range(6, 14))
 # A wall between columns 14 and 15 on these rows.
 WALL_COLUMN, WALL_ROWS = 14, range(6, 12)
-WATER_TILE = 6
-PEN_TILE = 7
+# Tile t is drawn in colour 16 x (t mod 16) + t div 16: a blue, a grey.
+WATER_TILE = 148
+PEN_TILE = 151
 # Pass bits.
 NORTH, EAST, SOUTH, WEST, VEHICLE_A = 1, 2, 4, 8, 16
 
