@@ -46,7 +46,8 @@ class MakeRun(unittest.TestCase):
         self.assertEqual(make(self.build, "-q", demo).returncode, 0, "a fresh demo is stale")
         for source in ["tests/gamedata/testgame.py", "tests/gamedata/testgame/scripts.py",
                        "tests/gamedata/testgame/newgame.qs", "tests/gamedata/testgame/mapauto.qs",
-                       "tests/gamedata/testgame/menuscript.qs",
+                       "tests/gamedata/testgame/menuscript.qs", "tests/gamedata/testgame/npcmap.qs",
+                       "tests/gamedata/testgame/npcmap.py",
                        "tests/script/qsasm.py", "tests/storage/lumps.py"]:
             with self.subTest(source=source):
                 # The demo made just before the source was last changed.

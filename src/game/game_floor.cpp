@@ -34,6 +34,7 @@
 #include "game/vehicles/vehicles.h"
 #include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
+#include "gamedata/session.h"
 #include "script/run_hooks.h"
 
 namespace {
@@ -70,9 +71,17 @@ void remove_script_run_answers() {
   set_script_run_hooks(run);
 }
 
+// Until the game's whole reset is built, a game starts on the map general
+// word 104 names (a map the game lacks gives map 0).
+void interim_reset_game_state() {
+  const std::int32_t start = gen()[104];
+  current_map() = start >= 0 && start <= gen()[0] ? start : 0;
+}
+
 void install_reset_game() {
   GameLoopHooks h = game_loop_hooks();
   hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::reset_game, interim_reset_game);
+  hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::reset_game_state, interim_reset_game_state);
   set_game_loop_hooks(h);
 }
 

@@ -202,6 +202,7 @@ std::int32_t port_cmdline_option(const std::string& name, const std::string& val
   }
   if (name == "finalshot") return set_path_option(name, value, g_port.final_shot);
   if (name == "statedump") return set_path_option(name, value, g_port.state_dump);
+  if (name == "mousescript") return set_path_option(name, value, g_port.mouse_script);
   return 0;
 }
 

@@ -29,8 +29,8 @@ std::int32_t help_and_version_options(const std::string& name, const std::string
 // "errlvl" [n], "autotest", "scriptlog", "debugkeys", "autosnap" n and
 // "slave" channel.
 std::int32_t game_cmdline_option(const std::string& name, const std::string& value);
-// This port's own options: "headless", "endafter" N, "finalshot" file and
-// "statedump" file. Only parsed and stored here.
+// This port's own options: "headless", "endafter" N, "finalshot" file,
+// "statedump" file and "mousescript" file. Only parsed and stored here.
 std::int32_t port_cmdline_option(const std::string& name, const std::string& value);
 
 // ---- What the options leave --------------------------------------------------
@@ -50,6 +50,7 @@ struct PortOptions {
   // Absolute (against the folder the program started in), "" when not given.
   std::string final_shot;
   std::string state_dump;
+  std::string mouse_script;
 };
 const PortOptions& port_options();
 

@@ -33,6 +33,7 @@
 #include "graphics/screens/modal.h"
 #include "platform/backends.h"
 #include "platform/fb/fbmem.h"
+#include "player/world_dump.h"
 #include "script/engine_hooks.h"
 #include "script/interpreter.h"
 #include "script/scriptdialogs.h"
@@ -196,6 +197,9 @@ std::string state_dump_text() {
   line("zoom", std::to_string(zoom));
   line("tmpdir", tmpdir_path());
   if (g_run.game_frame_seen) line("first_game_frame_time", number_text(g_run.first_game_frame_time));
+  add_npc_lines(t);
+  add_vehicle_and_path_lines(t);
+  add_timer_lines(t);
   line("titles", std::to_string(g_run.titles));
   add_menu_lines(t);
   return t;

@@ -10,6 +10,7 @@
 #include "player/cmdline.h"
 #include "player/ending.h"
 #include "player/headless.h"
+#include "player/mouse_script.h"
 #include "player/tempfolders.h"
 
 namespace {
@@ -91,6 +92,7 @@ void reset_player_state() {
   if (game_audio_hooks().sound_load == &load_sound_effect) set_game_audio_hooks(GameAudioHooks{});
 
   reset_headless_state();
+  reset_mouse_script_state();
   reset_cmdline_state();
   reset_tempfolders();
 }

@@ -37,6 +37,7 @@
 #include "menus/menus_floor.h"
 #include "player/cmdline.h"
 #include "player/headless.h"
+#include "player/mouse_script.h"
 #include "player/player_main.h"
 #include "player/player_state.h"
 #include "script/interpreter.h"
@@ -75,6 +76,13 @@ void apply_port_options(const std::string& orig_dir) {
   set_end_after(o.end_after_frames);
   set_final_shot(o.final_shot, orig_dir);
   set_state_dump(o.state_dump, orig_dir);
+  if (o.mouse_script.empty()) return;
+  // Its lines go into the in-memory backend, which only a headless run has.
+  if (!headless_settings().headless) {
+    print_message_and_exit("-mousescript works only with -headless");
+    return;
+  }
+  load_mouse_script(o.mouse_script);
 }
 
 bool backend_in_list(const std::string& name) { return find_gfx_backend(name) != nullptr; }
@@ -177,6 +185,7 @@ void program_startup(int argc, char** argv, std::vector<std::string>& leftovers)
   init_graphics();
   // The graphics library fills its screens' hooks again as it starts.
   install_headless_answers();
+  install_mouse_script();
   music_init();
   refresh_music_backend_info();
   log_message(music_get_info());

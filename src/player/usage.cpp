@@ -81,6 +81,7 @@ std::string usage_text(const std::string& program_name) {
       "-endafter N         End after the N-th frame of the title screen or the game",
       "-finalshot file     Save the last shown screen as a PNG file at the end",
       "-statedump file     Write the game state at the end as name = value lines",
+      "-mousescript file   With -headless: set the mouse before each tick from \"tick x y buttons\" lines",
   };
   std::string text = "Usage: " + program_name + " [options] [.rpg or .rpgdir or initial browser directory]" + kEnd;
   text += kEnd;

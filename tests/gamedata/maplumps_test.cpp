@@ -28,7 +28,9 @@ TEST(MapLumpName, FormsEveryRangeAndReportsANegativeMap) {
 }
 
 struct BuiltMaps : testing::Test {
-  void SetUp() override { ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir"), {"--maps", "3"}), ""); }
+  void SetUp() override {
+    ASSERT_EQ(gdtest::build_and_open_game(scope.file("g.rpgdir"), {"--maps", "3", "--no-npc-map"}), "");
+  }
   gdtest::GameScope scope;
 };
 

@@ -134,7 +134,7 @@ class DefaultGame(Built):
             lines = run(BUILDER, "dump", path, "--as", kind).stdout.splitlines()
             self.assertEqual(lines[1], by_name[1])
         lines = run(BUILDER, "dump", path, "--as", "dumpform").stdout.splitlines()
-        self.assertEqual(lines, [b"header: mark 0xFD magic 0x9999 zero 0 length 1000", b"word 0 = 1",
+        self.assertEqual(lines, [b"header: mark 0xFD magic 0x9999 zero 0 length 1000", b"word 0 = 2",
                                  b"word 1 = 4660"])
         self.assertEqual(run(BUILDER, "dump", path).returncode, 1)
 
@@ -161,7 +161,7 @@ class DefaultGame(Built):
         set_bits = [n for n in range(8 * len(bits)) if bits[n // 8] >> (n % 8) & 1]
         self.assertEqual(set_bits, list(range(0, 12)) + list(range(13, 23)) + list(range(24, 29)))
         g = self.gen
-        for word, value in [(0, 1), (5, 257), (30, 3), (35, 3), (102, 4), (103, 8), (87, 99), (89, 16), (95, 21), (100, 1), (186, 7), (187, 14),
+        for word, value in [(0, 2), (5, 257), (30, 3), (35, 3), (102, 4), (103, 8), (87, 99), (89, 16), (95, 21), (100, 1), (186, 7), (187, 14),
                             (188, 20), (189, 20), (191, 99), (193, 99), (194, 320), (195, 200), (198, 55),
                             (206, 0), (207, 0), (208, 8), (209, 5), (211, 50), (212, 75), (226, 1)]:
             self.assertEqual(g[word], value, "gen word %d" % word)
@@ -270,12 +270,14 @@ class DefaultGame(Built):
         self.assertEqual(distrib[b"email"], b"author@example.org")
         self.assertEqual(self.gen[41], 1)
         lumps = dict(lump_bytes(self.read("demo.qsp")))
-        self.assertEqual(sorted(lumps), ["1.qsx", "2.qsx", "3.qsx", "plotscr.lst", "qs"])
+        self.assertEqual(sorted(lumps), ["%d.qsx" % i for i in range(1, 9)] + ["plotscr.lst", "qs"])
         self.assertEqual(lumps["qs"].split(b"\n")[0], b"QuillSpindle")
         self.assertEqual(lumps["plotscr.lst"], self.read("plotscr.lst"))
         names = lumps["plotscr.lst"]
-        self.assertEqual(len(names), 120)
-        for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto"), (3, b"menuscript")]):
+        self.assertEqual(len(names), 8 * 40)
+        for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto"), (3, b"menuscript"),
+                                                  (4, b"npcauto"), (5, b"touched"), (6, b"ring"),
+                                                  (7, b"mounted"), (8, b"dismounted")]):
             sid, length = struct.unpack_from("<hh", names, 40 * k)
             self.assertEqual((sid, names[40 * k + 4:40 * k + 4 + length]), (want_id, want_name))
         tree, text = script_tree(lumps["1.qsx"])
@@ -364,7 +366,7 @@ class WalkingGame(Built):
 
     def test_map_words(self):
         recs = map_records(self.read("demo.map"))
-        self.assertEqual(len(recs), 2)
+        self.assertEqual(len(recs), 3)
         for m, words in [(0, {1: 1, 4: 0, 7: 2, 9: 7, 10: 4, 17: 1, 18: 1, 31: 0}),
                          (1, {1: 2, 4: 40, 7: 0, 9: 0, 10: 0, 17: 0, 18: 0, 31: 2})]:
             for word, value in words.items():
@@ -372,7 +374,7 @@ class WalkingGame(Built):
 
     def test_doors_and_links(self):
         dox = self.read("demo.dox")
-        self.assertEqual(len(dox), 2 * 600)
+        self.assertEqual(len(dox), 3 * 600)
         self.assertEqual(doors_of(dox, 0), {0: (7, 9)})
         self.assertEqual(doors_of(dox, 1), {1: (9, 6), 2: (3, 3)})
         # In order: tag 5 off leads to door 2, tag 5 on to door 1, else door 2.
@@ -508,6 +510,128 @@ class WalkingGame(Built):
         self.assertEqual([box(b) for b in range(2, 6)],
                          [(3, (0, 0), (-1, 3), 0, none), (1, (0, 0), (0, 0), 1, [(b"No", -5), (b"Yes", 5)]),
                           (1, (5, 5), (0, 0), 0, none), (1, (0, 0), (0, 0), 0, none)])
+
+
+class NpcMap(Built):
+    """Map 2, the NPCs' map, and the boat's vehicle record, read from the
+    lump layouts."""
+
+    def definitions(self):
+        """Map 2's "n" lump: 7 header bytes, then 38-byte definitions of 19
+        words: picture, palette, movement, speed, box, facing, item + 1,
+        push, activation, tags 1 and 2, one-time, script, argument, vehicle
+        + 1, zones, wall mode, obstruction mode."""
+        data = self.read("demo.n02")
+        self.assertEqual((len(data) - 7) % 38, 0)
+        return [struct.unpack_from("<19h", data, 7 + 38 * k) for k in range((len(data) - 7) // 38)]
+
+    def instances(self):
+        """{index: (x, y, id, d)} of map 2's "l" lump: 7 header bytes, then
+        columns of 300 words: x, y + 1, id, d, fr, pool."""
+        data = self.read("demo.l02")
+        cols = [struct.unpack_from("<300h", data, 7 + 600 * c) for c in range(6)]
+        return {i: (cols[0][i], cols[1][i] - 1, cols[2][i], cols[3][i]) for i in range(300) if cols[2][i]}
+
+    def test_the_four_singles_and_the_pen(self):
+        defs, npcs = self.definitions(), self.instances()
+        by_place = {(x, y): (defs[ident - 1], d) for x, y, ident, d in npcs.values()}
+        talker, d = by_place[(2, 7)]
+        self.assertEqual((talker[4], talker[5], d), (1, 1, 1))
+        touch, _ = by_place[(4, 8)]
+        self.assertEqual((touch[8], touch[12], touch[13]), (1, 5, 77))
+        hidden, _ = by_place[(5, 9)]
+        self.assertEqual(hidden[9], -20)
+        boat, _ = by_place[(8, 9)]
+        self.assertEqual(boat[14], 1, "vehicle 0")
+        pen = {(x, y): defs[ident - 1][2] for x, y, ident, _ in npcs.values() if 10 <= x <= 18 and 1 <= y <= 4}
+        self.assertEqual(sorted(pen.values()), list(range(16)), "one of each movement type")
+        self.assertEqual(len(npcs), 20)
+
+    def test_pass_map_water_shore_pen_and_wall(self):
+        w, h, (passmap,) = tile_layers(self.read("demo.p02"))
+        self.assertEqual((w, h), (20, 15))
+        at = lambda x, y: passmap[y * w + x]  # noqa: E731
+        water = {(x, y) for x in range(8, 12) for y in range(6, 14)}
+        self.assertEqual({(i % w, i // w) for i, b in enumerate(passmap) if b & 16}, water)
+        for y in range(6, 14):
+            self.assertEqual((at(7, y) & 2, at(12, y) & 8), (2, 8), "shore walls of row %d" % y)
+        for x in range(8, 12):
+            self.assertEqual(at(x, 5) & 4, 4, "north shore %d" % x)
+        self.assertEqual([at(x, y) & 15 for x, y in water if (x, y) != (8, 13)], [0] * 31)
+        for y in range(1, 5):
+            self.assertEqual((at(10, y) & 8, at(9, y) & 2, at(18, y) & 2), (8, 2, 2), "pen sides row %d" % y)
+        for x in range(10, 19):
+            self.assertEqual((at(x, 1) & 1, at(x, 4) & 4, at(x, 5) & 1), (1, 4, 1), "pen ends column %d" % x)
+        for y in range(15):
+            want = (2, 8) if 6 <= y <= 11 else (0, 0)
+            self.assertEqual((at(14, y) & 2, at(15, y) & 8), want if y not in (0, 14) else (2, 8), "wall row %d" % y)
+        # The way the party walks: its start, the talker's row and the shore.
+        self.assertEqual([at(x, y) for x, y in [(2, 9), (2, 8), (3, 8), (3, 9), (6, 9), (16, 9), (13, 12)]],
+                         [0] * 7)
+        self.assertEqual(at(7, 9), 2)
+
+    def test_door_link_and_autorun(self):
+        self.assertEqual(doors_of(self.read("demo.dox"), 2), {0: (2, 9)})
+        self.assertEqual(links_of(self.read("demo.d02")), [(0, 0, 0, 0, 0)])
+        self.assertEqual(map_records(self.read("demo.map"))[2][7], 4)
+        lumps = dict(lump_bytes(self.read("demo.qsp")))
+        cmd = lambda n, *a: (6, n) + a  # noqa: E731
+        self.assertEqual(script_tree(lumps["4.qsx"])[0],
+                         (2, 0, cmd(66, 1), cmd(66, 2), cmd(66, 3), cmd(260, 0, 3, 10, 6, -1, 0)))
+        setvar = lambda g, v: (5, 16, g, v)  # noqa: E731
+        add = lambda a, b: (5, 6, a, b)  # noqa: E731
+        self.assertEqual(script_tree(lumps["5.qsx"])[0],
+                         (2, 0, cmd(13, 20, 1), setvar(31, (4, 0)), setvar(32, (4, 1))))
+        self.assertEqual(struct.unpack_from("<hh", lumps["5.qsx"], 2), (2, 2))
+        self.assertEqual(script_tree(lumps["6.qsx"])[0], (2, 0, setvar(33, add(100, (4, 0)))))
+        self.assertEqual(script_tree(lumps["7.qsx"])[0], (2, 0, setvar(40, add((3, 40), 1))))
+        self.assertEqual(script_tree(lumps["8.qsx"])[0], (2, 0, setvar(41, 1)))
+
+    def test_vehicle_record(self):
+        data = self.read("demo.veh")
+        self.assertEqual(len(data), 80 * (self.gen[55] + 1))
+        w = struct.unpack_from("<40h", data, 0)
+        self.assertEqual((data[0], data[1:1 + data[0]]), (4, b"Boat"))
+        # speed, bits, (10 unread), battles, use, menu, riding tag, on-mount,
+        # on-dismount, override walls, blocked by, mount from, dismount to,
+        # elevation
+        self.assertEqual(w[8:22], (3, 1 << 6 | 1 << 7, 0, -1, 0, -1, 25, -7, -8, 0, 5, 0, 5, 10))
+        self.assertEqual(w[22:], (0,) * 18)
+
+    def test_without_it_map_2_is_a_plain_map(self):
+        folder = os.path.join(self.tmp.name, "plain.rpgdir")
+        r = run(BUILDER, "build", folder, "--no-npc-map")
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+
+        def read(name):
+            with open(os.path.join(folder, name), "rb") as f:
+                return f.read()
+        self.assertEqual(doors_of(read("demo.dox"), 2), {0: (10, 12), 1: (10, 2)})
+        self.assertEqual(links_of(read("demo.d02")), [(0, 1, 0, 0, 0), (1, 0, 1, 0, 0)])
+        self.assertEqual(map_records(read("demo.map"))[2][7], 0)
+        _, _, (passmap,) = tile_layers(read("demo.p02"))
+        self.assertEqual({b for i, b in enumerate(passmap) if i % 20 not in (0, 19) and 0 < i // 20 < 14}, {0})
+        self.assertEqual(read("demo.l02"), read("demo.l00"))
+        self.assertEqual(read("demo.veh"), self.read("demo.veh"), "the boat is there all the same")
+
+    def test_the_older_maps_can_go_without_npcs(self):
+        folder = os.path.join(self.tmp.name, "nonpcs.rpgdir")
+        r = run(BUILDER, "build", folder, "--no-npcs")
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+
+        def ids(m):
+            with open(os.path.join(folder, "demo.l%02d" % m), "rb") as f:
+                return [i for i in struct.unpack_from("<300h", f.read(), 7 + 600 * 2) if i]
+        self.assertEqual((ids(0), ids(1), len(ids(2))), ([], [], 20))
+        self.assertEqual(len(self.instances()), 20)
+        with open(os.path.join(self.dir, "demo.l00"), "rb") as f:
+            self.assertEqual(struct.unpack_from("<h", f.read(), 7 + 600 * 2)[0], 1, "the default game keeps map 0's")
+
+    def test_mouse_moves_the_hero_and_shows_the_destination(self):
+        root = reld.read_document(self.read("general.reld"))
+        mouse = [c for c in root.children if c.name == b"mouse"][0]
+        move = [c for c in mouse.children if c.name == b"move_hero"][0]
+        self.assertEqual((move.value, [(c.name, c.value) for c in move.children]), (1, [(b"display_dest", 1)]))
 
 
 class ZoneRows(unittest.TestCase):

@@ -17,6 +17,9 @@
 #include "game/map/map_data.h"
 #include "game/menus/menu_defs.h"
 #include "game/menus/menu_stack.h"
+#include "game/pathing/hero_pathing.h"
+#include "game/timers/script_timers.h"
+#include "game/walkabouts/walkabouts.h"
 #include "gamedata/session.h"
 #include "graphics/graphics_state.h"
 #include "kit/fixtures.h"
@@ -134,6 +137,68 @@ TEST_F(Headless, TheDumpShowsTheWalkingPartyAndItsWorld) {
   const std::string later = world();
   EXPECT_NE(later.find("\ncurrent_song = -1\ndelayed_song = 1,2\nleader_zones = \ntmpfile "), std::string::npos)
       << later;
+}
+
+// Before the titles come the NPC instances in use (disabled ones too),
+// each rank's height and speed, the vehicle with its phases by name, the
+// mouse, every rank's path (its target only while it has one) and the
+// timers that run or ran.
+TEST_F(Headless, TheDumpShowsTheNpcsTheVehicleThePathsAndTheTimers) {
+  set_state_dump(dir_.file("dump.txt"), "/elsewhere");
+  set_tmpdir_path("/t/run.tmp/");
+  NPCInstance& boat = npc_instances()[3];
+  boat.id = 4;
+  boat.x = 160;
+  boat.y = 180;
+  boat.z = 2;
+  boat.d = 1;
+  boat.fr = 3;
+  npc_instances()[7].id = -2;
+  npc_instances()[7].x = 20;
+  npc_instances()[7].y = 40;
+  // Only looked at, never followed: taken out again before any reset.
+  Slice* walkabout = reinterpret_cast<Slice*>(&boat);
+  npc_walkabouts()[3] = walkabout;
+  cats()[0].z = 10;
+  cats()[5].z = 9;
+  hero_motion()[0].speed = 10;
+  VehicleState& v = vehicle_state();
+  v.active = true;
+  v.id = 0;
+  v.npc = 3;
+  v.rising = v.ahead = true;
+  hero_paths()[0].mode = kHeroPathToTile;
+  hero_paths()[0].target_x = 16;
+  hero_paths()[0].target_y = 9;
+  hero_paths()[0].by_mouse = true;
+  hero_paths()[1].mode = kHeroPathToNpc;
+  hero_paths()[1].target_npc = 4;
+  script_timers().assign(3, ScriptTimer{});
+  script_timers()[1].count = -1;
+  script_timers()[1].speed = ~10;
+  script_timers()[1].trigger = 6;
+  write_headless_outputs();
+  npc_walkabouts()[3] = nullptr;
+  const std::string dump = testkit::read_text(dir_.file("dump.txt"));
+  const std::size_t from = dump.find("tmpdir = /t/run.tmp/\n"), to = dump.find("titles = ");
+  ASSERT_TRUE(from < to && to != std::string::npos) << dump;
+  EXPECT_EQ(dump.substr(from, to - from),
+            "tmpdir = /t/run.tmp/\n"
+            "npc 3 id = 4\nnpc 3 at = 160,180\nnpc 3 d = 1\nnpc 3 fr = 3\nnpc 3 z = 2\nnpc 3 walkabout = 1\n"
+            "npc 7 id = -2\nnpc 7 at = 20,40\nnpc 7 d = 0\nnpc 7 fr = 0\nnpc 7 z = 0\nnpc 7 walkabout = 0\n"
+            "rank 0 z = 10\nrank 0 speed = 10\nrank 1 z = 9\nrank 1 speed = 4\n"
+            "rank 2 z = 0\nrank 2 speed = 4\nrank 3 z = 0\nrank 3 speed = 4\n"
+            "vehicle active = 1\nvehicle id = 0\nvehicle npc = 3\nvehicle phases = rising ahead\n"
+            "mouse = 0,0\nmouse_held = 0\n"
+            "path 0 mode = 2\npath 0 marker = 0\npath 0 target = 16,9\npath 0 by_mouse = 1\n"
+            "path 1 mode = 1\npath 1 marker = 0\npath 1 target = npc 4\npath 1 by_mouse = 0\n"
+            "path 2 mode = 0\npath 2 marker = 0\npath 3 mode = 0\npath 3 marker = 0\n"
+            "timers = 3\ntimer 1 count = -1\ntimer 1 speed = -11\ntimer 1 ticks = 0\ntimer 1 trigger = 6\n");
+  npc_instances()[3] = NPCInstance{};
+  npc_instances()[7] = NPCInstance{};
+  vehicle_state() = VehicleState{};
+  hero_paths() = {};
+  reset_script_timers();
 }
 
 // Last come the titles counted, the open menus bottom up with the caption

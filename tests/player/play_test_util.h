@@ -159,12 +159,21 @@ class PlayFolder {
   testkit::TempDir dir_;
 };
 
-// The builder's options plus the one that leaves the text box out of map 0's
-// autorun script: the game as it was before its boxes and menus were played,
-// for the play-throughs that walk the map or picture it.
+// The builder's options plus the one that leaves the NPC instances off maps
+// 0 and 1: the game the play-throughs from before NPCs were shown and moved
+// walk, so that no NPC stands in their way, draws from the random
+// generator or shows in their pictures.
+inline std::vector<std::string> before_npcs(std::vector<std::string> options = {}) {
+  options.push_back("--no-npcs");
+  return options;
+}
+
+// The game before NPCs, plus the option that leaves the text box out of map
+// 0's autorun script: the game as it was before its boxes and menus were
+// played, for the play-throughs that walk the map or picture it.
 inline std::vector<std::string> before_boxes(std::vector<std::string> options = {}) {
   options.push_back("--quiet-autorun");
-  return options;
+  return before_npcs(options);
 }
 
 // "name = value" lines of a state dump; "global N" keys for the globals.

@@ -118,7 +118,7 @@ class PlaythroughMenus : public ::testing::TestWithParam<Stage> {};
 TEST_P(PlaythroughMenus, ShowsItsStage) {
   const Stage& s = GetParam();
   PlayFolder t;
-  ASSERT_EQ(t.build(), "");
+  ASSERT_EQ(t.build(playtest::before_npcs()), "");
   const std::string keys = t.keys("keys.mvlkeys", recording(s.last_tick));
   std::vector<std::string> args = {"-headless", "-replayinput", keys, "-endafter",
                                    std::to_string(s.frames ? s.frames : 1000), "-statedump", t.file("dump.txt")};

@@ -108,8 +108,9 @@ TEST_P(FirstFrame, MatchesItsPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Player, FirstFrame,
                          ::testing::Values(FirstFrameCase{"title", {}, "1", "0"},
-                                           FirstFrameCase{"first_tick", {"--bitset", "11", "--bitset", "12", "--quiet-autorun"}, "0",
-                                                          "1"}),
+                                           FirstFrameCase{"first_tick",
+                                                          playtest::before_boxes({"--bitset", "11", "--bitset", "12"}),
+                                                          "0", "1"}),
                          [](const ::testing::TestParamInfo<FirstFrameCase>& p) { return std::string(p.param.name); });
 
 // Games and runs that are not the plain case, each with what it must end

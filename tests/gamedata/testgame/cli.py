@@ -29,8 +29,9 @@ options:
                                binsize.bin
   --fixbits LIST               fix bits to set, e.g. 0-11,13-22,24-28 (the default) or none
   --omit LUMP                  leave a lump out (its file name, or .ext for archinym.ext); repeatable
-  --maps N                     number of maps (default 2): map 0 the walking party's map with its
-                               door to map 1; with 1 map, map 0's door leads nowhere
+  --maps N                     number of maps (default 3): map 0 the walking party's map with its
+                               door to map 1; with 1 map, map 0's door leads nowhere; map 2 the
+                               NPCs' map (start there with --gen 104=2 --gen 102=2 --gen 103=9)
   --map-size WxH               every map's size in tiles (default 20x15; 16x10 to 32678x32678)
   --layers N                   tile layers of map 0 (1-16, default 2); map 1 has 3
   --heroes N                   hero definitions (default 4), hero 0 "Tester"; walkabout sets 0-3
@@ -45,6 +46,9 @@ options:
                                default), error stops with a script error, none writes no scripts
   --quiet-autorun              map 0's autorun script shows no text box (the game before its
                                menus and boxes were played)
+  --no-npc-map                 map 2 a plain map like those after it (the game before its NPCs)
+  --no-npcs                    no NPC instances on the maps but the NPCs' map (the game its older
+                               play-throughs walk, from before NPCs were shown and moved)
   --mixed-case                 every lump under a mixed-case name (Archinym.LMP, Demo.GEN, 100.T),
                                as a game made where names have no case
 
@@ -102,7 +106,7 @@ def parse(argv):
     p.add_argument("--binsize", choices=["current", "legacy", "none"], default="current")
     p.add_argument("--fixbits", type=bit_list, default=None)
     p.add_argument("--omit", action="append", default=[])
-    p.add_argument("--maps", type=int, default=2)
+    p.add_argument("--maps", type=int, default=3)
     p.add_argument("--map-size", type=map_size, default=(20, 15))
     p.add_argument("--layers", type=int, default=2)
     p.add_argument("--heroes", type=int, default=4)
@@ -111,6 +115,8 @@ def parse(argv):
     p.add_argument("--bitset", type=int, action="append", default=[1])
     p.add_argument("--newgame", choices=sorted(scripts.NEWGAME_SOURCES) + ["none"], default="hello")
     p.add_argument("--quiet-autorun", action="store_true")
+    p.add_argument("--no-npc-map", action="store_true")
+    p.add_argument("--no-npcs", action="store_true")
     p.add_argument("--mixed-case", action="store_true")
     p.add_argument("--as", dest="kind", default=None)
     oldforms.add_options(p)
@@ -139,7 +145,7 @@ def build(args):
         return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
                 args.palettes, args.bitset, args.newgame, args.heroes, args.map_size, args.layers,
-                args.quiet_autorun)
+                args.quiet_autorun, not args.no_npc_map, not args.no_npcs)
     try:
         written = oldforms.apply(args, game.lumps())
     except KeyError as e:

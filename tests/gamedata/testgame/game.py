@@ -2,7 +2,7 @@
 by its file name."""
 import os
 import re
-from . import general, palettes, font, maps, sprites, battle, text, scripts
+from . import general, palettes, font, maps, sprites, battle, text, scripts, npcmap
 from .binary import bytes_to_words, read_document, read_dump_form, tree_lines
 from .general import CURBINSIZE, LEGACY_BINSIZE
 
@@ -10,8 +10,10 @@ from .general import CURBINSIZE, LEGACY_BINSIZE
 class Game:
     def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=2,
                  records=2, omit=(), palettes=None, bitsets=(1,), newgame="hello", heroes=4, map_size=(20, 15),
-                 layers=2, quiet_autorun=False):
+                 layers=2, quiet_autorun=False, npc_map=True, other_npcs=True):
         self.archinym = archinym
+        self.npc_map = npc_map
+        self.other_npcs = other_npcs
         self.quiet_autorun = quiet_autorun
         self.bitsets = list(bitsets)
         self.newgame = newgame
@@ -72,7 +74,7 @@ class Game:
                 ("menuitem.bin", text.menuitem_lump(self)),
                 (a + ".sho", text.sho_lump(self)),
                 (a + ".stf", text.stf_lump(self)),
-                (a + ".veh", text.zero_records(80, self.counts["vehicles"])),
+                (a + ".veh", npcmap.veh_lump(self.counts["vehicles"])),
                 (a + ".tmn", text.zero_records(42, self.counts["tagnames"]))]
         if self.newgame != "none":
             out += [(a + ".qsp", scripts.qsp_lump(self)), ("plotscr.lst", scripts.script_names_lump(self))]
@@ -120,7 +122,7 @@ EXTENSIONS = {
     "mn": maps.dump_mapnames, "dox": maps.dump_doors, "tap": maps.dump_tap, "say": text.dump_say,
     "itm": battle.dump_items, "dt6": lambda d, c: battle.dump_attacks(d, c, 1), "dt1": battle.dump_enemies,
     "for": battle.dump_formations, "efs": battle.dump_formation_sets, "sho": text.dump_sho,
-    "stf": text.dump_stf, "stt": text.dump_stt, "veh": text.dump_words(80), "tmn": text.dump_words(42),
+    "stf": text.dump_stf, "stt": text.dump_stt, "veh": npcmap.dump_veh, "tmn": text.dump_words(42),
     "til": sprites.dump_til, "mas": palettes.dump_mas, "dt0": lambda d, c: text.dump_words(c.size(10) or 858)(d, c), "reld": dump_reld, "rgfx": dump_reld,
     "qsp": scripts.dump_qsp,
 }

@@ -190,12 +190,14 @@ def distrib_lump(game):
 def general_reld_lump(game):
     """general.reld: root "general_data" with "uicolors", the default
     "buttonnames" (three "code" children, 0-2) and the title screen's text
-    ("title_options"/"titletext")."""
+    ("title_options"/"titletext") and click-to-move with its destination
+    marker ("mouse"/"move_hero"/"display_dest")."""
     from .palettes import uicolors_node
     return document(node("general_data", None,
                          uicolors_node(game),
                          node("buttonnames", None, *[node("code", i) for i in range(3)]),
-                         node("title_options", None, node("titletext", TITLE_TEXT))))
+                         node("title_options", None, node("titletext", TITLE_TEXT)),
+                         node("mouse", None, node("move_hero", 1, node("display_dest", 1)))))
 
 
 def dump_script_names(data, ctx):

@@ -2,7 +2,7 @@
 pass and foe maps, NPC definitions and locations, door links, zones), plus
 the tile animations of the tileset."""
 import struct
-from . import scripts
+from . import scripts, npcmap
 from .binary import (words_to_bytes, bytes_to_words, word_records, record, put_packed_string, get_packed_string,
                      dump_form, read_dump_form, node, document)
 
@@ -24,6 +24,10 @@ FOE_PATCH = (range(2, 6), range(9, 13))
 MAP0_LINKS = [(-5, 2), (5, 1), (0, 2)]
 
 
+def is_npc_map(game, m):
+    return m == npcmap.MAP and game.npc_map
+
+
 def maplumpname(game, m, letter):
     return "%s.%s%02d" % (game.archinym, letter, m) if m < 100 else "%d.%s" % (m, letter)
 
@@ -40,6 +44,8 @@ class MapPlan:
         self.words = {}
         self.pass_bits = {}
         self.top = {}
+        self.tiles = {}
+        self.zones = ZONES
         if m == 0:
             self.doors = {0: (7, 9)}
             self.links = [(0, door, 1, tag, 0) for tag, door in MAP0_LINKS] if game.maps > 1 else []
@@ -55,6 +61,13 @@ class MapPlan:
             self.words = {1: 2, 4: 40, 18: 0, 31: 2}
             # A tree top drawn above the walking party (word 31).
             self.top = {(14, 9): 20}
+        elif is_npc_map(game, m):
+            self.doors = {0: npcmap.DOOR}
+            self.links = [(0, 0, 0, 0, 0)]
+            self.words = {7: scripts.NPCAUTO_SCRIPT_ID} if game.newgame != "none" else {}
+            self.pass_bits = npcmap.pass_bits(w, h)
+            self.tiles = npcmap.ground_tiles(w, h)
+            self.zones = []
         else:
             self.doors = {0: (10, h - 3), 1: (10, 2)}
             self.links = [(0, 1, (m + 1) % game.maps, 0, 0), (1, 0, (m - 1) % game.maps, 0, 0)]
@@ -66,7 +79,7 @@ class MapPlan:
         for y in range(h):
             for x in range(w):
                 edge = x in (0, w - 1) or y in (0, h - 1)
-                layer[y * w + x] = 1 if edge else (2 + (x + y + m) % 3)
+                layer[y * w + x] = 1 if edge else self.tiles.get((x, y), 2 + (x + y + m) % 3)
         for x, y in self.doors.values():
             layer[y * w + x] = 5
         return layer
@@ -120,9 +133,13 @@ def tilemap_file(width, height, layers):
     return bytes(7) + struct.pack("<hh", width, height) + b"".join(bytes(layer) for layer in layers)
 
 
-def npc_definitions(game):
+def npc_definitions(game, m=0):
     """"n": 7 header bytes, then 38-byte definitions of 19 words (a speed
-    of 10 is stored as 3)."""
+    of 10 is stored as 3). Map 2 has its own; the others and the global
+    pool share these."""
+    size = game.size(9)
+    if is_npc_map(game, m):
+        return bytes(7) + b"".join(words_to_bytes(d, size) for d in npcmap.definitions())
     defs = []
     for k in range(NPC_DEFINITIONS):
         d = record(19)
@@ -132,16 +149,20 @@ def npc_definitions(game):
     defs[0][2] = 1
     defs[0][4] = min(1, game.counts["textboxes"] - 1)
     defs[0][5] = 1
-    size = game.size(9)
     return bytes(7) + b"".join(words_to_bytes(d, size) for d in defs)
 
 
-def npc_locations():
+def npc_locations(game, m=0):
     """"l": 7 header bytes, columns of 300 words: x tiles, y tiles + 1, id,
     d, fr, pool."""
     columns = [record(300) for _ in range(6)]
     x, y, ident, d, fr, pool = columns
-    x[0], y[0], ident[0], d[0] = 5, 5 + 1, 1, 2
+    if is_npc_map(game, m):
+        for i, (nx, ny, definition, nd) in enumerate(npcmap.instances()):
+            if npcmap.inside(game.width, game.height, nx, ny):
+                x[i], y[i], ident[i], d[i] = nx, ny + 1, definition + 1, nd
+    elif game.other_npcs:
+        x[0], y[0], ident[0], d[0] = 5, 5 + 1, 1, 2
     return bytes(7) + b"".join(words_to_bytes(c) for c in columns)
 
 
@@ -237,18 +258,18 @@ def lumps(game):
     a = game.archinym
     plans = [MapPlan(game, m) for m in range(game.maps)]
     w, h = game.width, game.height
-    zones = [(zid, name, range(xs.start, min(xs.stop, w)), range(ys.start, min(ys.stop, h)))
-             for zid, name, xs, ys in ZONES]
     out = [(a + ".map", b"".join(map_record(game, p) for p in plans)),
            (a + ".mn", b"".join(map_name(m) for m in range(game.maps))),
            (a + ".dox", b"".join(doors_block(p) for p in plans)),
            (a + ".tap", tile_animations())]
     for m, plan in enumerate(plans):
+        zones = [(zid, name, range(xs.start, min(xs.stop, w)), range(ys.start, min(ys.stop, h)))
+                 for zid, name, xs, ys in plan.zones]
         out += [(maplumpname(game, m, "t"), tilemap_file(w, h, plan.tile_layers(m))),
                 (maplumpname(game, m, "p"), tilemap_file(w, h, [plan.passmap()])),
                 (maplumpname(game, m, "e"), tilemap_file(w, h, [plan.foemap()])),
-                (maplumpname(game, m, "n"), npc_definitions(game)),
-                (maplumpname(game, m, "l"), npc_locations()),
+                (maplumpname(game, m, "n"), npc_definitions(game, m)),
+                (maplumpname(game, m, "l"), npc_locations(game, m)),
                 (maplumpname(game, m, "d"), door_links(plan)),
                 (maplumpname(game, m, "z"), zonemap(zones, w, h))]
     return out

@@ -2,7 +2,8 @@
 tests/script/qsasm.py from the sources beside this file, and plotscr.lst
 with their names. The script of id 1 is the new-game script (general
 word 41), id 2 map 0's autorun script (map word 7), id 3 the script of
-menu 0's script item."""
+menu 0's script item, 4-8 those of map 2 (npcmap.qs): its autorun, the
+touch NPC's, the timer's and the boat's on-mount and on-dismount."""
 import io
 import os
 import sys
@@ -22,6 +23,8 @@ MAPAUTO_SCRIPT_ID = 2
 MAPAUTO_SOURCE = "mapauto.qs"
 MENU_SCRIPT_ID = 3
 MENU_SCRIPT_SOURCE = "menuscript.qs"
+NPCAUTO_SCRIPT_ID, TOUCHED_SCRIPT_ID, RING_SCRIPT_ID, MOUNTED_SCRIPT_ID, DISMOUNTED_SCRIPT_ID = 4, 5, 6, 7, 8
+NPCMAP_SOURCE = "npcmap.qs"
 # The autorun's last statement, showtextbox(2), as its source writes it.
 AUTORUN_BOX = ",\n        cmd(11, 2))"
 
@@ -36,7 +39,8 @@ def sources(game):
         if text.count(AUTORUN_BOX) != 1:
             raise ValueError("%s: its last statement is not showtextbox(2)" % MAPAUTO_SOURCE)
         mapauto = io.StringIO(text.replace(AUTORUN_BOX, ")"))
-    return [os.path.join(HERE, NEWGAME_SOURCES[game.newgame]), mapauto, os.path.join(HERE, MENU_SCRIPT_SOURCE)]
+    return [os.path.join(HERE, NEWGAME_SOURCES[game.newgame]), mapauto, os.path.join(HERE, MENU_SCRIPT_SOURCE),
+            os.path.join(HERE, NPCMAP_SOURCE)]
 
 
 def qsp_lump(game):

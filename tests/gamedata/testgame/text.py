@@ -1,4 +1,4 @@
-"""Text boxes, global strings, song names, menus, shops, vehicles and tag names."""
+"""Text boxes, global strings, song names, menus, shops and tag names."""
 import struct
 from . import scripts
 from .binary import (words_to_bytes, bytes_to_words, records, word_records, record, put_word_string,
@@ -232,8 +232,8 @@ def dump_stf(data, ctx):
 
 
 def zero_records(size, count):
-    """.veh (80 bytes) and .tmn (42 bytes) records, left empty: no field of
-    theirs is needed to load and play."""
+    """.tmn (42-byte) records, left empty: no field of theirs is needed to
+    load and play."""
     return bytes(size * count)
 
 

@@ -1,0 +1,86 @@
+#include "player/world_dump.h"
+
+#include <cstdint>
+
+#include "game/game_state.h"
+#include "game/pathing/hero_pathing.h"
+#include "game/party/trail.h"
+#include "game/timers/script_timers.h"
+#include "game/walkabouts/walkabouts.h"
+#include "graphics/input/input_sampling.h"
+
+namespace {
+
+void line(std::string& t, const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; }
+std::string pair(std::int32_t a, std::int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
+
+}  // namespace
+
+// Positions in pixels, as the instances hold them: a tile is 20.
+void add_npc_lines(std::string& t) {
+  const NPCInstances& npcs = npc_instances();
+  for (std::size_t i = 0; i < npcs.size() && i < std::size_t(kMapNPCInstances); i++) {
+    const NPCInstance& n = npcs[i];
+    if (n.id == 0) continue;
+    const std::string key = "npc " + std::to_string(i) + " ";
+    line(t, key + "id", std::to_string(n.id));
+    line(t, key + "at", pair(n.x, n.y));
+    line(t, key + "d", std::to_string(n.d));
+    line(t, key + "fr", std::to_string(n.fr));
+    line(t, key + "z", std::to_string(n.z));
+    line(t, key + "walkabout", npc_walkabouts()[i] ? "1" : "0");
+  }
+}
+
+void add_vehicle_and_path_lines(std::string& t) {
+  for (std::int32_t r = 0; r <= hero_motion().last(); r++) {
+    const std::string rank = "rank " + std::to_string(r) + " ";
+    line(t, rank + "z", std::to_string(hero_trail_pos(r).z));
+    line(t, rank + "speed", std::to_string(hero_motion()[r].speed));
+  }
+  const VehicleState& v = vehicle_state();
+  line(t, "vehicle active", v.active ? "1" : "0");
+  line(t, "vehicle id", std::to_string(v.id));
+  line(t, "vehicle npc", std::to_string(v.npc));
+  std::string phases;
+  auto phase = [&phases](bool on, const char* name) {
+    if (on) phases += (phases.empty() ? "" : " ") + std::string(name);
+  };
+  phase(v.mounting, "mounting");
+  phase(v.rising, "rising");
+  phase(v.falling, "falling");
+  phase(v.init_dismount, "init_dismount");
+  phase(v.trigger_cleanup, "trigger_cleanup");
+  phase(v.ahead, "ahead");
+  line(t, "vehicle phases", phases);
+  // The mouse as the last sample saw it, in game-screen pixels.
+  const MouseState& mouse = get_mouse_state();
+  line(t, "mouse", pair(mouse.position.x, mouse.position.y));
+  line(t, "mouse_held", std::to_string(mouse.held));
+  const auto& paths = hero_paths();
+  for (std::size_t r = 0; r < paths.size(); r++) {
+    const HeroPath& p = paths[r];
+    const std::string key = "path " + std::to_string(r) + " ";
+    line(t, key + "mode", std::to_string(p.mode));
+    line(t, key + "marker", p.marker ? "1" : "0");
+    if (p.mode == kHeroPathNone) continue;
+    line(t, key + "target", p.mode == kHeroPathToNpc ? "npc " + std::to_string(p.target_npc)
+                                                      : pair(p.target_x, p.target_y));
+    line(t, key + "by_mouse", p.by_mouse ? "1" : "0");
+  }
+}
+
+// Stopped timers that never ran are left out.
+void add_timer_lines(std::string& t) {
+  const std::vector<ScriptTimer>& timers = script_timers();
+  line(t, "timers", std::to_string(timers.size()));
+  for (std::size_t i = 0; i < timers.size(); i++) {
+    const ScriptTimer& s = timers[i];
+    if (s.speed == 0 && s.count == 0 && s.trigger == 0) continue;
+    const std::string key = "timer " + std::to_string(i) + " ";
+    line(t, key + "count", std::to_string(s.count));
+    line(t, key + "speed", std::to_string(s.speed));
+    line(t, key + "ticks", std::to_string(s.ticks));
+    line(t, key + "trigger", std::to_string(s.trigger));
+  }
+}
