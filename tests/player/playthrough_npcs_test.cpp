@@ -91,10 +91,6 @@ std::string mouse_script() {
   return std::to_string(kClickAt) + at + "1\n" + std::to_string(kClickAt + 1) + at + "0\n";
 }
 
-// Set once a first run has said whether the world plays these rooms yet:
-// until the timers' commands are registered the map's autorun stops at
-// settimer, and none of this can be seen.
-int g_world_ready = -1;
 
 class PlaythroughNpcs : public ::testing::Test {
  protected:
@@ -102,11 +98,6 @@ class PlaythroughNpcs : public ::testing::Test {
     ASSERT_EQ(t.build({"--gen", "104=2", "--gen", "102=2", "--gen", "103=9"}), "");
     keys = t.keys("keys.mvlkeys", recording());
     ASSERT_TRUE(testkit::write_file(t.file("mouse.txt"), mouse_script()));
-    if (g_world_ready < 0) {
-      play(frame_at(12));
-      g_world_ready = contains(log_of(t), "Unsupported script command 260") ? 0 : 1;
-    }
-    if (g_world_ready == 0) GTEST_SKIP() << "the world does not run script timers yet (settimer unsupported)";
   }
   // One run cut after `frames`; its dump.
   Dump play(int frames, const std::string& shot = "") {
