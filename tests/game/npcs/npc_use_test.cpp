@@ -19,6 +19,7 @@
 #include "game/npcs/npc_test_util.h"
 #include "game/party/trail.h"
 #include "game/state/tags.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/session.h"
 #include "kit/fixtures.h"
@@ -37,10 +38,6 @@ void record_getitem(std::int32_t item, std::int32_t n) {
                     ", flag " + std::to_string(onetime_set(7)) + ", queued " + std::to_string(queued_fibre_count()) +
                     ", box " + std::to_string(textbox_state().showing));
 }
-void record_dismount() {
-  g_calls.push_back("dismount at once, queued " + std::to_string(queued_fibre_count()) + ", box " +
-                    std::to_string(textbox_state().showing));
-}
 
 struct Use : ::testing::Test {
   NpcScope scope;
@@ -49,9 +46,6 @@ struct Use : ::testing::Test {
     MenuScreenHooks screens;
     screens.getitem = record_getitem;
     set_menu_screen_hooks(screens);
-    WorldSeams s = world_seams();
-    s.dismount_at_once = record_dismount;
-    set_world_seams(s);
   }
   // Definition 3 as a talker with everything: item 4, facing 0, one-time
   // flag 7, script 12 with argument 77, box 4; instance 3 on (3, 4).
@@ -334,23 +328,41 @@ TEST_F(Use, ANegativeVehicleBoardsNothingWithOneErrorLine) {
 }
 
 TEST_F(Use, AVehicleNpcUsedWhileRidingGetsOffFirst) {
+  NpcScope::put(9, 0, {8, 8});
   NPCInstance& npc = talker();
   NpcScope::set(3, npcdVehicle, 1);
   EXPECT_TRUE(use_npc(kUseByKey, 3));
-  EXPECT_EQ(g_calls.size(), 1u);  // not riding: nothing to get off
+  EXPECT_EQ(NpcScope::queued().size(), 1u);  // not riding: nothing to get off
   close_textbox();
   clear_trigger_queue();
 
   npc.id = 4;
   for (std::int32_t& w : onetime().items()) w = 0;
-  g_calls.clear();
+  // Riding instance 9's boat, raised and still gliding; getting off it runs
+  // script 8.
+  vehicle_state() = VehicleState{};
   vehicle_state().active = true;
   vehicle_state().npc = 9;
+  vehicle_state().definition[kVehicleOnDismountWord] = -8;
+  NPCInstance& boat = npc_instances()[9];
+  boat.z = 10;
+  boat.xgo = 5;
+  boat.ygo = -5;
+  ASSERT_NE(npc_walkabouts()[9], nullptr);
+  create_walkabout_shadow(npc_walkabouts()[9]);
+  ASSERT_NE(LookupSlice(lookup::walkabout_shadow, npc_walkabouts()[9]), nullptr);
   EXPECT_TRUE(use_npc(kUseByKey, 3));
-  // After the script was queued and before the box: the vehicle's place.
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"get 4 x1: d 0, flag 0, queued 0, box 0",
-                                               "dismount at once, queued 1, box 0"}));
+  // After the NPC's script was queued and before the box: the vehicle's
+  // place.
+  EXPECT_EQ(NpcScope::queued(),
+            (std::vector<std::string>{"12 NPC at NPC ID 3 at 60,80 (77 -4)", "8 vehicle dismount at  ()"}));
+  EXPECT_EQ(boat.z, 0);
+  EXPECT_EQ(boat.xgo, 0);
+  EXPECT_EQ(boat.ygo, 0);
+  EXPECT_EQ(LookupSlice(lookup::walkabout_shadow, npc_walkabouts()[9]), nullptr);
+  EXPECT_NE(vehicle_state().npc, 9);
   EXPECT_TRUE(textbox_state().showing);
+  EXPECT_EQ(textbox_state().id, 4);
 }
 
 TEST_F(Use, AVehicleThatCannotBeBoardedFromHereStillLetsTheUseHappen) {

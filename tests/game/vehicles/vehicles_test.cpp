@@ -476,9 +476,18 @@ TEST_F(Vehicles, AnNpcVehicleWhileRidingGetsOffTheFirstAtOnce) {
   ASSERT_EQ(hero_motion()[0].speed, 10);
   mount_npc_vehicle(2);
   EXPECT_EQ(vehicle_state().npc, 0);
+  ASSERT_EQ(npc_instances()[0].z, 10);
+  ASSERT_TRUE(has_shadow(0));
+  npc_instances()[0].xgo = 7;
+  npc_instances()[0].ygo = -3;
   mount_npc_vehicle(1);
   EXPECT_EQ(vehicle_state().id, 1);
   EXPECT_EQ(vehicle_state().npc, 1);
+  // The first boat is left on the water, not in the air, and stops.
+  EXPECT_EQ(npc_instances()[0].z, 0);
+  EXPECT_EQ(npc_instances()[0].xgo, 0);
+  EXPECT_EQ(npc_instances()[0].ygo, 0);
+  EXPECT_FALSE(has_shadow(0));
   // The speed on foot is kept to come back to, not the first ride's.
   EXPECT_EQ(vehicle_state().old_speed, 4);
   EXPECT_FALSE(riding_tag_on(25));
