@@ -3,7 +3,7 @@
 // with the pull-back of one walking off that tile; visibility by tags and
 // one-time flags with the walkabouts made and deleted to match; and bad
 // data (a negative vehicle, a missing script, a box past the last, a
-// definition past the pool, a missing picture).
+// definition past the pool, a missing picture or palette).
 #include "game/npcs/npc_use.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "core/bitarray.h"
 #include "game/loop_hooks.h"
+#include "game/npcs/npc_movement.h"
 #include "game/npcs/npc_table.h"
 #include "game/npcs/npc_test_util.h"
 #include "game/party/trail.h"
@@ -22,7 +23,12 @@
 #include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/session.h"
+#include "gamedata/spritesets.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/sprites/spritetypes.h"
 #include "kit/fixtures.h"
+#include "storage/reload.h"
 
 namespace {
 
@@ -410,6 +416,48 @@ TEST_F(Use, ABoxPastTheLastAndAMissingPicture) {
   EXPECT_TRUE(textbox_state().showing);
   EXPECT_EQ(textbox_state().speaker, 5);
   EXPECT_EQ(scope.sink.texts(), (std::vector<std::string>{"LoadTextBox: invalid record: 50"}));
+}
+
+// The game's walkabout file lacks the picture, or its palette file the
+// palette: the loaders log it, and the NPC is still made, moves and is used.
+TEST_F(Use, AMissingPictureOrPaletteStillMovesAndIsUsed) {
+  struct Row {
+    std::int32_t picture, palette;
+    testkit::Message line;
+  };
+  const Row rows[] = {
+      {99, -1, {ErrorLevel::LogOnly, "rgfx spriteset 4/99 missing"}},
+      {0, 999, {ErrorLevel::DebugLine, "failed to load palette 999"}},
+  };
+  install_sprite_cache_hooks();
+  install_gamedata_hooks();
+  init_sprite_type_table();
+  ASSERT_NE(sprite_sizes(4), nullptr);
+  // A game with a hundred walkabout sets, of which the file holds none.
+  gen()[sprite_sizes(4)->limit_word] = 100;
+  RELOAD::DocPtr doc(create_rgfx_document());
+  ASSERT_TRUE(RELOAD::SerializeBin(graphics_file("walkabouts.rgfx"), doc.get()));
+  for (const Row& r : rows) {
+    NpcScope::set(2, npcdPicture, r.picture);
+    NpcScope::set(2, npcdPalette, r.palette);
+    NpcScope::set(2, npcdTextbox, 1);
+    free_npc_instance(5);
+    NPCInstance& npc = NpcScope::put(5, 2, {4, 6});
+    scope.sink.clear();
+    refresh_npc_visibility();
+    ASSERT_NE(npc_walkabouts()[5], nullptr) << r.line.text;
+    EXPECT_TRUE(scope.sink.has(r.line.level, r.line.text)) << r.line.text;
+    for (const testkit::Message& m : scope.sink.messages()) EXPECT_LT(m.level, ErrorLevel::BugLine) << m.text;
+    npc.xgo = 20;
+    update_npcs();
+    EXPECT_EQ(npc.x, 80 - 4) << r.line.text;
+    npc.xgo = 0;
+    npc.x = 80;
+    EXPECT_TRUE(use_npc(kUseByKey, 5)) << r.line.text;
+    EXPECT_TRUE(textbox_state().showing) << r.line.text;
+    close_textbox();
+  }
+  reset_sprite_cache();
 }
 
 }  // namespace
