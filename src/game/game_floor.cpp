@@ -90,6 +90,12 @@ void install_reset_game() {
 void interim_reset_game() {
   reset_textbox();
   clear_menu_stack();
+  // While the tree still holds them: the instances' walkabouts and the
+  // path marker are deleted with their records. The riding tag goes with
+  // the game's tags.
+  free_npc_instances();
+  for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) cancel_hero_pathing(rank);
+  vehicle_state() = VehicleState{};
   reset_party();
   // The last game's maps as it left them must not be read by the next.
   delete_all_map_states();

@@ -9,7 +9,10 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/map/map_data.h"
+#include "game/npcs/npc_table.h"
 #include "game/party/party.h"
+#include "game/pathing/hero_pathing.h"
+#include "game/timers/script_timers.h"
 #include "game/walkabouts/walkabouts.h"
 #include "game/world_seams.h"
 #include "kit/fixtures.h"
@@ -101,6 +104,59 @@ TEST_F(GameFloor, TheResetDeletesAWalkaboutWaitingOutOfTheTree) {
   reset_game_floor_state();
   EXPECT_EQ(game_slices().Root, nullptr);
   EXPECT_EQ(party()[kLastPartySlot].sl, nullptr);
+}
+
+// A load in the middle of a game: the NPCs, the paths, the ridden vehicle
+// and the timers of the game left must not carry into the one read.
+TEST_F(GameFloor, ResetGameSendsTheWorldsMoversBackToTheirStart) {
+  install_game_hooks();
+  game_slice_tree_setup();
+  Slice* layer = game_slices().MapRoot;
+  const std::int32_t children = layer->NumChildren;
+  npc_instances()[3].id = 2;
+  npc_instances()[3].x = 60;
+  npc_instances()[3].z = 8;
+  npc_runtime()[3].pathing = kNpcPathToTile;
+  npc_runtime()[3].zones = {1, 4};
+  npc_runtime()[3].stillticks = 5;
+  npc_walkabouts()[3] = NewSliceByType(slContainer, layer, 0);
+  HeroPath& path = hero_paths()[0];
+  path.mode = kHeroPathToTile;
+  path.target_x = path.target_y = 4;
+  path.by_mouse = true;
+  path.marker = NewSliceByType(slEllipse, game_slices().MapOverlay, lookup::pathfind_dest_display);
+  hero_paths()[2].mode = kHeroPathToTile;
+  VehicleState& v = vehicle_state();
+  v.active = true;
+  v.id = 0;
+  v.npc = 3;
+  v.old_speed = 4;
+  v.definition[0] = 7;
+  script_timers()[0].speed = 3;
+  script_timers()[0].count = 10;
+
+  game_loop_hooks().reset_game();
+
+  EXPECT_EQ(npc_instances()[3].id, 0);
+  EXPECT_EQ(npc_instances()[3].z, 0);
+  EXPECT_EQ(npc_runtime()[3].pathing, kNpcPathNone);
+  EXPECT_TRUE(npc_runtime()[3].zones.empty());
+  EXPECT_EQ(npc_runtime()[3].stillticks, 0);
+  EXPECT_EQ(npc_walkabouts()[3], nullptr);
+  EXPECT_EQ(layer->NumChildren, children);
+  for (const HeroPath& p : hero_paths()) {
+    EXPECT_EQ(p.mode, kHeroPathNone);
+    EXPECT_EQ(p.target_x, -1);
+    EXPECT_FALSE(p.by_mouse);
+    EXPECT_EQ(p.marker, nullptr);
+  }
+  EXPECT_EQ(LookupSlice(lookup::pathfind_dest_display, game_slices().Root), nullptr);
+  EXPECT_FALSE(v.active);
+  EXPECT_EQ(v.id, -1);
+  EXPECT_EQ(v.npc, 0);
+  EXPECT_EQ(v.old_speed, 0);
+  EXPECT_EQ(v.definition[0], 0);
+  EXPECT_EQ(script_timers()[0].speed, 0);
 }
 
 TEST_F(GameFloor, ResetGameDeletesTheMapStateFiles) {

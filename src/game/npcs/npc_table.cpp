@@ -34,7 +34,9 @@ bool any_npc_pathing() {
 std::int32_t npc_walking(std::int32_t reference) {
   const std::int32_t i = find_npc_instance(reference, 0, 0);
   if (!in_table(i)) return -1;
-  return walking(npc_instances()[std::size_t(i)]) || g_runtime[std::size_t(i)].pathing != kNpcPathNone ? 1 : 0;
+  const NPCInstance& npc = npc_instances()[std::size_t(i)];
+  if (npc.id <= 0) return 0;
+  return walking(npc) || g_runtime[std::size_t(i)].pathing != kNpcPathNone ? 1 : 0;
 }
 
 // The loaders free instances by reference; one of the table is freed whole,

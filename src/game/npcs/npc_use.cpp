@@ -68,8 +68,9 @@ void board(std::int32_t index, std::int32_t field) {
                                                std::to_string(std::int64_t{field} - 1) + ", which cannot exist");
     return;
   }
-  // Boarding over a ride in progress would keep its speed, tag and height.
-  if (vehicle_state().active) world_seams().dismount_at_once();
+  // Boarding over a ride in progress would keep its speed, tag and a raised
+  // boat.
+  get_off_for_another_vehicle();
   mount_vehicle(field - 1, index, false);
 }
 

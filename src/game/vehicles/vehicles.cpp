@@ -99,8 +99,9 @@ void end_ride_tail() {
   set_hero_speed(0, vehicle_state().old_speed);
 }
 
-// Getting off once the phases are through: what dismount_at_once does, and
-// the ridden NPC brought down and stopped, its shadow gone.
+// Getting off once the phases are through, or to board another vehicle:
+// what dismount_at_once does, and the ridden NPC brought down and stopped,
+// its shadow gone.
 void finish_dismount() {
   end_ride_tail();
   if (NPCInstance* npc = ridden_npc()) {
@@ -264,7 +265,7 @@ void mount_npc_vehicle(std::int32_t npc) {
   if (npc < 0 || npc >= std::int32_t(npc_instances().size())) return;
   const NPCDefinition* def = npc_instance_definition(npc_instances()[std::size_t(npc)]);
   if (!def || GetNPCD(*def, npcdVehicle) <= 0) return;
-  dismount_if_riding();
+  get_off_for_another_vehicle();
   mount_vehicle(GetNPCD(*def, npcdVehicle) - 1, npc, true);
 }
 
@@ -325,6 +326,10 @@ void dismount_at_once() {
 
 void dismount_if_riding() {
   if (vehicle_state().active) dismount_at_once();
+}
+
+void get_off_for_another_vehicle() {
+  if (vehicle_state().active) finish_dismount();
 }
 
 void reload_vehicle_definition() {

@@ -34,6 +34,9 @@ void force_dismount();
 // shadow.
 void dismount_at_once();
 void dismount_if_riding();
+// Before boarding another vehicle: off the ridden one at once, its NPC
+// brought down and stopped, its shadow gone. Nothing when not riding.
+void get_off_for_another_vehicle();
 // After the vehicle lump changed: the ridden vehicle's definition again.
 void reload_vehicle_definition();
 // A phase of boarding or getting off is running.

@@ -95,6 +95,7 @@ std::vector<std::int32_t> wander_draws(std::int32_t seed, std::int32_t odds, std
 }
 
 TEST_F(Choose, AWandererStepsWithChance25In100And5NearTheLeader) {
+  NEEDS_OBSTRUCTION();  // the nearness test is the obstruction module's
   def(0, 1);
   struct Case {
     XYPair leader;
@@ -102,7 +103,6 @@ TEST_F(Choose, AWandererStepsWithChance25In100And5NearTheLeader) {
   };
   const Case cases[] = {{{15, 12}, 25}, {{6, 6}, 5}, {{5, 5}, 5}, {{7, 5}, 25}};
   for (const Case& c : cases) {
-    if (c.odds == 5 && !obstruction_built()) continue;  // the nearness test is the obstruction module's
     map.place_leader(c.leader.x, c.leader.y);
     const std::vector<std::int32_t> want = wander_draws(42, c.odds, 100);
     seed_random(42);

@@ -147,6 +147,10 @@ TEST_F(Table, TheScriptsWalkingAndPathingQuestions) {
   npc_instances()[3].id = -2;
   EXPECT_FALSE(h.any_npc_walking());
   EXPECT_FALSE(h.any_npc_pathing());
+  // Asked by its reference it still exists, and stands.
+  EXPECT_EQ(h.npc_walking(-4), 0);
+  npc_instances()[3].id = 0;
+  EXPECT_EQ(h.npc_walking(-4), 0);
 }
 
 TEST_F(Table, DefinitionsAndCancelledPathing) {

@@ -3,7 +3,7 @@
 // with the pull-back of one walking off that tile; visibility by tags and
 // one-time flags with the walkabouts made and deleted to match; and bad
 // data (a negative vehicle, a missing script, a box past the last, a
-// definition past the pool, a missing picture).
+// definition past the pool, a missing picture or palette).
 #include "game/npcs/npc_use.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +15,20 @@
 
 #include "core/bitarray.h"
 #include "game/loop_hooks.h"
+#include "game/npcs/npc_movement.h"
 #include "game/npcs/npc_table.h"
 #include "game/npcs/npc_test_util.h"
 #include "game/party/trail.h"
 #include "game/state/tags.h"
+#include "game/vehicle_bits.h"
 #include "game/world_seams.h"
 #include "gamedata/session.h"
+#include "gamedata/spritesets.h"
+#include "graphics/sprites/spritecache.h"
+#include "graphics/sprites/spritefiles.h"
+#include "graphics/sprites/spritetypes.h"
 #include "kit/fixtures.h"
+#include "storage/reload.h"
 
 namespace {
 
@@ -37,10 +44,6 @@ void record_getitem(std::int32_t item, std::int32_t n) {
                     ", flag " + std::to_string(onetime_set(7)) + ", queued " + std::to_string(queued_fibre_count()) +
                     ", box " + std::to_string(textbox_state().showing));
 }
-void record_dismount() {
-  g_calls.push_back("dismount at once, queued " + std::to_string(queued_fibre_count()) + ", box " +
-                    std::to_string(textbox_state().showing));
-}
 
 struct Use : ::testing::Test {
   NpcScope scope;
@@ -49,9 +52,6 @@ struct Use : ::testing::Test {
     MenuScreenHooks screens;
     screens.getitem = record_getitem;
     set_menu_screen_hooks(screens);
-    WorldSeams s = world_seams();
-    s.dismount_at_once = record_dismount;
-    set_world_seams(s);
   }
   // Definition 3 as a talker with everything: item 4, facing 0, one-time
   // flag 7, script 12 with argument 77, box 4; instance 3 on (3, 4).
@@ -334,23 +334,41 @@ TEST_F(Use, ANegativeVehicleBoardsNothingWithOneErrorLine) {
 }
 
 TEST_F(Use, AVehicleNpcUsedWhileRidingGetsOffFirst) {
+  NpcScope::put(9, 0, {8, 8});
   NPCInstance& npc = talker();
   NpcScope::set(3, npcdVehicle, 1);
   EXPECT_TRUE(use_npc(kUseByKey, 3));
-  EXPECT_EQ(g_calls.size(), 1u);  // not riding: nothing to get off
+  EXPECT_EQ(NpcScope::queued().size(), 1u);  // not riding: nothing to get off
   close_textbox();
   clear_trigger_queue();
 
   npc.id = 4;
   for (std::int32_t& w : onetime().items()) w = 0;
-  g_calls.clear();
+  // Riding instance 9's boat, raised and still gliding; getting off it runs
+  // script 8.
+  vehicle_state() = VehicleState{};
   vehicle_state().active = true;
   vehicle_state().npc = 9;
+  vehicle_state().definition[kVehicleOnDismountWord] = -8;
+  NPCInstance& boat = npc_instances()[9];
+  boat.z = 10;
+  boat.xgo = 5;
+  boat.ygo = -5;
+  ASSERT_NE(npc_walkabouts()[9], nullptr);
+  create_walkabout_shadow(npc_walkabouts()[9]);
+  ASSERT_NE(LookupSlice(lookup::walkabout_shadow, npc_walkabouts()[9]), nullptr);
   EXPECT_TRUE(use_npc(kUseByKey, 3));
-  // After the script was queued and before the box: the vehicle's place.
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"get 4 x1: d 0, flag 0, queued 0, box 0",
-                                               "dismount at once, queued 1, box 0"}));
+  // After the NPC's script was queued and before the box: the vehicle's
+  // place.
+  EXPECT_EQ(NpcScope::queued(),
+            (std::vector<std::string>{"12 NPC at NPC ID 3 at 60,80 (77 -4)", "8 vehicle dismount at  ()"}));
+  EXPECT_EQ(boat.z, 0);
+  EXPECT_EQ(boat.xgo, 0);
+  EXPECT_EQ(boat.ygo, 0);
+  EXPECT_EQ(LookupSlice(lookup::walkabout_shadow, npc_walkabouts()[9]), nullptr);
+  EXPECT_NE(vehicle_state().npc, 9);
   EXPECT_TRUE(textbox_state().showing);
+  EXPECT_EQ(textbox_state().id, 4);
 }
 
 TEST_F(Use, AVehicleThatCannotBeBoardedFromHereStillLetsTheUseHappen) {
@@ -398,6 +416,48 @@ TEST_F(Use, ABoxPastTheLastAndAMissingPicture) {
   EXPECT_TRUE(textbox_state().showing);
   EXPECT_EQ(textbox_state().speaker, 5);
   EXPECT_EQ(scope.sink.texts(), (std::vector<std::string>{"LoadTextBox: invalid record: 50"}));
+}
+
+// The game's walkabout file lacks the picture, or its palette file the
+// palette: the loaders log it, and the NPC is still made, moves and is used.
+TEST_F(Use, AMissingPictureOrPaletteStillMovesAndIsUsed) {
+  struct Row {
+    std::int32_t picture, palette;
+    testkit::Message line;
+  };
+  const Row rows[] = {
+      {99, -1, {ErrorLevel::LogOnly, "rgfx spriteset 4/99 missing"}},
+      {0, 999, {ErrorLevel::DebugLine, "failed to load palette 999"}},
+  };
+  install_sprite_cache_hooks();
+  install_gamedata_hooks();
+  init_sprite_type_table();
+  ASSERT_NE(sprite_sizes(4), nullptr);
+  // A game with a hundred walkabout sets, of which the file holds none.
+  gen()[sprite_sizes(4)->limit_word] = 100;
+  RELOAD::DocPtr doc(create_rgfx_document());
+  ASSERT_TRUE(RELOAD::SerializeBin(graphics_file("walkabouts.rgfx"), doc.get()));
+  for (const Row& r : rows) {
+    NpcScope::set(2, npcdPicture, r.picture);
+    NpcScope::set(2, npcdPalette, r.palette);
+    NpcScope::set(2, npcdTextbox, 1);
+    free_npc_instance(5);
+    NPCInstance& npc = NpcScope::put(5, 2, {4, 6});
+    scope.sink.clear();
+    refresh_npc_visibility();
+    ASSERT_NE(npc_walkabouts()[5], nullptr) << r.line.text;
+    EXPECT_TRUE(scope.sink.has(r.line.level, r.line.text)) << r.line.text;
+    for (const testkit::Message& m : scope.sink.messages()) EXPECT_LT(m.level, ErrorLevel::BugLine) << m.text;
+    npc.xgo = 20;
+    update_npcs();
+    EXPECT_EQ(npc.x, 80 - 4) << r.line.text;
+    npc.xgo = 0;
+    npc.x = 80;
+    EXPECT_TRUE(use_npc(kUseByKey, 5)) << r.line.text;
+    EXPECT_TRUE(textbox_state().showing) << r.line.text;
+    close_textbox();
+  }
+  reset_sprite_cache();
 }
 
 }  // namespace

@@ -148,13 +148,15 @@ class RideTest : public fakeinput::InputTest {
   }
   // One tick of input with the menu control newly pressed, then the
   // vehicle's tick.
-  void menu_key_tick() {
-    press(stacktest::kScEsc);
+  // A tick of the vehicle with the key of scancode pressed anew.
+  void key_tick(std::int32_t scancode) {
+    press(scancode);
     InputTest::tick();
     update_vehicle();
-    release(stacktest::kScEsc);
+    release(scancode);
     InputTest::tick();
   }
+  void menu_key_tick() { key_tick(stacktest::kScEsc); }
 
   movetest::MapScope map;
   Slice* root = nullptr;

@@ -371,7 +371,9 @@ TEST_F(Vehicles, DismountAheadWithoutOverWallsTakesAnOrdinaryStep) {
   }
 }
 
-TEST_F(Vehicles, TheMenuButtonActions) {
+// The use button is pressed by the use key (the leader counts as clicked
+// on), the menu button by the menu key.
+TEST_F(Vehicles, TheButtonActions) {
   VehDef base;
   base.elevation = 10;
   write_vehicles({base});
@@ -383,25 +385,30 @@ TEST_F(Vehicles, TheMenuButtonActions) {
                {-1, 5, "nothing"},   {0, 0, "falling"},    {7, 0, "script"}};
   std::vector<stacktest::MenuSpec> menus(1);
   menus[0].items = {{"a"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.action) + " " + std::to_string(c.word379));
-    VehDef d = base;
-    d.menu = c.action;
-    ride(d, 5, 5);
-    settle();
-    clear_trigger_queue();
-    gen()[173] = 4;
-    gmap()[379] = c.word379;
-    sounds().clear();
-    menu_key_tick();
-    const std::string want = c.want;
-    EXPECT_EQ(topmenu() >= 0, want == "menu");
-    EXPECT_EQ(sounds(), want == "menu" ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{});
-    EXPECT_EQ(vehicle_state().falling, want == "falling");
-    EXPECT_EQ(queued(), want == "script" ? std::vector<std::string>{"7 vehicle button 1"} : std::vector<std::string>{});
-    clear_menu_stack();
-    gmap()[379] = 0;
-    dismount_at_once();
+  for (std::int32_t button : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("button " + std::to_string(button) + ": " + std::to_string(c.action) + " " +
+                   std::to_string(c.word379));
+      VehDef d = base;
+      (button == 0 ? d.use : d.menu) = c.action;
+      ride(d, 5, 5);
+      settle();
+      clear_trigger_queue();
+      gen()[173] = 4;
+      gmap()[379] = c.word379;
+      sounds().clear();
+      key_tick(button == 0 ? stacktest::kScEnter : stacktest::kScEsc);
+      const std::string want = c.want;
+      EXPECT_EQ(topmenu() >= 0, want == "menu");
+      EXPECT_EQ(sounds(), want == "menu" ? std::vector<std::int32_t>{3} : std::vector<std::int32_t>{});
+      EXPECT_EQ(vehicle_state().falling, want == "falling");
+      EXPECT_EQ(queued(), want == "script"
+                              ? std::vector<std::string>{"7 vehicle button " + std::to_string(button)}
+                              : std::vector<std::string>{});
+      clear_menu_stack();
+      gmap()[379] = 0;
+      dismount_at_once();
+    }
   }
 }
 
@@ -476,9 +483,18 @@ TEST_F(Vehicles, AnNpcVehicleWhileRidingGetsOffTheFirstAtOnce) {
   ASSERT_EQ(hero_motion()[0].speed, 10);
   mount_npc_vehicle(2);
   EXPECT_EQ(vehicle_state().npc, 0);
+  ASSERT_EQ(npc_instances()[0].z, 10);
+  ASSERT_TRUE(has_shadow(0));
+  npc_instances()[0].xgo = 7;
+  npc_instances()[0].ygo = -3;
   mount_npc_vehicle(1);
   EXPECT_EQ(vehicle_state().id, 1);
   EXPECT_EQ(vehicle_state().npc, 1);
+  // The first boat is left on the water, not in the air, and stops.
+  EXPECT_EQ(npc_instances()[0].z, 0);
+  EXPECT_EQ(npc_instances()[0].xgo, 0);
+  EXPECT_EQ(npc_instances()[0].ygo, 0);
+  EXPECT_FALSE(has_shadow(0));
   // The speed on foot is kept to come back to, not the first ride's.
   EXPECT_EQ(vehicle_state().old_speed, 4);
   EXPECT_FALSE(riding_tag_on(25));
