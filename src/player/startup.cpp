@@ -35,6 +35,7 @@
 #include "platform/backends.h"
 #include "platform/music/music.h"
 #include "menus/menus_floor.h"
+#include "tools/tools_floor.h"
 #include "player/cmdline.h"
 #include "player/headless.h"
 #include "player/mouse_script.h"
@@ -122,6 +123,7 @@ void install_every_floor() {
 
   install_game_hooks();
   install_menus_hooks();
+  install_tools_hooks();
   register_world_commands();
   DisplayHooks display = display_hooks();
   display.backend_in_list = backend_in_list;
