@@ -1,5 +1,7 @@
 #include "tools/tools_floor.h"
 
-void install_tools_hooks() {}
+#include "tools/text_editing.h"
 
-void reset_tools_floor_state() {}
+void install_tools_hooks() { install_text_editing_hooks(); }
+
+void reset_tools_floor_state() { reset_text_editing_state(); }
