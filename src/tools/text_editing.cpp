@@ -329,7 +329,7 @@ std::string escape_backslash_codes(const std::string& text) {
 void decoded_lines_from_file(std::vector<std::string>& lines, const std::string& path) {
   lines.clear();
   int fnum = 0;
-  if (OPENFILE(path, FOR_INPUT | ACCESS_READ, fnum) != 0) return;
+  if (OPENFILE(path, FOR_INPUT, fnum) != 0) return;
   // Read again at every lookup-code name, so held for the next open.
   OpenedFile file(fnum, OpenedFile::Close::Lazily);
   const std::string context = filename_of_path(path);
