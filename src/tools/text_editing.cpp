@@ -6,6 +6,7 @@
 
 #include "core/encodings.h"
 #include "core/fileio.h"
+#include "core/filesys.h"
 #include "core/filelayer.h"
 #include "core/helpers.h"
 #include "core/hook_tables.h"
@@ -16,6 +17,7 @@
 #include "graphics/input/keyqueries.h"
 #include "graphics/input/text_input.h"
 #include "graphics/pages/backend_calls.h"
+#include "graphics/screens/hosttools.h"
 #include "graphics/text/fonts.h"
 #include "menus/menu_nav.h"
 #include "slices/slice_lookup.h"
@@ -228,7 +230,19 @@ bool edit_text_line(std::string& text, int32_t max_length) {
 }
 
 std::string edit_multiline_text(const std::string& text, const std::string&, bool) { return text; }
-void import_string_from_file(std::string&) {}
+void import_string_from_file(std::string& text) {
+  const HostToolHooks& tools = host_tool_hooks();
+  std::string prefix;
+  if (!text.empty()) {
+    const int32_t choice = tools.multiple_choice_menu("Do you want to append to the text or replace it?",
+                                                      {"Append", "Replace"}, 0, -1,
+                                                      "import_string_from_file_append", "");
+    if (choice < 0) return;
+    if (choice == 0) prefix = text + "\n";
+  }
+  const std::string path = tools.browse(0, "", "*.txt", "import_string_from_file");
+  if (!path.empty()) text = prefix + read_whole_text_file(path);
+}
 void export_string_to_file(const std::string&) {}
 
 std::string decode_backslash_codes(const std::string& text, const std::string& context, bool& show_font_warnings) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/input_fixture.h"
+#include "graphics/screens/hosttools.h"
 #include "graphics/text/fonts.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
@@ -332,6 +333,60 @@ TEST_F(Codes, SymbolsSpacesAndUnshownCodesAreRemoved) {
   EXPECT_EQ(remove_symbol_chars("my door (2)", true), "my door 2");
   set_font_type(1);
   EXPECT_EQ(remove_symbol_chars("caf\xe9 \xa0", false), "caf\xe9");
+}
+
+struct ImportRecord {
+  std::int32_t answer = 0;
+  std::string file;
+  std::vector<std::string> calls;
+};
+ImportRecord g_import;
+
+TEST_F(Codes, ImportAppendsOrReplacesAfterAsking) {
+  testkit::TempDir dir;
+  {
+    std::ofstream out(dir.file("in.txt"), std::ios::binary);
+    out << "new\r\ntext";
+  }
+  HostToolHooks h;
+  h.multiple_choice_menu = [](const std::string& caption, const std::vector<std::string>& choices,
+                              std::int32_t default_index, std::int32_t escape_value, const std::string& help_key,
+                              const std::string&) {
+    g_import.calls.push_back(caption + "|" + choices.at(0) + "|" + choices.at(1) + "|" +
+                             std::to_string(default_index) + "|" + std::to_string(escape_value) + "|" + help_key);
+    return g_import.answer;
+  };
+  h.browse = [](std::int32_t kind, const std::string& folder, const std::string& mask, const std::string& key) {
+    g_import.calls.push_back("browse " + std::to_string(kind) + "|" + folder + "|" + mask + "|" + key);
+    return g_import.file;
+  };
+  set_host_tool_hooks(h);
+  const std::string question =
+      "Do you want to append to the text or replace it?|Append|Replace|0|-1|import_string_from_file_append";
+  const std::string browsed = "browse 0||*.txt|import_string_from_file";
+  struct Case {
+    const char* text;
+    std::int32_t answer;
+    bool chosen;
+    const char* result;
+    std::vector<std::string> calls;
+  };
+  // The file's lines come back each ending in a line feed.
+  const Case cases[] = {
+      {"", 0, true, "new\ntext\n", {browsed}},
+      {"old", 0, true, "old\nnew\ntext\n", {question, browsed}},
+      {"old", 1, true, "new\ntext\n", {question, browsed}},
+      {"old", -1, true, "old", {question}},
+      {"old", 1, false, "old", {question, browsed}},
+  };
+  for (const Case& c : cases) {
+    g_import = ImportRecord{c.answer, c.chosen ? dir.file("in.txt") : "", {}};
+    std::string text = c.text;
+    import_string_from_file(text);
+    EXPECT_EQ(text, c.result) << c.text << " " << c.answer;
+    EXPECT_EQ(g_import.calls, c.calls) << c.text << " " << c.answer;
+  }
+  reset_host_tool_hooks();
 }
 
 }  // namespace
