@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 
 #include "core/hook_tables.h"
 #include "core/strings.h"
