@@ -185,6 +185,34 @@ TEST_F(PromptsTest, HelpKeyOpensTheViewerAndTheHintFollowsThePage) {
   EXPECT_TRUE(g_help_shown.empty());
 }
 
+// Rows of a column where a colour first and last shows, from y0 down.
+std::pair<int, int> rows_of(const fakegfx::Presented& p, int x, int colour, int y0 = 0) {
+  int first = -1, last = -1;
+  for (int y = y0; y < p.h; y++)
+    if (int(p.at(x, y)) == colour) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  return {first, last};
+}
+
+TEST_F(PromptsTest, TheCaptionBoxRisesWithTheChoicesAndTheMenuStartsUnderIt) {
+  // The caption's box is of style 2, the menu's of style 0.
+  std::vector<int> caption_middle;
+  for (int choices : {2, 6}) {
+    g_frames = 0;
+    script({key(kEsc)});
+    multiple_choice_menu("A question", std::vector<std::string>(std::size_t(choices), "x"), 0, -1, "");
+    const auto caption = rows_of(last_picture(), 160, kEdge + 2);
+    const auto menu = rows_of(last_picture(), 160, kEdge, caption.second + 1);
+    ASSERT_GE(caption.first, 0);
+    caption_middle.push_back(caption.first + caption.second);
+    EXPECT_EQ(menu.first - caption.second - 1, 7) << "rows between, " << choices << " choices";
+  }
+  // Up by 5 pixels for each choice past the first.
+  EXPECT_EQ(caption_middle[0] - caption_middle[1], 2 * 20);
+}
+
 TEST_F(PromptsTest, ExtraTextAlongTheBottomEdge) {
   script({key(kEsc)});
   multiple_choice_menu("Q", {"a"}, 0, -1, "", -1, "");
