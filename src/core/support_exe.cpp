@@ -59,7 +59,19 @@ std::string find_on_path(const std::string& program) {
   return "";
 }
 
-bool usable_folder(const std::string& dir) { return is_directory(dir) || (makedir(dir) == 0 && is_directory(dir)); }
+bool usable_folder(const std::string& dir, bool create) {
+  return is_directory(dir) || (create && makedir(dir) == 0 && is_directory(dir));
+}
+
+// Looking a tool up never creates the folder; only a download does.
+std::string support_folder(bool create) {
+  if (!program_dir_path().empty()) {
+    std::string here = program_dir_path() + "support";
+    if (usable_folder(here, create)) return here;
+  }
+  std::string there = settings_dir() + "/support";
+  return usable_folder(there, create) ? there : "";
+}
 
 // A name beside destination that nothing else uses, for the old folder
 // while the new one moves in.
@@ -98,12 +110,8 @@ std::string find_support_exe(const std::string& program, bool allow_download,
 }
 
 std::string support_dir() {
-  if (!program_dir_path().empty()) {
-    std::string here = program_dir_path() + "support";
-    if (usable_folder(here)) return here;
-  }
-  std::string there = settings_dir() + "/support";
-  if (usable_folder(there)) return there;
+  std::string folder = support_folder(true);
+  if (!folder.empty()) return folder;
   showerror_at_caller("Could not find or create a directory for support utilities", false, false);
   return "";
 }
@@ -123,7 +131,7 @@ std::string find_support_tool(const std::string& name, bool download, const std:
   if (!is_plain_filename(name)) return "";
   const ToolMinimum* minimum = minimum_of(name);
   int least = minimum ? minimum->version : 0;
-  std::string folder = support_dir();
+  std::string folder = support_folder(false);
   if (!folder.empty()) {
     std::string candidate = folder + "/" + name;
     if (is_executable_file(candidate)) {

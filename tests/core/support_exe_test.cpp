@@ -84,9 +84,12 @@ TEST_F(SupportExe, ToolVersionReadsTheFileBesideTheTool) {
   }
 }
 
-TEST_F(SupportExe, TheSupportFolderLivesInTheProgramsFolder) {
-  EXPECT_EQ(support_dir(), beside_ + "/support");
+TEST_F(SupportExe, TheSupportFolderLivesInTheProgramsFolderMadeOnlyWhenAskedFor) {
+  EnvScope path("PATH", on_path_);
   struct stat st;
+  EXPECT_EQ(find_support_exe("zip"), "");
+  EXPECT_NE(stat((beside_ + "/support").c_str(), &st), 0);  // a lookup creates nothing
+  EXPECT_EQ(support_dir(), beside_ + "/support");
   EXPECT_EQ(stat((beside_ + "/support").c_str(), &st), 0);
 }
 
