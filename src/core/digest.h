@@ -38,3 +38,9 @@ void file_hash(int fnum, SHA1Digest& digest);
 // The first 8 digest bytes as a big-endian number; 0 for an unreadable file.
 std::uint64_t file_hash64(const std::string& name);
 std::uint64_t file_hash64(int fnum);
+
+// SHA-256 (FIPS 180-4) as 64 lower-case hex digits, with which a
+// downloaded helper program is checked against its pinned digest.
+std::string sha256_hex(const void* bytes, std::size_t n);
+// "" when the file can't be opened or read.
+std::string file_sha256_hex(const std::string& path);

@@ -1,9 +1,13 @@
 #include "core/settings_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "core/filesys.h"
 #include "core/paths.h"
+#include "os/files.h"
 
 namespace {
 
@@ -33,4 +37,16 @@ std::string settings_dir() {
   }
   if (!is_directory(dir)) makedir(dir);
   return dir;
+}
+
+std::string documents_dir() {
+  std::vector<std::string> choices{get_documents_folder()};
+  std::string home = env_folder("HOME");
+  if (!home.empty()) choices.push_back(strip_trailing_slashes(home) + "/Desktop");
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (!ec) choices.push_back(here.string());
+  for (const std::string& dir : choices)
+    if (!dir.empty() && dir_is_writable(dir)) return dir == "/" ? dir : strip_trailing_slashes(dir);
+  return strip_trailing_slashes(program_dir_path());
 }

@@ -182,3 +182,15 @@ TEST(FileHash, NamedFilesOpenThroughTheFileLayer) {
   EXPECT_EQ(sink.messages(), (std::vector<testkit::Message>{{ErrorLevel::DebugLine, "file_hash: couldn't open " + path}}));
   EXPECT_EQ(file_hash64(path), 0xa9993e364706816aull);
 }
+
+TEST(Sha256, EqualsSha256sum) {
+  EXPECT_EQ(sha256_hex("abc", 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  testkit::TempDir dir;
+  std::uint32_t seed = 7;
+  for (std::size_t size : {0, 55, 56, 63, 64, 65, 65536, 200001}) {
+    std::string path = dir.file("f" + std::to_string(size));
+    ASSERT_TRUE(testkit::write_file(path, testkit::random_bytes(size, seed++)));
+    EXPECT_EQ(file_sha256_hex(path), testkit::run_tool({"sha256sum", path}).out.substr(0, 64)) << size;
+  }
+  EXPECT_EQ(file_sha256_hex(dir.file("missing")), "");
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -72,6 +73,25 @@ TEST(SettingsDir, FollowsXdgThenHomeThenTheProgramFolderAndCreatesIt) {
   }
   EXPECT_FALSE(is_dir("relative"));
   set_program_dir_path(saved_program_dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentsDir, TakesTheFirstWritableFolder) {
+  testkit::TempDir dir;
+  std::string home = dir.file("home");
+  mkdir(home.c_str(), 0700);
+  mkdir((home + "/Documents").c_str(), 0700);
+  EnvScope env(nullptr, home.c_str());
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(documents_dir(), home + "/Documents");
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  chmod((home + "/Documents").c_str(), 0500);
+  mkdir((home + "/Desktop").c_str(), 0700);
+  EXPECT_EQ(documents_dir(), home + "/Desktop");
+  chmod((home + "/Documents").c_str(), 0700);
 }
 
 }  // namespace
