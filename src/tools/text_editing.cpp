@@ -229,6 +229,7 @@ bool edit_text_line(std::string& text, int32_t max_length) {
   return text != old;
 }
 
+// The full-screen editor is not built yet: the text comes back unchanged.
 std::string edit_multiline_text(const std::string& text, const std::string&, bool) { return text; }
 void import_string_from_file(std::string& text) {
   const HostToolHooks& tools = host_tool_hooks();
@@ -243,6 +244,8 @@ void import_string_from_file(std::string& text) {
   const std::string path = tools.browse(0, "", "*.txt", "import_string_from_file");
   if (!path.empty()) text = prefix + read_whole_text_file(path);
 }
+// Not built yet: it needs the output folder chooser, which needs the file
+// browser. Nothing is written.
 void export_string_to_file(const std::string&) {}
 
 std::string decode_backslash_codes(const std::string& text, const std::string& context, bool& show_font_warnings) {
