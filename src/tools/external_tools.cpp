@@ -17,14 +17,13 @@
 #include "graphics/screens/boxes.h"
 #include "os/process.h"
 #include "script/engine_hooks.h"
+#include "tools/tools_floor.h"
 
 namespace {
 
 constexpr std::int32_t kControlCancel = -9;
 constexpr std::int32_t kCentred = 40400000;  // the relative position "centre"
 
-const ExternalToolHooks kDefaultHooks{[] { return false; }};
-ExternalToolHooks g_hooks = kDefaultHooks;
 std::vector<PinnedTool> g_pinned;
 
 const PinnedTool* pinned_tool(const std::string& name) {
@@ -57,13 +56,6 @@ bool try_downloader(const std::string& tool, const std::vector<std::string>& opt
 
 }  // namespace
 
-const ExternalToolHooks& default_external_tool_hooks() { return kDefaultHooks; }
-const ExternalToolHooks& external_tool_hooks() { return g_hooks; }
-void set_external_tool_hooks(const ExternalToolHooks& hooks) {
-  g_hooks = hooks;
-  hooks::fill_defaults(g_hooks, kDefaultHooks, &ExternalToolHooks::headless_end);
-}
-
 void set_pinned_tools(const std::vector<PinnedTool>& tools) { g_pinned = tools; }
 
 std::string spawn_and_wait(const std::string& program, const std::vector<std::string>& arguments,
@@ -85,7 +77,7 @@ std::string spawn_and_wait(const std::string& program, const std::vector<std::st
       return "";
     }
     SETKEYS(false);
-    if (keyval(kControlCancel) > 1 || g_hooks.headless_end()) {
+    if (keyval(kControlCancel) > 1 || tools_headless_end()) {
       kill_process(process);
       cleanup_process(process);
       return "User cancelled.";
@@ -167,6 +159,5 @@ void install_external_tools_hooks() {
 
 void reset_external_tools_state() {
   g_pinned.clear();
-  g_hooks = kDefaultHooks;
   reset_support_tool_hooks();
 }

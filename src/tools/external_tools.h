@@ -31,16 +31,7 @@ bool download_with_wget_or_curl(const std::string& url, const std::string& folde
 // digest and unpacks it; the tool's path or "".
 std::string download_win_support_util(const std::string& name, const std::string& url);
 
-struct ExternalToolHooks {
-  // True once a headless run has nothing more to give, so that a waiting
-  // tool is cancelled. Default: never (the player fills it).
-  bool (*headless_end)() = nullptr;
-};
-const ExternalToolHooks& default_external_tool_hooks();
-const ExternalToolHooks& external_tool_hooks();
-void set_external_tool_hooks(const ExternalToolHooks& hooks);
-
 // Fills SupportToolHooks::download_support_tool.
 void install_external_tools_hooks();
-// Empties the pinned table and takes the hooks back.
+// Empties the pinned table and takes the support-tool hook back.
 void reset_external_tools_state();

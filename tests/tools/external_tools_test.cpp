@@ -97,9 +97,9 @@ TEST_F(ExternalTools, EscKillsTheProgramAndReapsIt) {
 }
 
 TEST_F(ExternalTools, TheHeadlessEndCancelsTheWait) {
-  ExternalToolHooks h;
+  ToolsFloorHooks h;
   h.headless_end = [] { return true; };
-  set_external_tool_hooks(h);
+  set_tools_floor_hooks(h);
   script(dir_.file("slow"), "exec sleep 30\n");
   EXPECT_EQ(spawn_and_wait(dir_.file("slow"), {}, true), "User cancelled.");
 }
