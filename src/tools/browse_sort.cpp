@@ -10,20 +10,15 @@ namespace {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The run of digits from at as a value, saturated at the largest 64-bit one;
-// at moves past the run.
-std::int64_t read_run(const std::string& text, std::size_t& at, bool& saturated) {
-  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+
+// The run of digits from at as a value, held at the largest 64-bit one when
+// it would be larger; at moves past the run.
+std::int64_t read_run(const std::string& text, std::size_t& at) {
   std::int64_t value = 0;
-  saturated = false;
   for (; at < text.size() && is_digit(static_cast<unsigned char>(text[at])); at++) {
     const int digit = text[at] - '0';
-    if (saturated || value > (kMost - digit) / 10) {
-      saturated = true;
-      value = kMost;
-    } else {
-      value = value * 10 + digit;
-    }
+    value = value > (kMost - digit) / 10 ? kMost : value * 10 + digit;
   }
   return value;
 }
@@ -33,16 +28,15 @@ std::int64_t read_run(const std::string& text, std::size_t& at, bool& saturated)
 int natural_caption_compare(const std::string& a, const std::string& b) {
   std::size_t i = 0, j = 0;
   // Inside runs of digits that are compared character by character: those
-  // that begin with "0", and two that both overflow.
+  // that begin with "0", and two that both reach the largest value.
   bool digit_by_digit = false;
   while (i < a.size() && j < b.size()) {
     const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
     const bool both_digits = is_digit(x) && is_digit(y);
     if (both_digits && !digit_by_digit && x != '0' && y != '0') {
       std::size_t ie = i, je = j;
-      bool over_a = false, over_b = false;
-      const std::int64_t va = read_run(a, ie, over_a), vb = read_run(b, je, over_b);
-      if (over_a && over_b) {
+      const std::int64_t va = read_run(a, ie), vb = read_run(b, je);
+      if (va == kMost && vb == kMost) {
         digit_by_digit = true;
         continue;
       }
