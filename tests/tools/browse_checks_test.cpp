@@ -28,6 +28,11 @@ struct Verdict {
   std::string caption;
 };
 
+Verdict pass(const std::string& about = "") { return Verdict{true, true, about, ""}; }
+Verdict refuse(const std::string& about) { return Verdict{true, false, about, ""}; }
+Verdict dropped() { return Verdict{false, true, "", ""}; }
+Verdict named(const std::string& about, const std::string& caption) { return Verdict{true, true, about, caption}; }
+
 Verdict check(std::int32_t kind, const std::string& path) {
   BrowseMenuEntry entry;
   entry.kind = kEntrySelectable;
@@ -122,15 +127,15 @@ class BrowseChecks : public ::testing::Test {
 TEST_F(BrowseChecks, MusicAndSoundEffects) {
   const std::string large = "File is too large (limit 1MB)";
   expect_cases({
-      {"song.mid", kBrowseMusic, {}},
-      {"big.ogg", kBrowseMusic, {}},
-      {"bad.mid", kBrowseMusic, {true, false, "Not a valid music file"}},
-      {"notes.txt", kBrowseMusic, {true, false, "Not a valid music file"}},
-      {"big.ogg", kBrowseSfx, {true, false, large}},
-      {"edge.ogg", kBrowseSfx, {}},
-      {"big.wav", kBrowseSfx, {}},
-      {"BIG.WAV", kBrowseSfx, {}},
-      {"song.mid", kBrowseSfx, {true, false, "Not a valid sound file"}},
+      {"song.mid", kBrowseMusic, pass()},
+      {"big.ogg", kBrowseMusic, pass()},
+      {"bad.mid", kBrowseMusic, refuse("Not a valid music file")},
+      {"notes.txt", kBrowseMusic, refuse("Not a valid music file")},
+      {"big.ogg", kBrowseSfx, refuse(large)},
+      {"edge.ogg", kBrowseSfx, pass()},
+      {"big.wav", kBrowseSfx, pass()},
+      {"BIG.WAV", kBrowseSfx, pass()},
+      {"song.mid", kBrowseSfx, refuse("Not a valid sound file")},
   });
 }
 
@@ -139,60 +144,60 @@ TEST_F(BrowseChecks, ImagesAndMasterPalettes) {
   const std::string pal8 = "8-bit color BMP", rgb = "BMP, 32*32 pixels, 24-bit color";
   const std::string screen = "PNG, 320*200 pixels, 24-bit color", small = "PNG, 100*100 pixels, 24-bit color";
   expect_cases({
-      {"pal8.bmp", kBrowseMasterPal, {true, true, pal8}},
-      {"rgb.bmp", kBrowseMasterPal, {true, false, rgb}},
-      {"rgb16.bmp", kBrowseMasterPal, {true, true, "BMP, 16*16 pixels, 24-bit color"}},
-      {"ok.mas", kBrowseMasterPal, {true, true, "MAS format"}},
-      {"paledit.mas", kBrowseMasterPal, {true, true, "MAS format (PalEdit)"}},
-      {"other.mas", kBrowseMasterPal, {true, false, "Not a valid MAS file"}},
-      {"screen.png", kBrowseScreen, {true, true, screen}},
-      {"small.png", kBrowseScreen, {true, false, small}},
-      {"small.png", kBrowseImage, {true, true, small}},
-      {"rgb.bmp", kBrowsePalettedImage, {true, false, "Not paletted: " + rgb}},
-      {"pal8.bmp", kBrowsePalettedImage, {true, true, "BMP, 32*32 pixels, 8-bit color, paletted"}},
-      {"pal.png", kBrowsePalettedImage, {true, true, "PNG, 32*32 pixels, 8-bit color, paletted"}},
-      {"notes.txt", kBrowseImage, {true, false, "Invalid Invalid (File extension not recognised)"}},
+      {"pal8.bmp", kBrowseMasterPal, pass(pal8)},
+      {"rgb.bmp", kBrowseMasterPal, refuse(rgb)},
+      {"rgb16.bmp", kBrowseMasterPal, pass("BMP, 16*16 pixels, 24-bit color")},
+      {"ok.mas", kBrowseMasterPal, pass("MAS format")},
+      {"paledit.mas", kBrowseMasterPal, pass("MAS format (PalEdit)")},
+      {"other.mas", kBrowseMasterPal, refuse("Not a valid MAS file")},
+      {"screen.png", kBrowseScreen, pass(screen)},
+      {"small.png", kBrowseScreen, refuse(small)},
+      {"small.png", kBrowseImage, pass(small)},
+      {"rgb.bmp", kBrowsePalettedImage, refuse("Not paletted: " + rgb)},
+      {"pal8.bmp", kBrowsePalettedImage, pass("BMP, 32*32 pixels, 8-bit color, paletted")},
+      {"pal.png", kBrowsePalettedImage, pass("PNG, 32*32 pixels, 8-bit color, paletted")},
+      {"notes.txt", kBrowseImage, refuse("Invalid Invalid (File extension not recognised)")},
   });
 }
 
 TEST_F(BrowseChecks, ReloadDocumentsScriptsAndTilemaps) {
   expect_cases({
-      {"foo.reld", kBrowseReload, {true, true, "RELOAD document (foo)"}},
-      {"game.rsav", kBrowseReload, {true, true, "MAVERLIN Save-game"}},
-      {"defs.editor", kBrowseReload, {true, true, "MAVERLIN editor definition file"}},
-      {"blank.slice", kBrowseReload, {true, true, "Saved slice collection"}},
-      {"SLICES.SLICE", kBrowseReload, {true, true, "Saved slice collection"}},
-      {"slicetree_3_1.reld", kBrowseReload, {true, true, "Saved slice collection"}},
-      {"blank.reld", kBrowseReload, {true, true, "RELOAD document"}},
-      {"notes.txt", kBrowseReload, {true, false, "Has no RELOAD file header."}},
-      {"code.QS", kBrowseScripts, {true, true, "Compiled QuillSpindle scripts"}},
-      {"code.qss", kBrowseScripts, {true, true, "QuillSpindle scripts"}},
-      {"src.txt", kBrowseScripts, {true, true, "QuillSpindle scripts"}},
-      {"consts.TXT", kBrowseScripts, {true, true, "QuillSpindle scripts"}},
-      {"globals.txt", kBrowseScripts, {true, true, "QuillSpindle scripts"}},
-      {"comments.txt", kBrowseScripts, {true, true, "QuillSpindle scripts"}},
-      {"late.txt", kBrowseScripts, {false, true, ""}},
-      {"plain.txt", kBrowseScripts, {false, true, ""}},
-      {"map.tilemap", kBrowseTilemap, {true, true, "Size 320*200 tilemap with 3 layers"}},
-      {"wide.tilemap", kBrowseTilemap, {true, true, "Size 16*10 tilemap with 1 layers"}},
+      {"foo.reld", kBrowseReload, pass("RELOAD document (foo)")},
+      {"game.rsav", kBrowseReload, pass("MAVERLIN Save-game")},
+      {"defs.editor", kBrowseReload, pass("MAVERLIN editor definition file")},
+      {"blank.slice", kBrowseReload, pass("Saved slice collection")},
+      {"SLICES.SLICE", kBrowseReload, pass("Saved slice collection")},
+      {"slicetree_3_1.reld", kBrowseReload, pass("Saved slice collection")},
+      {"blank.reld", kBrowseReload, pass("RELOAD document")},
+      {"notes.txt", kBrowseReload, refuse("Has no RELOAD file header.")},
+      {"code.QS", kBrowseScripts, pass("Compiled QuillSpindle scripts")},
+      {"code.qss", kBrowseScripts, pass("QuillSpindle scripts")},
+      {"src.txt", kBrowseScripts, pass("QuillSpindle scripts")},
+      {"consts.TXT", kBrowseScripts, pass("QuillSpindle scripts")},
+      {"globals.txt", kBrowseScripts, pass("QuillSpindle scripts")},
+      {"comments.txt", kBrowseScripts, pass("QuillSpindle scripts")},
+      {"late.txt", kBrowseScripts, dropped()},
+      {"plain.txt", kBrowseScripts, dropped()},
+      {"map.tilemap", kBrowseTilemap, pass("Size 320*200 tilemap with 3 layers")},
+      {"wide.tilemap", kBrowseTilemap, pass("Size 16*10 tilemap with 1 layers")},
       // Kinds without checks take what their masks found.
-      {"notes.txt", kBrowseAny, {}},
+      {"notes.txt", kBrowseAny, pass()},
   });
 }
 
 TEST_F(BrowseChecks, GamesAreNamedByTheirBrowseText) {
   const std::string about = "A small game made to test the player";
   expect_cases({
-      {"games/alpha.rpg", kBrowseRpg, {true, true, about, "Demo Quest 10"}},
-      {"games/beta.rpgdir", kBrowseRpg, {true, true, about, "Demo Quest 2"}},
-      {"games/notes", kBrowseRpg, {}},
+      {"games/alpha.rpg", kBrowseRpg, named(about, "Demo Quest 10")},
+      {"games/beta.rpgdir", kBrowseRpg, named(about, "Demo Quest 2")},
+      {"games/notes", kBrowseRpg, pass()},
   });
   std::vector<std::string> left;
   findfiles(file("tmp"), "*", fileTypeFileOrDir, true, left);
   EXPECT_EQ(left, std::vector<std::string>{});
   // No temporary folder to read them in: the file name stands.
   set_tmpdir_path("");
-  expect_cases({{"games/alpha.rpg", kBrowseRpg, {}}});
+  expect_cases({{"games/alpha.rpg", kBrowseRpg, pass()}});
 }
 
 // Damaged files: a clear about text, the file name standing where nothing
@@ -225,11 +230,11 @@ TEST_F(BrowseChecks, DamagedFilesUnderLimits) {
     EXPECT_EQ(check(kBrowseRpg, file("empty.rpg")).caption, "");
     const std::string no_load = "Reload document not loadable.";
     expect_cases({
-        {"cut.reld", kBrowseReload, {true, false, no_load}},
-        {"short.reld", kBrowseReload, {true, false, no_load}},
-        {"short.mas", kBrowseMasterPal, {true, false, "Not a valid MAS file"}},
-        {"empty.mas", kBrowseMasterPal, {true, false, "Not a valid MAS file"}},
-        {"huge.txt", kBrowseScripts, {false, true, ""}},
+        {"cut.reld", kBrowseReload, refuse(no_load)},
+        {"short.reld", kBrowseReload, refuse(no_load)},
+        {"short.mas", kBrowseMasterPal, refuse("Not a valid MAS file")},
+        {"empty.mas", kBrowseMasterPal, refuse("Not a valid MAS file")},
+        {"huge.txt", kBrowseScripts, dropped()},
     });
     for (const char* name : {"cut.tilemap", "short.tilemap"}) {
       const Verdict v = check(kBrowseTilemap, file(name));

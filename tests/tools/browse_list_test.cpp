@@ -332,10 +332,13 @@ TEST_F(BrowseList, AFolderThatCantBeReadSaysSo) {
   EXPECT_EQ(list.back().caption, "Can't read this folder");
   EXPECT_EQ(list.back().about, "Can't read " + missing + ": No such file or directory");
   EXPECT_EQ(state_->alert, list.back().about);
+}
+
+TEST_F(BrowseList, AFolderWithoutReadPermissionSaysSo) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   const std::string locked = dir_.file("locked") + "/";
   ::mkdir(locked.c_str(), 0);
-  list = build(kBrowseRpg, locked);
+  std::vector<BrowseMenuEntry> list = build(kBrowseRpg, locked);
   EXPECT_EQ(list.back().about, "Can't read " + locked + ": Permission denied");
   ::chmod(locked.c_str(), 0700);
 }
