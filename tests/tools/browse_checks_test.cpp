@@ -71,9 +71,10 @@ class BrowseChecks : public ::testing::Test {
         {"-size", "100x100", "xc:blue", "PNG24:" + file("small.png")},
         {"-size", "32x32", "gradient:red-blue", "-colors", "100", "PNG8:" + file("pal.png")},
     };
-    for (std::vector<std::string> args : images) {
-      args.insert(args.begin(), "convert");
-      ok = ok && run(args);
+    for (const std::vector<std::string>& args : images) {
+      std::vector<std::string> argv{"convert"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      ok = ok && run(argv);
     }
     const std::string mib = repeat('\0', 1048577 - 4);
     ok = ok && testkit::write_file(file("big.ogg"), "OggS" + mib) && testkit::write_file(file("big.wav"), "RIFF" + mib) &&
