@@ -197,6 +197,22 @@ TEST_F(HelpPages, KeysThatNamePathsReachNothing) {
   EXPECT_TRUE(help_key_is_plain("a.b"));
 }
 
+TEST_F(HelpPages, ThePagesOfTheBuiltScreensShipBesideTheProgram) {
+  set_program_dir_path(std::string(MVL_BUILD_DIR) + "/");
+  const std::string source = std::string(MVL_SOURCE_DIR) + "/data/mvlhelp/";
+  for (const char* key : {"game_browse_rpg", "share_helphelp", "share_macro_menu", "share_replay",
+                          "browse_for_folder", "export_string_to_file", "import_string_from_file",
+                          "import_string_from_file_append", "game_script_debugger", "game_scripterr",
+                          "game_script_interrupt"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(find_help_dir(std::string(key) + ".txt"), std::string(MVL_BUILD_DIR) + "/mvlhelp");
+    const std::string bytes = read_file(source + key + ".txt");
+    EXPECT_EQ(read_file(std::string(MVL_BUILD_DIR) + "/mvlhelp/" + key + ".txt"), bytes);
+    ASSERT_FALSE(bytes.empty());
+    for (char c : bytes) EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << int(c);
+  }
+}
+
 TEST(HelpMarkup, ColourCodesAroundTextOrAloneForNone) {
   EXPECT_EQ(fgcolor_markup(5, "x"), "${K5}x${K-1}");
   EXPECT_EQ(fgcolor_markup(5, ""), "${K5}");
