@@ -17,6 +17,7 @@
 #include "core/paths.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/uicolors.h"
+#include "kit/limited_run.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "tools/help_viewer.h"
@@ -211,6 +212,30 @@ TEST_F(HelpPages, ThePagesOfTheBuiltScreensShipBesideTheProgram) {
     ASSERT_FALSE(bytes.empty());
     for (char c : bytes) EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << int(c);
   }
+}
+
+TEST_F(HelpPages, AnyBytesLoadAsLinesAndABigPageCostsLittle) {
+  // Every byte but the line feed, then lines ended by CR LF, LF and nothing.
+  std::string bytes;
+  for (int c = 0; c < 256; c++)
+    if (c != '\n') bytes += char(c);
+  write_file(docs() + "/mvlhelp/bytes.txt", bytes + "\r\nb\r\r\nc\n\nd");
+  EXPECT_EQ(load_help_file("bytes"), bytes + "\nb\r\nc\n\nd\n");
+  // Not a page: a folder of the page's name, a link to something else.
+  fs::create_directories(docs() + "/mvlhelp/folder.txt");
+  fs::create_symlink("/dev/zero", docs() + "/mvlhelp/zero.txt");
+  EXPECT_EQ(load_help_file("folder"), "No help found for \"folder\"");
+  EXPECT_EQ(load_help_file("zero"), "No help found for \"zero\"");
+  // One line of 8 MiB.
+  write_file(docs() + "/mvlhelp/big.txt", std::string(8 << 20, 'x'));
+  const auto run = testkit::run_limited_checks([] {
+    const std::string text = load_help_file("big");
+    ASSERT_EQ(text.size(), (8u << 20) + 1);
+    int32_t count = 0;
+    highlight_search_matches(text, "xx", 0, count);
+    EXPECT_EQ(count, 4 << 20);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST(HelpMarkup, ColourCodesAroundTextOrAloneForNone) {
