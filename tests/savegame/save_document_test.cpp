@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,8 @@ struct ReaderCase {
   std::function<void()> check;
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.what; }
+
 void read_state(const DocPtr& d) { gamestate_state_from_reload(section(d, "state")); }
 void read_script(const DocPtr& d) { gamestate_script_from_reload(section(d, "script")); }
 void read_tags(const DocPtr& d) { gamestate_tags_from_reload(section(d, "tags")); }
@@ -640,6 +643,17 @@ const std::vector<ReaderCase>& reader_cases() {
          EXPECT_EQ(readbit(tags(), 0, 32), 1);
          EXPECT_EQ(readbit(tags(), 0, 999), 0);
          EXPECT_EQ(readbit(tags(), 0, 1000), 1);  // past the game's tags
+       }},
+      {"tags: a negative count changes nothing",
+       R"(
+  tags
+    count -5
+    data "\xff\xff"
+)",
+       read_tags, {}, [] { setbit(tags(), 0, 3, 1); },
+       [] {
+         EXPECT_EQ(readbit(tags(), 0, 2), 0);
+         EXPECT_EQ(readbit(tags(), 0, 3), 1);
        }},
       {"onetime: more than 16000",
        R"(
@@ -921,6 +935,31 @@ TEST_F(SaveDocument, HostileNumbersAreClampedOrRefused) {
                              "invalid global id 1099511627776", "too many saved tags 1000 < 1099511627776",
                              "invalid vehicle id 2147483647"})
       EXPECT_TRUE(world.sink.has(ErrorLevel::DebugLine, slot_line(line))) << line;
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
+}
+
+// Every prefix of a written save, loaded delayed as the slots load it: the
+// readers meet nodes whose children are cut off in the file.
+TEST_F(SaveDocument, EveryPrefixOfASaveLoadsOrIsRefusedWithoutHarm) {
+  open_game();
+  save_in_general("strings", true);
+  Slice* sprite = nullptr;
+  std::int32_t handle = 0;
+  fill_state(sprite, handle);
+  const std::string file = world.tmp->file("whole.rsav");
+  DocPtr doc = written_document();
+  ASSERT_TRUE(SerializeBin(file, doc.get()));
+  const testkit::Bytes whole = testkit::read_file(file);
+  ASSERT_GT(whole.size(), 1000u);
+  const std::string cut = world.tmp->file("cut.rsav");
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    for (std::size_t n = 0; n < whole.size(); n += 3) {
+      ASSERT_TRUE(testkit::write_file(cut, testkit::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n))));
+      DocPtr part(LOADDOCUMENT(cut, LOAD_MISSING_OK));
+      if (part) gamestate_from_reload(DocumentRoot(part.get()));
+      world.sink.clear();
+    }
   });
   EXPECT_TRUE(run.passed()) << run.how;
 }
