@@ -850,6 +850,32 @@ TEST_F(SaveDocument, WholeDocumentReportsItsRootAndMissingSectionsAndGoesOn) {
   EXPECT_EQ(lines[0], slot_line("savegame:299, in gamestate_from_reload: Did not see expected node node:/state"));
 }
 
+// Another reader's name codes on the document (the codes of its own names)
+// are replaced by the save readers' before they dispatch.
+TEST_F(SaveDocument, ReadersDispatchOnTheirOwnCodesWhateverWasRegisteredBefore) {
+  open_game();
+  DocPtr doc = document(R"(rsav
+  state
+    current_map 1
+    caterpillar
+    camera
+    playtime
+    stats
+  tags
+    count 16
+    data "\x0c\x00"
+)");
+  static const NameCodeEntry other[] = {{1, NameHash("tags"), "tags"}, {2, NameHash("state"), "state"},
+                                        {3, NameHash("count"), "count"}};
+  static const int other_group = 0;
+  RegisterNameCodes(doc.get(), other, 0, 1, reinterpret_cast<std::intptr_t>(&other_group), 3);
+  world.sink.clear();
+  gamestate_from_reload(DocumentRoot(doc.get()));
+  EXPECT_EQ(current_map(), 1);
+  EXPECT_EQ(readbit(tags(), 0, 3), 1);
+  for (const std::string& t : texts()) EXPECT_EQ(t.find("unexpected node"), std::string::npos) << t;
+}
+
 // A saved layer whose handles and lookup code are not the game's own.
 TEST_F(SaveDocument, SavedSpriteLayerIsCheckedBeforeItTakesThePlaceOfTheOldOne) {
   open_game();
