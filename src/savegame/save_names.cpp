@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <span>
+#include <string_view>
 
 #include "core/numeric.h"
 #include "savegame/save_document.h"
@@ -13,7 +14,7 @@ using namespace RELOAD;
 
 namespace {
 
-// In the order of SaveName, from snVer.
+// In the order of SectionName, from snVer.
 constexpr std::array<const char*, snLastSaveName - 1> kNames = {
     "ver", "game_client", "state", "script", "slices", "maps", "tags", "onetime", "party", "inventory",
     "shops", "vehicle",
@@ -42,30 +43,36 @@ std::span<const NameCodeEntry> code_table() {
 }
 
 // Its address is the group's key.
-const int kSaveNameGroup = 0;
+const int kSectionNameGroup = 0;
+
+// A file's name table may list a name twice; only the first entry gets a
+// code, so a child without one is looked up by its text.
+SectionName name_by_text(std::string_view name) {
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (name == kNames[i]) return SectionName(std::int32_t(i) + snVer);
+  return snUnknown;
+}
 
 }  // namespace
 
-void register_save_name_codes(ReloadDocument* doc) {
-  if (!doc) return;
-  RegisterNameCodes(doc, code_table(), 0, 1, reinterpret_cast<std::intptr_t>(&kSaveNameGroup),
+SectionName section_name_code(const ReloadNode* node) {
+  if (!node) return snUnknown;
+  RegisterNameCodes(NodeDocument(node), code_table(), 0, 1, reinterpret_cast<std::intptr_t>(&kSectionNameGroup),
                     int(kNames.size()));
-}
-
-SaveName save_name_code(const ReloadNode* node) {
   const int code = NodeNameCode(node);
-  return code >= snVer && code < snLastSaveName ? SaveName(code) : snUnknown;
+  if (code >= snVer && code < snLastSaveName) return SectionName(code);
+  return code == 0 ? name_by_text(NodeNameView(node)) : snUnknown;
 }
 
-ReloadNode* child_by_code(ReloadNode* parent, SaveName code) {
+ReloadNode* child_by_code(ReloadNode* parent, SectionName code) {
   for (ReloadNode* ch = parent ? FirstChildNode(parent) : nullptr; ch; ch = NextSiblingNode(ch))
-    if (save_name_code(ch) == code) return ch;
+    if (section_name_code(ch) == code) return ch;
   return nullptr;
 }
 
 std::int32_t node_int32(const ReloadNode* node) { return saturate_int32(NodeInteger(node)); }
 
-std::int32_t child_int32(ReloadNode* parent, SaveName code) { return node_int32(child_by_code(parent, code)); }
+std::int32_t child_int32(ReloadNode* parent, SectionName code) { return node_int32(child_by_code(parent, code)); }
 
 double node_float(const ReloadNode* node, double fallback) {
   const double v = NodeFloat(node);

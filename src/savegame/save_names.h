@@ -1,9 +1,10 @@
-// The node names of the save document as name codes, and the small
-// readers every section shares. Every reader of the
-// document switches on these codes: all of them are registered in one
-// group with one code a name, so that a name two sections share (stats,
-// id, x, slot...) means the same code in both, and reading one section
-// never drops the codes another is using.
+// The node names of the save document's party, inventory, shop and map
+// sections (and the state's current map, which the maps reader looks up)
+// as name codes, and the small readers those sections share. One code a
+// name for all of them, so that a name two of them share (slot, item, x)
+// means one code. The table is registered with a node's document whenever
+// a code is asked for (a look-up while it stays registered), since the
+// document's other readers register theirs in between.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ struct ReloadDocument;
 struct ReloadNode;
 }  // namespace RELOAD
 
-enum SaveName : std::int32_t {
+enum SectionName : std::int32_t {
   snUnknown = 0,
   // The root and its sections.
   snVer = 1, snGameClient, snState, snScript, snSlices, snMaps, snTags, snOnetime, snParty, snInventory,
@@ -40,18 +41,15 @@ enum SaveName : std::int32_t {
   snLastSaveName,
 };
 
-// Registers the codes with the document once; later calls cost a look-up.
-void register_save_name_codes(RELOAD::ReloadDocument* doc);
-// The code of a node's name; snUnknown for names outside the table, and
-// for a node of a document whose codes were not registered.
-SaveName save_name_code(const RELOAD::ReloadNode* node);
+// The code of a node's name; snUnknown for names outside the table.
+SectionName section_name_code(const RELOAD::ReloadNode* node);
 
 // The first child with that code; null when there is none.
-RELOAD::ReloadNode* child_by_code(RELOAD::ReloadNode* parent, SaveName code);
+RELOAD::ReloadNode* child_by_code(RELOAD::ReloadNode* parent, SectionName code);
 // A node's integer held at the ends of the 32-bit range.
 std::int32_t node_int32(const RELOAD::ReloadNode* node);
 // child_by_code's integer; 0 when the child is missing.
-std::int32_t child_int32(RELOAD::ReloadNode* parent, SaveName code);
+std::int32_t child_int32(RELOAD::ReloadNode* parent, SectionName code);
 // A node's number; fallback for a NaN or an infinity.
 double node_float(const RELOAD::ReloadNode* node, double fallback);
 // "savegame:" + line + ", in " + routine + ": unexpected node " + path +

@@ -101,7 +101,7 @@ struct SlotSeen {
 
 void read_pic_pal(ReloadNode* node, PicturePalette& pp, std::int32_t line) {
   for (ReloadNode* ch = FirstChildNode(node); ch; ch = NextSiblingNode(ch)) {
-    switch (save_name_code(ch)) {
+    switch (section_name_code(ch)) {
       case snPic: pp.pic = node_int32(ch); break;
       case snPal: pp.pal = node_int32(ch); break;
       default: report_unexpected(line, "gamestate_party_from_reload", "_ch2://", ch);
@@ -113,7 +113,7 @@ void read_stats(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
   // The document names every stat it holds: the others are 0.
   hero.stats = {};
   for (ReloadNode* stat = FirstChildNode(node); stat; stat = NextSiblingNode(stat)) {
-    if (save_name_code(stat) != snStat) {
+    if (section_name_code(stat) != snStat) {
       report_unexpected(628, "gamestate_party_from_reload", "_ch2://", stat);
       continue;
     }
@@ -125,7 +125,7 @@ void read_stats(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
     const std::size_t s = std::size_t(i);
     bool has_base = false;
     for (ReloadNode* ch = FirstChildNode(stat); ch; ch = NextSiblingNode(ch)) {
-      switch (save_name_code(ch)) {
+      switch (section_name_code(ch)) {
         case snCur: hero.stats.cur[s] = node_int32(ch); break;
         case snMax: hero.stats.max[s] = node_int32(ch); break;
         case snBase: hero.stats.base[s] = node_int32(ch); has_base = true; break;
@@ -138,7 +138,7 @@ void read_stats(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
 
 void read_hand(ReloadNode* node, HeroState& hero) {
   for (ReloadNode* frame = FirstChildNode(node); frame; frame = NextSiblingNode(frame)) {
-    if (save_name_code(frame) != snFrame) {
+    if (section_name_code(frame) != snFrame) {
       report_unexpected(663, "gamestate_party_from_reload", "_ch2://", frame);
       continue;
     }
@@ -150,8 +150,8 @@ void read_hand(ReloadNode* node, HeroState& hero) {
     hero.hand_set_by_script = -1;
     XYPair point{0, 0};
     for (ReloadNode* ch = FirstChildNode(frame); ch; ch = NextSiblingNode(ch)) {
-      if (save_name_code(ch) == snX) point.x = node_int32(ch);
-      if (save_name_code(ch) == snY) point.y = node_int32(ch);
+      if (section_name_code(ch) == snX) point.x = node_int32(ch);
+      if (section_name_code(ch) == snY) point.y = node_int32(ch);
     }
     hero.hand[std::size_t(k)] = point;
   }
@@ -159,7 +159,7 @@ void read_hand(ReloadNode* node, HeroState& hero) {
 
 void read_elements(ReloadNode* node, HeroState& hero) {
   for (ReloadNode* element = FirstChildNode(node); element; element = NextSiblingNode(element)) {
-    const SaveName code = save_name_code(element);
+    const SectionName code = section_name_code(element);
     if (code == snWeak || code == snStrong || code == snAbsorb) continue;
     if (code != snElement) {
       report_unexpected(683, "gamestate_party_from_reload", "_ch2://", element);
@@ -169,7 +169,7 @@ void read_elements(ReloadNode* node, HeroState& hero) {
     if (i < 0 || i >= element_count()) continue;
     double damage = 1.0;
     for (ReloadNode* ch = FirstChildNode(element); ch; ch = NextSiblingNode(ch))
-      if (save_name_code(ch) == snDamage) damage = node_float(ch, 1.0);
+      if (section_name_code(ch) == snDamage) damage = node_float(ch, 1.0);
     const double limit = std::numeric_limits<float>::max();
     hero.elements[std::size_t(i)] = float(std::clamp(damage, -limit, limit));
   }
@@ -177,7 +177,7 @@ void read_elements(ReloadNode* node, HeroState& hero) {
 
 void read_spell_lists(ReloadNode* node, std::int32_t slot) {
   for (ReloadNode* list = FirstChildNode(node); list; list = NextSiblingNode(list)) {
-    if (save_name_code(list) != snList) {
+    if (section_name_code(list) != snList) {
       report_unexpected(695, "gamestate_party_from_reload", "_ch2://", list);
       continue;
     }
@@ -194,7 +194,7 @@ void read_level_mp(ReloadNode* node, HeroState& hero) {
   // The writer names all eight levels; one left out is spent, not refilled.
   hero.level_mp.fill(0);
   for (ReloadNode* lev = FirstChildNode(node); lev; lev = NextSiblingNode(lev)) {
-    if (save_name_code(lev) != snLev) {
+    if (section_name_code(lev) != snLev) {
       report_unexpected(707, "gamestate_party_from_reload", "_ch2://", lev);
       continue;
     }
@@ -210,7 +210,7 @@ void read_level_mp(ReloadNode* node, HeroState& hero) {
 void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
   hero.equipment.fill(-1);
   for (ReloadNode* equip = FirstChildNode(node); equip; equip = NextSiblingNode(equip)) {
-    if (save_name_code(equip) != snEquip) {
+    if (section_name_code(equip) != snEquip) {
       report_unexpected(719, "gamestate_party_from_reload", "_ch2://", equip);
       continue;
     }
@@ -232,7 +232,7 @@ void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
 
 void read_slot_child(ReloadNode* ch, std::int32_t slot, SlotSeen& seen) {
   HeroState& hero = party()[slot];
-  switch (save_name_code(ch)) {
+  switch (section_name_code(ch)) {
     case snId:
     case snRenameOnAdd:
     case snRenameOnStatus:
@@ -340,9 +340,8 @@ void gamestate_spelllist_to_reload(std::int32_t slot, std::int32_t list, ReloadN
 
 void gamestate_party_from_reload(ReloadNode* node) {
   if (!node) return;
-  register_save_name_codes(NodeDocument(node));
   for (ReloadNode* ch = FirstChildNode(node); ch; ch = NextSiblingNode(ch)) {
-    if (save_name_code(ch) != snSlot) {
+    if (section_name_code(ch) != snSlot) {
       report_unexpected(734, "gamestate_party_from_reload", "node:/", ch);
       continue;
     }
@@ -357,7 +356,6 @@ void gamestate_party_from_reload(ReloadNode* node) {
 
 void gamestate_spelllist_from_reload(std::int32_t slot, std::int32_t list, ReloadNode* list_node) {
   if (!party().holds(slot) || list < 0 || list >= kHeroSpellLists) return;
-  register_save_name_codes(NodeDocument(list_node));
   auto& entries = party()[slot].spell_lists[std::size_t(list)];
   // A spell the hero forgot is not in the document: addhero's must not stay.
   entries.fill(0);
@@ -368,7 +366,7 @@ void gamestate_spelllist_from_reload(std::int32_t slot, std::int32_t list, Reloa
     save_slot_error("spell list id mismatch " + std::to_string(list) + "<>" + std::to_string(value));
   if (!spells) return;
   for (ReloadNode* spell = FirstChildNode(spells); spell; spell = NextSiblingNode(spell)) {
-    if (save_name_code(spell) != snSpell) {
+    if (section_name_code(spell) != snSpell) {
       report_unexpected(755, "gamestate_spelllist_from_reload", "node:/", spell);
       continue;
     }

@@ -47,7 +47,7 @@ void read_shop(ReloadNode* shop_node, std::int32_t shop) {
     return;
   }
   for (ReloadNode* slot = FirstChildNode(slots); slot; slot = NextSiblingNode(slot)) {
-    if (save_name_code(slot) != snSlot) {
+    if (section_name_code(slot) != snSlot) {
       report_unexpected(812, "gamestate_shops_from_reload", "n:/slots/", slot);
       continue;
     }
@@ -93,13 +93,12 @@ void gamestate_inventory_to_reload(ReloadNode* root) {
 }
 
 void gamestate_inventory_from_reload(ReloadNode* node) {
-  register_save_name_codes(NodeDocument(node));
   gen()[kLastInventorySettingWord] = child_int32(node, snSize);
   const std::int32_t last = last_inventory_slot();
   ReloadNode* slots = child_by_code(node, snSlots);
   if (!slots) save_slot_error("savegame:767, in gamestate_inventory_from_reload: Expected node node:/slots missing");
   for (ReloadNode* slot = slots ? FirstChildNode(slots) : nullptr; slot; slot = NextSiblingNode(slot)) {
-    if (save_name_code(slot) != snSlot) {
+    if (section_name_code(slot) != snSlot) {
       report_unexpected(781, "gamestate_inventory_from_reload", "node:/slots/", slot);
       continue;
     }
@@ -134,10 +133,9 @@ void gamestate_shops_to_reload(ReloadNode* root) {
 }
 
 void gamestate_shops_from_reload(ReloadNode* node) {
-  register_save_name_codes(NodeDocument(node));
   if (last_stocked_shop() < gen()[kHighestShopWord]) dim_shop_stock_for_game();
   for (ReloadNode* shop = node ? FirstChildNode(node) : nullptr; shop; shop = NextSiblingNode(shop)) {
-    if (save_name_code(shop) != snShop) {
+    if (section_name_code(shop) != snShop) {
       report_unexpected(818, "gamestate_shops_from_reload", "node:/", shop);
       continue;
     }
@@ -167,11 +165,10 @@ void gamestate_npcs_to_reload(ReloadNode* map_node, std::int32_t map) {
 }
 
 void gamestate_maps_from_reload(ReloadNode* node) {
-  register_save_name_codes(NodeDocument(node));
   const std::int32_t map = node ? saved_map(node) : current_map();
   bool found = false;
   for (ReloadNode* ch = node ? FirstChildNode(node) : nullptr; ch; ch = NextSiblingNode(ch)) {
-    if (save_name_code(ch) != snMap) {
+    if (section_name_code(ch) != snMap) {
       report_unexpected(523, "gamestate_maps_from_reload", "node:/", ch);
       continue;
     }
@@ -183,12 +180,11 @@ void gamestate_maps_from_reload(ReloadNode* node) {
 }
 
 void gamestate_npcs_from_reload(ReloadNode* npcs_node, std::int32_t map) {
-  register_save_name_codes(NodeDocument(npcs_node));
   const XYPair offset = load_map_gmap_pair(map);
   free_npc_instances();
   NPCInstances& instances = npc_instances();
   for (ReloadNode* npc = npcs_node ? FirstChildNode(npcs_node) : nullptr; npc; npc = NextSiblingNode(npc)) {
-    if (save_name_code(npc) != snNpc) {
+    if (section_name_code(npc) != snNpc) {
       report_unexpected(547, "gamestate_npcs_from_reload", "node:/", npc);
       continue;
     }
