@@ -24,6 +24,7 @@
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
+#include "savegame/save_document.h"
 #include "savegame/savegame_floor.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
@@ -471,6 +472,18 @@ TEST_F(Sections, TheMapsSectionFindsTheStateWhereverItStands) {
   free_npc_instances();
   load_tree("rsav\n  state\n    current_map 57\n  maps\n    map 0\n      npcs\n        npc 2\n          id 0\n");
   EXPECT_EQ(std::abs(npc_instances()[2].id), 1);
+}
+
+TEST_F(Sections, TheWholeDocumentsReaderFindsTheMapBeforeItsState) {
+  loaded = from_tree(
+      "rsav\n  maps\n    map 1\n      npcs\n        npc 5\n          id 2\n          x 3\n  state\n"
+      "    current_map 1\n");
+  ASSERT_TRUE(loaded);
+  gamestate_from_reload(DocumentRoot(loaded.get()));
+  EXPECT_EQ(current_map(), 1);
+  EXPECT_EQ(std::abs(npc_instances()[5].id), 3);
+  EXPECT_EQ(npc_instances()[5].x, 43);
+  EXPECT_EQ(reported("couldn't find saved data"), 0);
 }
 
 TEST_F(Sections, NumbersPastTheirRangeAreHeldAndNaNsTakeTheDefault) {
