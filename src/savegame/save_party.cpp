@@ -301,6 +301,9 @@ void read_slot(ReloadNode* node, std::int32_t slot) {
       save_slot_error("invalid hero id " + std::to_string(id));
     } else {
       const std::int32_t lev = std::max(0, saved_int(save_child(node, SaveName::lev)));
+      // A slot the document names twice: the first hero's walkabout must
+      // not be left on the map without its record.
+      if (party()[slot].id >= 0) deletehero(slot, true);
       addhero(std::int32_t(id), slot, lev, false, true);
     }
   }

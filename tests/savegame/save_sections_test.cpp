@@ -434,6 +434,13 @@ TEST_F(Sections, APresentListStatsOrLevelMpHoldsAllThereIs) {
   EXPECT_EQ(g.level_mp, lmp);
 }
 
+TEST_F(Sections, ASlotNamedTwiceLeavesOneHeroAndOneWalkabout) {
+  load_tree("rsav\n  party\n    slot 0\n      id 1\n    slot 0\n      id 2\n      name \"Second\"\n");
+  EXPECT_EQ(party()[0].id, 2);
+  EXPECT_EQ(party()[0].name, "Second");
+  EXPECT_EQ(game_slices().HeroLayer->NumChildren, 1);
+}
+
 TEST_F(Sections, AStatWithoutBaseIsRebuiltFromTheEquipment) {
   // Item 4 gives 3 HP: base HP is max HP less 3, once the slot is read.
   load_tree(
