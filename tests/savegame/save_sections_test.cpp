@@ -24,6 +24,7 @@
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
+#include "kit/limited_run.h"
 #include "savegame/save_document.h"
 #include "savegame/savegame_floor.h"
 #include "slices/slice.h"
@@ -494,23 +495,30 @@ TEST_F(Sections, TheWholeDocumentsReaderFindsTheMapBeforeItsState) {
 }
 
 TEST_F(Sections, NumbersPastTheirRangeAreHeldAndNaNsTakeTheDefault) {
-  load_tree(
+  loaded = from_tree(
       "rsav\n  party\n    slot 0\n      id 1\n      exp 1099511627776\n      lev_gain -1099511627776\n"
       "      exp_mult f:nan\n      stats\n        stat 3\n          cur 9223372036854775807\n"
       "      elements\n        element 0\n          damage f:nan\n        element 1\n          damage f:1e300\n"
       "  maps\n    map 0\n      npcs\n        npc 0\n          id 0\n          x 9223372036854775807\n"
       "  inventory\n    size 1099511627776\n    slots\n      slot 0\n        item 1\n        num 4294967296\n");
-  const HeroState& h = party()[0];
-  EXPECT_EQ(h.exp, std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(h.lev_gain, std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(h.exp_mult, 0.2);
-  EXPECT_EQ(h.stats.cur[3], std::numeric_limits<std::int32_t>::max());
-  EXPECT_FLOAT_EQ(h.elements[0], 1.0f);
-  EXPECT_TRUE(std::isfinite(h.elements[1]));
-  EXPECT_EQ(npc_instances()[0].x, std::numeric_limits<std::int32_t>::max());
-  // The repaired setting: 599, the last slot.
-  EXPECT_EQ(inventory()[0].num, std::numeric_limits<std::int32_t>::max());
-  EXPECT_TRUE(inventory()[0].used);
+  ASSERT_TRUE(loaded);
+  // A hostile document: read under the limits, in a child.
+  const testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    read_in_order(DocumentRoot(loaded.get()));
+    const HeroState& h = party()[0];
+    EXPECT_EQ(h.exp, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(h.lev_gain, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(h.exp_mult, 0.2);
+    EXPECT_EQ(h.stats.cur[3], std::numeric_limits<std::int32_t>::max());
+    EXPECT_FLOAT_EQ(h.elements[0], 1.0f);
+    EXPECT_TRUE(std::isfinite(h.elements[1]));
+    EXPECT_EQ(npc_instances()[0].x, std::numeric_limits<std::int32_t>::max());
+    // The setting repaired to 599, the last slot.
+    EXPECT_EQ(gen()[85], 599);
+    EXPECT_EQ(inventory()[0].num, std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE(inventory()[0].used);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST_F(Sections, StockIsReadByStockIndexAndWaresNotNamedKeepTheirCount) {
