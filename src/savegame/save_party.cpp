@@ -21,6 +21,7 @@ using namespace RELOAD;
 namespace {
 
 constexpr std::int32_t kLastHeroWord = 35;
+constexpr std::int32_t kLastItemWord = 82;
 constexpr std::int32_t kElementCountWord = 89;
 constexpr std::int32_t kLevelMpLevels = 8;
 
@@ -226,7 +227,7 @@ void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
     }
     std::int32_t item = -1;
     if (ReloadNode* item_node = save_child(equip, SaveName::item)) item = saved_int(item_node);
-    if (item < -1 || item > gen()[82]) {
+    if (item < -1 || item > gen()[kLastItemWord]) {
       save_slot_error("invalid equip item " + std::to_string(item));
       item = -1;
     }
@@ -260,7 +261,7 @@ void read_slot_child(ReloadNode* ch, std::int32_t slot, SlotSeen& seen) {
     case SaveName::exp_mult: hero.exp_mult = node_float(ch, hero.exp_mult); break;
     case SaveName::def_wep: {
       const std::int32_t def_wep = saved_int(ch);
-      if (def_wep < 0 || std::int64_t{def_wep} - 1 > gen()[82])
+      if (def_wep < 0 || std::int64_t{def_wep} - 1 > gen()[kLastItemWord])
         save_slot_error("invalid default weapon " + std::to_string(def_wep));
       else
         hero.def_wep = def_wep;

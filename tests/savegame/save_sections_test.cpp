@@ -317,6 +317,18 @@ TEST_F(Sections, TheWriterKeepsWhatAReaderCouldNotRebuild) {
   EXPECT_EQ(ChildNodeCount(at("/shops")), 3);
 }
 
+TEST_F(Sections, AHighestShopPastSixteenBitsWritesTheShopsAWordCanName) {
+  const testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    gen()[97] = std::numeric_limits<std::int32_t>::max();
+    dim_shop_stock_for_game();
+    *shop_stock_entry(32767, 49) = {2, -1, 0, 0};
+    gamestate_shops_to_reload(root);
+    EXPECT_EQ(ChildNodeCount(ChildByName(root, "shops")), 32768);
+    EXPECT_EQ(NodeInteger(EXT::NodeByPath(root, "/shops/shop[32767]/slots/slot[49]/stock", false)), 2);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
+}
+
 struct ReportCase {
   const char* what;
   const char* tree;
