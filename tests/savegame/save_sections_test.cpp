@@ -284,6 +284,39 @@ TEST_F(Sections, EveryFieldComesBackAndTwoWritesAreEqual) {
   EXPECT_TRUE(EXT::CompareNodes(root, root2, true, true));
 }
 
+// Through the whole document's writer and reader, as a slot saves and
+// loads it: the sections sit among the others and come back the same.
+TEST_F(Sections, TheWholeDocumentCarriesTheSectionsThere) {
+  current_map() = 1;
+  addhero(1, 0, 2, false, false);
+  addhero(0, 4, 1, false, false);
+  party()[0].level_mp.fill(0);
+  party()[0].stats.cur[5] = party()[0].stats.max[5] = party()[0].stats.base[5] = 0;
+  party()[4].locked = -1;
+  inventory()[2] = InventorySlot{true, 2, 7, {}};
+  *shop_stock_entry(2, 30) = {4, 0, 2, 3};
+  npc_instances()[8].id = 1;
+  npc_instances()[8].x = 100;
+  std::vector<HeroState> heroes;
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) heroes.push_back(party()[slot]);
+  gamestate_to_reload(root);
+  reset_world();
+  current_map() = 0;
+  gamestate_from_reload(root);
+  EXPECT_EQ(current_map(), 1);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) expect_same_hero(party()[slot], heroes[std::size_t(slot)], slot);
+  EXPECT_TRUE(inventory()[2].used);
+  EXPECT_EQ(inventory()[2].num, 7);
+  EXPECT_EQ(*shop_stock_entry(2, 30), (ShopStockEntry{4, 0, 2, 3}));
+  EXPECT_EQ(npc_instances()[8].x, 100);
+  EXPECT_EQ(reported("couldn't find saved data"), 0);
+  DocPtr again(CreateDocument());
+  ReloadNode* root2 = CREATENODE(again.get(), "rsav");
+  SETROOTNODE(again.get(), root2);
+  gamestate_to_reload(root2);
+  EXPECT_TRUE(EXT::CompareNodes(root, root2, true, true));
+}
+
 // What the writer puts in the document, checked by path: every stat and
 // level-MP counter, NPC positions relative to the map's save offset, and
 // the stock of index 45.
