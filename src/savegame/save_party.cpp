@@ -315,8 +315,7 @@ void read_slot(ReloadNode* node, std::int32_t slot) {
   // An empty weapon slot is the default weapon, as equipping leaves it.
   if (seen.equipment && !seen.weapon) hero.equipment[0] = hero.def_wep - 1;
   const auto missing = [](std::int32_t line, const char* name) {
-    save_slot_error("savegame:" + std::to_string(line) +
-                    ", in gamestate_party_from_reload: Did not see expected node slot:/" + name);
+    save_missing_node(line, "gamestate_party_from_reload", std::string("slot:/") + name);
   };
   if (!seen.stats) missing(611, "stats");
   if (!seen.in_battle) missing(637, "in_battle");
