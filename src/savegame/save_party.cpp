@@ -227,9 +227,10 @@ void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
     }
     std::int32_t item = -1;
     if (ReloadNode* item_node = save_child(equip, SaveName::item)) item = saved_int(item_node);
+    // A refused item leaves the slot as if the document did not name it.
     if (item < -1 || item > gen()[kLastItemWord]) {
       save_slot_error("invalid equip item " + std::to_string(item));
-      item = -1;
+      continue;
     }
     hero.equipment[std::size_t(e)] = item;
     if (e == 0) seen.weapon = true;

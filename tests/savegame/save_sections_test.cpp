@@ -480,6 +480,22 @@ TEST_F(Sections, APresentListStatsOrLevelMpHoldsAllThereIs) {
   EXPECT_EQ(g.level_mp, lmp);
 }
 
+TEST_F(Sections, AHeroOrItemTheGameLacksIsNotTaken) {
+  load_tree(
+      "rsav\n  party\n    slot 0\n      id 9999\n      name \"Ghost\"\n    slot 1\n      id 2\n"
+      "      def_wep 70001\n      equipment\n        equip 0\n          item 70000\n        equip 1\n"
+      "          item 10\n  inventory\n    slots\n      slot 0\n        item 70000\n        num 3\n"
+      "      slot 1\n        item -1\n        num 3\n");
+  // Not hero 0 in its place, as adding a hero the game lacks would give.
+  EXPECT_EQ(party()[0].id, -1);
+  // The refused weapon leaves the slot to hero 2's own default weapon.
+  EXPECT_EQ(party()[1].def_wep, 3);
+  EXPECT_EQ(party()[1].equipment, (std::array<std::int32_t, 5>{2, 10, -1, -1, -1}));
+  EXPECT_FALSE(inventory()[0].used);
+  EXPECT_FALSE(inventory()[1].used);
+  EXPECT_EQ(reported("invalid default weapon 70001"), 1);
+}
+
 TEST_F(Sections, ASlotNamedTwiceLeavesOneHeroAndOneWalkabout) {
   load_tree("rsav\n  party\n    slot 0\n      id 1\n    slot 0\n      id 2\n      name \"Second\"\n");
   EXPECT_EQ(party()[0].id, 2);
