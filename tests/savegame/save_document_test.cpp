@@ -718,6 +718,15 @@ const std::vector<ReaderCase>& reader_cases() {
          EXPECT_EQ(vehicle_state().id, -1);
          EXPECT_FALSE(vehicle_state().active);
        }},
+      {"vehicle of a negative id",
+       R"(
+  vehicle
+    id -1
+    state
+      active -1
+)",
+       read_vehicle, {slot_line("invalid vehicle id -1")}, [] {},
+       [] { EXPECT_FALSE(vehicle_state().active); }},
       {"sprite layer of a game that does not save it",
        R"(
   slices
@@ -839,6 +848,32 @@ TEST_F(SaveDocument, WholeDocumentReportsItsRootAndMissingSectionsAndGoesOn) {
   const std::vector<std::string> lines = lines_of("gamestate_from_reload");
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], slot_line("savegame:299, in gamestate_from_reload: Did not see expected node node:/state"));
+}
+
+// Another reader's name codes on the document (the codes of its own names)
+// are replaced by the save readers' before they dispatch.
+TEST_F(SaveDocument, ReadersDispatchOnTheirOwnCodesWhateverWasRegisteredBefore) {
+  open_game();
+  DocPtr doc = document(R"(rsav
+  state
+    current_map 1
+    caterpillar
+    camera
+    playtime
+    stats
+  tags
+    count 16
+    data "\x0c\x00"
+)");
+  static const NameCodeEntry other[] = {{1, NameHash("tags"), "tags"}, {2, NameHash("state"), "state"},
+                                        {3, NameHash("count"), "count"}};
+  static const int other_group = 0;
+  RegisterNameCodes(doc.get(), other, 0, 1, reinterpret_cast<std::intptr_t>(&other_group), 3);
+  world.sink.clear();
+  gamestate_from_reload(DocumentRoot(doc.get()));
+  EXPECT_EQ(current_map(), 1);
+  EXPECT_EQ(readbit(tags(), 0, 3), 1);
+  for (const std::string& t : texts()) EXPECT_EQ(t.find("unexpected node"), std::string::npos) << t;
 }
 
 // A saved layer whose handles and lookup code are not the game's own.
