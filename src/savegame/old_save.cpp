@@ -20,7 +20,9 @@
 #include "game/npcs/npc_table.h"
 #include "game/party/party.h"
 #include "game/party/trail.h"
+#include "game/state/inventory.h"
 #include "game/state/play_time.h"
+#include "game/state/shop_stock.h"
 #include "savegame/save_sections.h"
 #include "savegame/save_slots.h"
 #include "script/interpreter.h"
@@ -50,6 +52,7 @@ constexpr int kInventoryMode = 11956;
 constexpr int kEquipment = 14595;
 constexpr int kInventory16 = 14800;
 // Record B.
+constexpr std::int32_t kStockShops = 100;
 constexpr int kLockBits = 5000;
 constexpr int kCatHeroes = 5004;
 constexpr int kGlobalsLow = 5013;
@@ -172,7 +175,10 @@ void read_inventory_8bit(std::span<const int> a) {
   // items: such a slot is empty.
   for (int s = 0; s < kOldInventorySlots && s < inventory().count(); ++s) {
     InventorySlot& slot = inventory().items()[std::size_t(s)];
-    if (slot.used && slot.num < 0) slot = InventorySlot{false, slot.id, 0};
+    if (slot.used && slot.num < 0) {
+      slot.used = false;
+      slot.num = 0;
+    }
   }
 }
 
@@ -204,8 +210,12 @@ void read_globals_b(std::span<const int> b) {
 }
 
 void read_record_b(std::span<const int> b, XYPair offset, bool& magic) {
-  // The shop stock (words 0-4999) waits for the game's stock table; the
-  // read position of every later section is fixed.
+  // Fifty words a shop whether or not the game has that shop.
+  for (std::int32_t shop = 0; shop < kStockShops; ++shop) {
+    if (shop > gen()[kLastShopWord]) continue;
+    for (std::int32_t thing = 0; thing < kShopStockSlots; ++thing)
+      if (ShopStockEntry* e = shop_stock_entry(shop, thing)) e->stock = at(b, shop * kShopStockSlots + thing);
+  }
   for (std::int32_t slot = 0; slot < kSlots; ++slot)
     party()[slot].locked = (at(b, kLockBits + slot / 16) >> (slot % 16)) & 1 ? -1 : 0;
   for (int rank = 1; rank <= 3; ++rank) {
@@ -275,7 +285,10 @@ void unpack_old_inventory_16bit(std::span<InventorySlot> inventory, std::int32_t
     if (s < 0 || s >= std::int32_t(inventory.size())) continue;
     const int item = at(record, position);
     const int count = at(record, std::int64_t(position) + 1);
-    inventory[std::size_t(s)] = count > 0 ? InventorySlot{true, item, count} : InventorySlot{false, item, 0};
+    InventorySlot& slot = inventory[std::size_t(s)];
+    slot.used = count > 0;
+    slot.id = item;
+    slot.num = std::max(count, 0);
   }
 }
 
@@ -312,6 +325,7 @@ std::string old_loadgame(const std::string& file, std::int32_t slot) {
   read_record_b(b, offset, magic);
   position = kInventory16Ext;
   if (mode == 1) unpack_old_inventory_16bit(inventory().items(), position, b, 100, kLastInventorySlot);
+  for (std::int32_t s = 0; s <= kLastInventorySlot; ++s) update_inventory_caption(s);
   if (version == 2) gen()[kVersionWord] = 3;
   finish_heroes(magic);
   return "";

@@ -21,6 +21,7 @@
 #include "game/game_state.h"
 #include "game/map/map_data.h"
 #include "game/party/trail.h"
+#include "game/state/shop_stock.h"
 #include "game/world_test_util.h"
 #include "savegame/save_slots.h"
 #include "script/interpreter.h"
@@ -333,11 +334,15 @@ TEST_F(OldSave, InventoryModeChoosesTheBlock) {
     ["word", 0, "inv 8bit", 2, 1283], ["word", 0, "inv 8bit", 3, -1277], ["word", 0, "inv 8bit", 199, 2564],
     ["words", 0, "inv 16bit", 0, [7, 3, 8, 0, 9, -2]], ["words", 0, "inv 16bit", 198, [10, 1]],
     ["words", 0, "inv 16bit ext", 0, [11, 4]], ["words", 0, "inv 16bit ext", 998, [12, 99]])";
+  struct Slot {
+    bool used;
+    int id, num;
+  };
   struct Case {
     int mode;
-    std::vector<InventorySlot> want;  // slots 0, 1, 2, 99, 100, 197, 198, 599
+    std::vector<Slot> want;  // slots 0, 1, 2, 99, 100, 197, 198, 599
   };
-  const InventorySlot mark{true, 15, 15};
+  const Slot mark{true, 15, 15};
   const std::vector<Case> cases = {
       {0, {{true, 2, 5}, {false, 2, 0}, {false, -1, 0}, {false, -1, 0}, {false, -1, 0}, {true, 3, 10}, mark, mark}},
       {1, {{true, 7, 3}, {false, 8, 0}, {false, 9, 0}, {true, 10, 1}, {true, 11, 4}, {false, 0, 0}, {false, 0, 0}, {true, 12, 99}}},
@@ -347,7 +352,12 @@ TEST_F(OldSave, InventoryModeChoosesTheBlock) {
     SCOPED_TRACE(c.mode);
     const std::string file =
         write_sav("\"ops\": [" + ops + ", [\"word\", 0, \"inv_mode\", 0, " + std::to_string(c.mode) + "]]");
-    for (int s = 0; s <= kLastInventorySlot; ++s) inventory()[s] = mark;
+    for (int s = 0; s <= kLastInventorySlot; ++s) {
+      inventory()[s].used = mark.used;
+      inventory()[s].id = mark.id;
+      inventory()[s].num = mark.num;
+      inventory()[s].text = "stale";
+    }
     ASSERT_EQ(old_loadgame(file, 0), "");
     int i = 0;
     for (int s : {0, 1, 2, 99, 100, 197, 198, 599}) {
@@ -360,7 +370,29 @@ TEST_F(OldSave, InventoryModeChoosesTheBlock) {
       }
       ++i;
     }
+    // Every caption is rebuilt, an empty slot's as 11 blanks.
+    EXPECT_NE(inventory()[599].text, "stale");
+    if (c.mode != 2) {
+      EXPECT_EQ(inventory()[3].text, std::string(11, ' '));
+    }
   }
+}
+
+// Fifty words a shop; shops past the game's highest (word 97) are passed
+// over even where the table would hold them.
+TEST_F(OldSave, StockOfTheGamesShopsOnly) {
+  dim_shop_stock(5);
+  shop_stock_entry(4, 0)->stock = 99;
+  const std::string file = write_sav(R"("ops": [["word", 0, "header", 0, 3],
+    ["word", 0, "stock", 0, 2], ["word", 0, "stock", 50, -1], ["word", 0, "stock", 199, 7],
+    ["word", 0, "stock", 200, 5], ["word", 0, "stock", 4999, 6]])");
+  ASSERT_EQ(old_loadgame(file, 0), "");
+  EXPECT_EQ(shop_stock_entry(0, 0)->stock, 2);
+  EXPECT_EQ(shop_stock_entry(1, 0)->stock, -1);
+  EXPECT_EQ(shop_stock_entry(3, 49)->stock, 7);
+  EXPECT_EQ(shop_stock_entry(3, 48)->stock, 0);
+  EXPECT_EQ(shop_stock_entry(4, 0)->stock, 99);
+  EXPECT_EQ(shop_stock_entry(0, 1)->orig_type, -1);
 }
 
 TEST_F(OldSave, PreviewShowsTheFirstFourSlots) {
