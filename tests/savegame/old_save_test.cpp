@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/bitarray.h"
+#include "core/filesys.h"
 #include "core/records.h"
 #include "gamedata/heroes.h"
 #include "gamedata/heroservices.h"
@@ -20,10 +21,12 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/program_paths.h"
 #include "game/party/trail.h"
 #include "game/state/shop_stock.h"
 #include "game/world_test_util.h"
 #include "savegame/save_slots.h"
+#include "savegame/savegame_floor.h"
 #include "script/interpreter.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
@@ -69,6 +72,7 @@ struct OldSave : ::testing::Test {
   }
   void TearDown() override {
     for (int slot = 0; slot <= kLastPartySlot; ++slot) DeleteSlice(party()[slot].sl);
+    reset_savegame_floor_state();
   }
   // The file from oldsav.py; spec is the body of its JSON object.
   std::string write_sav(const std::string& spec, const std::string& name = "t.sav") {
@@ -464,6 +468,29 @@ TEST_F(OldSave, ShortFileReadsAsZeros) {
   EXPECT_EQ(party()[0].id, -1);
   old_load_globals(file, 0, 0, 4095);
   EXPECT_EQ(script_global(4095), 0);
+}
+
+// The game's own old file, found by the save folder's set-up: a version-2
+// slot is listed as used and loads through the slot routines.
+TEST_F(OldSave, GamesOldFileIsListedAndLoaded) {
+  program_paths().game_path = world.file("t.rpg");
+  ASSERT_EQ(makedir(world.file("t.saves")), 0);
+  init_save_dir();
+  ASSERT_EQ(old_save_file(), world.file("t.sav"));
+  write_sav(R"("slots": 2, "ops": [["words", 1, "header", 0, [2, 2]], ["word", 1, "heroes", 0, 1]])");
+  EXPECT_TRUE(old_save_slot_used(1));
+  EXPECT_TRUE(save_slot_used_either_format(1, ""));
+  EXPECT_FALSE(save_slot_used_either_format(0, ""));
+  SaveSlotPreview p;
+  get_save_slot_preview(1, p);
+  EXPECT_TRUE(p.valid);
+  EXPECT_EQ(p.hero_ids[0], 1);
+  EXPECT_EQ(loadgame(1, ""), "");
+  EXPECT_EQ(current_map(), 2);
+  EXPECT_EQ(party()[0].id, 0);
+  EXPECT_EQ(lastsaveslot(), 2);
+  old_erase_save_slot(1);
+  EXPECT_FALSE(save_slot_used_either_format(1, ""));
 }
 
 }  // namespace
