@@ -257,6 +257,17 @@ TEST_F(OldSave, FullSlotLoadsIntoTheGame) {
   EXPECT_EQ(v.definition[21], 22);
 }
 
+// A hero number the game lacks is refused by addhero in its own words and
+// leaves its slot empty.
+TEST_F(OldSave, HeroesTheGameLacksAreRefused) {
+  const std::string file =
+      write_sav(R"("ops": [["word", 0, "header", 0, 3], ["word", 0, "heroes", 0, 2], ["word", 0, "heroes", 1, 10000]])");
+  ASSERT_EQ(old_loadgame(file, 0), "");
+  EXPECT_EQ(messages_with("Can't add hero 9999, no such hero!"), 1);
+  EXPECT_EQ(party()[0].id, 1);
+  EXPECT_EQ(party()[1].id, -1);
+}
+
 TEST_F(OldSave, WithoutTheMagicWordPicturesComeFromTheDefinitions) {
   const std::string file = write_sav(R"("ops": [["word", 0, "header", 0, 3], ["word", 0, "heroes", 2, 3],
     ["words", 0, "picpalwep", 12, [31, 32, 33, 34, 35, 36]], ["word", 0, "picpal magic", 0, 4443]])");
