@@ -12,7 +12,6 @@
 #include "gamedata/heroservices.h"
 #include "gamedata/session.h"
 #include "savegame/save_document.h"
-#include "savegame/save_names.h"
 #include "savegame/save_sections.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -24,6 +23,12 @@ namespace {
 constexpr std::int32_t kLastHeroWord = 35;
 constexpr std::int32_t kElementCountWord = 89;
 constexpr std::int32_t kLevelMpLevels = 8;
+
+// A node's number; fallback for a NaN or an infinity.
+double node_float(ReloadNode* node, double fallback) {
+  const double v = NodeFloat(node);
+  return std::isfinite(v) ? v : fallback;
+}
 
 std::int32_t element_count() { return std::clamp<std::int32_t>(gen()[kElementCountWord], 0, kMaxElements); }
 
@@ -102,9 +107,9 @@ struct SlotSeen {
 void read_pic_pal(ReloadNode* node, PicturePalette& pp, std::int32_t line) {
   for (ReloadNode* ch = FirstChildNode(node); ch; ch = NextSiblingNode(ch)) {
     switch (save_name_code(ch)) {
-      case snPic: pp.pic = node_int32(ch); break;
-      case snPal: pp.pal = node_int32(ch); break;
-      default: report_unexpected(line, "gamestate_party_from_reload", "_ch2://", ch);
+      case SaveName::pic: pp.pic = saved_int(ch); break;
+      case SaveName::pal: pp.pal = saved_int(ch); break;
+      default: save_unexpected_node(line, "gamestate_party_from_reload", "_ch2://", ch);
     }
   }
 }
@@ -113,8 +118,8 @@ void read_stats(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
   // The document names every stat it holds: the others are 0.
   hero.stats = {};
   for (ReloadNode* stat = FirstChildNode(node); stat; stat = NextSiblingNode(stat)) {
-    if (save_name_code(stat) != snStat) {
-      report_unexpected(628, "gamestate_party_from_reload", "_ch2://", stat);
+    if (save_name_code(stat) != SaveName::stat) {
+      save_unexpected_node(628, "gamestate_party_from_reload", "_ch2://", stat);
       continue;
     }
     const std::int64_t i = NodeInteger(stat);
@@ -126,9 +131,9 @@ void read_stats(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
     bool has_base = false;
     for (ReloadNode* ch = FirstChildNode(stat); ch; ch = NextSiblingNode(ch)) {
       switch (save_name_code(ch)) {
-        case snCur: hero.stats.cur[s] = node_int32(ch); break;
-        case snMax: hero.stats.max[s] = node_int32(ch); break;
-        case snBase: hero.stats.base[s] = node_int32(ch); has_base = true; break;
+        case SaveName::cur: hero.stats.cur[s] = saved_int(ch); break;
+        case SaveName::max: hero.stats.max[s] = saved_int(ch); break;
+        case SaveName::base: hero.stats.base[s] = saved_int(ch); has_base = true; break;
         default: break;
       }
     }
@@ -138,8 +143,8 @@ void read_stats(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
 
 void read_hand(ReloadNode* node, HeroState& hero) {
   for (ReloadNode* frame = FirstChildNode(node); frame; frame = NextSiblingNode(frame)) {
-    if (save_name_code(frame) != snFrame) {
-      report_unexpected(663, "gamestate_party_from_reload", "_ch2://", frame);
+    if (save_name_code(frame) != SaveName::frame) {
+      save_unexpected_node(663, "gamestate_party_from_reload", "_ch2://", frame);
       continue;
     }
     const std::int64_t k = NodeInteger(frame);
@@ -150,8 +155,8 @@ void read_hand(ReloadNode* node, HeroState& hero) {
     hero.hand_set_by_script = -1;
     XYPair point{0, 0};
     for (ReloadNode* ch = FirstChildNode(frame); ch; ch = NextSiblingNode(ch)) {
-      if (save_name_code(ch) == snX) point.x = node_int32(ch);
-      if (save_name_code(ch) == snY) point.y = node_int32(ch);
+      if (save_name_code(ch) == SaveName::x) point.x = saved_int(ch);
+      if (save_name_code(ch) == SaveName::y) point.y = saved_int(ch);
     }
     hero.hand[std::size_t(k)] = point;
   }
@@ -160,16 +165,16 @@ void read_hand(ReloadNode* node, HeroState& hero) {
 void read_elements(ReloadNode* node, HeroState& hero) {
   for (ReloadNode* element = FirstChildNode(node); element; element = NextSiblingNode(element)) {
     const SaveName code = save_name_code(element);
-    if (code == snWeak || code == snStrong || code == snAbsorb) continue;
-    if (code != snElement) {
-      report_unexpected(683, "gamestate_party_from_reload", "_ch2://", element);
+    if (code == SaveName::weak || code == SaveName::strong || code == SaveName::absorb) continue;
+    if (code != SaveName::element) {
+      save_unexpected_node(683, "gamestate_party_from_reload", "_ch2://", element);
       continue;
     }
     const std::int64_t i = NodeInteger(element);
     if (i < 0 || i >= element_count()) continue;
     double damage = 1.0;
     for (ReloadNode* ch = FirstChildNode(element); ch; ch = NextSiblingNode(ch))
-      if (save_name_code(ch) == snDamage) damage = node_float(ch, 1.0);
+      if (save_name_code(ch) == SaveName::damage) damage = node_float(ch, 1.0);
     const double limit = std::numeric_limits<float>::max();
     hero.elements[std::size_t(i)] = float(std::clamp(damage, -limit, limit));
   }
@@ -177,8 +182,8 @@ void read_elements(ReloadNode* node, HeroState& hero) {
 
 void read_spell_lists(ReloadNode* node, std::int32_t slot) {
   for (ReloadNode* list = FirstChildNode(node); list; list = NextSiblingNode(list)) {
-    if (save_name_code(list) != snList) {
-      report_unexpected(695, "gamestate_party_from_reload", "_ch2://", list);
+    if (save_name_code(list) != SaveName::list) {
+      save_unexpected_node(695, "gamestate_party_from_reload", "_ch2://", list);
       continue;
     }
     const std::int64_t l = NodeInteger(list);
@@ -194,8 +199,8 @@ void read_level_mp(ReloadNode* node, HeroState& hero) {
   // The writer names all eight levels; one left out is spent, not refilled.
   hero.level_mp.fill(0);
   for (ReloadNode* lev = FirstChildNode(node); lev; lev = NextSiblingNode(lev)) {
-    if (save_name_code(lev) != snLev) {
-      report_unexpected(707, "gamestate_party_from_reload", "_ch2://", lev);
+    if (save_name_code(lev) != SaveName::lev) {
+      save_unexpected_node(707, "gamestate_party_from_reload", "_ch2://", lev);
       continue;
     }
     const std::int64_t l = NodeInteger(lev);
@@ -203,15 +208,15 @@ void read_level_mp(ReloadNode* node, HeroState& hero) {
       save_slot_error("invalid level mp slot " + std::to_string(l));
       continue;
     }
-    hero.level_mp[std::size_t(l)] = child_int32(lev, snVal);
+    hero.level_mp[std::size_t(l)] = saved_int(save_child(lev, SaveName::val));
   }
 }
 
 void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
   hero.equipment.fill(-1);
   for (ReloadNode* equip = FirstChildNode(node); equip; equip = NextSiblingNode(equip)) {
-    if (save_name_code(equip) != snEquip) {
-      report_unexpected(719, "gamestate_party_from_reload", "_ch2://", equip);
+    if (save_name_code(equip) != SaveName::equip) {
+      save_unexpected_node(719, "gamestate_party_from_reload", "_ch2://", equip);
       continue;
     }
     const std::int64_t e = NodeInteger(equip);
@@ -220,7 +225,7 @@ void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
       continue;
     }
     std::int32_t item = -1;
-    if (ReloadNode* item_node = child_by_code(equip, snItem)) item = node_int32(item_node);
+    if (ReloadNode* item_node = save_child(equip, SaveName::item)) item = saved_int(item_node);
     if (item < -1 || item > gen()[82]) {
       save_slot_error("invalid equip item " + std::to_string(item));
       item = -1;
@@ -233,69 +238,69 @@ void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
 void read_slot_child(ReloadNode* ch, std::int32_t slot, SlotSeen& seen) {
   HeroState& hero = party()[slot];
   switch (save_name_code(ch)) {
-    case snId:
-    case snRenameOnAdd:
-    case snRenameOnStatus:
-    case snHideEmptyLists:
-    case snBattleMenus:
-    case snWep: break;
-    case snName: hero.name = NodeValueString(ch); break;
-    case snLocked:
+    case SaveName::id:
+    case SaveName::rename_on_add:
+    case SaveName::rename_on_status:
+    case SaveName::hide_empty_lists:
+    case SaveName::battle_menus:
+    case SaveName::wep: break;
+    case SaveName::name: hero.name = NodeValueString(ch); break;
+    case SaveName::locked:
       hero.locked = -1;
       seen.locked = true;
       break;
-    case snStats:
+    case SaveName::stats:
       read_stats(ch, hero, seen);
       seen.stats = true;
       break;
-    case snLev: hero.lev = node_int32(ch); break;
-    case snLevGain: hero.lev_gain = node_int32(ch); break;
-    case snExp: hero.exp = node_int32(ch); break;
-    case snExpNext: hero.exp_next = node_int32(ch); break;
-    case snExpMult: hero.exp_mult = node_float(ch, hero.exp_mult); break;
-    case snDefWep: {
-      const std::int32_t def_wep = node_int32(ch);
+    case SaveName::lev: hero.lev = saved_int(ch); break;
+    case SaveName::lev_gain: hero.lev_gain = saved_int(ch); break;
+    case SaveName::exp: hero.exp = saved_int(ch); break;
+    case SaveName::exp_next: hero.exp_next = saved_int(ch); break;
+    case SaveName::exp_mult: hero.exp_mult = node_float(ch, hero.exp_mult); break;
+    case SaveName::def_wep: {
+      const std::int32_t def_wep = saved_int(ch);
       if (def_wep < 0 || std::int64_t{def_wep} - 1 > gen()[82])
         save_slot_error("invalid default weapon " + std::to_string(def_wep));
       else
         hero.def_wep = def_wep;
       break;
     }
-    case snInBattle:
+    case SaveName::in_battle:
       read_pic_pal(ch, hero.in_battle, 640);
       seen.in_battle = true;
       break;
-    case snWalkabout:
+    case SaveName::walkabout:
       read_pic_pal(ch, hero.walkabout, 645);
       seen.walkabout = true;
       break;
-    case snPortrait: read_pic_pal(ch, hero.portrait, 650); break;
-    case snHand: read_hand(ch, hero); break;
-    case snElements: read_elements(ch, hero); break;
-    case snSpellLists:
+    case SaveName::portrait: read_pic_pal(ch, hero.portrait, 650); break;
+    case SaveName::hand: read_hand(ch, hero); break;
+    case SaveName::elements: read_elements(ch, hero); break;
+    case SaveName::spell_lists:
       read_spell_lists(ch, slot);
       seen.spell_lists = true;
       break;
-    case snLevelMp:
+    case SaveName::level_mp:
       read_level_mp(ch, hero);
       seen.level_mp = true;
       break;
-    case snEquipment:
+    case SaveName::equipment:
       read_equipment(ch, hero, seen);
       seen.equipment = true;
       break;
-    default: report_unexpected(721, "gamestate_party_from_reload", "slot:/", ch);
+    default: save_unexpected_node(721, "gamestate_party_from_reload", "slot:/", ch);
   }
 }
 
 void read_slot(ReloadNode* node, std::int32_t slot) {
-  ReloadNode* id_node = child_by_code(node, snId);
+  ReloadNode* id_node = save_child(node, SaveName::id);
   if (id_node) {
     const std::int64_t id = NodeInteger(id_node);
     if (id < 0 || id > gen()[kLastHeroWord]) {
       save_slot_error("invalid hero id " + std::to_string(id));
     } else {
-      const std::int32_t lev = std::max(0, child_int32(node, snLev));
+      const std::int32_t lev = std::max(0, saved_int(save_child(node, SaveName::lev)));
       addhero(std::int32_t(id), slot, lev, false, true);
     }
   }
@@ -340,10 +345,9 @@ void gamestate_spelllist_to_reload(std::int32_t slot, std::int32_t list, ReloadN
 
 void gamestate_party_from_reload(ReloadNode* node) {
   if (!node) return;
-  register_save_name_codes(NodeDocument(node));
   for (ReloadNode* ch = FirstChildNode(node); ch; ch = NextSiblingNode(ch)) {
-    if (save_name_code(ch) != snSlot) {
-      report_unexpected(734, "gamestate_party_from_reload", "node:/", ch);
+    if (save_name_code(ch) != SaveName::slot) {
+      save_unexpected_node(734, "gamestate_party_from_reload", "node:/", ch);
       continue;
     }
     const std::int64_t slot = NodeInteger(ch);
@@ -357,19 +361,18 @@ void gamestate_party_from_reload(ReloadNode* node) {
 
 void gamestate_spelllist_from_reload(std::int32_t slot, std::int32_t list, ReloadNode* list_node) {
   if (!party().holds(slot) || list < 0 || list >= kHeroSpellLists) return;
-  register_save_name_codes(NodeDocument(list_node));
   auto& entries = party()[slot].spell_lists[std::size_t(list)];
   // A spell the hero forgot is not in the document: addhero's must not stay.
   entries.fill(0);
-  ReloadNode* spells = child_by_code(list_node, snSpells);
+  ReloadNode* spells = save_child(list_node, SaveName::spells);
   if (!spells) save_slot_error("savegame:739, in gamestate_spelllist_from_reload: Expected node parent:/spells missing");
   const std::int64_t value = spells ? NodeInteger(spells) : 0;
   if (value != list)
     save_slot_error("spell list id mismatch " + std::to_string(list) + "<>" + std::to_string(value));
   if (!spells) return;
   for (ReloadNode* spell = FirstChildNode(spells); spell; spell = NextSiblingNode(spell)) {
-    if (save_name_code(spell) != snSpell) {
-      report_unexpected(755, "gamestate_spelllist_from_reload", "node:/", spell);
+    if (save_name_code(spell) != SaveName::spell) {
+      save_unexpected_node(755, "gamestate_spelllist_from_reload", "node:/", spell);
       continue;
     }
     const std::int64_t e = NodeInteger(spell);
@@ -377,7 +380,7 @@ void gamestate_spelllist_from_reload(std::int32_t slot, std::int32_t list, Reloa
       save_slot_error("invalid spell list slot " + std::to_string(e));
       continue;
     }
-    entries[std::size_t(e)] = one_above(child_int32(spell, snAttack));
+    entries[std::size_t(e)] = one_above(saved_int(save_child(spell, SaveName::attack)));
   }
 }
 

@@ -12,7 +12,6 @@
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
 #include "savegame/save_document.h"
-#include "savegame/save_names.h"
 #include "storage/reload.h"
 
 using namespace RELOAD;
@@ -25,11 +24,11 @@ constexpr std::int32_t kLastItemWord = 82;
 constexpr std::int32_t kHighestShopWord = 97;
 
 void read_inventory_slot(ReloadNode* slot_node, std::int32_t j) {
-  ReloadNode* item = child_by_code(slot_node, snItem);
-  ReloadNode* num = child_by_code(slot_node, snNum);
+  ReloadNode* item = save_child(slot_node, SaveName::item);
+  ReloadNode* num = save_child(slot_node, SaveName::num);
   if (!item) save_slot_error("savegame:774, in gamestate_inventory_from_reload: Expected node n:/item missing");
   if (!num) save_slot_error("savegame:775, in gamestate_inventory_from_reload: Expected node n:/num missing");
-  const std::int32_t id = node_int32(item);
+  const std::int32_t id = saved_int(item);
   if (id < 0 || id > gen()[kLastItemWord]) {
     save_slot_error("invalid inventory item " + std::to_string(id));
     return;
@@ -37,18 +36,18 @@ void read_inventory_slot(ReloadNode* slot_node, std::int32_t j) {
   InventorySlot& s = inventory()[j];
   s.used = true;
   s.id = id;
-  s.num = node_int32(num);
+  s.num = saved_int(num);
 }
 
 void read_shop(ReloadNode* shop_node, std::int32_t shop) {
-  ReloadNode* slots = child_by_code(shop_node, snSlots);
+  ReloadNode* slots = save_child(shop_node, SaveName::slots);
   if (!slots) {
     save_slot_error("savegame:797, in gamestate_shops_from_reload: Expected node n:/slots missing");
     return;
   }
   for (ReloadNode* slot = FirstChildNode(slots); slot; slot = NextSiblingNode(slot)) {
-    if (save_name_code(slot) != snSlot) {
-      report_unexpected(812, "gamestate_shops_from_reload", "n:/slots/", slot);
+    if (save_name_code(slot) != SaveName::slot) {
+      save_unexpected_node(812, "gamestate_shops_from_reload", "n:/slots/", slot);
       continue;
     }
     const std::int64_t j = NodeInteger(slot);
@@ -57,11 +56,11 @@ void read_shop(ReloadNode* shop_node, std::int32_t shop) {
       save_slot_error("invalid shop " + std::to_string(shop) + " stuff slot " + std::to_string(j));
       continue;
     }
-    ReloadNode* type = child_by_code(slot, snOrigType);
-    entry->stock = child_int32(slot, snStock);
-    entry->orig_type = type ? node_int32(type) : -1;
-    entry->orig_id = child_int32(slot, snOrigId);
-    entry->orig_stock = child_int32(slot, snOrigStock);
+    ReloadNode* type = save_child(slot, SaveName::orig_type);
+    entry->stock = saved_int(save_child(slot, SaveName::stock));
+    entry->orig_type = type ? saved_int(type) : -1;
+    entry->orig_id = saved_int(save_child(slot, SaveName::orig_id));
+    entry->orig_stock = saved_int(save_child(slot, SaveName::orig_stock));
   }
 }
 
@@ -70,7 +69,7 @@ void read_shop(ReloadNode* shop_node, std::int32_t shop) {
 std::int32_t saved_map(ReloadNode* maps_node) {
   ReloadNode* root = ParentNode(maps_node);
   if (!root) return current_map();
-  ReloadNode* number = child_by_code(child_by_code(root, snState), snCurrentMap);
+  ReloadNode* number = save_child(save_child(root, SaveName::state), SaveName::current_map);
   const std::int64_t map = NodeInteger(number);
   return map >= 0 && map <= gen()[kLastMapWord] ? std::int32_t(map) : 0;
 }
@@ -93,14 +92,13 @@ void gamestate_inventory_to_reload(ReloadNode* root) {
 }
 
 void gamestate_inventory_from_reload(ReloadNode* node) {
-  register_save_name_codes(NodeDocument(node));
-  gen()[kLastInventorySettingWord] = child_int32(node, snSize);
+  gen()[kLastInventorySettingWord] = saved_int(save_child(node, SaveName::size));
   const std::int32_t last = last_inventory_slot();
-  ReloadNode* slots = child_by_code(node, snSlots);
+  ReloadNode* slots = save_child(node, SaveName::slots);
   if (!slots) save_slot_error("savegame:767, in gamestate_inventory_from_reload: Expected node node:/slots missing");
   for (ReloadNode* slot = slots ? FirstChildNode(slots) : nullptr; slot; slot = NextSiblingNode(slot)) {
-    if (save_name_code(slot) != snSlot) {
-      report_unexpected(781, "gamestate_inventory_from_reload", "node:/slots/", slot);
+    if (save_name_code(slot) != SaveName::slot) {
+      save_unexpected_node(781, "gamestate_inventory_from_reload", "node:/slots/", slot);
       continue;
     }
     const std::int64_t j = NodeInteger(slot);
@@ -134,11 +132,10 @@ void gamestate_shops_to_reload(ReloadNode* root) {
 }
 
 void gamestate_shops_from_reload(ReloadNode* node) {
-  register_save_name_codes(NodeDocument(node));
   if (last_stocked_shop() < gen()[kHighestShopWord]) dim_shop_stock_for_game();
   for (ReloadNode* shop = node ? FirstChildNode(node) : nullptr; shop; shop = NextSiblingNode(shop)) {
-    if (save_name_code(shop) != snShop) {
-      report_unexpected(818, "gamestate_shops_from_reload", "node:/", shop);
+    if (save_name_code(shop) != SaveName::shop) {
+      save_unexpected_node(818, "gamestate_shops_from_reload", "node:/", shop);
       continue;
     }
     const std::int64_t id = NodeInteger(shop);
@@ -167,29 +164,27 @@ void gamestate_npcs_to_reload(ReloadNode* map_node, std::int32_t map) {
 }
 
 void gamestate_maps_from_reload(ReloadNode* node) {
-  register_save_name_codes(NodeDocument(node));
   const std::int32_t map = node ? saved_map(node) : current_map();
   bool found = false;
   for (ReloadNode* ch = node ? FirstChildNode(node) : nullptr; ch; ch = NextSiblingNode(ch)) {
-    if (save_name_code(ch) != snMap) {
-      report_unexpected(523, "gamestate_maps_from_reload", "node:/", ch);
+    if (save_name_code(ch) != SaveName::map) {
+      save_unexpected_node(523, "gamestate_maps_from_reload", "node:/", ch);
       continue;
     }
     if (NodeInteger(ch) != map) continue;
-    gamestate_npcs_from_reload(child_by_code(ch, snNpcs), map);
+    gamestate_npcs_from_reload(save_child(ch, SaveName::npcs), map);
     found = true;
   }
   if (!found) save_slot_error("couldn't find saved data for current map " + std::to_string(map));
 }
 
 void gamestate_npcs_from_reload(ReloadNode* npcs_node, std::int32_t map) {
-  register_save_name_codes(NodeDocument(npcs_node));
   const XYPair offset = load_map_gmap_pair(map);
   free_npc_instances();
   NPCInstances& instances = npc_instances();
   for (ReloadNode* npc = npcs_node ? FirstChildNode(npcs_node) : nullptr; npc; npc = NextSiblingNode(npc)) {
-    if (save_name_code(npc) != snNpc) {
-      report_unexpected(547, "gamestate_npcs_from_reload", "node:/", npc);
+    if (save_name_code(npc) != SaveName::npc) {
+      save_unexpected_node(547, "gamestate_npcs_from_reload", "node:/", npc);
       continue;
     }
     const std::int64_t i = NodeInteger(npc);
