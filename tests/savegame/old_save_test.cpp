@@ -25,6 +25,7 @@
 #include "game/party/trail.h"
 #include "game/state/shop_stock.h"
 #include "game/world_test_util.h"
+#include "kit/limited_run.h"
 #include "savegame/save_slots.h"
 #include "savegame/savegame_floor.h"
 #include "script/interpreter.h"
@@ -502,6 +503,34 @@ TEST_F(OldSave, GamesOldFileIsListedAndLoaded) {
   EXPECT_EQ(lastsaveslot(), 2);
   old_erase_save_slot(1);
   EXPECT_FALSE(save_slot_used_either_format(1, ""));
+}
+
+// Slots of random words with a version that loads: every routine ends,
+// within the hostile-file limits, whatever the sections hold.
+TEST_F(OldSave, RandomSlotsLoadWithinLimits) {
+  for (std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    testkit::Bytes bytes = testkit::random_bytes(2 * 60000 - 7, seed);
+    bytes[0] = 3;
+    bytes[1] = 0;
+    bytes[60000] = 2;
+    bytes[60001] = 0;
+    const std::string file = world.file("random.sav");
+    ASSERT_TRUE(testkit::write_file(file, bytes));
+    testkit::LimitedRun run = testkit::run_limited_checks([&] {
+      for (std::int32_t slot : {0, 1}) {
+        EXPECT_EQ(old_loadgame(file, slot), "");
+        EXPECT_GE(current_map(), 0);
+        EXPECT_LE(current_map(), gen()[0]);
+        SaveSlotPreview p;
+        old_get_save_slot_preview(file, slot, p);
+        EXPECT_TRUE(p.valid);
+        old_load_globals(file, slot, -5, 100000);
+        old_erase_save_slot(file, slot);
+      }
+    });
+    EXPECT_TRUE(run.passed()) << run.how;
+  }
 }
 
 }  // namespace
