@@ -33,6 +33,9 @@ constexpr int kRecordWords = 15000;
 constexpr std::int64_t kRecordBytes = 2 * kRecordWords;
 constexpr std::int64_t kSlotBytes = 2 * kRecordBytes;
 constexpr std::int32_t kSlots = kLastPartySlot + 1;
+// Far past any file a game keeps, and low enough that no record number
+// overflows.
+constexpr std::int32_t kLastReadSlot = 100000;
 constexpr std::int32_t kPicPalMagic = 4444;
 constexpr std::int32_t kLastOldGlobal = 4095;
 constexpr std::int32_t kLastLowGlobal = 1024;
@@ -76,7 +79,7 @@ using Record = std::vector<int>;
 // A missing file or slot, or one cut short, reads as zeros.
 Record read_record(const std::string& file, std::int32_t slot, int which) {
   Record r(kRecordWords, 0);
-  if (slot >= 0 && slot <= 100000) loadrecord_from_file(r, file, kRecordWords, 2 * slot + which, false, true);
+  if (slot >= 0 && slot <= kLastReadSlot) loadrecord_from_file(r, file, kRecordWords, 2 * slot + which, false, true);
   return r;
 }
 
@@ -202,7 +205,8 @@ void read_vehicle(std::span<const int> b) {
 }
 
 void read_globals_b(std::span<const int> b) {
-  for (int n = 0; n <= kLastLowGlobal; ++n) set_script_global(n, combine(at(b, kGlobalsLow + n), at(b, kGlobalsHigh + n)));
+  for (int n = 0; n <= kLastLowGlobal; ++n)
+    set_script_global(n, combine(at(b, kGlobalsLow + n), at(b, kGlobalsHigh + n)));
   for (int n = kLastLowGlobal + 1; n <= kLastOldGlobal; ++n) {
     const int w = kGlobalsExt + 2 * (n - kLastLowGlobal - 1);
     set_script_global(n, combine(at(b, w), at(b, w + 1)));
@@ -377,7 +381,8 @@ void old_load_globals(const std::string& file, std::int32_t slot, std::int32_t f
     const std::int32_t n = std::min(kLastLowGlobal, last) - first + 1;
     const std::vector<int> low = read_words_at(fnum, b + 2 * (kGlobalsLow + first), n);
     const std::vector<int> high = read_words_at(fnum, b + 2 * (kGlobalsHigh + first), n);
-    for (std::int32_t i = 0; i < n; ++i) set_script_global(first + i, combine(low[std::size_t(i)], high[std::size_t(i)]));
+    for (std::int32_t i = 0; i < n; ++i)
+      set_script_global(first + i, combine(low[std::size_t(i)], high[std::size_t(i)]));
   }
   if (last > kLastLowGlobal) {
     const std::int32_t lo = std::max(kLastLowGlobal + 1, first);
@@ -406,7 +411,8 @@ void old_erase_save_slot(const std::string& file, std::int32_t slot) {
   // grows.
   if (where + 2 <= file_length(fnum) && file_seek(fnum, where)) {
     const std::uint8_t zero[2] = {0, 0};
-    if (file_write(fnum, zero, 2) != 0) debug_at_errlvl(ErrorLevel::DebugLine, "old_erase_save_slot: couldn't write " + file);
+    if (file_write(fnum, zero, 2) != 0)
+      debug_at_errlvl(ErrorLevel::DebugLine, "old_erase_save_slot: couldn't write " + file);
   }
   if (file_close(fnum) != 0) debug_at_errlvl(ErrorLevel::DebugLine, "old_erase_save_slot: couldn't close " + file);
 }

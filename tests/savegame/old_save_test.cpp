@@ -262,7 +262,8 @@ TEST_F(OldSave, FullSlotLoadsIntoTheGame) {
 // leaves its slot empty.
 TEST_F(OldSave, HeroesTheGameLacksAreRefused) {
   const std::string file =
-      write_sav(R"("ops": [["word", 0, "header", 0, 3], ["word", 0, "heroes", 0, 2], ["word", 0, "heroes", 1, 10000]])");
+      write_sav(R"("ops": [["word", 0, "header", 0, 3], ["word", 0, "heroes", 0, 2],
+                           ["word", 0, "heroes", 1, 10000]])");
   ASSERT_EQ(old_loadgame(file, 0), "");
   EXPECT_EQ(messages_with("Can't add hero 9999, no such hero!"), 1);
   EXPECT_EQ(party()[0].id, 1);
@@ -313,8 +314,9 @@ TEST_F(OldSave, GlobalsJoinTheirTwoHalves) {
     int id;
     std::int32_t value;
   };
-  const std::vector<Case> cases = {{0, 65535},      {1, -65536},      {1000, -1}, {1024, 0x12345678},
-                                   {1025, -123456}, {1030, 0x7FFFFFFF}, {2000, 77}, {4095, std::numeric_limits<std::int32_t>::min()}};
+  const std::vector<Case> cases = {{0, 65535},       {1, -65536},        {1000, -1}, {1024, 0x12345678},
+                                   {1025, -123456}, {1030, 0x7FFFFFFF}, {2000, 77},
+                                   {4095, std::numeric_limits<std::int32_t>::min()}};
   std::string ops = "[\"word\", 1, \"header\", 0, 3]";
   for (const Case& c : cases) ops += ", [\"global\", 1, " + std::to_string(c.id) + ", " + std::to_string(c.value) + "]";
   // Slot 0's globals must not leak into slot 1's.
@@ -361,7 +363,9 @@ TEST_F(OldSave, InventoryModeChoosesTheBlock) {
   const Slot mark{true, 15, 15};
   const std::vector<Case> cases = {
       {0, {{true, 2, 5}, {false, 2, 0}, {false, -1, 0}, {false, -1, 0}, {false, -1, 0}, {true, 3, 10}, mark, mark}},
-      {1, {{true, 7, 3}, {false, 8, 0}, {false, 9, 0}, {true, 10, 1}, {true, 11, 4}, {false, 0, 0}, {false, 0, 0}, {true, 12, 99}}},
+      {1,
+       {{true, 7, 3}, {false, 8, 0}, {false, 9, 0}, {true, 10, 1}, {true, 11, 4}, {false, 0, 0}, {false, 0, 0},
+        {true, 12, 99}}},
       {2, {mark, mark, mark, mark, mark, mark, mark, mark}},
   };
   for (const Case& c : cases) {
