@@ -29,10 +29,14 @@ constexpr const char* kNames[] = {
     "bgcol", "visible", "style", "gameover_script", "loadgame_script", "id", "name", "suspend", "npcs", "player",
     "obstruction", "herowalls", "npcwalls", "randomenemies", "boxadvance", "overlay", "ambientmusic",
     "sprite_layer", "count", "data", "active", "npc", "old_speed", "mounting", "rising", "falling",
-    "init_dismount", "trigger_cleanup", "ahead",
+    "init_dismount", "trigger_cleanup", "ahead", "slot", "locked", "cur", "max", "base", "lev", "lev_gain", "exp",
+    "exp_next", "exp_mult", "def_wep", "hand", "frame", "in_battle", "pic", "pal", "walkabout", "portrait",
+    "spell_lists", "list", "spells", "spell", "attack", "level_mp", "val", "equipment", "equip", "item", "elements",
+    "element", "damage", "rename_on_add", "rename_on_status", "hide_empty_lists", "battle_menus", "wep", "weak",
+    "strong", "absorb", "size", "slots", "num", "shop", "stock", "orig_type", "orig_id", "orig_stock", "map",
 };
 constexpr std::int32_t kNameCount = static_cast<std::int32_t>(std::size(kNames));
-static_assert(kNameCount == static_cast<std::int32_t>(SaveName::ahead));
+static_assert(kNameCount == static_cast<std::int32_t>(SaveName::map));
 
 std::span<const NameCodeEntry> name_codes() {
   static const auto table = [] {
@@ -79,6 +83,12 @@ const char* save_name_text(SaveName name) {
 
 std::int32_t saved_int(ReloadNode* node) {
   return saturate_int32(NodeInteger(node));
+}
+
+ReloadNode* save_child(ReloadNode* parent, SaveName name) {
+  for (ReloadNode* ch = FirstChildNode(parent); ch; ch = NextSiblingNode(ch))
+    if (save_name_code(ch) == name) return ch;
+  return nullptr;
 }
 
 void save_slot_error(const std::string& message) {

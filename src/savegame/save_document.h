@@ -65,11 +65,18 @@ enum class SaveName : std::int32_t {
   loadgame_script, id, name, suspend, npcs, player, obstruction, herowalls, npcwalls, randomenemies,
   boxadvance, overlay, ambientmusic, sprite_layer, count, data, active, npc, old_speed, mounting, rising,
   falling, init_dismount, trigger_cleanup, ahead,
+  // The party, inventory, shop and map sections.
+  slot, locked, cur, max, base, lev, lev_gain, exp, exp_next, exp_mult, def_wep, hand, frame, in_battle, pic, pal,
+  walkabout, portrait, spell_lists, list, spells, spell, attack, level_mp, val, equipment, equip, item, elements,
+  element, damage, rename_on_add, rename_on_status, hide_empty_lists, battle_menus, wep, weak, strong, absorb,
+  size, slots, num, shop, stock, orig_type, orig_id, orig_stock, map,
 };
 SaveName save_name_code(ReloadNode* node);
 // The node name of a code; "" for unknown.
 const char* save_name_text(SaveName name);
 // A node's integer value within int32 (clamped); 0 for a null node.
 std::int32_t saved_int(ReloadNode* node);
+// The first child of that name; null when there is none (or no parent).
+ReloadNode* save_child(ReloadNode* parent, SaveName name);
 
 void reset_save_document_state();
