@@ -48,8 +48,12 @@ bool usable_save_name(const std::string& name) {
 }
 
 std::string save_name() {
+  // The start-up asks before the game's data is upgraded: the document is
+  // not kept unless it already was, so the upgrade's changes are read later.
+  const bool cached = general_reld_document() != nullptr;
   ReloadNode* node = EXT::NodeByPath(get_general_reld(), "/saved_games/savename", false);
   std::string name = node ? sanitize_filename(NodeValueString(node)) : std::string();
+  if (!cached) close_general_reld();
   if (usable_save_name(name)) return name;
   return strip_extension(filename_of_path(program_paths().game_path));
 }

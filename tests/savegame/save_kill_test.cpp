@@ -49,13 +49,23 @@ class SaveKill : public ::testing::Test, protected slotstest::SlotsScope {
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFSIGNALED(status) ? WTERMSIG(status) : 1000 + WEXITSTATUS(status);
   }
-  // The slot holds a whole save, and it alone counts as a slot.
+  // The slot holds one whole save, the old one (global id = -id) or one of
+  // the helper's (global id = round * 4000 + id), and it alone is a slot.
   void expect_whole_slot() {
     DocPtr doc(LOADDOCUMENT(slot, LOAD_WHOLE_TREE));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(NodeName(DocumentRoot(doc.get())), "rsav");
     EXPECT_EQ(new_loadgame(2, ""), "");
-    EXPECT_EQ(count_rsav_slots(), save_slot_used(2, "") ? 1 : 0);
+    const int base = script_global(1) - 1;
+    EXPECT_TRUE(base == -2 || (base > 0 && base % 4000 == 0)) << base;
+    for (int id = 1; id < 4000; ++id) {
+      if (script_global(id) != (base == -2 ? -id : base + id)) {
+        ADD_FAILURE() << "global " << id << " is " << script_global(id) << " in a save of global 1 = " << base + 1;
+        break;
+      }
+    }
+    EXPECT_TRUE(save_slot_used(2, ""));
+    EXPECT_EQ(count_rsav_slots(), 1);
   }
   std::string slot;
   testkit::Bytes old_bytes;

@@ -101,6 +101,10 @@ TEST_F(SlotReaders, APreviewOfNothingLoadableIsNotValid) {
     EXPECT_EQ(p.valid, slot == 3);
     EXPECT_EQ(p.map, slot == 3 ? 0 : 12);
     EXPECT_EQ(p.play_time, "");
+    EXPECT_EQ(sink.has(ErrorLevel::DebugLine, "Save slot 3: savegame:1436, in new_get_save_slot_preview: Expected "
+                                              "node parent:/state/current_map missing"),
+              slot == 3);
+    sink.clear();
   }
 }
 

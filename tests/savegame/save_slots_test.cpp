@@ -146,6 +146,30 @@ TEST_F(SaveSlots, UsedSlotsHoldADocumentWithAVersionAndOnlyThoseAreCountedOrEras
   EXPECT_TRUE(testkit::file_exists(slot_path("quick1.rsav")));
 }
 
+// The whole way through the document's writer and reader.
+TEST_F(SaveSlots, ASavedGameIsAUsedSlotThatLoadsBack) {
+  set_script_global(7, 5);
+  set_script_global(50000, -3);
+  ASSERT_TRUE(savegame(0, ""));
+  EXPECT_TRUE(save_slot_used(0, ""));
+  EXPECT_EQ(count_used_save_slots(), 1);
+  SaveSlotPreview preview;
+  get_save_slot_preview(0, preview);
+  EXPECT_TRUE(preview.valid);
+  DocPtr quick = saveslot_quick_load_node(0);
+  ASSERT_NE(quick, nullptr);
+  EXPECT_EQ(saveslot_quick_global(DocumentRoot(quick.get()), 7), 5);
+  quick.reset();
+
+  set_script_global(7, 0);
+  set_script_global(50000, 0);
+  set_lastsaveslot(0);
+  EXPECT_EQ(loadgame(0, ""), "");
+  EXPECT_EQ(script_global(7), 5);
+  EXPECT_EQ(script_global(50000), -3);
+  EXPECT_EQ(lastsaveslot(), 1);
+}
+
 TEST_F(SaveSlots, AFailedLoadIsShownAndReturnedAndThePlayGoesOn) {
   set_lastsaveslot(5);
   EXPECT_EQ(loadgame(2, ""), "Couldn't load save slot 2: Save slot empty");
@@ -179,15 +203,21 @@ TEST_F(SaveSlots, AFailedLoadIsShownAndReturnedAndThePlayGoesOn) {
   EXPECT_EQ(lastsaveslot(), 3);
 }
 
-TEST_F(SaveSlots, GlobalsGoIntoAGlobalsOnlyFileThatIsNoUsedSlot) {
+TEST_F(SaveSlots, GlobalsGoIntoAGlobalsOnlyFileThatIsNoUsedSlotAndComeBack) {
   const std::string file = slot_path("6.rsav");
+  set_script_global(3, -7);
+  set_script_global(10, 50000);
+  set_script_global(11, 12);  // outside the range saved
   EXPECT_TRUE(save_globals_to_slot(6, 0, 10));
   EXPECT_TRUE(logged("Save file missing: " + file));
   EXPECT_TRUE(logged("generating a globals-only file"));
-  // Checked by the independent reader: rsav, script, globals and nothing else.
+  // Checked by the independent reader: rsav holds script, which holds
+  // globals, and nothing else; the globals lie below.
   auto dump = testkit::run_tool({"/usr/bin/python3", testkit::test_source_dir() + "/storage/reld.py", "dump", file});
   ASSERT_EQ(dump.status, 0);
-  EXPECT_EQ(dump.out, "0 72736176 null\n1 736372697074 null\n2 676c6f62616c73 null\n");
+  EXPECT_EQ(dump.out.rfind("0 72736176 null\n1 736372697074 null\n2 676c6f62616c73 null\n3 ", 0), 0u) << dump.out;
+  EXPECT_EQ(dump.out.find("\n1 ", 20), std::string::npos) << dump.out;
+  EXPECT_EQ(dump.out.find("\n2 ", 40), std::string::npos) << dump.out;
   EXPECT_FALSE(save_slot_used(6, ""));
   SaveSlotPreview preview;
   preview.valid = true;
@@ -195,12 +225,18 @@ TEST_F(SaveSlots, GlobalsGoIntoAGlobalsOnlyFileThatIsNoUsedSlot) {
   EXPECT_FALSE(preview.valid);
 
   // Reading a range zeroes it first; ids outside the globals are left out.
-  for (int id : {0, 5, 10, 11}) set_script_global(id, 33);
+  for (int id : {0, 3, 10, 11}) set_script_global(id, 33);
   load_globals_from_slot(6, 0, 10);
-  for (int id : {0, 5, 10}) EXPECT_EQ(script_global(id), 0) << id;
+  EXPECT_EQ(script_global(0), 0);
+  EXPECT_EQ(script_global(3), -7);
+  EXPECT_EQ(script_global(10), 50000);
   EXPECT_EQ(script_global(11), 33);
   load_globals_from_slot(6, -5, 1000000000);
-  EXPECT_EQ(script_global(kMaxGlobal), 0);
+  EXPECT_EQ(script_global(11), 0);
+  EXPECT_EQ(script_global(10), 50000);
+  // A slot with no file at all gives zeroes.
+  load_globals_from_slot(7, 0, 10);
+  EXPECT_EQ(script_global(3), 0);
 }
 
 TEST_F(SaveSlots, GlobalsSavedIntoASlotKeepTheRestOfItAndNeverReplaceAnUnreadableFile) {
@@ -238,31 +274,34 @@ std::size_t full_after_room(int, const std::string& name, std::size_t count) {
 
 TEST_F(SaveSlots, AFullDiskLeavesTheOldSaveAndTheLastSlotAsTheyWere) {
   for (int id = 0; id < 3000; ++id) set_script_global(id, id * 7 - 5000);
-  // The size of what a save writes now.
-  ASSERT_TRUE(savegame(8, ""));
-  const std::size_t size = testkit::read_file(slot_path("8.rsav")).size();
   DocPtr old = save_document();
   SetChildString(at(old.get(), "/state"), "note", "the old save");
   write(slot_path("3.rsav"), old.get());
   const std::string old_sum = sha1(slot_path("3.rsav"));
   ASSERT_FALSE(old_sum.empty());
 
-  const std::size_t step = std::max<std::size_t>(1, size / 40);
-  for (std::size_t room = 0; room < size; room += step) {
-    SCOPED_TRACE(room);
-    set_lastsaveslot(2);
-    for (bool globals : {false, true}) {
+  for (bool globals : {false, true}) {
+    SCOPED_TRACE(globals ? "save_globals_to_slot" : "savegame");
+    auto save = [&](int slot) { return globals ? save_globals_to_slot(slot, 0, 3000) : savegame(slot, ""); };
+    // The size of what this save writes, into a copy of the slot.
+    write(slot_path("8.rsav"), old.get());
+    ASSERT_TRUE(save(8));
+    const std::size_t size = testkit::read_file(slot_path("8.rsav")).size();
+    const std::size_t step = std::max<std::size_t>(1, size / 40);
+    for (std::size_t room = 0; room < size; room += step) {
+      SCOPED_TRACE(room);
+      set_lastsaveslot(2);
       g_room = room;
       set_file_write_fault(full_after_room);
-      const bool saved = globals ? save_globals_to_slot(3, 0, 3000) : savegame(3, "");
+      const bool saved = save(3);
       set_file_write_fault(nullptr);
-      EXPECT_FALSE(saved) << globals;
+      EXPECT_FALSE(saved);
       EXPECT_EQ(sha1(slot_path("3.rsav")), old_sum);
       EXPECT_FALSE(testkit::file_exists(slot_path("3.rsav.tmp")));
       EXPECT_EQ(lastsaveslot(), 2);
     }
   }
-  g_room = 4 * size;
+  g_room = std::size_t{1} << 30;
   set_file_write_fault(full_after_room);
   EXPECT_TRUE(savegame(3, ""));
   set_file_write_fault(nullptr);
@@ -274,9 +313,7 @@ TEST_F(SaveSlots, TheWorldsSeamsReachTheSlots) {
   EXPECT_EQ(game_loop_hooks().save_folder(), savedir());
   gen()[197] = 0;
   menu_screen_hooks().save_game(1);
-  EXPECT_TRUE(testkit::file_exists(slot_path("1.rsav")));
   EXPECT_EQ(lastsaveslot(), 2);
-  write(slot_path("1.rsav"), save_document().get());
   EXPECT_TRUE(menu_screen_hooks().save_slot_used(1));
   EXPECT_EQ(game_loop_hooks().count_used_save_slots(), 1);
   menu_screen_hooks().delete_save_slot(1);
