@@ -21,6 +21,7 @@ using namespace RELOAD;
 namespace {
 
 constexpr std::int32_t kLastHeroWord = 35;
+constexpr std::int32_t kLastItemWord = 82;
 constexpr std::int32_t kElementCountWord = 89;
 constexpr std::int32_t kLevelMpLevels = 8;
 
@@ -226,7 +227,7 @@ void read_equipment(ReloadNode* node, HeroState& hero, SlotSeen& seen) {
     }
     std::int32_t item = -1;
     if (ReloadNode* item_node = save_child(equip, SaveName::item)) item = saved_int(item_node);
-    if (item < -1 || item > gen()[82]) {
+    if (item < -1 || item > gen()[kLastItemWord]) {
       save_slot_error("invalid equip item " + std::to_string(item));
       item = -1;
     }
@@ -260,7 +261,7 @@ void read_slot_child(ReloadNode* ch, std::int32_t slot, SlotSeen& seen) {
     case SaveName::exp_mult: hero.exp_mult = node_float(ch, hero.exp_mult); break;
     case SaveName::def_wep: {
       const std::int32_t def_wep = saved_int(ch);
-      if (def_wep < 0 || std::int64_t{def_wep} - 1 > gen()[82])
+      if (def_wep < 0 || std::int64_t{def_wep} - 1 > gen()[kLastItemWord])
         save_slot_error("invalid default weapon " + std::to_string(def_wep));
       else
         hero.def_wep = def_wep;
@@ -301,6 +302,9 @@ void read_slot(ReloadNode* node, std::int32_t slot) {
       save_slot_error("invalid hero id " + std::to_string(id));
     } else {
       const std::int32_t lev = std::max(0, saved_int(save_child(node, SaveName::lev)));
+      // A slot the document names twice: the first hero's walkabout must
+      // not be left on the map without its record.
+      if (party()[slot].id >= 0) deletehero(slot, true);
       addhero(std::int32_t(id), slot, lev, false, true);
     }
   }
@@ -311,8 +315,7 @@ void read_slot(ReloadNode* node, std::int32_t slot) {
   // An empty weapon slot is the default weapon, as equipping leaves it.
   if (seen.equipment && !seen.weapon) hero.equipment[0] = hero.def_wep - 1;
   const auto missing = [](std::int32_t line, const char* name) {
-    save_slot_error("savegame:" + std::to_string(line) +
-                    ", in gamestate_party_from_reload: Did not see expected node slot:/" + name);
+    save_missing_node(line, "gamestate_party_from_reload", std::string("slot:/") + name);
   };
   if (!seen.stats) missing(611, "stats");
   if (!seen.in_battle) missing(637, "in_battle");

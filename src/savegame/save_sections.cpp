@@ -1,5 +1,6 @@
 #include "savegame/save_sections.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/game_state.h"
@@ -116,7 +117,8 @@ void gamestate_shops_to_reload(ReloadNode* root) {
   if (!node) return;
   // Every stock index 0-49: a ware's index may lie past the shop's last
   // stuff entry, and its stock must not be lost.
-  for (std::int32_t shop = 0; shop <= gen()[kHighestShopWord]; ++shop) {
+  const std::int32_t last_shop = std::min(gen()[kHighestShopWord], kHighestShopLimit);
+  for (std::int32_t shop = 0; shop <= last_shop; ++shop) {
     ReloadNode* slots = SetChildNull(AppendChildInteger(node, "shop", shop), "slots");
     for (std::int32_t j = 0; j < kShopStockSlots; ++j) {
       const ShopStockEntry* entry = shop_stock_entry(shop, j);

@@ -24,6 +24,8 @@
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
+#include "kit/limited_run.h"
+#include "savegame/save_document.h"
 #include "savegame/savegame_floor.h"
 #include "slices/slice.h"
 #include "slices/slice_lookup.h"
@@ -282,6 +284,39 @@ TEST_F(Sections, EveryFieldComesBackAndTwoWritesAreEqual) {
   EXPECT_TRUE(EXT::CompareNodes(root, root2, true, true));
 }
 
+// Through the whole document's writer and reader, as a slot saves and
+// loads it: the sections sit among the others and come back the same.
+TEST_F(Sections, TheWholeDocumentCarriesTheSectionsThere) {
+  current_map() = 1;
+  addhero(1, 0, 2, false, false);
+  addhero(0, 4, 1, false, false);
+  party()[0].level_mp.fill(0);
+  party()[0].stats.cur[5] = party()[0].stats.max[5] = party()[0].stats.base[5] = 0;
+  party()[4].locked = -1;
+  inventory()[2] = InventorySlot{true, 2, 7, {}};
+  *shop_stock_entry(2, 30) = {4, 0, 2, 3};
+  npc_instances()[8].id = 1;
+  npc_instances()[8].x = 100;
+  std::vector<HeroState> heroes;
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) heroes.push_back(party()[slot]);
+  gamestate_to_reload(root);
+  reset_world();
+  current_map() = 0;
+  gamestate_from_reload(root);
+  EXPECT_EQ(current_map(), 1);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot) expect_same_hero(party()[slot], heroes[std::size_t(slot)], slot);
+  EXPECT_TRUE(inventory()[2].used);
+  EXPECT_EQ(inventory()[2].num, 7);
+  EXPECT_EQ(*shop_stock_entry(2, 30), (ShopStockEntry{4, 0, 2, 3}));
+  EXPECT_EQ(npc_instances()[8].x, 100);
+  EXPECT_EQ(reported("couldn't find saved data"), 0);
+  DocPtr again(CreateDocument());
+  ReloadNode* root2 = CREATENODE(again.get(), "rsav");
+  SETROOTNODE(again.get(), root2);
+  gamestate_to_reload(root2);
+  EXPECT_TRUE(EXT::CompareNodes(root, root2, true, true));
+}
+
 // What the writer puts in the document, checked by path: every stat and
 // level-MP counter, NPC positions relative to the map's save offset, and
 // the stock of index 45.
@@ -313,6 +348,18 @@ TEST_F(Sections, TheWriterKeepsWhatAReaderCouldNotRebuild) {
   EXPECT_EQ(NodeInteger(at("/shops/shop[1]/slots/slot[45]/stock")), 3);
   EXPECT_EQ(NodeInteger(at("/shops/shop[1]/slots/slot[45]/orig_id")), 7);
   EXPECT_EQ(ChildNodeCount(at("/shops")), 3);
+}
+
+TEST_F(Sections, AHighestShopPastSixteenBitsWritesTheShopsAWordCanName) {
+  const testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    gen()[97] = std::numeric_limits<std::int32_t>::max();
+    dim_shop_stock_for_game();
+    *shop_stock_entry(32767, 49) = {2, -1, 0, 0};
+    gamestate_shops_to_reload(root);
+    EXPECT_EQ(ChildNodeCount(ChildByName(root, "shops")), 32768);
+    EXPECT_EQ(NodeInteger(EXT::NodeByPath(root, "/shops/shop[32767]/slots/slot[49]/stock", false)), 2);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 struct ReportCase {
@@ -433,6 +480,13 @@ TEST_F(Sections, APresentListStatsOrLevelMpHoldsAllThereIs) {
   EXPECT_EQ(g.level_mp, lmp);
 }
 
+TEST_F(Sections, ASlotNamedTwiceLeavesOneHeroAndOneWalkabout) {
+  load_tree("rsav\n  party\n    slot 0\n      id 1\n    slot 0\n      id 2\n      name \"Second\"\n");
+  EXPECT_EQ(party()[0].id, 2);
+  EXPECT_EQ(party()[0].name, "Second");
+  EXPECT_EQ(game_slices().HeroLayer->NumChildren, 1);
+}
+
 TEST_F(Sections, AStatWithoutBaseIsRebuiltFromTheEquipment) {
   // Item 4 gives 3 HP: base HP is max HP less 3, once the slot is read.
   load_tree(
@@ -473,24 +527,43 @@ TEST_F(Sections, TheMapsSectionFindsTheStateWhereverItStands) {
   EXPECT_EQ(std::abs(npc_instances()[2].id), 1);
 }
 
+TEST_F(Sections, TheWholeDocumentsReaderFindsTheMapBeforeItsState) {
+  loaded = from_tree(
+      "rsav\n  maps\n    map 1\n      npcs\n        npc 5\n          id 2\n          x 3\n  state\n"
+      "    current_map 1\n");
+  ASSERT_TRUE(loaded);
+  gamestate_from_reload(DocumentRoot(loaded.get()));
+  EXPECT_EQ(current_map(), 1);
+  EXPECT_EQ(std::abs(npc_instances()[5].id), 3);
+  EXPECT_EQ(npc_instances()[5].x, 43);
+  EXPECT_EQ(reported("couldn't find saved data"), 0);
+}
+
 TEST_F(Sections, NumbersPastTheirRangeAreHeldAndNaNsTakeTheDefault) {
-  load_tree(
+  loaded = from_tree(
       "rsav\n  party\n    slot 0\n      id 1\n      exp 1099511627776\n      lev_gain -1099511627776\n"
       "      exp_mult f:nan\n      stats\n        stat 3\n          cur 9223372036854775807\n"
       "      elements\n        element 0\n          damage f:nan\n        element 1\n          damage f:1e300\n"
       "  maps\n    map 0\n      npcs\n        npc 0\n          id 0\n          x 9223372036854775807\n"
       "  inventory\n    size 1099511627776\n    slots\n      slot 0\n        item 1\n        num 4294967296\n");
-  const HeroState& h = party()[0];
-  EXPECT_EQ(h.exp, std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(h.lev_gain, std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(h.exp_mult, 0.2);
-  EXPECT_EQ(h.stats.cur[3], std::numeric_limits<std::int32_t>::max());
-  EXPECT_FLOAT_EQ(h.elements[0], 1.0f);
-  EXPECT_TRUE(std::isfinite(h.elements[1]));
-  EXPECT_EQ(npc_instances()[0].x, std::numeric_limits<std::int32_t>::max());
-  // The repaired setting: 599, the last slot.
-  EXPECT_EQ(inventory()[0].num, std::numeric_limits<std::int32_t>::max());
-  EXPECT_TRUE(inventory()[0].used);
+  ASSERT_TRUE(loaded);
+  // A hostile document: read under the limits, in a child.
+  const testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    read_in_order(DocumentRoot(loaded.get()));
+    const HeroState& h = party()[0];
+    EXPECT_EQ(h.exp, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(h.lev_gain, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(h.exp_mult, 0.2);
+    EXPECT_EQ(h.stats.cur[3], std::numeric_limits<std::int32_t>::max());
+    EXPECT_FLOAT_EQ(h.elements[0], 1.0f);
+    EXPECT_TRUE(std::isfinite(h.elements[1]));
+    EXPECT_EQ(npc_instances()[0].x, std::numeric_limits<std::int32_t>::max());
+    // The setting repaired to 599, the last slot.
+    EXPECT_EQ(gen()[85], 599);
+    EXPECT_EQ(inventory()[0].num, std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE(inventory()[0].used);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST_F(Sections, StockIsReadByStockIndexAndWaresNotNamedKeepTheirCount) {

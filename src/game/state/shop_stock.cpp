@@ -8,15 +8,13 @@
 namespace {
 
 constexpr std::int32_t kHighestShopWord = 97;
-// The word is 16-bit in the game's data.
-constexpr std::int32_t kShopNumberLimit = 32767;
 
 std::vector<ShopStockEntry> g_stock;
 
 }  // namespace
 
 void dim_shop_stock(std::int32_t last_shop) {
-  const std::int32_t shops = std::clamp(last_shop, -1, kShopNumberLimit) + 1;
+  const std::int32_t shops = std::clamp(last_shop, -1, kHighestShopLimit) + 1;
   g_stock.assign(std::size_t(shops) * kShopStockSlots, ShopStockEntry{});
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 constexpr std::int32_t kShopStockSlots = 50;  // stock indices 0-49 a shop
+// General word 97 (the highest shop) is 16-bit in the game's data.
+constexpr std::int32_t kHighestShopLimit = 32767;
 
 struct ShopStockEntry {
   std::int32_t stock = 0;        // left + 1; 0 not yet counted, 1 sold out, -1 unlimited
