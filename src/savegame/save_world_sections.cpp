@@ -188,10 +188,12 @@ void gamestate_vehicle_from_reload(ReloadNode* node) {
   }
   if (!seen_id) return;
   if (!seen_state) read_vehicle_state(v, nullptr);
-  if (v.id > gen()[kLastVehicleWord]) {
+  // The writer leaves out the id of no vehicle: a negative one in use names
+  // no definition either.
+  if (v.id < 0 || v.id > gen()[kLastVehicleWord]) {
     save_slot_error("invalid vehicle id " + std::to_string(v.id));
     return;
   }
-  if (v.id >= 0) load_vehicle_def(game_lump("veh"), v, v.id);
+  load_vehicle_def(game_lump("veh"), v, v.id);
   vehicle_state() = v;
 }

@@ -718,6 +718,15 @@ const std::vector<ReaderCase>& reader_cases() {
          EXPECT_EQ(vehicle_state().id, -1);
          EXPECT_FALSE(vehicle_state().active);
        }},
+      {"vehicle of a negative id",
+       R"(
+  vehicle
+    id -1
+    state
+      active -1
+)",
+       read_vehicle, {slot_line("invalid vehicle id -1")}, [] {},
+       [] { EXPECT_FALSE(vehicle_state().active); }},
       {"sprite layer of a game that does not save it",
        R"(
   slices
