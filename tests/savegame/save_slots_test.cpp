@@ -146,6 +146,48 @@ TEST_F(SaveSlots, UsedSlotsHoldADocumentWithAVersionAndOnlyThoseAreCountedOrEras
   EXPECT_TRUE(testkit::file_exists(slot_path("quick1.rsav")));
 }
 
+// A game saved long ago keeps its slots in the old file beside it; each
+// slot routine looks there when a slot has no document.
+TEST_F(SaveSlots, SlotsWithoutADocumentAreLookedUpInTheOldFile) {
+  const std::string json = tmpdir() + "/old.json";
+  ASSERT_TRUE(testkit::write_file(json, std::string(R"({"slots": 3, "ops": [
+    ["word", 1, "header", 0, 3], ["global", 1, 3, 77],
+    ["word", 2, "header", 0, 2]]})")));
+  auto r = testkit::run_tool({"python3", testkit::test_source_dir() + "/savegame/oldsav.py", "write",
+                              old_save_file(), json});
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(old_save_file(), games.file("demo.sav"));
+  const testkit::Bytes old_before = testkit::read_file(old_save_file());
+
+  EXPECT_FALSE(save_slot_used(1, ""));
+  for (int slot : {1, 2}) EXPECT_TRUE(save_slot_used_either_format(slot, "")) << slot;
+  EXPECT_FALSE(save_slot_used_either_format(0, ""));
+  EXPECT_FALSE(save_slot_used_either_format(1, "quick"));
+  EXPECT_EQ(count_used_save_slots(), 2);
+  SaveSlotPreview preview;
+  get_save_slot_preview(1, preview);
+  EXPECT_TRUE(preview.valid);
+
+  set_script_global(3, 0);
+  load_globals_from_slot(1, 0, 10);
+  EXPECT_EQ(script_global(3), 77);
+  set_lastsaveslot(0);
+  EXPECT_EQ(loadgame(1, ""), "");
+  EXPECT_EQ(lastsaveslot(), 2);
+  EXPECT_EQ(loadgame(0, ""), "Couldn't load save slot 0: Save slot is empty");
+  // The old file is no quick-save.
+  EXPECT_EQ(loadgame(1, "quick"), "Couldn't load save slot quick1: Save slot empty");
+
+  // One document slot and the old file's slots are no longer counted.
+  write(slot_path("5.rsav"), save_document().get());
+  EXPECT_EQ(count_used_save_slots(), 1);
+  // Erasing clears the old slot in place.
+  erase_save_slot(1);
+  EXPECT_FALSE(save_slot_used_either_format(1, ""));
+  EXPECT_EQ(testkit::read_file(old_save_file()).size(), old_before.size());
+  EXPECT_TRUE(save_slot_used_either_format(2, ""));
+}
+
 // The whole way through the document's writer and reader.
 TEST_F(SaveSlots, ASavedGameIsAUsedSlotThatLoadsBack) {
   set_script_global(7, 5);
