@@ -217,13 +217,18 @@ TEST_F(SaveSlots, AFailedLoadIsShownAndReturnedAndThePlayGoesOn) {
   EXPECT_EQ(loadgame(2, ""), "Couldn't load save slot 2: Save slot empty");
   EXPECT_TRUE(sink.has(ErrorLevel::ErrorScreen, "Couldn't load save slot 2: Save slot empty"));
 
-  // A save cut short passes the used test, which reads only the nodes it
-  // needs, and is refused by the whole load.
+  // A save damaged inside passes the used test, which reads only the nodes
+  // it needs, and is refused by the whole load. The damage (a size field of
+  // a node in the party saying 1000 bytes more) comes from the independent
+  // writer; a cut file is refused by both, its name table being at the end.
   DocPtr doc = save_document();
   for (int i = 0; i < 200; ++i) SetChildString(AppendChildNode(at(doc.get(), "/party"), "slot"), "name", "hero");
   write(slot_path("2.rsav"), doc.get());
   const testkit::Bytes whole = testkit::read_file(slot_path("2.rsav"));
-  ASSERT_TRUE(testkit::write_file(slot_path("2.rsav"), testkit::Bytes(whole.begin(), whole.begin() + 400)));
+  auto r = testkit::run_tool({"/usr/bin/python3", testkit::test_source_dir() + "/storage/reld.py", "rewrite",
+                              slot_path("2.rsav"), slot_path("2.rsav"), "--misstate", "5", "1000"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(save_slot_used(2, ""));
   const std::string corrupt =
       "Couldn't load save slot 2: Save file couldn't be opened or is corrupt: " + slot_path("2.rsav");
   for (int through_hook = 0; through_hook < 2; ++through_hook) {
