@@ -462,9 +462,15 @@ TEST_F(SaveFolder, AGameInAReadOnlyFolderKeepsItsSavesInTheSettingsFolder) {
   ASSERT_EQ(makedir(settings.file("QUEST")), 0);
   const std::string quest = "quest";
   EXPECT_EQ(init(&quest), settings.file("QUEST/saves"));
-  // A save name that climbs never leaves the settings folder.
+  // A save name that climbs never leaves the settings folder, nor does a
+  // folder of the save name that links out of it.
   const std::string up = "..";
   EXPECT_EQ(init(&up), settings.file("demo/saves"));
+  testkit::TempDir elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.path(), settings.file("away"));
+  const std::string away = "away";
+  EXPECT_EQ(init(&away), settings.file("saves"));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 TEST_F(SaveFolder, AFolderOfTheSaveNameThatLeadsOutOfTheGamesFolderIsNotUsed) {
