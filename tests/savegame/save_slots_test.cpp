@@ -146,6 +146,48 @@ TEST_F(SaveSlots, UsedSlotsHoldADocumentWithAVersionAndOnlyThoseAreCountedOrEras
   EXPECT_TRUE(testkit::file_exists(slot_path("quick1.rsav")));
 }
 
+// A game saved long ago keeps its slots in the old file beside it; each
+// slot routine looks there when a slot has no document.
+TEST_F(SaveSlots, SlotsWithoutADocumentAreLookedUpInTheOldFile) {
+  const std::string json = tmpdir() + "/old.json";
+  ASSERT_TRUE(testkit::write_file(json, std::string(R"({"slots": 3, "ops": [
+    ["word", 1, "header", 0, 3], ["global", 1, 3, 77],
+    ["word", 2, "header", 0, 2]]})")));
+  auto r = testkit::run_tool({"python3", testkit::test_source_dir() + "/savegame/oldsav.py", "write",
+                              old_save_file(), json});
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(old_save_file(), games.file("demo.sav"));
+  const testkit::Bytes old_before = testkit::read_file(old_save_file());
+
+  EXPECT_FALSE(save_slot_used(1, ""));
+  for (int slot : {1, 2}) EXPECT_TRUE(save_slot_used_either_format(slot, "")) << slot;
+  EXPECT_FALSE(save_slot_used_either_format(0, ""));
+  EXPECT_FALSE(save_slot_used_either_format(1, "quick"));
+  EXPECT_EQ(count_used_save_slots(), 2);
+  SaveSlotPreview preview;
+  get_save_slot_preview(1, preview);
+  EXPECT_TRUE(preview.valid);
+
+  set_script_global(3, 0);
+  load_globals_from_slot(1, 0, 10);
+  EXPECT_EQ(script_global(3), 77);
+  set_lastsaveslot(0);
+  EXPECT_EQ(loadgame(1, ""), "");
+  EXPECT_EQ(lastsaveslot(), 2);
+  EXPECT_EQ(loadgame(0, ""), "Couldn't load save slot 0: Save slot is empty");
+  // The old file is no quick-save.
+  EXPECT_EQ(loadgame(1, "quick"), "Couldn't load save slot quick1: Save slot empty");
+
+  // One document slot and the old file's slots are no longer counted.
+  write(slot_path("5.rsav"), save_document().get());
+  EXPECT_EQ(count_used_save_slots(), 1);
+  // Erasing clears the old slot in place.
+  erase_save_slot(1);
+  EXPECT_FALSE(save_slot_used_either_format(1, ""));
+  EXPECT_EQ(testkit::read_file(old_save_file()).size(), old_before.size());
+  EXPECT_TRUE(save_slot_used_either_format(2, ""));
+}
+
 // The whole way through the document's writer and reader.
 TEST_F(SaveSlots, ASavedGameIsAUsedSlotThatLoadsBack) {
   set_script_global(7, 5);
@@ -175,13 +217,18 @@ TEST_F(SaveSlots, AFailedLoadIsShownAndReturnedAndThePlayGoesOn) {
   EXPECT_EQ(loadgame(2, ""), "Couldn't load save slot 2: Save slot empty");
   EXPECT_TRUE(sink.has(ErrorLevel::ErrorScreen, "Couldn't load save slot 2: Save slot empty"));
 
-  // A save cut short passes the used test, which reads only the nodes it
-  // needs, and is refused by the whole load.
+  // A save damaged inside passes the used test, which reads only the nodes
+  // it needs, and is refused by the whole load. The damage (a size field of
+  // a node in the party saying 1000 bytes more) comes from the independent
+  // writer; a cut file is refused by both, its name table being at the end.
   DocPtr doc = save_document();
   for (int i = 0; i < 200; ++i) SetChildString(AppendChildNode(at(doc.get(), "/party"), "slot"), "name", "hero");
   write(slot_path("2.rsav"), doc.get());
   const testkit::Bytes whole = testkit::read_file(slot_path("2.rsav"));
-  ASSERT_TRUE(testkit::write_file(slot_path("2.rsav"), testkit::Bytes(whole.begin(), whole.begin() + 400)));
+  auto r = testkit::run_tool({"/usr/bin/python3", testkit::test_source_dir() + "/storage/reld.py", "rewrite",
+                              slot_path("2.rsav"), slot_path("2.rsav"), "--misstate", "5", "1000"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(save_slot_used(2, ""));
   const std::string corrupt =
       "Couldn't load save slot 2: Save file couldn't be opened or is corrupt: " + slot_path("2.rsav");
   for (int through_hook = 0; through_hook < 2; ++through_hook) {
@@ -415,9 +462,15 @@ TEST_F(SaveFolder, AGameInAReadOnlyFolderKeepsItsSavesInTheSettingsFolder) {
   ASSERT_EQ(makedir(settings.file("QUEST")), 0);
   const std::string quest = "quest";
   EXPECT_EQ(init(&quest), settings.file("QUEST/saves"));
-  // A save name that climbs never leaves the settings folder.
+  // A save name that climbs never leaves the settings folder, nor does a
+  // folder of the save name that links out of it.
   const std::string up = "..";
   EXPECT_EQ(init(&up), settings.file("demo/saves"));
+  testkit::TempDir elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.path(), settings.file("away"));
+  const std::string away = "away";
+  EXPECT_EQ(init(&away), settings.file("saves"));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 TEST_F(SaveFolder, AFolderOfTheSaveNameThatLeadsOutOfTheGamesFolderIsNotUsed) {
