@@ -74,7 +74,6 @@ std::string settings_folder() {
   return dir.empty() ? settings_dir() : dir;
 }
 
-void load_game_slot_hook(std::int32_t slot, const std::string& prefix) { loadgame(slot, prefix); }
 void save_game_hook(std::int32_t slot) { savegame(slot, ""); }
 bool save_slot_used_hook(std::int32_t slot) { return save_slot_used_either_format(slot, ""); }
 std::string save_folder_hook() { return g_state.savedir; }
@@ -267,7 +266,6 @@ void install_save_slots_hooks() {
   const GameLoopHooks& defaults = default_game_loop_hooks();
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::init_save_dir, init_save_dir);
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::count_used_save_slots, count_used_save_slots);
-  hooks::fill_if_default(loop, defaults, &GameLoopHooks::load_game_slot, load_game_slot_hook);
   hooks::fill_if_default(loop, defaults, &GameLoopHooks::save_folder, save_folder_hook);
   set_game_loop_hooks(loop);
   MenuScreenHooks screens = menu_screen_hooks();
@@ -286,7 +284,6 @@ void reset_save_slots_state() {
   const GameLoopHooks& defaults = default_game_loop_hooks();
   loop.init_save_dir = defaults.init_save_dir;
   loop.count_used_save_slots = defaults.count_used_save_slots;
-  loop.load_game_slot = defaults.load_game_slot;
   loop.save_folder = defaults.save_folder;
   set_game_loop_hooks(loop);
   MenuScreenHooks screens = menu_screen_hooks();
