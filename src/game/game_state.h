@@ -167,6 +167,8 @@ struct PlayState {
   bool free_camera = false;  // a debug switch too: cleared with them
   DebugMessage debug_message;
   std::vector<std::int32_t> new_game_args;
+  // Handed to the load script after the next load, then erased.
+  std::vector<std::int32_t> load_game_args;
   std::int32_t last_formation = -1;
   std::int32_t last_battle_result = 0;  // what the scripts read after a fight
   DelayedSong delayed_song;
