@@ -25,8 +25,9 @@ bool slot_ok(std::int32_t slot) {
 // An argument the script left out.
 std::int32_t arg_or(std::int32_t i, std::int32_t fallback) { return command_argc() > i ? arg(i) : fallback; }
 
+// 1 when the save was written, so a script can tell a full disk.
 void saveinslot() {
-  if (slot_ok(arg(0))) savegame(arg(0) - 1, "");
+  if (slot_ok(arg(0))) give(savegame(arg(0) - 1, "") ? 1 : 0);
 }
 
 void lastsaveslot_command() { give(lastsaveslot()); }

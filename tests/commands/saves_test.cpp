@@ -67,18 +67,18 @@ TEST_F(SaveCommands, SlotsOutsideOneToAThousandAreReportedAndChangeNothing) {
   EXPECT_EQ(play_state().load_request.slot, 0);
 }
 
-// Slot 3 is 2.rsav; saving moves the last save slot, a save that failed
-// leaves it, and a deleted slot reads as unused.
+// Slot 3 is 2.rsav; saving answers 1 and moves the last save slot, a save
+// that failed answers 0 and leaves it, and a deleted slot reads as unused.
 TEST_F(SaveCommands, SavingUsingAndDeletingASlot) {
   EXPECT_EQ(run({"cmd(167)", "cmd(171, 3)", "cmd(166, 3)", "cmd(171, 3)", "cmd(171, 4)", "cmd(167)"}),
-            (std::vector<int>{0, 0, 0, 1, 0, 3}));
+            (std::vector<int>{0, 0, 1, 1, 0, 3}));
   EXPECT_TRUE(has(2));
   EXPECT_FALSE(has(3));
 
   set_file_write_fault([](int, const std::string& name, std::size_t count) {
     return name.ends_with(".tmp") ? std::size_t{0} : count;
   });
-  run({"cmd(166, 7)"});
+  EXPECT_EQ(run({"cmd(166, 7)"}), (std::vector<int>{0}));
   set_file_write_fault(nullptr);
   EXPECT_FALSE(has(6));
   EXPECT_EQ(lastsaveslot(), 3);
