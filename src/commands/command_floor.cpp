@@ -7,7 +7,8 @@
 
 void register_world_commands() {
   std::vector<CommandRow> rows;
-  for (std::span<const CommandRow> file : {world_control_commands(), world_party_commands(), world_map_commands()})
+  for (std::span<const CommandRow> file : {world_control_commands(), world_party_commands(), world_map_commands(),
+                                              world_save_commands()})
     rows.insert(rows.end(), file.begin(), file.end());
   register_script_commands(rows);
 }

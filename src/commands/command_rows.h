@@ -11,6 +11,7 @@
 std::span<const CommandRow> world_control_commands();
 std::span<const CommandRow> world_party_commands();
 std::span<const CommandRow> world_map_commands();
+std::span<const CommandRow> world_save_commands();
 
 namespace commands {
 

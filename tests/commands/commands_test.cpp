@@ -16,6 +16,7 @@
 #include "game/map/map_data.h"
 #include "game/timers/script_timers.h"
 #include "game/world_seams.h"
+#include "commands/world_commands_fixture.h"
 #include "game/world_test_util.h"
 #include "script/dispatch.h"
 #include "script/script_state.h"
@@ -25,43 +26,8 @@
 
 namespace {
 
-int g_refreshes = 0;
-
-struct WorldCommands : ::testing::Test {
-  WorldCommands() {
-    register_world_commands();
-    g_refreshes = 0;
-    WorldSeams s = world_seams();
-    s.refresh_npc_visibility = [] { ++g_refreshes; };
-    set_world_seams(s);
-  }
-  ~WorldCommands() override { reset_commands_floor_state(); }
-  // One script: global i gets the value of calls[i]; the last global is
-  // set after them, so a command that stopped the script shows.
-  std::vector<int> run(const std::vector<std::string>& calls) {
-    // A new script id each time: the engine keeps a loaded script.
-    const std::string id = std::to_string(++script_id);
-    std::string code = "script " + id + "\ncode do(";
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      set_script_global(int(i), -99);
-      code += "setvar(gref(" + std::to_string(i) + "), " + calls[i] + "), ";
-    }
-    const int done = int(calls.size());
-    set_script_global(done, 0);
-    code += "setvar(gref(" + std::to_string(done) + "), 1))\n";
-    world.scripts(code);
-    world.trigger(script_id);
-    world.run();
-    EXPECT_EQ(script_global(done), 1);
-    std::vector<int> values;
-    for (int i = 0; i < done; ++i) values.push_back(script_global(i));
-    return values;
-  }
-  bool tag(int bit) const { return readbit(tags(), 0, bit) != 0; }
-  bool once(int bit) const { return readbit(onetime(), 0, bit) != 0; }
-  worldtest::WorldScope world;
-  int script_id = 0;
-};
+using commandstest::g_refreshes;
+using commandstest::WorldCommands;
 
 // Tag 5 on after the first row, off after the last; one-time bit 5 set
 // through the deprecated form.
@@ -284,7 +250,8 @@ TEST_F(TimerCommands, SuspendingTimersIsBitElevenOfWordFortyFour) {
 // The rows join the engine's table once; a second time every one is
 // refused as taken.
 TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
-  const std::vector<int> ids = {11, 12, 13, 66, 97, 98, 99, 100, 260, 261, 262, 703, 470, 415, 416, 642};
+  const std::vector<int> ids = {11,  12,  13,  66,  97,  98,  99,  100, 260, 261, 262, 703,
+                                470, 415, 416, 642, 166, 167, 171, 172, 173, 174, 175, 674};
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);

@@ -1,0 +1,58 @@
+// The fixture of the world's command tests: the commands registered on
+// the world's fixture, and assembled scripts run through the engine.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/command_floor.h"
+#include "core/bitarray.h"
+#include "game/game_state.h"
+#include "game/world_seams.h"
+#include "game/world_test_util.h"
+#include "script/interpreter.h"
+
+namespace commandstest {
+
+inline int g_refreshes = 0;
+
+struct WorldCommands : ::testing::Test {
+  WorldCommands() {
+    register_world_commands();
+    g_refreshes = 0;
+    WorldSeams s = world_seams();
+    s.refresh_npc_visibility = [] { ++g_refreshes; };
+    set_world_seams(s);
+  }
+  ~WorldCommands() override { reset_commands_floor_state(); }
+  // One script: global i gets the value of calls[i]; the last global is
+  // set after them, so a command that stopped the script shows: finishes
+  // says whether the script is to get that far.
+  std::vector<int> run(const std::vector<std::string>& calls, bool finishes = true) {
+    // A new script id each time: the engine keeps a loaded script.
+    const std::string id = std::to_string(++script_id);
+    std::string code = "script " + id + "\ncode do(";
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      set_script_global(int(i), -99);
+      code += "setvar(gref(" + std::to_string(i) + "), " + calls[i] + "), ";
+    }
+    const int done = int(calls.size());
+    set_script_global(done, 0);
+    code += "setvar(gref(" + std::to_string(done) + "), 1))\n";
+    world.scripts(code);
+    world.trigger(script_id);
+    world.run();
+    EXPECT_EQ(script_global(done), finishes ? 1 : 0);
+    std::vector<int> values;
+    for (int i = 0; i < done; ++i) values.push_back(script_global(i));
+    return values;
+  }
+  bool tag(int bit) const { return readbit(tags(), 0, bit) != 0; }
+  bool once(int bit) const { return readbit(onetime(), 0, bit) != 0; }
+  worldtest::WorldScope world;
+  int script_id = 0;
+};
+
+}  // namespace commandstest
