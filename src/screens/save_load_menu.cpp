@@ -33,8 +33,8 @@
 #include "graphics/sprites/spritefiles.h"
 #include "graphics/text/text_measure.h"
 #include "graphics/text/text_render.h"
-#include "menus/gen_settings.h"
 #include "menus/menu_boxes.h"
+#include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/standard_menu.h"
 #include "savegame/save_slots.h"
@@ -243,7 +243,7 @@ bool confirm_replace_save(SlotMenu& m) {
     usemenusounds(kUp, kDown);
     usemenu(pt, top, 0, 1, 1, kUp, kDown);
     hover = -1;
-    if (read_gen_bool("/mouse/mouse_menus")) {
+    if (mouse_menus_enabled()) {
       const MouseState& mouse = get_mouse_state();
       for (std::int32_t k = 0; k < 2; ++k)
         if (inside(mouse.position, 208, offset + 5 + 9 * k, 40, 9)) hover = k;
@@ -286,7 +286,7 @@ std::int32_t accept(SlotMenu& m) {
 }
 
 std::int32_t run_menu(SlotMenu& m) {
-  const bool mouse_menus = read_gen_bool("/mouse/mouse_menus");
+  const bool mouse_menus = mouse_menus_enabled();
   while (true) {
     schedule_tick(tick_length(), 0);
     SETKEYS(false);
@@ -297,8 +297,12 @@ std::int32_t run_menu(SlotMenu& m) {
     }
     if (fired(kScF1)) help_viewer(kHelpKey);
     usemenusounds(kUp, kDown);
-    std::int32_t pt = std::max(m.state.pt, kFirstButton);
-    if (usemenu(pt, m.state.top, kFirstButton, m.state.last, m.state.size, kUp, kDown)) m.state.pt = pt;
+    // The second button counts as the first here; the cursor is taken only
+    // when the keys moved it, so the second button stays chosen otherwise.
+    const std::int32_t from = std::max(m.state.pt, kFirstButton);
+    std::int32_t pt = from;
+    usemenu(pt, m.state.top, kFirstButton, m.state.last, m.state.size, kUp, kDown);
+    if (pt != from) m.state.pt = pt;
     if (mouse_menus) save_load_slot_menu_mouse(m);
     if (m.buttons && m.state.pt < 0) {
       if (fired(kLeft)) {

@@ -36,10 +36,22 @@ constexpr int kGiveUp = 40;
 constexpr int kPanelBack = 60 + 14, kLoadCursorBack = 60 + 1, kSaveCursorBack = 60 + 0, kQuestionBack = 60 + 2;
 
 std::vector<int> g_keys;  // the key tapped after each presented frame, 0 none
+// The left button down for one frame at a point after that frame, then up.
+struct Click {
+  int frame, x, y;
+};
+std::vector<Click> g_clicks;
 int g_frames = 0;
 
 void after_frame() {
   const int k = g_frames++;
+  dev.buttons = 0;
+  for (const Click& c : g_clicks)
+    if (c.frame == k) {
+      dev.mouse_x = c.x;
+      dev.mouse_y = c.y;
+      dev.buttons = 1;
+    }
   if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
   if (k >= kGiveUp) dev.pressed[kEsc] = true;
 }
@@ -65,6 +77,7 @@ class SlotMenuTest : public navtest::NavTest {
     play_state().last_save_slot = 0;
     install_screens_hooks();
     g_keys.clear();
+    g_clicks.clear();
     g_frames = 0;
     fakegfx::backend.on_present = after_frame;
   }
@@ -224,6 +237,33 @@ TEST_F(SlotMenuTest, PanelsShowUsedSlotsAndButtonsByMode) {
   EXPECT_EQ(save.at(12, 16), std::uint32_t(kSaveCursorBack));
   EXPECT_NE(save.at(235, 16), std::uint32_t(kPanelBack));
   EXPECT_EQ(save.at(100, 60), std::uint32_t(kPanelBack));
+}
+
+TEST_F(SlotMenuTest, ClicksPickPanelsAndButtons) {
+  save_in(0);
+  save_in(2);
+  struct Case {
+    const char* what;
+    bool buttons, mouse_menus;
+    std::vector<Click> clicks;
+    int want;
+  } cases[] = {
+      // Panel i of the rows shown spans y 23 + 44 i .. 64 + 44 i.
+      {"the third panel", false, true, {{0, 100, 120}}, 2},
+      {"an empty panel goes on, then the first", false, true, {{0, 100, 80}, {2, 100, 30}}, 0},
+      {"NEW GAME", true, true, {{0, 20, 10}}, -1},
+      {"EXIT", true, true, {{0, 300, 10}}, -2},
+      {"CANCEL", false, true, {{0, 20, 10}}, -2},
+      // A click on no item accepts the cursor's.
+      {"the second button's place without it", false, true, {{0, 300, 10}}, 0},
+      {"no mouse menus", false, false, {{0, 100, 120}, {2, 100, 30}}, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    navtest::g_mouse_menus = c.mouse_menus;
+    g_clicks = c.clicks;
+    EXPECT_EQ(run(true, c.buttons, {0, 0, 0, 0, 0, kEsc}), c.want);
+  }
 }
 
 TEST_F(SlotMenuTest, AHeadlessEndCancels) {
