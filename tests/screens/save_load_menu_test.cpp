@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/menus/menu_screens.h"
+#include "game/state/audio.h"
 #include "gamedata/session.h"
 #include "graphics/draw/uicolors.h"
 #include "graphics/pages/pages.h"
@@ -264,6 +265,55 @@ TEST_F(SlotMenuTest, ClicksPickPanelsAndButtons) {
     g_clicks = c.clicks;
     EXPECT_EQ(run(true, c.buttons, {0, 0, 0, 0, 0, kEsc}), c.want);
   }
+}
+
+std::vector<int> g_sounds;  // the effects restarted, in order
+int g_playtime_calls = 0;
+
+TEST_F(SlotMenuTest, SoundsAndThePlayClockFollowTheMode) {
+  GameAudioHooks audio = game_audio_hooks();
+  audio.stop_sfx = [](std::int32_t effect) { g_sounds.push_back(effect); };
+  set_game_audio_hooks(audio);
+  GameLoopHooks loop = game_loop_hooks();
+  loop.update_playtime = [] { ++g_playtime_calls; };
+  set_game_loop_hooks(loop);
+  // Effects one below the words: accept 10, cancel 11, cursor 12.
+  gen()[173] = 11;
+  gen()[174] = 12;
+  gen()[175] = 13;
+
+  g_sounds.clear();
+  EXPECT_EQ(save_load_slot_menu(true, true, true), -1);
+  EXPECT_EQ(g_sounds, (std::vector<int>{11}));
+  g_sounds.clear();
+  EXPECT_EQ(save_load_slot_menu(true, true, false), -1);
+  EXPECT_EQ(g_sounds, (std::vector<int>{}));
+
+  save_in(0);
+  struct Case {
+    const char* what;
+    bool loading, buttons, fade_pending;
+    std::vector<int> keys;
+    int want;
+    std::vector<int> sounds;
+    bool clock;
+  } cases[] = {
+      {"open and cancel", true, false, false, {kEsc}, -2, {10, 11}, false},
+      {"no accept sound while a fade-in is pending", true, false, true, {kEsc}, -2, {11}, false},
+      {"buttons", true, true, false, {kUpKey, kRightKey, kEnter}, -2, {10, 12, 12, 11}, false},
+      {"an empty slot refuses", true, false, false, {kDownKey, kEnter, kUpKey, kEnter}, 0, {10, 12, 11, 12, 10}, false},
+      {"saving runs the play clock", false, false, false, {kDownKey, kDownKey, kEnter}, 1, {10, 12, 12, 10}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    play_state().queued_fade_in = QueuedFadeIn{c.fade_pending, 1000, 0};
+    g_sounds.clear();
+    g_playtime_calls = 0;
+    EXPECT_EQ(run(c.loading, c.buttons, c.keys), c.want);
+    EXPECT_EQ(g_sounds, c.sounds);
+    EXPECT_EQ(g_playtime_calls > 0, c.clock);
+  }
+  play_state().queued_fade_in = QueuedFadeIn{};
 }
 
 TEST_F(SlotMenuTest, AHeadlessEndCancels) {
