@@ -201,9 +201,8 @@ void save_load_slot_menu_mouse(SlotMenu& m) {
   } else {
     m.anchor = kNoDrag;
   }
-  st.top += mouse.wheel_change * 4 / 120;
-  st.top = std::min(st.top, std::max(st.first, st.last - st.size));
-  st.top = std::max(st.top, st.first);
+  const std::int64_t scrolled = std::int64_t(st.top) + std::int64_t(mouse.wheel_change) * 4 / 120;
+  st.top = std::int32_t(std::max<std::int64_t>(std::min<std::int64_t>(scrolled, std::max(st.first, st.last - st.size)), st.first));
   st.pt = std::clamp(st.pt, st.top, st.top + st.size);
 }
 
