@@ -272,21 +272,21 @@ TEST_F(SlotMenuTest, TheWheelScrollsFourSlotsANotchAndPullsTheCursorAlong) {
   gen()[197] = 8;
   play_state().last_save_slot = 1;
   struct Case {
-    int wheel;  // the backend's count after the first frame
+    int wheel;  // added to the backend's count after the first frame
     int want;  // after two Downs
-  } cases[] = {{-120, 6}, {-240, 6}, {120, 2}, {-60, 2}};
+  } cases[] = {{-120, 6}, {-240, 6}, {120, 2}, {-60, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wheel);
-    dev.wheel = 0;
     g_keys = {0, kDownKey, kDownKey, kEnter};
     g_frames = 0;
     fakegfx::backend.on_present = [] {
       after_frame();
-      if (g_frames == 1) dev.wheel = g_wheel;
+      if (g_frames == 1) dev.wheel += g_wheel;
     };
     g_wheel = c.wheel;
     // Eight slots, rows 0-3 shown; a notch down shows 4-7 with the cursor
-    // on 4 (two notches no further), and the keys then move it from there.
+    // on 4 (two notches no further, half a notch two rows), and the keys
+    // then move it from there.
     EXPECT_EQ(save_load_slot_menu(false, false, false), c.want);
   }
   fakegfx::backend.on_present = after_frame;
