@@ -112,6 +112,21 @@ bool usemenu(MenuState& s, std::int32_t prevkey, std::int32_t nextkey) {
   return moved(s, old_pt, old_top);
 }
 
+bool usemenu(std::int32_t& pt, std::int32_t& top, std::int32_t first, std::int32_t last, std::int32_t size,
+             std::int32_t prevkey, std::int32_t nextkey) {
+  MenuState s;
+  init_menu_state(s);
+  s.pt = pt;
+  s.top = top;
+  s.first = first;
+  s.last = last;
+  s.size = size;
+  const bool moved = usemenu(s, prevkey, nextkey);
+  pt = s.pt;
+  top = s.top;
+  return moved;
+}
+
 bool usemenu_selectable(MenuState& state, const std::vector<bool>& selectable, std::int32_t prevkey,
                         std::int32_t nextkey) {
   auto ok = [&](std::int32_t i) { return i >= 0 && std::size_t(i) < selectable.size() && selectable[i]; };

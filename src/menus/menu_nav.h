@@ -19,6 +19,10 @@ struct MenuOptions;
 // Each returns true when pt or top changed. A one-row list never moves by
 // keys.
 bool usemenu(MenuState& state, std::int32_t prevkey = -2, std::int32_t nextkey = -3);
+// The same over a cursor and top row kept in plain variables, for screens
+// that keep no MenuState of their own list.
+bool usemenu(std::int32_t& pt, std::int32_t& top, std::int32_t first, std::int32_t last, std::int32_t size,
+             std::int32_t prevkey = -2, std::int32_t nextkey = -3);
 // selectable[i] for item index i; an index outside the vector is not
 // selectable. With nothing selectable the keys scroll the view and pt is
 // first - 1.

@@ -36,6 +36,7 @@
 #include "platform/music/music.h"
 #include "menus/menus_floor.h"
 #include "savegame/savegame_floor.h"
+#include "screens/screens_floor.h"
 #include "tools/tools_floor.h"
 #include "player/cmdline.h"
 #include "player/headless.h"
@@ -127,6 +128,7 @@ void install_every_floor() {
   install_tools_hooks();
   install_savegame_hooks();
   register_world_commands();
+  install_screens_hooks();
   DisplayHooks display = display_hooks();
   display.backend_in_list = backend_in_list;
   set_display_hooks(display);

@@ -43,4 +43,5 @@ void set_menu_screen_hooks(const MenuScreenHooks& hooks) {
   g_hooks = h;
 }
 const MenuScreenHooks& menu_screen_hooks() { return g_hooks; }
+const MenuScreenHooks& default_menu_screen_hooks() { return kDefaults; }
 void reset_menu_screen_hooks() { g_hooks = kDefaults; }

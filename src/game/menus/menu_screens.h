@@ -64,4 +64,7 @@ struct MenuScreenHooks {
 // Replaces all slots; empty ones take their defaults.
 void set_menu_screen_hooks(const MenuScreenHooks& hooks);
 const MenuScreenHooks& menu_screen_hooks();
+// The defaults, for filling a slot only while it holds one
+// (hooks::fill_if_default).
+const MenuScreenHooks& default_menu_screen_hooks();
 void reset_menu_screen_hooks();
