@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "game/display.h"
 #include "game/game_state.h"
+#include "game/program_paths.h"
 #include "game/map/map_data.h"
 #include "game/menus/menu_defs.h"
 #include "game/menus/menu_engine_hooks.h"
@@ -38,6 +39,7 @@
 #include "script/interpreter.h"
 #include "script/scriptdialogs.h"
 #include "script/scripterr.h"
+#include "tools/tools_floor.h"
 
 namespace {
 
@@ -93,6 +95,10 @@ void answer_script_error(const std::string& message, std::int32_t level) {
 
 // A key a waiting screen reads: none, at once.
 std::int32_t no_key() { return 0; }
+
+// The tools' loops wait for keys that only a replay gives a headless run:
+// with none playing (it ended, or there never was one) they give up.
+bool no_more_input() { return g_run.settings.headless && !replaying_input() && !replay_paused(); }
 
 std::string number_text(double value) {
   char buf[64];
@@ -196,6 +202,7 @@ std::string state_dump_text() {
   std::int32_t zoom = ws.version > 0 && res.x > 0 ? ws.windowsize.x / res.x : 0;
   line("zoom", std::to_string(zoom));
   line("tmpdir", tmpdir_path());
+  if (!program_paths().game_path.empty()) line("game", program_paths().game_path);
   if (g_run.game_frame_seen) line("first_game_frame_time", number_text(g_run.first_game_frame_time));
   add_npc_lines(t);
   add_vehicle_and_path_lines(t);
@@ -252,6 +259,9 @@ void install_headless_answers() {
   // The default answers the escape value at once.
   h.multiple_choice_menu = nullptr;
   set_host_tool_hooks(h);
+  ToolsFloorHooks tools = tools_floor_hooks();
+  tools.headless_end = no_more_input;
+  set_tools_floor_hooks(tools);
 }
 
 bool headless_frame_shown(bool game_frame) {
