@@ -6,7 +6,8 @@
 # make tsan   the polling-thread tests under ThreadSanitizer, in build-tsan/
 # make fuzz   builds the libFuzzer targets (and only them) with clang into build-fuzz/fuzz/
 # make fuzz-run  runs each fuzz target for FUZZ_SECONDS (30) on a copy of its seeds
-# make demo  writes the test game as build/demo/demo.rpgdir and build/demo/demo.rpg
+# make demo  writes the test game as build/demo/demo.rpgdir and build/demo/demo.rpg,
+#            and a folder of games for the file browser, build/demo/games/
 # make run   builds the player and starts it in a window on the test game
 #            (make run GAME=path plays another)
 
@@ -29,7 +30,7 @@ GAME     ?= $(DEMO)
 # What the test game is written from: the builder, its script sources (the
 # new-game and map autorun scripts), the script assembler and the archive and
 # document writers it imports.
-DEMO_SOURCES := tests/gamedata/testgame.py $(wildcard tests/gamedata/testgame/*.py) \
+DEMO_SOURCES := tests/gamedata/testgame.py tests/gamedata/demo_games.py $(wildcard tests/gamedata/testgame/*.py) \
                 $(wildcard tests/gamedata/testgame/*.qs) tests/script/qsasm.py $(wildcard tests/storage/*.py)
 
 .PHONY: all deps configure build test shuffle sanitize sanitize-shuffle tsan bench fuzz fuzz-run clean demo run \
@@ -108,10 +109,11 @@ clean:
 
 # The test game, written afresh by tests/gamedata/testgame.py; the archive
 # gets its name only once it is whole, so a build cut short is never taken
-# for an up-to-date game.
+# for an up-to-date game. The games folder comes first for the same reason.
 define write_demo
 	rm -rf $(BUILD)/demo
 	mkdir -p $(BUILD)/demo
+	python3 tests/gamedata/demo_games.py $(BUILD)/demo/games
 	python3 tests/gamedata/testgame.py build $(BUILD)/demo/demo.rpgdir $(DEMO).part
 	mv $(DEMO).part $(DEMO)
 endef

@@ -14,6 +14,7 @@
 
 #include "core/filelayer.h"
 #include "core/filesys_internal.h"
+#include "core/helpers.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/strings.h"
@@ -22,11 +23,30 @@
 
 namespace {
 
-bool mask_matches(const std::string& mask, const std::string& name) {
-  if (mask == "*.*" || wild_match(mask.c_str(), name.c_str(), true)) return true;
-  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-    return wild_match(mask.substr(0, mask.size() - 2).c_str(), name.c_str(), true);
-  return false;
+// What a folder entry is, links followed: fileTypeFile, fileTypeDirectory
+// or 0 for anything else. The entry's own type saves a stat where the file
+// system gives one.
+int entry_kind(const std::string& folder, const dirent* entry) {
+  switch (entry->d_type) {
+    case DT_REG:
+      return fileTypeFile;
+    case DT_DIR:
+      return fileTypeDirectory;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      break;
+    default:
+      return 0;
+  }
+  struct stat st;
+  if (::stat((folder + entry->d_name).c_str(), &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? fileTypeDirectory : S_ISREG(st.st_mode) ? fileTypeFile : 0;
+}
+
+bool listed_name(const char* name, bool include_hidden) {
+  if (name[0] != '.') return true;
+  if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) return false;
+  return include_hidden;
 }
 
 // Canonical paths of the folders this program made.
@@ -109,13 +129,36 @@ void findfiles(const std::string& directory, const std::string& mask, int kind, 
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (!include_hidden && name[0] == '.') continue;
-    if (!mask_matches(pattern, name)) continue;
-    if (is_listing_kind(folder + name, kind)) results.push_back(name);
+    if (!listed_name(entry->d_name, include_hidden) || !file_mask_matches(pattern, entry->d_name)) continue;
+    int found = entry_kind(folder, entry);
+    if (found && (kind == fileTypeFileOrDir || found == kind)) results.push_back(entry->d_name);
   }
   ::closedir(dir);
+}
+
+bool file_mask_matches(const std::string& mask, const std::string& name) {
+  if (mask == "*.*" || wild_match(mask.c_str(), name.c_str(), true)) return true;
+  if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    return wild_match(mask.substr(0, mask.size() - 2).c_str(), name.c_str(), true);
+  return false;
+}
+
+bool list_folder(const std::string& directory, bool include_hidden, std::vector<FolderEntry>& entries,
+                 std::string& error) {
+  entries.clear();
+  error.clear();
+  std::string folder = add_trailing_slash(directory);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    error = win_error_string(errno);
+    return false;
+  }
+  while (dirent* entry = ::readdir(dir)) {
+    if (!listed_name(entry->d_name, include_hidden)) continue;
+    if (int found = entry_kind(folder, entry)) entries.push_back(FolderEntry{entry->d_name, found});
+  }
+  ::closedir(dir);
+  return true;
 }
 
 bool fileisreadable(const std::string& path) {

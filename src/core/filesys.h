@@ -30,6 +30,18 @@ std::string file_type_name(int kind);
 // without an extension. Hidden means a name that begins with ".".
 void findfiles(const std::string& directory, const std::string& mask, int kind, bool include_hidden,
                std::vector<std::string>& results);
+// The same wildcards over one name.
+bool file_mask_matches(const std::string& mask, const std::string& name);
+// Every file and folder of a folder in the order the system gives them,
+// links followed, "." and ".." left out and hidden names only with
+// include_hidden; kind is fileTypeFile or fileTypeDirectory. False, with
+// the system's reason in error, when the folder can't be read.
+struct FolderEntry {
+  std::string name;
+  int kind = fileTypeFile;
+};
+bool list_folder(const std::string& directory, bool include_hidden, std::vector<FolderEntry>& entries,
+                 std::string& error);
 bool fileisreadable(const std::string& path);
 bool is_file(const std::string& path);
 bool fileiswriteable(const std::string& path);

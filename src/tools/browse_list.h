@@ -66,6 +66,12 @@ struct BrowseState {
   XYPair preview_area{0, 0};
 };
 
+// The masks a kind lists by, in order ("*.rpgdir" lists folders); none for
+// kinds 0 and 10 and unknown kinds.
+std::vector<std::string> browse_kind_masks(std::int32_t kind);
+// The name as shown: bytes 127 to 160, and control bytes, as "?".
+std::string browse_display_name(const std::string& name);
+
 // Rebuilds the rows for the state's current folder; the cursor and the
 // top are placed on the path's end or the first file.
 void build_browse_list(std::vector<BrowseMenuEntry>& list, BrowseState& state);

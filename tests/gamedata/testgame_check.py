@@ -727,6 +727,28 @@ class Options(unittest.TestCase):
         with open(os.path.join(folder, "archinym.lmp"), "rb") as f:
             self.assertEqual(f.read().split(b"\n")[0], b"quest_2")
 
+    def test_name_and_about_are_the_browse_records(self):
+        def records(folder):
+            with open(os.path.join(folder, "browse.txt"), "rb") as f:
+                data = f.read()
+            self.assertEqual(len(data), 2 * 40)
+            out = []
+            for r in range(2):
+                words = struct.unpack_from("<20H", data, 40 * r)
+                raw = b"".join(struct.pack("<H", w) for w in words[1:])
+                out.append(raw[:words[0]].decode("latin-1"))
+            return out
+
+        self.assertEqual(records(self.build()), ["MAVERLIN Test Game", "A small game made to test the player"])
+        self.assertEqual(records(self.build("--name", "Demo Quest 10", "--about", "x" * 38)), ["Demo Quest 10", "x" * 38])
+        self.assertEqual(records(self.build("--about", "")), ["MAVERLIN Test Game", ""])
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        for options in [["--name", "x" * 39], ["--about", "\u20ac"]]:
+            with self.subTest(options):
+                self.assertEqual(run(BUILDER, "build", os.path.join(tmp.name, "g"), *options).returncode, 2)
+                self.assertEqual(os.listdir(tmp.name), [])
+
     def test_one_map_two_heroes(self):
         folder = self.build("--maps", "1", "--heroes", "2")
         g = gen_of(folder)

@@ -51,6 +51,8 @@ options:
                                play-throughs walk, from before NPCs were shown and moved)
   --mixed-case                 every lump under a mixed-case name (Archinym.LMP, Demo.GEN, 100.T),
                                as a game made where names have no case
+  --name TEXT                  the game's long name, record 0 of browse.txt (at most 38 bytes)
+  --about TEXT                 the line about it, record 1 of browse.txt (at most 38 bytes)
 
 old and damaged forms, for the upgrade:
   --gen WORD=VALUE             set a general word; repeatable
@@ -97,6 +99,17 @@ def mixed_case(name):
     return base[:1].upper() + base[1:] + dot + ext.upper()
 
 
+def browse_text_fits(text):
+    """browse.txt keeps 38 Latin-1 bytes a record: a longer text would be cut
+    unseen."""
+    if text is None:
+        return True
+    try:
+        return len(text.encode("latin-1")) <= 38
+    except UnicodeEncodeError:
+        return False
+
+
 def parse(argv):
     p = argparse.ArgumentParser(usage=USAGE, add_help=True)
     p.add_argument("command", choices=["build", "dump", "fixture"])
@@ -118,6 +131,8 @@ def parse(argv):
     p.add_argument("--no-npc-map", action="store_true")
     p.add_argument("--no-npcs", action="store_true")
     p.add_argument("--mixed-case", action="store_true")
+    p.add_argument("--name", default=None)
+    p.add_argument("--about", default=None)
     p.add_argument("--as", dest="kind", default=None)
     oldforms.add_options(p)
     return p.parse_args(argv)
@@ -140,12 +155,15 @@ def build(args):
         sys.stderr.write("--map-size takes %dx%d to %dx%d\n" % (MIN_MAP_WIDTH, MIN_MAP_HEIGHT, MAX_MAP_SIDE,
                                                                 MAX_MAP_SIDE))
         return 2
+    if not all(browse_text_fits(t) for t in (args.name, args.about)):
+        sys.stderr.write("--name and --about take at most 38 Latin-1 characters\n")
+        return 2
     if not 1 <= args.layers <= MAX_LAYERS or args.heroes < 1:
         sys.stderr.write("--layers takes 1-%d, --heroes 1 or more\n" % MAX_LAYERS)
         return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
                 args.palettes, args.bitset, args.newgame, args.heroes, args.map_size, args.layers,
-                args.quiet_autorun, not args.no_npc_map, not args.no_npcs)
+                args.quiet_autorun, not args.no_npc_map, not args.no_npcs, args.name, args.about)
     try:
         written = oldforms.apply(args, game.lumps())
     except KeyError as e:

@@ -10,8 +10,9 @@ from .general import CURBINSIZE, LEGACY_BINSIZE
 class Game:
     def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=2,
                  records=2, omit=(), palettes=None, bitsets=(1,), newgame="hello", heroes=4, map_size=(20, 15),
-                 layers=2, quiet_autorun=False, npc_map=True, other_npcs=True):
+                 layers=2, quiet_autorun=False, npc_map=True, other_npcs=True, name=None, about=None):
         self.archinym = archinym
+        self.browse = [general.BROWSE[0] if name is None else name, general.BROWSE[1] if about is None else about]
         self.npc_map = npc_map
         self.other_npcs = other_npcs
         self.quiet_autorun = quiet_autorun

@@ -162,7 +162,7 @@ def browse_lump(game):
     """browse.txt: 20-word records, a length word and 38 characters two a
     word; record 0 the long name, record 1 the about line."""
     out = b""
-    for text in BROWSE:
+    for text in game.browse:
         rec = record(20)
         put_packed_string(rec, 0, text, 38)
         out += words_to_bytes(rec)
