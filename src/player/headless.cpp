@@ -59,6 +59,7 @@ struct HeadlessRun {
   bool game_frame_seen = false;
   double first_game_frame_time = 0.0;
   std::string snapshot;  // the dump's text as the game left it; "" none
+  bool shot_taken = false;  // the final shot was written when the tools gave up
 };
 HeadlessRun g_run;
 
@@ -96,9 +97,27 @@ void answer_script_error(const std::string& message, std::int32_t level) {
 // A key a waiting screen reads: none, at once.
 std::int32_t no_key() { return 0; }
 
+void write_final_shot() {
+  Frame* shown = page_frame(last_shown_page());
+  if (shown)
+    frame_export_image(shown, g_run.settings.final_shot, master(), nullptr);
+  else
+    debug("No page was shown for the final shot " + g_run.settings.final_shot);
+}
+
 // The tools' loops wait for keys that only a replay gives a headless run:
-// with none playing (it ended, or there never was one) they give up.
-bool no_more_input() { return g_run.settings.headless && !replaying_input() && !replay_paused(); }
+// with none playing (it ended, or there never was one) they give up. The
+// final shot is the frame shown when that first happens: leaving a tool
+// draws more (a help box sliding away) and puts the pages back to 8-bit
+// colour, which clears them.
+bool no_more_input() {
+  if (!g_run.settings.headless || replaying_input() || replay_paused()) return false;
+  if (!g_run.settings.final_shot.empty() && !g_run.shot_taken) {
+    write_final_shot();
+    g_run.shot_taken = true;
+  }
+  return true;
+}
 
 std::string number_text(double value) {
   char buf[64];
@@ -298,13 +317,7 @@ void write_headless_outputs() {
     if (replace_whole_file(g_run.settings.state_dump, text) != WholeFileWrite::Written)
       debug("Couldn't write the state dump " + g_run.settings.state_dump);
   }
-  if (!g_run.settings.final_shot.empty()) {
-    Frame* shown = page_frame(last_shown_page());
-    if (shown)
-      frame_export_image(shown, g_run.settings.final_shot, master(), nullptr);
-    else
-      debug("No page was shown for the final shot " + g_run.settings.final_shot);
-  }
+  if (!g_run.settings.final_shot.empty() && !g_run.shot_taken) write_final_shot();
 }
 
 void reset_headless_state() { g_run = HeadlessRun{}; }

@@ -4,18 +4,20 @@
 // tests/gamedata/demo_games.py and a documents copy of the browser's help
 // page. A recording cut after a stage ends the run there (the tools give up
 // as cancelled once the replay has ended), so the final shot shows that
-// stage; the pictures are compared with golden/ with their top line masked,
-// since it shows an absolute path. Every run must end with status 0 and
-// leave the games, the home folder (but for a saved page) and the pages
-// shipped beside the program as they were.
+// stage; the pictures are compared with golden/, the browser's with its
+// top line masked, since it shows an absolute path. Every run must end with
+// status 0 and leave the games, the home folder (but for a saved page) and
+// the pages shipped beside the program as they were.
 #include <lodepng.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,11 +84,12 @@ class Keys {
   int at(const std::string& name) const { return marks_.at(name); }
   int end() const { return tick_; }
 
-  // The records up to tick `last`, which closes the recording.
+  // The records before tick `last`, and an empty one at it that closes
+  // the recording: what was to happen from that tick on does not.
   std::vector<std::string> records(int last) const {
     std::map<int, Record> cut;
     for (const auto& [tick, r] : records_)
-      if (tick <= last) cut[tick] = r;
+      if (tick < last) cut[tick] = r;
     cut[last];
     std::vector<std::string> out;
     for (const auto& [tick, r] : cut) {
@@ -198,6 +201,22 @@ std::map<std::string, std::string> tree_digests(const std::string& root) {
   return out;
 }
 
+// What differs between two trees of tree_digests, one line a name.
+std::string tree_changes(const std::map<std::string, std::string>& before,
+                         const std::map<std::string, std::string>& after) {
+  std::string out;
+  for (const auto& [name, digest] : after) {
+    auto was = before.find(name);
+    if (was == before.end())
+      out += "new: " + name + "\n";
+    else if (was->second != digest)
+      out += "changed: " + name + "\n";
+  }
+  for (const auto& [name, digest] : before)
+    if (!after.count(name)) out += "gone: " + name + "\n";
+  return out;
+}
+
 // The pages shipped beside the program.
 std::string shipped_pages() { return fs::path(MVL_PLAYER_PROGRAM).parent_path().string() + "/mvlhelp"; }
 
@@ -225,6 +244,7 @@ struct Stage {
   Run run;
   const char* cut;     // the mark the recording ends at; "" the whole recording
   const char* golden;  // the final shot's picture, or null
+  bool browser_shown;  // the shot is the browser's: its top line masked
   std::function<void(const PlayFolder&)> check;
 };
 void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
@@ -240,15 +260,31 @@ Keys keys_of(Run run) {
   return {};
 }
 
+// The width of what stands out from the left edge's colour along row y of
+// a shot: a box drawn across it.
+int box_width_at(const std::string& shot, unsigned y) {
+  std::vector<unsigned char> rgba;
+  unsigned w = 0, h = 0;
+  if (lodepng::decode(rgba, w, h, shot) != 0 || y >= h) return -1;
+  auto at = [&](unsigned x) { return std::memcmp(&rgba[4 * (y * w + x)], &rgba[4 * y * w], 4) != 0; };
+  int first = -1, last = -1;
+  for (unsigned x = 0; x < w; x++)
+    if (at(x)) {
+      if (first < 0) first = int(x);
+      last = int(x);
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
 void expect_page(const PlayFolder& t, const std::string& bytes) { EXPECT_EQ(testkit::read_text(t.file(kPagePath)), bytes); }
 
 const std::vector<Stage> kStages = {
-    {"A_FirstFrameInNotes", Run::A, "notes", "tools_a_notes", nullptr},
-    {"A_BackInGames", Run::A, "games", "tools_a_games", nullptr},
-    {"A_HiddenShown", Run::A, "hidden", "tools_a_hidden", nullptr},
+    {"A_FirstFrameInNotes", Run::A, "notes", "tools_a_notes", true, nullptr},
+    {"A_BackInGames", Run::A, "games", "tools_a_games", true, nullptr},
+    {"A_HiddenShown", Run::A, "hidden", "tools_a_hidden", true, nullptr},
     // Ctrl+H again lists the folder as before.
-    {"A_HiddenAgain", Run::A, "hidden_again", "tools_a_games", nullptr},
-    {"A_PlaysTheSecondGame", Run::A, "", nullptr,
+    {"A_HiddenAgain", Run::A, "hidden_again", "tools_a_games", true, nullptr},
+    {"A_PlaysTheSecondGame", Run::A, "", nullptr, false,
      [](const PlayFolder& t) {
        auto dump = read_dump(t.file("dump.txt"));
        EXPECT_EQ(dump["game"], t.file("home/games/alpha.rpg"));
@@ -257,20 +293,23 @@ const std::vector<Stage> kStages = {
        ASSERT_FALSE(dump["tmpdir"].empty());
        EXPECT_FALSE(fs::exists(dump["tmpdir"])) << dump["tmpdir"];
      }},
-    {"B_EscLeavesTheBrowser", Run::B, "", "tools_b_browser", nullptr},
+    {"B_TheBrowserInGames", Run::B, "browser", "tools_b_browser", true, nullptr},
+    {"B_EscLeavesTheBrowser", Run::B, "", nullptr, false, nullptr},
     // The Esc while the box slid in was ignored: the search happened.
-    {"C_Searched", Run::C, "searched", "tools_c_searched", nullptr},
-    {"C_SearchCleared", Run::C, "cleared", "tools_c_cleared", nullptr},
-    {"C_HelpOnHelp", Run::C, "helphelp", "tools_c_helphelp", nullptr},
+    {"C_Searched", Run::C, "searched", "tools_c_searched", false, nullptr},
+    {"C_SearchCleared", Run::C, "cleared", "tools_c_cleared", false, nullptr},
+    {"C_HelpOnHelp", Run::C, "helphelp", "tools_c_helphelp", false, nullptr},
     // F1 in the help on help opens nothing more: the same picture, and two
     // Escs later the browser again.
-    {"C_HelpOnHelpOnce", Run::C, "helphelp_again", "tools_c_helphelp", nullptr},
-    {"C_BackInTheBrowser", Run::C, "back_in_browser", "tools_b_browser", nullptr},
-    {"C_EscapesOut", Run::C, "", nullptr, nullptr},
-    {"D_SearchPrompt", Run::D1, "prompt", "tools_d_prompt", nullptr},
-    {"D_SaveQuestion", Run::D1, "question", "tools_d_question", nullptr},
-    {"D1_NoKeepsThePage", Run::D1, "", nullptr, [](const PlayFolder& t) { expect_page(t, kPage); }},
-    {"D2_YesSavesThePage", Run::D2, "", nullptr,
+    {"C_HelpOnHelpOnce", Run::C, "helphelp_again", "tools_c_helphelp", false, nullptr},
+    {"C_BackInTheBrowser", Run::C, "back_in_browser", "tools_b_browser", true, nullptr},
+    {"C_EscapesOut", Run::C, "", nullptr, false, nullptr},
+    // The prompt's box along the screen's middle row: 300 pixels for "fox jump".
+    {"D_SearchPrompt", Run::D1, "prompt", "tools_d_prompt", false,
+     [](const PlayFolder& t) { EXPECT_EQ(box_width_at(t.file("final.png"), 100), 300); }},
+    {"D_SaveQuestion", Run::D1, "question", "tools_d_question", false, nullptr},
+    {"D1_NoKeepsThePage", Run::D1, "", nullptr, false, [](const PlayFolder& t) { expect_page(t, kPage); }},
+    {"D2_YesSavesThePage", Run::D2, "", nullptr, false,
      [](const PlayFolder& t) { expect_page(t, "game Game GAME\r\none 2 three!\r\n5five\r\n"); }},
 };
 
@@ -297,7 +336,7 @@ TEST_P(PlaythroughTools, ShowsItsStage) {
     t.run_in("home/games");
   }
 
-  const playtest::Before before = playtest::take(t);
+  const std::set<std::string> listing_before = t.listing();
   const auto home_before = tree_digests(t.file("home"));
   const auto shipped_before = tree_digests(shipped_pages());
   ASSERT_TRUE(shipped_before.count("share_helphelp.txt")) << shipped_pages();
@@ -305,10 +344,13 @@ TEST_P(PlaythroughTools, ShowsItsStage) {
   const RunResult r = t.run(args);
   const std::string log = testkit::read_text(t.run_folder() + "/g_debug.txt");
   EXPECT_EQ(r.status, 0) << r.all() << log;
-  if (s.golden) expect_golden_below_top_line(t.file("final.png"), s.golden);
+  if (s.golden && s.browser_shown) expect_golden_below_top_line(t.file("final.png"), s.golden);
+  if (s.golden && !s.browser_shown) playtest::expect_golden(t.file("final.png"), s.golden);
   if (s.check) s.check(t);
 
-  // Nothing written but a saved page; the log of a clean run is gone.
+  // Nothing written but a saved page and, where the run logged an error
+  // (Ctrl+V without a clipboard does), the player's log where it started;
+  // B's log is gone.
   auto home_after = tree_digests(t.file("home"));
   auto home_expected = home_before;
   if (s.run == Run::D2) {
@@ -316,9 +358,16 @@ TEST_P(PlaythroughTools, ShowsItsStage) {
     home_expected.erase(saved);
     home_after.erase(saved);
   }
-  EXPECT_EQ(home_after, home_expected) << log;
-  EXPECT_EQ(tree_digests(shipped_pages()), shipped_before) << "the shipped pages changed";
-  playtest::expect_left_clean(t, before, {"keys.mvlkeys", "final.png", "final.png.masked.png", "dump.txt"});
+  if (s.run != Run::B) {
+    const std::string start = s.run == Run::A ? "" : "games/";
+    for (const char* name : {"g_debug.txt", "g_debug_archive.txt"}) home_after.erase(start + name);
+  }
+  EXPECT_EQ(tree_changes(home_expected, home_after), "") << log;
+  EXPECT_EQ(tree_changes(shipped_before, tree_digests(shipped_pages())), "") << "the shipped pages changed";
+  const std::set<std::string> outputs = {"keys.mvlkeys", "final.png", "final.png.masked.png", "dump.txt"};
+  for (const std::string& rel : t.listing())
+    if (!listing_before.count(rel) && !outputs.count(rel)) ADD_FAILURE() << "left behind in the test's folder: " << rel;
+  EXPECT_TRUE(t.empty("tmp")) << "the temporary base is not empty";
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, PlaythroughTools, ::testing::ValuesIn(kStages),
