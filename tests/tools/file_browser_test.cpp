@@ -113,6 +113,7 @@ class BrowserTest : public navtest::NavTest {
     set_window_size_state({320, 200});
     texttest::use_block_fonts();
     for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
+    for (int n = 0; n < kUiColourCount; n++) uilook()[n] = texttest::ui_plus_100(n);
     install_menu_defs_hooks();
     install_tools_hooks();
     g_headless_end = false;
@@ -122,6 +123,7 @@ class BrowserTest : public navtest::NavTest {
     g_after.clear();
     g_frames = 0;
     fakegfx::backend.on_present = after_frame;
+    add_textinput_slot();
 
     namespace fs = std::filesystem;
     home = dir.path() + "/home";
@@ -153,7 +155,15 @@ class BrowserTest : public navtest::NavTest {
     if (start.empty()) start = games;
     return browse(kBrowseAny, start, "*.txt", "");
   }
-  static const fakegfx::Presented& last_picture() { return fakegfx::backend.presents.back(); }
+  static const fakegfx::Presented& last_picture() {
+    const fakegfx::Presented& p = fakegfx::backend.presents.back();
+    if (std::getenv("DUMP_PPM")) {
+      std::ofstream o(std::getenv("DUMP_PPM"), std::ios::binary);
+      o << "P6\n" << p.w << " " << p.h << "\n255\n";
+      for (auto px : p.pixels) o << char(px >> 16) << char(px >> 8) << char(px);
+    }
+    return p;
+  }
 
   testkit::TempDir dir;
   std::string home, games, old_home, old_cwd;
