@@ -15,8 +15,10 @@
 
 #include "game/game_floor.h"
 #include "game/menus/menu_defs.h"
+#include "core/build_info.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/pages/backend_calls.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/window.h"
 #include "graphics/screens/hosttools.h"
@@ -26,6 +28,7 @@
 #include "graphics/text_test_util.h"
 #include "kit/temp_dir.h"
 #include "menus/nav_fixture.h"
+#include "platform/music/music.h"
 #include "tools/browse_list.h"
 #include "tools/tools_floor.h"
 
@@ -380,6 +383,70 @@ TEST_F(BrowserTest, F5ListsTheDrivesAgain) {
   std::string start = games;
   script({key(kF5), key(kEnter)});
   EXPECT_EQ(browse(kBrowseAny, start, "*.txt", ""), games + "/a.txt");
+}
+
+TEST_F(BrowserTest, TheTopLineShowsTheFolderAndForGamesTheHighlightedGame) {
+  // Bytes 127-160 are shown as "?" and returned as they are.
+  const std::string game = std::string("g") + char(0x9f) + ".rpgdir";
+  std::filesystem::create_directory(home + "/" + game);
+  write_file(home + "/x.txt");
+  struct Row {
+    std::int32_t kind;
+    std::string mask, start, top_line, chosen;
+  };
+  const Row rows[] = {
+      {kBrowseRpg, "", game, "g?.rpgdir", game},
+      {kBrowseAny, "*.txt", "x.txt", "", "x.txt"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.top_line);
+    std::string start = home + "/" + r.start;
+    script({nullptr, key(kEnter)});
+    const std::size_t first = fakegfx::backend.presents.size();
+    EXPECT_EQ(browse(r.kind, start, r.mask, ""), home + "/" + r.chosen);
+    const XYWHRect area{8, 6, 304, 9};
+    const fakegfx::Presented& p = fakegfx::backend.presents[first];
+    EXPECT_EQ(ink(p, area, colour_of(kText)), ink_of_text(home + "/" + r.top_line, area));
+  }
+}
+
+TEST_F(BrowserTest, TheGamesVersionBar) {
+  std::string start = games;
+  script({key(kEsc)});
+  browse(kBrowseRpg, start, "", "");
+  const std::string version = std::string(version_string) + " " + backend_name() + "/" + music_backend();
+  // Menu item on the disabled colour, the text's foot one pixel below the
+  // screen's edge.
+  const int y0 = 200 - font_line_height(1) + 1;
+  const XYWHRect text{8, y0, 312, 200 - y0};
+  EXPECT_EQ(ink(last_picture(), text, colour_of(101)), ink_of_text(version, text));
+  EXPECT_EQ(rgb(last_picture().at(316, 191)), colour_of(kDisabled));
+}
+
+TEST_F(BrowserTest, CtrlPSwitchesThePicturePreviewsMode) {
+  std::string start = games;
+  script({ctrl(25), key(kEsc)});
+  browse(kBrowseImage, start, "", "");
+  EXPECT_EQ(overlay_message().text, "8-bit preview (converted to master palette)");
+  // Other kinds have no picture to switch.
+  overlay_message().text.clear();
+  script({ctrl(25), key(kEsc)});
+  browse(kBrowseAny, start, "*.txt", "");
+  EXPECT_EQ(overlay_message().text, "");
+}
+
+TEST_F(BrowserTest, AResizedScreenLaysTheListOutAgain) {
+  std::string start = games;
+  script({[] {
+            fakegfx::backend.resize_pending = true;
+            fakegfx::backend.resize_to = {320, 300};
+          },
+          nullptr, key(kEsc)});
+  browse(kBrowseAny, start, "*.txt", "");
+  const fakegfx::Presented& p = last_picture();
+  ASSERT_EQ(p.h, 300);
+  // Page size (300 - 37) / 9 - 1 = 28.
+  EXPECT_EQ(rgb(p.at(160, 28 * 9 + 31)), colour_of(kEdge));
 }
 
 std::vector<std::string> g_hooked;
