@@ -35,6 +35,10 @@ std::int32_t keyval_full(std::int32_t key, std::int32_t repeat_wait, std::int32_
   return v;
 }
 
+bool keyval_repeat(std::int32_t key, std::int32_t repeat_wait) {
+  return (keyval_full(key, repeat_wait, repeat_wait, false) & 2) != 0;
+}
+
 std::int32_t KEYVAL_EX(std::int32_t key, std::int32_t repeat_wait, std::int32_t repeat_rate, bool real_keys) {
   const InputState& in = chosen_input(real_keys);
   if (key < -9 || key > 163) {

@@ -13,6 +13,9 @@
 std::int32_t keyval(std::int32_t key);
 // The key's state OR its keypad alias's (numpad_alias).
 std::int32_t keyval_full(std::int32_t key, std::int32_t repeat_wait, std::int32_t repeat_rate, bool real_keys);
+// Whether the key fired this tick: a new press, or a repeat once it has
+// been held repeat_wait ms, then every repeat_wait ms.
+bool keyval_repeat(std::int32_t key, std::int32_t repeat_wait);
 // The key's state alone; -1 any key, -9 .. -2 the controls.
 std::int32_t KEYVAL_EX(std::int32_t key, std::int32_t repeat_wait, std::int32_t repeat_rate, bool real_keys);
 // Button index 1 .. 36 of joystick 0 .. 3.

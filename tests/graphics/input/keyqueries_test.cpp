@@ -72,6 +72,29 @@ TEST_F(Queries, ControlsRecomputedWithOtherRepeatValues) {
   EXPECT_EQ(precomputed_at, std::vector<std::int32_t>{});
 }
 
+TEST_F(Queries, KeyvalRepeatFiresOnThePressThenEveryWait) {
+  // The Up key itself and the Up control it is mapped to, with the repeat
+  // wait far below the default 500 ms.
+  for (std::int32_t key : {72, -2}) {
+    SCOPED_TRACE(key);
+    release(72);
+    tick();
+    press(72);
+    std::vector<std::int32_t> fired_at, default_at;
+    for (std::int32_t t = 0; t <= 130; t += 10) {
+      tick(10);
+      if (keyval_repeat(key, 30)) fired_at.push_back(t);
+      if (keyval(key) & 2) default_at.push_back(t);
+    }
+    // The press's own tick counts as 10 ms held: repeats at 60, 90, 120 ms.
+    EXPECT_EQ(fired_at, (std::vector<std::int32_t>{0, 50, 80, 110}));
+    EXPECT_EQ(default_at, std::vector<std::int32_t>{0});
+  }
+  release(72);
+  tick();
+  EXPECT_FALSE(keyval_repeat(72, 30));
+}
+
 TEST_F(Queries, PlayerKeyval) {
   tick();
   press(kSpace);
