@@ -29,6 +29,7 @@
 #include "kit/temp_dir.h"
 #include "menus/nav_fixture.h"
 #include "platform/music/music.h"
+#include "slices/slice.h"
 #include "tools/browse_list.h"
 #include "tools/tools_floor.h"
 
@@ -36,7 +37,7 @@ namespace {
 
 using fakeinput::dev;
 
-constexpr int kEsc = 1, kBackspace = 14, kEnter = 28, kCtrl = 29, kH = 35, kSpace = 57, kF5 = 63;
+constexpr int kEsc = 1, kBackspace = 14, kEnter = 28, kCtrl = 29, kH = 35, kSpace = 57, kF1 = 59, kF5 = 63;
 constexpr int kGiveUp = 80;
 constexpr int kEdge = 40;  // box style 0's edge
 constexpr int kText = 113, kDisabled = 102, kHover = 137;  // UI colours as the block fonts' hooks give them
@@ -118,6 +119,7 @@ class BrowserTest : public navtest::NavTest {
     for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
     for (int n = 0; n < kUiColourCount; n++) uilook()[n] = texttest::ui_plus_100(n);
     install_menu_defs_hooks();
+    init_slices();
     install_tools_hooks();
     g_headless_end = false;
     ToolsFloorHooks th;
@@ -144,6 +146,7 @@ class BrowserTest : public navtest::NavTest {
     setenv("HOME", old_home.c_str(), 1);
     reset_tools_floor_state();
     remove_menu_defs_hooks();
+    reset_slices_state();
     reset_host_tool_hooks();
     NavTest::TearDown();
   }
@@ -158,15 +161,7 @@ class BrowserTest : public navtest::NavTest {
     if (start.empty()) start = games;
     return browse(kBrowseAny, start, "*.txt", "");
   }
-  static const fakegfx::Presented& last_picture() {
-    const fakegfx::Presented& p = fakegfx::backend.presents.back();
-    if (std::getenv("DUMP_PPM")) {
-      std::ofstream o(std::getenv("DUMP_PPM"), std::ios::binary);
-      o << "P6\n" << p.w << " " << p.h << "\n255\n";
-      for (auto px : p.pixels) o << char(px >> 16) << char(px >> 8) << char(px);
-    }
-    return p;
-  }
+  static const fakegfx::Presented& last_picture() { return fakegfx::backend.presents.back(); }
 
   testkit::TempDir dir;
   std::string home, games, old_home, old_cwd;
@@ -447,6 +442,19 @@ TEST_F(BrowserTest, AResizedScreenLaysTheListOutAgain) {
   ASSERT_EQ(p.h, 300);
   // Page size (300 - 37) / 9 - 1 = 28.
   EXPECT_EQ(rgb(p.at(160, 28 * 9 + 31)), colour_of(kEdge));
+}
+
+TEST_F(BrowserTest, F1OpensTheHelpViewerOverTheBrowser) {
+  // The viewer ignores keys while it slides in; the first Esc after that
+  // closes it and Enter then chooses in the browser.
+  std::vector<std::function<void()>> steps(40);
+  steps[0] = key(kF1);
+  steps[35] = key(kEsc);
+  steps[37] = key(kEnter);
+  EXPECT_EQ(txt(steps), games + "/a.txt");
+  // Without F1 the same Esc cancels the browser.
+  steps[0] = nullptr;
+  EXPECT_EQ(txt(steps), "");
 }
 
 std::vector<std::string> g_hooked;
