@@ -135,7 +135,8 @@ class BrowserTest : public navtest::NavTest {
     games = home + "/games";
     fs::create_directories(games + "/sub");
     fs::create_directories(games + "/beta.rpgdir");
-    for (const char* name : {"a.txt", "b c.txt", "b d.txt", ".secret.txt", "other.dat"}) write_file(games + "/" + name);
+    for (const char* name : {"a.txt", "b c.txt", "b d.txt", "new\nline.txt", ".secret.txt", "other.dat"})
+      write_file(games + "/" + name);
     old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     old_cwd = fs::current_path().string();
@@ -218,6 +219,7 @@ TEST_F(BrowserTest, WhereTheDefaultLeads) {
       // A file is highlighted in its folder.
       {kBrowseAny, "games/b d.txt", "games/b d.txt"},
       {kBrowseAny, "games/sub/../b c.txt", "games/b c.txt"},
+      {kBrowseAny, "games/new\nline.txt", "games/new\nline.txt"},
       // A game folder is highlighted in its parent, not opened.
       {kBrowseRpg, "games/beta.rpgdir", "games/beta.rpgdir"},
       // Any other folder opens itself, even for games.
