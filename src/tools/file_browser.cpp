@@ -383,10 +383,7 @@ std::string browse(std::int32_t kind, std::string& default_path, const std::stri
       if (st.menu.need_update) show_highlighted(list, st);
       draw_browser(list, st, typing);
       setvispage(vpage);
-      if (first_frame && need_fade) {
-        std::vector<RGBcolor> colours(library_master_palette(), library_master_palette() + 256);
-        set_master_palette(colours.data());
-      }
+      if (first_frame && need_fade) set_master_palette(library_master_palette());
       first_frame = false;
       DOWAIT();
     }

@@ -15,8 +15,10 @@
 
 #include "game/game_floor.h"
 #include "game/menus/menu_defs.h"
+#include "core/build_info.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/uicolors.h"
+#include "graphics/pages/backend_calls.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/window.h"
 #include "graphics/screens/hosttools.h"
@@ -26,6 +28,8 @@
 #include "graphics/text_test_util.h"
 #include "kit/temp_dir.h"
 #include "menus/nav_fixture.h"
+#include "platform/music/music.h"
+#include "slices/slice.h"
 #include "tools/browse_list.h"
 #include "tools/tools_floor.h"
 
@@ -33,7 +37,7 @@ namespace {
 
 using fakeinput::dev;
 
-constexpr int kEsc = 1, kBackspace = 14, kEnter = 28, kCtrl = 29, kH = 35, kSpace = 57, kF5 = 63;
+constexpr int kEsc = 1, kBackspace = 14, kEnter = 28, kCtrl = 29, kH = 35, kSpace = 57, kF1 = 59, kF5 = 63;
 constexpr int kGiveUp = 80;
 constexpr int kEdge = 40;  // box style 0's edge
 constexpr int kText = 113, kDisabled = 102, kHover = 137;  // UI colours as the block fonts' hooks give them
@@ -113,7 +117,9 @@ class BrowserTest : public navtest::NavTest {
     set_window_size_state({320, 200});
     texttest::use_block_fonts();
     for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
+    for (int n = 0; n < kUiColourCount; n++) uilook()[n] = texttest::ui_plus_100(n);
     install_menu_defs_hooks();
+    init_slices();
     install_tools_hooks();
     g_headless_end = false;
     ToolsFloorHooks th;
@@ -122,13 +128,15 @@ class BrowserTest : public navtest::NavTest {
     g_after.clear();
     g_frames = 0;
     fakegfx::backend.on_present = after_frame;
+    add_textinput_slot();
 
     namespace fs = std::filesystem;
     home = dir.path() + "/home";
     games = home + "/games";
     fs::create_directories(games + "/sub");
     fs::create_directories(games + "/beta.rpgdir");
-    for (const char* name : {"a.txt", "b c.txt", "b d.txt", ".secret.txt", "other.dat"}) write_file(games + "/" + name);
+    for (const char* name : {"a.txt", "b c.txt", "b d.txt", "new\nline.txt", ".secret.txt", "other.dat"})
+      write_file(games + "/" + name);
     old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     old_cwd = fs::current_path().string();
@@ -139,6 +147,7 @@ class BrowserTest : public navtest::NavTest {
     setenv("HOME", old_home.c_str(), 1);
     reset_tools_floor_state();
     remove_menu_defs_hooks();
+    reset_slices_state();
     reset_host_tool_hooks();
     NavTest::TearDown();
   }
@@ -210,6 +219,7 @@ TEST_F(BrowserTest, WhereTheDefaultLeads) {
       // A file is highlighted in its folder.
       {kBrowseAny, "games/b d.txt", "games/b d.txt"},
       {kBrowseAny, "games/sub/../b c.txt", "games/b c.txt"},
+      {kBrowseAny, "games/new\nline.txt", "games/new\nline.txt"},
       // A game folder is highlighted in its parent, not opened.
       {kBrowseRpg, "games/beta.rpgdir", "games/beta.rpgdir"},
       // Any other folder opens itself, even for games.
@@ -370,6 +380,83 @@ TEST_F(BrowserTest, F5ListsTheDrivesAgain) {
   std::string start = games;
   script({key(kF5), key(kEnter)});
   EXPECT_EQ(browse(kBrowseAny, start, "*.txt", ""), games + "/a.txt");
+}
+
+TEST_F(BrowserTest, TheTopLineShowsTheFolderAndForGamesTheHighlightedGame) {
+  // Bytes 127-160 are shown as "?" and returned as they are.
+  const std::string game = std::string("g") + char(0x9f) + ".rpgdir";
+  std::filesystem::create_directory(home + "/" + game);
+  write_file(home + "/x.txt");
+  struct Row {
+    std::int32_t kind;
+    std::string mask, start, top_line, chosen;
+  };
+  const Row rows[] = {
+      {kBrowseRpg, "", game, "g?.rpgdir", game},
+      {kBrowseAny, "*.txt", "x.txt", "", "x.txt"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.top_line);
+    std::string start = home + "/" + r.start;
+    script({nullptr, key(kEnter)});
+    const std::size_t first = fakegfx::backend.presents.size();
+    EXPECT_EQ(browse(r.kind, start, r.mask, ""), home + "/" + r.chosen);
+    const XYWHRect area{8, 6, 304, 9};
+    const fakegfx::Presented& p = fakegfx::backend.presents[first];
+    EXPECT_EQ(ink(p, area, colour_of(kText)), ink_of_text(home + "/" + r.top_line, area));
+  }
+}
+
+TEST_F(BrowserTest, TheGamesVersionBar) {
+  std::string start = games;
+  script({key(kEsc)});
+  browse(kBrowseRpg, start, "", "");
+  const std::string version = std::string(version_string) + " " + backend_name() + "/" + music_backend();
+  // Menu item on the disabled colour, the text's foot one pixel below the
+  // screen's edge.
+  const int y0 = 200 - font_line_height(1) + 1;
+  const XYWHRect text{8, y0, 312, 200 - y0};
+  EXPECT_EQ(ink(last_picture(), text, colour_of(101)), ink_of_text(version, text));
+  EXPECT_EQ(rgb(last_picture().at(316, 191)), colour_of(kDisabled));
+}
+
+TEST_F(BrowserTest, CtrlPSwitchesThePicturePreviewsMode) {
+  std::string start = games;
+  script({ctrl(25), key(kEsc)});
+  browse(kBrowseImage, start, "", "");
+  EXPECT_EQ(overlay_message().text, "8-bit preview (converted to master palette)");
+  // Other kinds have no picture to switch.
+  overlay_message().text.clear();
+  script({ctrl(25), key(kEsc)});
+  browse(kBrowseAny, start, "*.txt", "");
+  EXPECT_EQ(overlay_message().text, "");
+}
+
+TEST_F(BrowserTest, AResizedScreenLaysTheListOutAgain) {
+  std::string start = games;
+  script({[] {
+            fakegfx::backend.resize_pending = true;
+            fakegfx::backend.resize_to = {320, 300};
+          },
+          nullptr, key(kEsc)});
+  browse(kBrowseAny, start, "*.txt", "");
+  const fakegfx::Presented& p = last_picture();
+  ASSERT_EQ(p.h, 300);
+  // Page size (300 - 37) / 9 - 1 = 28.
+  EXPECT_EQ(rgb(p.at(160, 28 * 9 + 31)), colour_of(kEdge));
+}
+
+TEST_F(BrowserTest, F1OpensTheHelpViewerOverTheBrowser) {
+  // The viewer ignores keys while it slides in; the first Esc after that
+  // closes it and Enter then chooses in the browser.
+  std::vector<std::function<void()>> steps(40);
+  steps[0] = key(kF1);
+  steps[35] = key(kEsc);
+  steps[37] = key(kEnter);
+  EXPECT_EQ(txt(steps), games + "/a.txt");
+  // Without F1 the same Esc cancels the browser.
+  steps[0] = nullptr;
+  EXPECT_EQ(txt(steps), "");
 }
 
 std::vector<std::string> g_hooked;
