@@ -8,7 +8,7 @@
 set(MVL_FLOOR_LIBRARIES
   "os=mvl_os" "core=mvl_core" "storage=mvl_storage"
   "graphics=mvl_graphics" "platform=mvl_platform" "gamedata=mvl_gamedata"
-  "slices=mvl_slices" "script=mvl_script" "game=mvl_game" "menus=mvl_menus" "tools=mvl_tools" "commands=mvl_commands"
+  "slices=mvl_slices" "script=mvl_script" "game=mvl_game" "menus=mvl_menus" "tools=mvl_tools" "savegame=mvl_savegame" "commands=mvl_commands"
   "player=mvl_player")
 
 function(_mvl_collect_floors file out_var seen_var)

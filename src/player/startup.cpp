@@ -35,6 +35,7 @@
 #include "platform/backends.h"
 #include "platform/music/music.h"
 #include "menus/menus_floor.h"
+#include "savegame/savegame_floor.h"
 #include "tools/tools_floor.h"
 #include "player/cmdline.h"
 #include "player/headless.h"
@@ -124,6 +125,7 @@ void install_every_floor() {
   install_game_hooks();
   install_menus_hooks();
   install_tools_hooks();
+  install_savegame_hooks();
   register_world_commands();
   DisplayHooks display = display_hooks();
   display.backend_in_list = backend_in_list;
