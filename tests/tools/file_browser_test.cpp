@@ -224,6 +224,8 @@ TEST_F(BrowserTest, WhereTheDefaultLeads) {
       {kBrowseRpg, "games/beta.rpgdir", "games/beta.rpgdir"},
       // Any other folder opens itself, even for games.
       {kBrowseRpg, "games/sub", ""},
+      // A folder that is not there lists only the path to it.
+      {kBrowseAny, "nowhere/x.txt", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.start);
