@@ -6,8 +6,6 @@
 #include "core/filesys.h"
 #include "core/messages.h"
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string ascii_lowercase(std::string text) {
   for (char& c : text) c = ascii_lower(c);
   return text;

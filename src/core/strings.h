@@ -37,8 +37,9 @@ bool write_text_file_crlf(const std::string& text, const std::string& path);
 
 // Padding and filtering.
 
-// ASCII letters only; every other byte stays as it is.
-char ascii_lower(char c);
+// ASCII letters only; every other byte stays as it is. Inline: sorts and
+// matches call it for every byte.
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ascii_lowercase(std::string text);
 
 // mode 0: pads on the right with the fill's first character up to width;

@@ -50,7 +50,10 @@ void add_drives(std::vector<BrowseMenuEntry>& list, BrowseState& state) {
     const std::size_t at = add_entry(list, state, kEntryDrive);
     list[at].filename = root;
     list[at].caption = root;
-    if (state.read_drive_labels) list[at].caption += " " + drive_label(root);
+    if (!state.read_drive_labels) continue;
+    // A drive without a label keeps its bare root, as the root entry does.
+    const std::string label = drive_label(root);
+    if (!label.empty()) list[at].caption += " " + label;
   }
   state.drives_shown = std::int32_t(list.size());
   state.read_drive_labels = false;

@@ -9,6 +9,7 @@
 namespace {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+unsigned char lower(unsigned char c) { return static_cast<unsigned char>(ascii_lower(char(c))); }
 
 constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
 
@@ -45,8 +46,7 @@ int natural_caption_compare(const std::string& a, const std::string& b) {
       j = je;
       continue;
     }
-    const auto lx = static_cast<unsigned char>(ascii_lower(char(x)));
-    const auto ly = static_cast<unsigned char>(ascii_lower(char(y)));
+    const unsigned char lx = lower(x), ly = lower(y);
     if (lx != ly) return lx < ly ? -1 : 1;
     digit_by_digit = both_digits;
     i++;

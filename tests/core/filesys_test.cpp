@@ -86,6 +86,37 @@ TEST_F(FileSys, FindfilesListsWhatFindLists) {
   }
 }
 
+// One listing with each name's kind, links followed, as find -L sees them.
+TEST_F(FileSys, ListFolderGivesKindsAsFindDoes) {
+  if (!testkit::have_tool("find")) GTEST_SKIP() << "find not installed";
+  for (const char* f : {"a.txt", ".hidden"}) touch(f);
+  for (const char* d : {"Sub", ".hdir"}) mkdirs(d);
+  ASSERT_EQ(::symlink("a.txt", dir_.file("link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("Sub", dir_.file("linkdir").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", dir_.file("broken").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0600), 0);
+  for (bool hidden : {false, true}) {
+    std::vector<std::string> argv = {"find", "-L", dir_.path(), "-maxdepth", "1", "-mindepth", "1",
+                                     "(", "-type", "f", "-o", "-type", "d", ")"};
+    if (!hidden) argv.insert(argv.end(), {"!", "-name", ".*"});
+    argv.insert(argv.end(), {"-printf", "%y %f\\n"});
+    testkit::ToolResult r = testkit::run_tool(argv);
+    ASSERT_EQ(r.status, 0);
+    std::vector<FolderEntry> entries;
+    std::string error = "stale";
+    ASSERT_TRUE(list_folder(dir_.path(), hidden, entries, error));
+    EXPECT_EQ(error, "");
+    std::vector<std::string> ours;
+    for (const FolderEntry& e : entries) ours.push_back((e.kind == fileTypeDirectory ? "d " : "f ") + e.name);
+    EXPECT_EQ(sorted(ours), sorted(lines_of(r.out))) << "hidden " << hidden;
+  }
+  std::vector<FolderEntry> entries(1);
+  std::string error;
+  EXPECT_FALSE(list_folder(dir_.file("missing"), true, entries, error));
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(error, "No such file or directory");
+}
+
 TEST_F(FileSys, FindfilesKeepsWindowsWildcardMeanings) {
   for (const char* f : {"readme", "readme.txt", "[x].txt", "x.txt"}) touch(f);
   std::vector<std::string> found;
