@@ -330,8 +330,6 @@ void Viewer::run() {
   POP_GFXIO_STATE();
 }
 
-void host_help_viewer(const std::string& key) { help_viewer(key); }
-
 template <class Table, class F>
 void take_back(Table& table, const Table& defaults, F Table::*slot, std::type_identity_t<F> ours) {
   if (table.*slot == ours) table.*slot = defaults.*slot;
@@ -352,12 +350,12 @@ void set_help_viewer_hooks(const HelpViewerHooks& hooks) {
 void install_help_viewer_hooks() {
   HostToolHooks tools = host_tool_hooks();
   reset_host_tool_hooks();
-  hooks::fill_if_default(tools, host_tool_hooks(), &HostToolHooks::help_viewer, host_help_viewer);
+  hooks::fill_if_default(tools, host_tool_hooks(), &HostToolHooks::help_viewer, help_viewer);
   set_host_tool_hooks(tools);
 
   ScriptDialogHooks dialogs = script_dialog_hooks();
   set_script_dialog_hooks(ScriptDialogHooks{});
-  hooks::fill_if_default(dialogs, script_dialog_hooks(), &ScriptDialogHooks::show_help, host_help_viewer);
+  hooks::fill_if_default(dialogs, script_dialog_hooks(), &ScriptDialogHooks::show_help, help_viewer);
   set_script_dialog_hooks(dialogs);
 
   PromptHooks prompts = prompt_hooks();
@@ -372,12 +370,12 @@ void reset_help_viewer_state() {
 
   HostToolHooks tools = host_tool_hooks();
   reset_host_tool_hooks();
-  take_back(tools, host_tool_hooks(), &HostToolHooks::help_viewer, host_help_viewer);
+  take_back(tools, host_tool_hooks(), &HostToolHooks::help_viewer, help_viewer);
   set_host_tool_hooks(tools);
 
   ScriptDialogHooks dialogs = script_dialog_hooks();
   set_script_dialog_hooks(ScriptDialogHooks{});
-  take_back(dialogs, script_dialog_hooks(), &ScriptDialogHooks::show_help, host_help_viewer);
+  take_back(dialogs, script_dialog_hooks(), &ScriptDialogHooks::show_help, help_viewer);
   set_script_dialog_hooks(dialogs);
 
   PromptHooks prompts = prompt_hooks();

@@ -229,8 +229,6 @@ bool edit_text_line(std::string& text, int32_t max_length) {
   return text != old;
 }
 
-// The full-screen editor is not built yet: the text comes back unchanged.
-std::string edit_multiline_text(const std::string& text, const std::string&, bool) { return text; }
 void import_string_from_file(std::string& text) {
   const HostToolHooks& tools = host_tool_hooks();
   std::string prefix;
@@ -244,9 +242,6 @@ void import_string_from_file(std::string& text) {
   const std::string path = tools.browse(0, "", "*.txt", "import_string_from_file");
   if (!path.empty()) text = prefix + read_whole_text_file(path);
 }
-// Not built yet: it needs the output folder chooser, which needs the file
-// browser. Nothing is written.
-void export_string_to_file(const std::string&) {}
 
 std::string decode_backslash_codes(const std::string& text, const std::string& context, bool& show_font_warnings) {
   const bool latin1 = latin1_font();
@@ -371,6 +366,11 @@ void install_text_editing_hooks() {
   hooks::fill_if_default(h, default_slice_lookup_hooks(), &SliceLookupHooks::decoded_lines_from_file,
                          decoded_lines_from_file);
   set_slice_lookup_hooks(h);
+
+  HostToolHooks tools = host_tool_hooks();
+  reset_host_tool_hooks();
+  hooks::fill_if_default(tools, host_tool_hooks(), &HostToolHooks::browse_for_folder, browse_for_folder);
+  set_host_tool_hooks(tools);
 }
 
 void reset_text_editing_state() {
@@ -379,5 +379,10 @@ void reset_text_editing_state() {
   if (h.decoded_lines_from_file == decoded_lines_from_file) {
     h.decoded_lines_from_file = nullptr;
     set_slice_lookup_hooks(h);
+  }
+  HostToolHooks tools = host_tool_hooks();
+  if (tools.browse_for_folder == browse_for_folder) {
+    tools.browse_for_folder = nullptr;
+    set_host_tool_hooks(tools);
   }
 }

@@ -17,6 +17,12 @@ bool edit_text_line(std::string& text, std::int32_t max_length);
 std::string edit_multiline_text(const std::string& text, const std::string& help_key, bool ask_keep);
 void import_string_from_file(std::string& text);
 void export_string_to_file(const std::string& text);
+// Asks for an output file name in a folder (chosen with the file browser,
+// Tab): folder (in: where to start, out: the one chosen) + "/" + the name
+// typed, without the extension; "" when cancelled. An existing file is
+// taken only when ask_overwrite and the user agrees.
+std::string browse_for_folder(const std::string& caption, const std::string& extension, std::string& folder,
+                              const std::string& help_key, const std::string& default_name, bool ask_overwrite);
 
 std::string decode_backslash_codes(const std::string& text, const std::string& context, bool& show_font_warnings);
 std::string escape_backslash_codes(const std::string& text);
@@ -24,7 +30,8 @@ std::string escape_backslash_codes(const std::string& text);
 void decoded_lines_from_file(std::vector<std::string>& lines, const std::string& path);
 std::string remove_symbol_chars(const std::string& text, bool keep_spaces);
 
-// Fills SliceLookupHooks::decoded_lines_from_file.
+// Fills SliceLookupHooks::decoded_lines_from_file and
+// HostToolHooks::browse_for_folder.
 void install_text_editing_hooks();
 // The paste buffer emptied and the hooks taken back.
 void reset_text_editing_state();

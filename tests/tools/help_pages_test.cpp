@@ -17,6 +17,7 @@
 #include "core/paths.h"
 #include "graphics/draw/colormatch.h"
 #include "graphics/draw/uicolors.h"
+#include "kit/limited_run.h"
 #include "kit/message_sink.h"
 #include "kit/temp_dir.h"
 #include "tools/help_viewer.h"
@@ -195,6 +196,46 @@ TEST_F(HelpPages, KeysThatNamePathsReachNothing) {
   EXPECT_EQ(listing(dir_.path()), before);
   EXPECT_TRUE(help_key_is_plain("game_browse_rpg"));
   EXPECT_TRUE(help_key_is_plain("a.b"));
+}
+
+TEST_F(HelpPages, ThePagesOfTheBuiltScreensShipBesideTheProgram) {
+  set_program_dir_path(std::string(MVL_BUILD_DIR) + "/");
+  const std::string source = std::string(MVL_SOURCE_DIR) + "/data/mvlhelp/";
+  for (const char* key : {"game_browse_rpg", "share_helphelp", "share_macro_menu", "share_replay",
+                          "browse_for_folder", "export_string_to_file", "import_string_from_file",
+                          "import_string_from_file_append", "game_script_debugger", "game_scripterr",
+                          "game_script_interrupt"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(find_help_dir(std::string(key) + ".txt"), std::string(MVL_BUILD_DIR) + "/mvlhelp");
+    const std::string bytes = read_file(source + key + ".txt");
+    EXPECT_EQ(read_file(std::string(MVL_BUILD_DIR) + "/mvlhelp/" + key + ".txt"), bytes);
+    ASSERT_FALSE(bytes.empty());
+    for (char c : bytes) EXPECT_TRUE(c == '\n' || (c >= 32 && c <= 126)) << int(c);
+  }
+}
+
+TEST_F(HelpPages, AnyBytesLoadAsLinesAndABigPageCostsLittle) {
+  // Every byte but the line feed, then lines ended by CR LF, LF and nothing.
+  std::string bytes;
+  for (int c = 0; c < 256; c++)
+    if (c != '\n') bytes += char(c);
+  write_file(docs() + "/mvlhelp/bytes.txt", bytes + "\r\nb\r\r\nc\n\nd");
+  EXPECT_EQ(load_help_file("bytes"), bytes + "\nb\r\nc\n\nd\n");
+  // Not a page: a folder of the page's name, a link to something else.
+  fs::create_directories(docs() + "/mvlhelp/folder.txt");
+  fs::create_symlink("/dev/zero", docs() + "/mvlhelp/zero.txt");
+  EXPECT_EQ(load_help_file("folder"), "No help found for \"folder\"");
+  EXPECT_EQ(load_help_file("zero"), "No help found for \"zero\"");
+  // One line of 8 MiB.
+  write_file(docs() + "/mvlhelp/big.txt", std::string(8 << 20, 'x'));
+  const auto run = testkit::run_limited_checks([] {
+    const std::string text = load_help_file("big");
+    ASSERT_EQ(text.size(), (8u << 20) + 1);
+    int32_t count = 0;
+    highlight_search_matches(text, "xx", 0, count);
+    EXPECT_EQ(count, 4 << 20);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST(HelpMarkup, ColourCodesAroundTextOrAloneForNone) {

@@ -338,6 +338,31 @@ TEST_F(HelpViewer, EditingAndTheSaveQuestion) {
   EXPECT_LT(g_frames, kGiveUp);
 }
 
+TEST_F(HelpViewer, AHeldButtonPutsTheInsertCursorUnderThePointer) {
+  write_file(docs() + "/mvlhelp/short.txt", "abc\ndef\n");
+  // The page's text starts at (12, 12): 4 pixels of the outer padding and 8
+  // of the box's. "e" is the second character of the second line.
+  run(Script()
+          .unlock()
+          .then(ctrl(kE))
+          .then([] {
+            dev.mouse_x = 12 + 8 + 3;
+            dev.mouse_y = 12 + 10 + 3;
+            dev.buttons = 1;
+          })
+          .then([] { dev.buttons = 0; })
+          .then(type(u"X"))
+          .then(key(kF6))
+          .then(key(kEsc))
+          .wait(2)
+          .then(key(kDown))
+          .then(key(kEnter)),
+      "short");
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].texts[0], "abc\ndXef\n");
+  EXPECT_EQ(read_file(docs() + "/mvlhelp/short.txt"), "abc\ndef\n");
+}
+
 TEST_F(HelpViewer, AWindowClosedDuringTheQuestionClosesWithoutSaving) {
   const std::string old = read_file(docs() + "/mvlhelp/page.txt");
   run(Script().unlock().then(ctrl(kE)).then(type(u"x")).then(key(kEsc)).wait(2).then([] {

@@ -90,7 +90,8 @@ void macro_menu() {
       continue;
     }
     if (choice == kSave) {
-      std::string name = tools.browse_for_folder("Input a filename to save to", ".mvlkeys", "");
+      std::string folder;
+      std::string name = tools.browse_for_folder("Input a filename to save to", ".mvlkeys", folder, "", "", true);
       if (!name.empty() && !copyfile(g_macro_file, name + ".mvlkeys"))
         debug_at_errlvl(ErrorLevel::ErrorScreen, "Couldn't write to " + name + ".mvlkeys");
       continue;

@@ -12,7 +12,10 @@ std::int32_t escape_at_once(const std::string&, const std::vector<std::string>&,
 }
 void nothing_typed(std::string& result, const std::string&, std::int32_t) { result.clear(); }
 std::string no_file(std::int32_t, const std::string&, const std::string&, const std::string&) { return ""; }
-std::string no_name(const std::string&, const std::string&, const std::string&) { return ""; }
+std::string no_name(const std::string&, const std::string&, std::string&, const std::string&, const std::string&,
+                    bool) {
+  return "";
+}
 constexpr HostToolHooks kDefaultHooks{
     .help_viewer = no_help,
     .multiple_choice_menu = escape_at_once,

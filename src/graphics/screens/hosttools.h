@@ -22,10 +22,13 @@ struct HostToolHooks {
   // A file chosen to open; "" when cancelled. Default: "".
   std::string (*browse)(std::int32_t kind, const std::string& default_folder, const std::string& mask,
                         const std::string& help_key) = nullptr;
-  // A file name to save to, without the extension; "" when cancelled.
+  // A file name to save to: the folder (in: where to start, out: the one
+  // chosen), "/" and the name typed, without the extension; "" when
+  // cancelled. ask_overwrite asks before an existing file is taken.
   // Default: "".
-  std::string (*browse_for_folder)(const std::string& caption, const std::string& extension,
-                                   const std::string& defaults) = nullptr;
+  std::string (*browse_for_folder)(const std::string& caption, const std::string& extension, std::string& folder,
+                                   const std::string& help_key, const std::string& default_name,
+                                   bool ask_overwrite) = nullptr;
   // Saves and restores the palette around a modal screen. Default: the
   // modal screens' own (graphics/screens/modal.h); tests record them here.
   void (*push_modal_palette)() = nullptr;

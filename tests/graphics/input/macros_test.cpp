@@ -65,7 +65,8 @@ class Macros : public ReplayTest {
       tools.calls.push_back("browse " + std::to_string(kind) + " '" + folder + "' " + mask + " '" + help + "'");
       return tools.browsed;
     };
-    t.browse_for_folder = [](const std::string& caption, const std::string& ext, const std::string&) {
+    t.browse_for_folder = [](const std::string& caption, const std::string& ext, std::string&, const std::string&,
+                             const std::string&, bool) {
       tools.calls.push_back("save " + caption + " " + ext);
       return tools.save_name;
     };
