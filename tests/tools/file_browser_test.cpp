@@ -224,6 +224,8 @@ TEST_F(BrowserTest, WhereTheDefaultLeads) {
       {kBrowseRpg, "games/beta.rpgdir", "games/beta.rpgdir"},
       // Any other folder opens itself, even for games.
       {kBrowseRpg, "games/sub", ""},
+      // A folder that is not there lists only the path to it.
+      {kBrowseAny, "nowhere/x.txt", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.start);
@@ -280,6 +282,30 @@ TEST_F(BrowserTest, TypingSelectsAndASpaceExtendsTheText) {
     SCOPED_TRACE(r.want);
     EXPECT_EQ(txt(r.steps), games + "/" + r.want);
   }
+}
+
+TEST_F(BrowserTest, AClickChoosesTheRowUnderThePointer) {
+  // "b d.txt" is row 8; the list reaches over the whole 320 pixels.
+  for (int x : {40, 300}) {
+    auto click = [x] {
+      dev.mouse_x = x;
+      dev.mouse_y = 20 + 9 * 8 + 4;
+      dev.buttons = 1;
+    };
+    EXPECT_EQ(txt({click}), games + "/b d.txt") << x;
+  }
+}
+
+TEST_F(BrowserTest, TheTypedLettersAreMarkedOnTheHighlightedRow) {
+  script({type("b"), nullptr, key(kEsc)});
+  std::string start = games;
+  browse(kBrowseAny, start, "*.txt", "");
+  // Highlight B behind the matched "b" of row 7 alone.
+  const fakegfx::Presented& p = last_picture();
+  const std::uint32_t marked = colour_of(108);
+  EXPECT_FALSE(ink(p, {10, 20 + 9 * 7, 8, 9}, marked).empty());
+  EXPECT_TRUE(ink(p, {20, 20 + 9 * 7, 300, 9}, marked).empty());
+  EXPECT_TRUE(ink(p, {10, 20 + 9 * 8, 8, 9}, marked).empty());
 }
 
 TEST_F(BrowserTest, SubfoldersAndPathEntriesMoveTheBrowser) {

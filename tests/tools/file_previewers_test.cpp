@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/musicformats.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/uicolors.h"
 #include "graphics/fake_backend.h"
@@ -16,6 +18,10 @@
 #include "graphics/text_test_util.h"
 #include "kit/fixtures.h"
 #include "kit/temp_dir.h"
+#include "platform/backend_test_util.h"
+#include "platform/music/mixer.h"
+#include "platform/music/music.h"
+#include "platform/music/sound.h"
 #include "tools/browse_list.h"
 #include "tools/tools_floor.h"
 
@@ -167,6 +173,105 @@ TEST_F(PreviewerTest, SongsAndEffectsWithoutABackendCannotBePreviewed) {
   sfx.load(dir.file("song.ogg"), state);
   EXPECT_EQ(state.alert, "Cannot preview this file type");
   EXPECT_EQ(sfx.slot(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A mixer that opens at once and records what is done to its channels; no
+// sample is decoded.
+std::vector<std::string> g_mixer_log;
+int g_next_chunk = 0;
+char g_chunks[16];
+char g_stream;
+
+Mix_Chunk* chunk(int i) { return reinterpret_cast<Mix_Chunk*>(&g_chunks[i]); }
+int chunk_index(Mix_Chunk* c) { return int(reinterpret_cast<char*>(c) - g_chunks); }
+void note(const std::string& s) { g_mixer_log.push_back(s); }
+
+MixerProcs recorded_mixer() {
+  MixerProcs p;
+  p.was_init = [](std::uint32_t) { return MIXER_SDL_INIT_EVERYTHING; };
+  p.open_audio = [](int, std::uint16_t, int, int) { return 0; };
+  p.close_audio = [] {};
+  p.init_decoders = [](int flags) { return flags; };
+  p.clear_error = [] {};
+  p.get_error = [] { return "injected"; };
+  p.sdl_version = [] { return MixerVersion{1, 2, 60}; };
+  p.mixer_version = [] { return MixerVersion{1, 2, 12}; };
+  p.query_spec = [](int* f, std::uint16_t* fmt, int* ch) {
+    *f = 22050;
+    *fmt = MIXER_AUDIO_S16LSB;
+    *ch = 2;
+    return 1;
+  };
+  p.decoder_queries = [] { return DecoderQueries{}; };
+  p.allocate_channels = [](int n) { return n; };
+  p.channel_finished = [](void (*)(int)) {};
+  p.rw_from_file = [](const char*, const char*) { return reinterpret_cast<SDL_RWops*>(&g_stream); };
+  p.load_wav = [](SDL_RWops*, int) { return chunk(g_next_chunk++); };
+  p.free_chunk = [](Mix_Chunk* c) { note("free " + std::to_string(chunk_index(c))); };
+  p.play_channel = [](int ch, Mix_Chunk* c, int loops, int) {
+    note("play " + std::to_string(ch) + " chunk " + std::to_string(chunk_index(c)) + " loops " +
+         std::to_string(loops));
+    return ch;
+  };
+  p.paused = [](int) { return 0; };
+  p.halt_channel = [](int ch) {
+    note("halt " + std::to_string(ch));
+    sound_channel_finished(ch);
+    return 0;
+  };
+  p.channel_volume = [](int ch, int v) {
+    if (v >= 0) note("volume " + std::to_string(ch) + " " + std::to_string(v));
+    return v;
+  };
+  return p;
+}
+
+class SfxPreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_test::reset_through_platform();
+    g_mixer_log.clear();
+    g_next_chunk = 0;
+    set_mixer_procs(recorded_mixer());
+    music_init();
+    refresh_music_backend_info();
+    testkit::write_file(dir.file("beep.wav"), std::string("RIFF"));
+    testkit::write_file(dir.file("beep.mp3"), std::string("ID3"));
+  }
+  void TearDown() override { backend_test::reset_through_platform(); }
+  testkit::TempDir dir;
+  BrowseState state;
+};
+
+TEST_F(SfxPreviewTest, AnEffectPlaysOnceFromASlotThatUnloadingFrees) {
+  ASSERT_NE(sound_formats_supported() & FORMAT_WAV, 0);
+  ASSERT_EQ(sound_formats_supported() & FORMAT_MP3, 0);
+  {
+    SFXPREVIEWER p;
+    p.load(dir.file("beep.wav"), state);
+    EXPECT_EQ(p.slot(), 0);
+    EXPECT_EQ(state.alert, "");
+    // The next file first gives the slot back.
+    p.load(dir.file("beep.wav"), state);
+    EXPECT_EQ(p.slot(), 0);
+    EXPECT_EQ(g_mixer_log, (std::vector<std::string>{"play 0 chunk 0 loops 0", "volume 0 128", "halt 0", "free 0",
+                                                      "play 0 chunk 1 loops 0", "volume 0 128"}));
+    g_mixer_log.clear();
+    // A format the mixer does not decode plays nothing, the old slot freed.
+    p.load(dir.file("beep.mp3"), state);
+    EXPECT_EQ(state.alert, "Cannot preview this file type");
+    EXPECT_EQ(p.slot(), -1);
+    EXPECT_EQ(g_mixer_log, (std::vector<std::string>{"halt 0", "free 1"}));
+    g_mixer_log.clear();
+    p.load(dir.file("beep.wav"), state);
+  }
+  // Deleting the previewer unloads it.
+  EXPECT_EQ(g_mixer_log, (std::vector<std::string>{"play 0 chunk 2 loops 0", "volume 0 128", "halt 0", "free 2"}));
+  EXPECT_EQ(sound_slot_data(0), nullptr);
 }
 
 }  // namespace
