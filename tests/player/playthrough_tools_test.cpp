@@ -32,7 +32,7 @@ using playtest::PlayFolder;
 using playtest::read_dump;
 using playtest::RunResult;
 
-constexpr int kEsc = 1, kTwo = 3, kBackspace = 14, kE = 18, kEnter = 28, kCtrl = 29, kS = 31, kH = 35,
+constexpr int kEsc = 1, kBackspace = 14, kE = 18, kEnter = 28, kCtrl = 29, kS = 31, kH = 35,
               kShift = 42, kV = 47, kF1 = 59, kF3 = 61, kHome = 71, kLeft = 75, kRight = 77, kEnd = 79,
               kDown = 80, kDelete = 83;
 // What the player's key sampling would have recorded beside a key: the
