@@ -195,7 +195,8 @@ std::map<std::string, std::string> tree_digests(const std::string& root) {
     if (end == std::string::npos) end = r.out.size();
     const std::string line = r.out.substr(at, end - at);
     const std::size_t space = line.find("  ");
-    if (space != std::string::npos) out[fs::relative(line.substr(space + 2), root, ec).string()] = line.substr(0, space);
+    if (space != std::string::npos)
+      out[fs::relative(line.substr(space + 2), root, ec).string()] = line.substr(0, space);
     at = end + 1;
   }
   return out;
@@ -276,7 +277,9 @@ int box_width_at(const std::string& shot, unsigned y) {
   return first < 0 ? 0 : last - first + 1;
 }
 
-void expect_page(const PlayFolder& t, const std::string& bytes) { EXPECT_EQ(testkit::read_text(t.file(kPagePath)), bytes); }
+void expect_page(const PlayFolder& t, const std::string& bytes) {
+  EXPECT_EQ(testkit::read_text(t.file(kPagePath)), bytes);
+}
 
 const std::vector<Stage> kStages = {
     {"A_FirstFrameInNotes", Run::A, "notes", "tools_a_notes", true, nullptr},
