@@ -27,6 +27,7 @@
 #include "game/program_paths.h"
 #include "game/state/audio.h"
 #include "game/state/party_queries.h"
+#include "game/state/shop_stock.h"
 #include "game/state/tags.h"
 #include "game/textboxes/textboxes.h"
 #include "game/tick.h"
@@ -76,6 +77,7 @@ void remove_script_run_answers() {
 void interim_reset_game_state() {
   const std::int32_t start = gen()[104];
   current_map() = start >= 0 && start <= gen()[0] ? start : 0;
+  dim_shop_stock_for_game();
 }
 
 void install_reset_game() {
@@ -161,4 +163,5 @@ void reset_game_floor_state() {
   reset_hero_pathing_state();
   reset_vehicles_state();
   reset_script_timers_state();
+  reset_shop_stock_state();
 }

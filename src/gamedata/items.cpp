@@ -122,8 +122,9 @@ void unpack_old_inventory(std::span<InventorySlot> slots, std::int32_t& cursor, 
 std::int32_t last_inventory_slot() {
   const std::int32_t v = gen()[85];
   if (v == 0) return 599;
-  std::int32_t r = ((v + 3) / 3) * 3 - 1;
-  if (r < 0 || r > 599) r = 599;
+  // In 64 bits: the word may come from a save file at either 32-bit end.
+  const std::int64_t rounded = ((std::int64_t{v} + 3) / 3) * 3 - 1;
+  const std::int32_t r = rounded < 0 || rounded > 599 ? 599 : std::int32_t(rounded);
   if (r != v) {
     debug_at_errlvl(ErrorLevel::DebugLine,
                     "Invalid max inventory slot " + std::to_string(v) + ", changing to " + std::to_string(r));

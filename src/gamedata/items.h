@@ -24,6 +24,7 @@ struct InventorySlot {
   bool used = false;
   std::int32_t id = -1;  // -1 when empty
   std::int32_t num = 0;
+  std::string text;  // the list screens' caption of the slot
 };
 
 // The words an item array needs at least.

@@ -161,11 +161,13 @@ void load_npc_instance(ReloadNode* node, NPCInstance& npc, XYPair offset) {
     npc.id = 0;
     return;
   }
-  auto get = [node](const char* name) { return std::int32_t(ChildInteger(node, name, 0)); };
+  // Documents come from save files too: values past 32 bits are held at
+  // the ends, and so are positions the offset moves past them.
+  auto get = [node](const char* name) { return saturate_int32(ChildInteger(node, name, 0)); };
   npc.id = one_above(ChildInteger(node, "id", 0));
   npc.pool = get("pool");
-  npc.x = get("x") + 20 * offset.x;
-  npc.y = get("y") + 20 * offset.y;
+  npc.x = saturate_int32(std::int64_t{get("x")} + 20 * std::int64_t{offset.x});
+  npc.y = saturate_int32(std::int64_t{get("y")} + 20 * std::int64_t{offset.y});
   npc.z = get("z");
   npc.d = get("d");
   npc.fr = get("fr");
@@ -175,7 +177,7 @@ void load_npc_instance(ReloadNode* node, NPCInstance& npc, XYPair offset) {
   for (ReloadNode* e = FirstChildNode(node, "extra"); e; e = NextSiblingNode(e, "extra")) {
     std::int64_t k = NodeInteger(e);
     if (k >= 0 && k <= 2)
-      npc.extra[std::size_t(k)] = std::int32_t(ChildInteger(e, "int", 0));
+      npc.extra[std::size_t(k)] = saturate_int32(ChildInteger(e, "int", 0));
     else
       debug_at_errlvl(ErrorLevel::ErrorLine, "bad npc extra " + std::to_string(k));
   }

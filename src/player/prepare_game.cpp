@@ -135,7 +135,6 @@ void prepare_game() {
   log_message("curdir: " + current_folder());
   log_message("tmpdir: " + tmpdir_path());
   log_message("settings_dir: " + paths.settings_dir);
-  game_loop_hooks().init_save_dir();
   script_log_path() = log_dir() + "script_log.txt";
 
   draw_loading_banner();
@@ -155,6 +154,9 @@ void prepare_game() {
   session.game_source_path = paths.game_path;
   paths.game_tag = std::to_string(random_int_below(2147483647));
   close_general_reld();
+  // Only now is the game's own general.reld, which names its saves, in the
+  // working folder.
+  game_loop_hooks().init_save_dir();
 
   const std::string long_name = read_game_long_name("");
   log_message("Name: " + long_name);

@@ -10,6 +10,8 @@
 #include "game/game_state.h"
 #include "storage/reload.h"
 
+struct SavedCodeValues;
+
 // What the save and load menus show of one slot.
 struct SaveSlotPreview {
   bool valid = false;  // holds a save that can be loaded
@@ -29,11 +31,28 @@ void set_lastsaveslot(std::int32_t value);
 std::int32_t current_save_slot();           // -1 outside a save or load
 const std::string& current_save_prefix();  // "" outside a save or load
 
+// Sets current_save_slot and current_save_prefix for the span of one
+// document write or read.
+class SaveSlotScope {
+ public:
+  SaveSlotScope(std::int32_t slot, const std::string& prefix);
+  ~SaveSlotScope();
+  SaveSlotScope(const SaveSlotScope&) = delete;
+  SaveSlotScope& operator=(const SaveSlotScope&) = delete;
+};
+
+// A prefix names files beside the normal slots: a bare file name, neither
+// "." nor "..".
+bool plain_save_prefix(const std::string& prefix);
+// savedir + "/" + prefix + slot + ".rsav".
+std::string save_slot_file(std::int32_t slot, const std::string& prefix);
+
 void init_save_dir();
 // True when the slot was written.
 bool savegame(std::int32_t slot, const std::string& prefix);
-// Into a reset game; a failure ends the program.
-void loadgame(std::int32_t slot, const std::string& prefix);
+// Into a reset game. "" on success; else the error, already shown, and the
+// game goes on from its reset state with whatever was read.
+std::string loadgame(std::int32_t slot, const std::string& prefix);
 // "" or the error.
 std::string new_loadgame(std::int32_t slot, const std::string& prefix);
 bool save_slot_used(std::int32_t slot, const std::string& prefix);
@@ -55,6 +74,9 @@ std::int32_t saveslot_quick_global(ReloadNode* root, std::int32_t id);
 std::int32_t saveslot_quick_hero_id(ReloadNode* root, std::int32_t slot);
 std::string saveslot_quick_hero_name(ReloadNode* root, std::int32_t slot);
 std::string saveslot_quick_plotstring(ReloadNode* root, std::int32_t id);
+// The insert codes' values of a slot, through the quick readers; false when
+// the slot has no readable document.
+bool read_save_for_insert_codes(std::int32_t slot, SavedCodeValues& out);
 
 // Fills the player's and the menus' save seams and the insert codes'
 // saved values.

@@ -145,7 +145,9 @@ struct SlotCountCase {
 
 TEST(Items, LastInventorySlotRepairsTheWord) {
   const SlotCountCase cases[] = {{10, 11, true}, {11, 11, false}, {0, 599, false},
-                                 {700, 599, true}, {-5, 599, true}, {599, 599, false}, {1, 2, true}};
+                                 {700, 599, true}, {-5, 599, true}, {599, 599, false}, {1, 2, true},
+                                 // A save file's size: no overflow on the way to 599.
+                                 {2147483647, 599, true}, {-2147483647 - 1, 599, true}};
   for (const SlotCountCase& c : cases) {
     ItemGame game;
     gen()[85] = c.word85;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/maplumps.h"
 #include "storage/reload.h"
@@ -207,6 +209,34 @@ TEST(NPCDocument, DefinitionIdsAtTheEndsOfTheirField) {
   }
   EXPECT_TRUE(scope.sink.empty());
   RELOAD::FreeDocument(doc);
+}
+
+TEST(NPCDocument, PositionsAndValuesPastThirtyTwoBitsAreHeldAtTheEnds) {
+  gdtest::GameScope scope;
+  RELOAD::DocPtr doc(RELOAD::CreateDocument());
+  RELOAD::ReloadNode* n = RELOAD::CREATENODE(doc.get(), "npc");
+  RELOAD::SETROOTNODE(doc.get(), n);
+  // A save file's npc: the map offset must not carry a position past the
+  // 32-bit field, nor a 64-bit value wrap into it.
+  struct Case {
+    std::int64_t stored;
+    XYPair offset;
+    std::int32_t x;
+  } cases[] = {{INT32_MAX, {1, 0}, INT32_MAX},
+               {INT32_MIN, {-1, 0}, INT32_MIN},
+               {std::int64_t(1) << 40, {0, 0}, INT32_MAX},
+               {-(std::int64_t(1) << 40), {2, 0}, INT32_MIN + 40},
+               {INT32_MAX - 25, {1, 0}, INT32_MAX - 5},
+               {-7, {3, 0}, 53}};
+  for (const Case& c : cases) {
+    RELOAD::SetChildInteger(n, "id", 0);
+    RELOAD::SetChildInteger(n, "x", c.stored);
+    RELOAD::SetChildInteger(n, "z", c.stored);
+    NPCInstance npc;
+    load_npc_instance(n, npc, c.offset);
+    EXPECT_EQ(npc.x, c.x) << c.stored;
+    EXPECT_EQ(npc.z, std::int32_t(std::clamp<std::int64_t>(c.stored, INT32_MIN, INT32_MAX))) << c.stored;
+  }
 }
 
 TEST(NPCDocument, MisnamedNodesBadExtrasAndOffsets) {

@@ -39,9 +39,11 @@ constexpr int kChildFailed = 252;
 inline std::string program() { return MVL_PLAYER_PROGRAM; }
 
 // The files the player itself may leave in the folder it runs in (T): its log
-// and the archive of the one before, and the screenshot of an autotest stop.
+// and the archive of the one before, the screenshot of an autotest stop, and
+// the empty save folder it makes beside every game it opens.
 inline bool is_run_file(const std::string& name) {
-  return name == "g_debug.txt" || name == "g_debug_archive.txt" ||
+  const bool save_folder = name.size() > 6 && name.ends_with(".saves") && name.find('/') == std::string::npos;
+  return save_folder || name == "g_debug.txt" || name == "g_debug_archive.txt" ||
          (name.rfind("checkpoint", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".bmp");
 }
 

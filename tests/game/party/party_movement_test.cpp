@@ -510,7 +510,7 @@ TEST_F(Party, ANewGameStartsOnTheStartTile) {
   gen()[103] = 8;
   gen()[96] = 250;
   play_state().last_save_slot = 3;
-  inventory()[7] = InventorySlot{true, 5, 2};
+  inventory()[7] = InventorySlot{true, 5, 2, {}};
   plotstring(99).colour = 4;
   for (std::int32_t r = 0; r < 4; ++r) hero_motion()[r].speed = 9;
   cats()[30] = {1, 2, 3, 0};

@@ -177,13 +177,13 @@ TEST_F(DerivedTags, HeroTagsComeFromThePartyAfterAllAreCleared) {
 }
 
 TEST_F(DerivedTags, ItemTagsComeFromTheInventoryAndEquipment) {
-  inventory()[3] = InventorySlot{true, 0, 2};
+  inventory()[3] = InventorySlot{true, 0, 2, {}};
   put(0, 1, 5, 1).equipment[2] = 0;
   put(6, 0, 5, 1).equipment[0] = 1;
   // An empty slot's equipment counts for nothing.
   party()[7].id = -1;
   party()[7].equipment.fill(2);
-  inventory()[4] = InventorySlot{false, 2, 0};
+  inventory()[4] = InventorySlot{false, 2, 0, {}};
   evaluate_item_tags();
   EXPECT_EQ(on(40, 43), "1111");
   EXPECT_EQ(on(50, 53), "1010");
@@ -194,7 +194,7 @@ TEST_F(DerivedTags, IdsPastTheTableOrTheGamesLastIdAreLeftAlone) {
   gen()[35] = 0;
   gen()[82] = 0;
   put(0, 9, 5, 1).equipment[0] = 9;
-  inventory()[0] = InventorySlot{true, 9, 1};
+  inventory()[0] = InventorySlot{true, 9, 1, {}};
   evaluate_hero_tags();
   evaluate_item_tags();
   EXPECT_EQ(on(10, 13), "0000");
