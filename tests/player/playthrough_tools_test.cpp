@@ -351,9 +351,10 @@ TEST_P(PlaythroughTools, ShowsItsStage) {
   if (s.golden && !s.browser_shown) playtest::expect_golden(t.file("final.png"), s.golden);
   if (s.check) s.check(t);
 
-  // Nothing written but a saved page and, where the run logged an error
-  // (Ctrl+V without a clipboard does), the player's log where it started;
-  // B's log is gone.
+  // Nothing written but a saved page, the empty save folder the player
+  // makes beside the game it opens (anything in it would still show) and,
+  // where the run logged an error (Ctrl+V without a clipboard does), the
+  // player's log where it started; B's log is gone.
   auto home_after = tree_digests(t.file("home"));
   auto home_expected = home_before;
   if (s.run == Run::D2) {
@@ -361,6 +362,7 @@ TEST_P(PlaythroughTools, ShowsItsStage) {
     home_expected.erase(saved);
     home_after.erase(saved);
   }
+  if (s.run == Run::A) home_after.erase("games/alpha.saves");
   if (s.run != Run::B) {
     const std::string start = s.run == Run::A ? "" : "games/";
     for (const char* name : {"g_debug.txt", "g_debug_archive.txt"}) home_after.erase(start + name);
