@@ -20,6 +20,7 @@
 #include "game/menus/menu_engine_hooks.h"
 #include "game/menus/menu_stack.h"
 #include "game/party/trail.h"
+#include "game/program_paths.h"
 #include "game/state/audio.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
@@ -38,6 +39,7 @@
 #include "script/interpreter.h"
 #include "script/scriptdialogs.h"
 #include "script/scripterr.h"
+#include "tools/tools_floor.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ struct HeadlessRun {
   bool game_frame_seen = false;
   double first_game_frame_time = 0.0;
   std::string snapshot;  // the dump's text as the game left it; "" none
+  bool shot_taken = false;  // the final shot was written when the tools gave up
 };
 HeadlessRun g_run;
 
@@ -93,6 +96,28 @@ void answer_script_error(const std::string& message, std::int32_t level) {
 
 // A key a waiting screen reads: none, at once.
 std::int32_t no_key() { return 0; }
+
+void write_final_shot() {
+  Frame* shown = page_frame(last_shown_page());
+  if (shown)
+    frame_export_image(shown, g_run.settings.final_shot, master(), nullptr);
+  else
+    debug("No page was shown for the final shot " + g_run.settings.final_shot);
+}
+
+// The tools' loops wait for keys that only a replay gives a headless run:
+// with none playing (it ended, or there never was one) they give up. The
+// final shot is the frame shown when that first happens: leaving a tool
+// draws more (a help box sliding away) and puts the pages back to 8-bit
+// colour, which clears them.
+bool no_more_input() {
+  if (!g_run.settings.headless || replaying_input() || replay_paused()) return false;
+  if (!g_run.settings.final_shot.empty() && !g_run.shot_taken) {
+    write_final_shot();
+    g_run.shot_taken = true;
+  }
+  return true;
+}
 
 std::string number_text(double value) {
   char buf[64];
@@ -196,6 +221,7 @@ std::string state_dump_text() {
   std::int32_t zoom = ws.version > 0 && res.x > 0 ? ws.windowsize.x / res.x : 0;
   line("zoom", std::to_string(zoom));
   line("tmpdir", tmpdir_path());
+  if (!program_paths().game_path.empty()) line("game", program_paths().game_path);
   if (g_run.game_frame_seen) line("first_game_frame_time", number_text(g_run.first_game_frame_time));
   add_npc_lines(t);
   add_vehicle_and_path_lines(t);
@@ -252,6 +278,9 @@ void install_headless_answers() {
   // The default answers the escape value at once.
   h.multiple_choice_menu = nullptr;
   set_host_tool_hooks(h);
+  ToolsFloorHooks tools = tools_floor_hooks();
+  tools.headless_end = no_more_input;
+  set_tools_floor_hooks(tools);
 }
 
 bool headless_frame_shown(bool game_frame) {
@@ -288,13 +317,7 @@ void write_headless_outputs() {
     if (replace_whole_file(g_run.settings.state_dump, text) != WholeFileWrite::Written)
       debug("Couldn't write the state dump " + g_run.settings.state_dump);
   }
-  if (!g_run.settings.final_shot.empty()) {
-    Frame* shown = page_frame(last_shown_page());
-    if (shown)
-      frame_export_image(shown, g_run.settings.final_shot, master(), nullptr);
-    else
-      debug("No page was shown for the final shot " + g_run.settings.final_shot);
-  }
+  if (!g_run.settings.final_shot.empty() && !g_run.shot_taken) write_final_shot();
 }
 
 void reset_headless_state() { g_run = HeadlessRun{}; }

@@ -28,6 +28,7 @@
 #include "slices/slice_persist.h"
 #include "slices/slice_types.h"
 #include "tools/text_editing.h"
+#include "tools/tools_floor.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ std::int32_t multiple_choice_menu(const std::string& caption, const std::vector<
   while (true) {
     schedule_tick(kMenuTickMs, 0);
     SETKEYS(false);
-    if (pressed(kCancel) || (state.has_been_drawn && clicked_outside(menu.rect))) break;
+    if (pressed(kCancel) || tools_headless_end() || (state.has_been_drawn && clicked_outside(menu.rect))) break;
     if (pressed(kScF1) && !help_key.empty()) host_tool_hooks().help_viewer(help_key);
     if (menu_confirm_pressed(state)) {
       result = state.pt;
@@ -214,7 +215,7 @@ bool prompt_for_string(std::string& text, const std::string& caption, std::int32
     SETKEYS(true);
     root->Size.x = prompt_box_width(std::int32_t(edited.size()), get_resolution().x);
     if (pressed(kScF6)) g_hooks.edit_slices(root.get(), kPromptCollection);
-    if (pressed(kCancel)) break;
+    if (pressed(kCancel) || tools_headless_end()) break;
     if (pressed(kScAnyEnter)) {
       text = GetTextSliceString(text_slice);
       accepted = true;

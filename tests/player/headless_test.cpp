@@ -18,10 +18,12 @@
 #include "game/menus/menu_defs.h"
 #include "game/menus/menu_stack.h"
 #include "game/pathing/hero_pathing.h"
+#include "game/program_paths.h"
 #include "game/timers/script_timers.h"
 #include "game/walkabouts/walkabouts.h"
 #include "gamedata/session.h"
 #include "graphics/graphics_state.h"
+#include "graphics/input/replay.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
@@ -31,6 +33,7 @@
 #include "script/engine_hooks.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
+#include "tools/tools_floor.h"
 
 namespace {
 
@@ -40,6 +43,8 @@ void reset_all() {
   reset_game_floor_state();
   reset_script_state();
   reset_graphics_state();
+  reset_replay_state();
+  reset_tools_floor_state();
   testkit::reset_through_core();
 }
 
@@ -261,6 +266,49 @@ TEST_F(Headless, TheDumpKeepsTheStateTheGameWasQuitWith) {
   headless_frame_shown(true);
   write_headless_outputs();
   EXPECT_EQ(testkit::read_text(dir_.file("dump.txt")).find("global 7"), std::string::npos);
+}
+
+// The game being played, as the snapshot took it before quitting the game
+// cleared it; a run that played none names none.
+TEST_F(Headless, TheDumpNamesTheGamePlayed) {
+  set_state_dump(dir_.file("dump.txt"), "/elsewhere");
+  write_headless_outputs();
+  EXPECT_EQ(testkit::read_text(dir_.file("dump.txt")).find("\ngame = "), std::string::npos);
+  program_paths().game_path = "/games/alpha.rpg";
+  take_headless_state_snapshot();
+  program_paths().game_path.clear();
+  write_headless_outputs();
+  EXPECT_NE(testkit::read_text(dir_.file("dump.txt")).find("\ngame = /games/alpha.rpg\n"), std::string::npos);
+}
+
+// A recording of one tick without keys.
+std::string one_tick_recording() {
+  std::string f = "MAVERLINkeys";
+  f += std::string("\x04\0\0\0", 4) + std::string(8, '\0');
+  f += std::string("\0\0\0\0\x10\0\0", 7);
+  return f;
+}
+
+TEST_F(Headless, TheToolsGiveUpOnceAHeadlessRunHasNoReplayPlaying) {
+  install_headless_answers();
+  EXPECT_FALSE(tools_headless_end()) << "a windowed run waits for its user";
+
+  begin_headless_mode();
+  install_headless_answers();
+  EXPECT_TRUE(tools_headless_end()) << "no replay at all";
+
+  ASSERT_TRUE(testkit::write_file(dir_.file("keys.mvlkeys"), one_tick_recording()));
+  begin_input_replay(dir_.file("keys.mvlkeys"), 1);
+  ASSERT_TRUE(replaying_input());
+  EXPECT_FALSE(tools_headless_end());
+  apply_replayed_tick();
+  EXPECT_FALSE(tools_headless_end()) << "the last tick is still to be used";
+  suspend_input_replay();
+  EXPECT_FALSE(tools_headless_end()) << "a paused replay has not ended";
+  continue_input_replay();
+  apply_replayed_tick();
+  EXPECT_FALSE(replaying_input());
+  EXPECT_TRUE(tools_headless_end());
 }
 
 int g_dialogs = 0;

@@ -62,6 +62,10 @@ class PlayFolder {
   std::string file(const std::string& name) const { return dir_.file(name); }
   std::string rpg() const { return file("demo.rpg"); }
   std::string rpgdir() const { return file("demo.rpgdir"); }
+  // The folder later runs start in, relative to T ("" is T itself); the
+  // player's log is written there.
+  void run_in(const std::string& sub) { run_in_ = sub; }
+  std::string run_folder() const { return run_in_.empty() ? path() : file(run_in_); }
 
   // testgame.py build T/demo.rpgdir T/demo.rpg [options]; "" or the builder's complaint.
   std::string build(const std::vector<std::string>& options = {}) const {
@@ -81,18 +85,19 @@ class PlayFolder {
     return file(name);
   }
 
-  // Runs the program with these arguments, cwd T, under the time limit (the
-  // process is killed after it). `during` runs beside it, after the start
-  // and before the wait, in the child that waits (it shares nothing with the
-  // test: what it sees it writes into T). Without `keep_display` the run sees
-  // no X or Wayland display, and its address space is limited as a hostile
-  // file's is; with it, none (an OpenGL driver reserves far more).
+  // Runs the program with these arguments, cwd run_folder(), under the
+  // time limit (the process is killed after it). `during` runs beside it,
+  // after the start and before the wait, in the child that waits (it
+  // shares nothing with the test: what it sees it writes into T). Without
+  // `keep_display` the run sees no X or Wayland display, and its address
+  // space is limited as a hostile file's is; with it, none (an OpenGL
+  // driver reserves far more).
   RunResult run(const std::vector<std::string>& args, const std::string& exe = program(), bool keep_display = false,
                 const std::function<void()>& during = {}) const {
     const std::string out = file("run.out"), err = file("run.err");
     testkit::LimitedRun child = testkit::run_limited(
         [&] {
-          if (::chdir(path().c_str()) != 0) return kChildFailed;
+          if (::chdir(run_folder().c_str()) != 0) return kChildFailed;
           ::setenv("TMPDIR", file("tmp").c_str(), 1);
           ::setenv("XDG_CONFIG_HOME", file("config").c_str(), 1);
           ::setenv("HOME", file("home").c_str(), 1);
@@ -159,6 +164,7 @@ class PlayFolder {
 
  private:
   testkit::TempDir dir_;
+  std::string run_in_;
 };
 
 // The builder's options plus the one that leaves the NPC instances off maps

@@ -169,8 +169,8 @@ const VariantCase kVariants[] = {
        EXPECT_EQ(dump["global 7"], "1234");
      },
      nullptr},
-    // The program under its own name with no game beside it: the browser
-    // answers "", which ends the program well.
+    // The program under its own name with no game beside it: Esc in the
+    // browser answers "", which ends the program well.
     {"NoGame",
      {},
      [](const PlayFolder& t) {
@@ -178,7 +178,10 @@ const VariantCase kVariants[] = {
        fs::copy_file(MVL_PLAYER_PROGRAM, t.file("maverlin"), ec);
        ASSERT_FALSE(ec) << ec.message();
      },
-     [](const PlayFolder&) { return std::vector<std::string>{"-headless"}; },
+     [](const PlayFolder& t) {
+       return std::vector<std::string>{"-headless", "-replayinput",
+                                       t.keys("keys.mvlkeys", {"0 16 1=7", "1 16 1=0", "2 16"})};
+     },
      0,
      {},
      nullptr,

@@ -295,6 +295,33 @@ TEST_F(PromptsTest, PromptAcceptsOrLeavesTheTextAlone) {
   EXPECT_EQ(text, "");
 }
 
+// The headless run's end, reached once so many frames were shown.
+int g_end_at = 0;
+bool ended_after_frames() { return g_frames >= g_end_at; }
+
+TEST_F(PromptsTest, BothLoopsGiveUpAsCancelledAtTheHeadlessEnd) {
+  ToolsFloorHooks ends;
+  ends.headless_end = ended_after_frames;
+  set_tools_floor_hooks(ends);
+  // Enter would come on frame 5: the end two frames in comes first, and
+  // on the frame it is reached an Enter pressed with it counts for nothing.
+  for (int end_at : {2, 5}) {
+    SCOPED_TRACE(end_at);
+    g_end_at = end_at;
+    g_frames = 0;
+    script({nullptr, nullptr, nullptr, nullptr, key(kEnter)});
+    EXPECT_EQ(multiple_choice_menu("Q", {"a", "b", "c"}, 1, 2, ""), 2);
+    EXPECT_EQ(g_frames, end_at);
+
+    g_frames = 0;
+    std::string text = "start";
+    script({nullptr, nullptr, nullptr, nullptr, key(kEnter)});
+    EXPECT_FALSE(prompt_for_string(text, "Name?", 40));
+    EXPECT_EQ(text, "start");
+    EXPECT_EQ(g_frames, end_at);
+  }
+}
+
 std::vector<std::string> g_edited;
 
 TEST_F(PromptsTest, F6HandsTheTreeToTheSliceEditor) {
