@@ -33,7 +33,7 @@ namespace {
 using std::int32_t;
 
 constexpr int32_t kCancel = -9;
-constexpr int32_t scBackspace = 14, scTab = 15, scF1 = 59, scF2 = 60, scF3 = 61, scUp = 72, scDown = 80,
+constexpr int32_t scTab = 15, scF1 = 59, scF2 = 60, scF3 = 61, scUp = 72, scDown = 80,
                   scDelete = 83, scAnyEnter = 120;
 constexpr int32_t kUiBackground = 0, kUiMenuItem = 1, kUiSelected = 3, kUiSelectedFlash = 4, kUiHighlight = 7,
                   kUiText = 13;
