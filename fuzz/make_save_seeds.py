@@ -241,10 +241,10 @@ def document_seeds():
 
 def old_seeds():
     def sav(ops, slots=1, size=None):
-        spec = {"slots": slots, "ops": ops}
+        plan = {"slots": slots, "ops": ops}
         if size is not None:
-            spec["size"] = size
-        return oldsav.build(spec)
+            plan["size"] = size
+        return oldsav.build(plan)
 
     hero = [["word", 0, "heroes", 0, 1], ["text", 0, "names", 0, 17, "Old Hero"],
             ["words", 0, "stats", 0, [30, 40, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5]]]

@@ -75,11 +75,11 @@ struct OldSave : ::testing::Test {
     for (int slot = 0; slot <= kLastPartySlot; ++slot) DeleteSlice(party()[slot].sl);
     reset_savegame_floor_state();
   }
-  // The file from oldsav.py; spec is the body of its JSON object.
-  std::string write_sav(const std::string& spec, const std::string& name = "t.sav") {
+  // The file from oldsav.py; plan is the body of its JSON object.
+  std::string write_sav(const std::string& plan, const std::string& name = "t.sav") {
     const std::string json = world.tmpdir() + "/" + name + ".json";
     const std::string out = world.file(name);
-    EXPECT_TRUE(testkit::write_file(json, "{" + spec + "}"));
+    EXPECT_TRUE(testkit::write_file(json, "{" + plan + "}"));
     auto r = testkit::run_tool({"python3", testkit::test_source_dir() + "/savegame/oldsav.py", "write", out, json});
     EXPECT_EQ(r.status, 0) << r.out;
     return out;

@@ -3,9 +3,9 @@
 little-endian 16-bit words each, written from the layout tables of the
 format alone.
 
-    oldsav.py write OUT SPEC.json
+    oldsav.py write OUT PLAN.json
 
-SPEC is a JSON object:
+PLAN is a JSON object:
     "slots": how many slots the file holds (default 1); "size": the file's
              length in bytes instead (cut short or padded with zeros)
     "ops":   a list, applied in order, of
@@ -127,12 +127,12 @@ class OldSave:
             raise ValueError("unknown op " + kind)
 
 
-def build(spec):
-    save = OldSave(spec.get("slots", 1))
-    for op in spec.get("ops", []):
+def build(plan):
+    save = OldSave(plan.get("slots", 1))
+    for op in plan.get("ops", []):
         save.apply(op)
-    if "size" in spec:
-        size = spec["size"]
+    if "size" in plan:
+        size = plan["size"]
         save.data = save.data[:size] + bytes(max(0, size - len(save.data)))
     return bytes(save.data)
 
@@ -142,9 +142,9 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     with open(argv[3]) as f:
-        spec = json.load(f)
+        plan = json.load(f)
     with open(argv[2], "wb") as f:
-        f.write(build(spec))
+        f.write(build(plan))
     return 0
 
 
