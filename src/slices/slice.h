@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,12 @@ void UnlinkChildren(Slice* parent, std::vector<Slice*>& out);
 void RELINKCHILDREN(Slice* parent, const std::vector<Slice*>& children);
 void DeleteSlice(Slice*& sl);
 void DeleteSliceChildren(Slice* sl);
+// An owner of a detached tree, deleted with its subtree however its scope
+// is left.
+struct SliceDeleter {
+  void operator()(Slice* sl) const { DeleteSlice(sl); }
+};
+using SliceTree = std::unique_ptr<Slice, SliceDeleter>;
 void ReplaceSliceType(Slice* sl, Slice*& newsl);
 Slice* CloneSliceTree(Slice* sl, bool recurse = true, bool foreditor = false);
 

@@ -56,12 +56,8 @@ std::string lower(std::string text) {
   return text;
 }
 
-struct SliceDeleter {
-  void operator()(Slice* sl) const { DeleteSlice(sl); }
-};
-
 struct HelpScreen {
-  std::unique_ptr<Slice, SliceDeleter> root;
+  SliceTree root;
   Slice* box = nullptr;
   Slice* scroll = nullptr;
   Slice* text = nullptr;
@@ -111,15 +107,6 @@ HelpScreen build_screen(const std::string& page, XYPair screen) {
   return s;
 }
 
-// A page holding the screen as the viewer found it, freed on every way out.
-struct KeptPage {
-  int32_t page = duplicate_page(vpage);
-  KeptPage() = default;
-  KeptPage(const KeptPage&) = delete;
-  KeptPage& operator=(const KeptPage&) = delete;
-  ~KeptPage() { freepage(page); }
-};
-
 class Viewer {
  public:
   Viewer(const std::string& key, XYPair screen)
@@ -151,7 +138,7 @@ class Viewer {
   int32_t offset_ = 0;
   bool editing_ = false;
   HelpScreen s_;
-  KeptPage kept_;
+  KeptScreen kept_;
 };
 
 void Viewer::draw_frame() {

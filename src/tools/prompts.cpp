@@ -48,21 +48,6 @@ PromptHooks g_hooks = kDefaultHooks;
 
 bool pressed(std::int32_t key) { return keyval(key) > 1; }
 
-// A page holding the screen as the modal loop found it, freed on every way
-// out.
-struct KeptScreen {
-  std::int32_t page = duplicate_page(vpage);
-  KeptScreen() = default;
-  KeptScreen(const KeptScreen&) = delete;
-  KeptScreen& operator=(const KeptScreen&) = delete;
-  ~KeptScreen() { freepage(page); }
-};
-
-struct SliceDeleter {
-  void operator()(Slice* sl) const { DeleteSlice(sl); }
-};
-using SliceTree = std::unique_ptr<Slice, SliceDeleter>;
-
 bool clicked_outside(const XYWHRect& box) {
   const MouseState& mouse = get_mouse_state();
   if ((mouse.released & 3) == 0) return false;

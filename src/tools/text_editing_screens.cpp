@@ -44,18 +44,6 @@ constexpr int32_t kMaxText = 9999999;
 bool fired(int32_t key) { return keyval(key) > 1; }
 int32_t ui_code(int32_t n) { return -(n + 1); }
 
-struct SliceDeleter {
-  void operator()(Slice* sl) const { DeleteSlice(sl); }
-};
-
-struct KeptPage {
-  int32_t page = duplicate_page(vpage);
-  KeptPage() = default;
-  KeptPage(const KeptPage&) = delete;
-  KeptPage& operator=(const KeptPage&) = delete;
-  ~KeptPage() { freepage(page); }
-};
-
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // Bytes 127 to 160 draw as nothing in the fonts.
@@ -96,7 +84,7 @@ bool exists(const std::string& path) {
 
 std::string edit_multiline_text(const std::string& text, const std::string& help_key, bool ask_keep) {
   const XYPair screen = get_resolution();
-  std::unique_ptr<Slice, SliceDeleter> root(NewSliceByType(slContainer, nullptr, 0));
+  SliceTree root(NewSliceByType(slContainer, nullptr, 0));
   root->Size = screen;
   root->Pos = {0, 200};
   Slice* outer = NewSliceByType(slContainer, root.get(), 0);
@@ -117,7 +105,7 @@ std::string edit_multiline_text(const std::string& text, const std::string& help
   MenuState bar;
   bar.size = kEditorLines - 1;
 
-  KeptPage kept;
+  KeptScreen kept;
   std::string edited = text;
   int32_t cursor = 0;
   for (int32_t frame = 0;; ++frame) {

@@ -25,6 +25,15 @@ std::int32_t register_page(Frame* f);
 // A full copy of the page, flagged page copy.
 std::int32_t duplicate_page(std::int32_t page);
 void freepage(std::int32_t page);
+// A copy of the page being drawn, kept by a modal screen to draw over and
+// freed however the screen is left.
+struct KeptScreen {
+  std::int32_t page = duplicate_page(vpage);
+  KeptScreen() = default;
+  KeptScreen(const KeptScreen&) = delete;
+  KeptScreen& operator=(const KeptScreen&) = delete;
+  ~KeptScreen() { freepage(page); }
+};
 // colour -1 is UI colour 0.
 void clear_page(std::int32_t page, std::int32_t colour = -1);
 void copy_page(std::int32_t src, std::int32_t dest);
