@@ -28,6 +28,9 @@ const char version_string[] = "MAVERLIN wip 20210909";
 const char editor_version_string[] = "MAVERLIN Editor version wip";
 const char version_build[] = "20210909.12407 gfx_directx+sdl+fb music_sdl";
 const char version_branch[] = "wip";
+// A placeholder under the reserved example domain until the project has a
+// site of its own.
+const char engine_web_address[] = "https://maverlin.example.org";
 const char long_version_string[] =
     "MAVERLIN wip 20210909.12407 gfx_directx+sdl+fb/music_sdl " MVL_COMPILER MVL_STDLIB " x86_64";
 const char supported_gfx_backends[] = "directx sdl fb ";

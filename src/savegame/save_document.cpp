@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/build_info.h"
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "gamedata/datapaths.h"
@@ -59,7 +60,6 @@ SaveName name_by_text(std::string_view name) {
 constexpr const char* kNewerVersionText =
     "This save file was created with a more recent version of the MAVERLIN, and some things will not load "
     "correctly. Download the latest version at ";
-constexpr const char* kDownloadAddress = "https://maverlin.example.org/download";
 
 constexpr const char* kFromReload = "gamestate_from_reload";
 
@@ -127,7 +127,7 @@ void gamestate_from_reload(ReloadNode* root) {
   if (ChildInteger(root, "ver") > kSaveDocumentVersion) {
     save_slot_error("new save file on old game player. Some data might get lost");
     fadein_master_palette(500);
-    gamedata_hooks().slice_popup_message(std::string(kNewerVersionText) + kDownloadAddress);
+    gamedata_hooks().slice_popup_message(std::string(kNewerVersionText) + engine_web_address + "/download");
     fadeout_to_rgb(0, 0, 0, 500);
   }
   // The sections a missing one is reported for, in the order their readers

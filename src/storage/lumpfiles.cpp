@@ -2,6 +2,7 @@
 // file layer.
 #include <sys/stat.h>
 
+#include "core/build_info.h"
 #include "core/filelayer.h"
 #include "core/filesys.h"
 #include "core/messages.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kUnlumpHelpAddress = "https://maverlin.example.org/help/unlumping";
 
 std::string ascii_lower(std::string s) {
   for (char& c : s) {
@@ -134,7 +134,7 @@ void unlumpfile(const std::string& archive, const std::string& mask, const std::
   if (show_errors) {
     text += "\nIt might be possible to ignore this error, or to fix this file by running the 'unlump' tool with "
             "the --recover argument. Otherwise, email the developers for help. See ";
-    text += kUnlumpHelpAddress;
+    text += std::string(engine_web_address) + "/help/unlumping";
     debug_at_errlvl(ErrorLevel::ErrorScreen, text);
   } else {
     debug_at_errlvl(ErrorLevel::DebugLine, text);
