@@ -26,6 +26,7 @@
 #include "game/party/trail.h"
 #include "game/program_paths.h"
 #include "game/state/audio.h"
+#include "game/state/inventory.h"
 #include "game/state/party_queries.h"
 #include "game/state/shop_stock.h"
 #include "game/state/tags.h"
@@ -122,6 +123,7 @@ void install_game_hooks() {
   install_map_state_files_hooks();
   install_walkabouts_hooks();
   install_party_hooks();
+  install_inventory_hooks();
   install_textboxes_hooks();
   install_menu_defs_hooks();
   install_menu_stack_hooks();
