@@ -29,7 +29,8 @@ bool trylearn(std::int32_t hero, std::int32_t spell) {
   for (std::size_t l = 0; l < std::size_t(kHeroSpellLists); ++l) {
     for (std::size_t e = 0; e < std::size_t(kHeroSpellSlots); ++e) {
       const SpellSlot& s = definition.spell_lists[l][e];
-      if (h.spell_lists[l][e] != 0 || s.attack != spell || s.learn != 0) continue;
+      // Spell 0 would match every empty entry of the definition.
+      if (spell <= 0 || h.spell_lists[l][e] != 0 || s.attack != spell || s.learn != 0) continue;
       h.spell_lists[l][e] = spell;
       learnt = true;
     }
