@@ -100,6 +100,7 @@ void interim_reset_game() {
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) cancel_hero_pathing(rank);
   vehicle_state() = VehicleState{};
   reset_party();
+  clear_inventory(inventory());
   // The last game's maps as it left them must not be read by the next.
   delete_all_map_states();
   reset_map_data();
