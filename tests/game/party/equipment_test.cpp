@@ -29,7 +29,8 @@ std::vector<int> item_record(const std::string& name, int slot_bits, std::vector
   r[239] = slot_bits;
   for (int h : heroes) {
     const int word = h < 64 ? 66 + h / 16 : 211 + (h - 64) / 16;
-    r[std::size_t(word)] |= 1 << (h % 16);
+    // A hero whose bit lies past the record gets none.
+    if (word < kItemWords) r[std::size_t(word)] |= 1 << (h % 16);
   }
   return r;
 }
