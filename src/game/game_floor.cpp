@@ -26,6 +26,7 @@
 #include "game/party/trail.h"
 #include "game/program_paths.h"
 #include "game/state/audio.h"
+#include "game/state/inventory.h"
 #include "game/state/party_queries.h"
 #include "game/state/shop_stock.h"
 #include "game/state/tags.h"
@@ -99,6 +100,7 @@ void interim_reset_game() {
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) cancel_hero_pathing(rank);
   vehicle_state() = VehicleState{};
   reset_party();
+  clear_inventory(inventory());
   // The last game's maps as it left them must not be read by the next.
   delete_all_map_states();
   reset_map_data();
@@ -122,6 +124,7 @@ void install_game_hooks() {
   install_map_state_files_hooks();
   install_walkabouts_hooks();
   install_party_hooks();
+  install_inventory_hooks();
   install_textboxes_hooks();
   install_menu_defs_hooks();
   install_menu_stack_hooks();

@@ -1,9 +1,11 @@
 #include "gamedata/items.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/messages.h"
 #include "core/records.h"
+#include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 
@@ -90,7 +92,8 @@ std::string read_item_description(std::int32_t id) {
 void load_item_elementals(std::int32_t id, std::vector<float>& resistances) {
   std::vector<int> w(item_array_size(), 0);
   loaditemdata(w, id);
-  const std::int32_t count = std::max(0, gen()[89]);
+  // General word 89 may hold anything a script wrote; a hero has 64.
+  const std::int32_t count = std::clamp(gen()[89], 0, kMaxElements);
   resistances.assign(count, 1.0f);
   const bool floats = GETFIXBIT(19);
   for (int k = 0; k < count; k++) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/filesys.h"
 #include "game/game_screen.h"
 #include "game/game_state.h"
@@ -71,6 +73,16 @@ TEST_F(GameFloor, ResetGameSendsTheMapDataBackToItsStart) {
   EXPECT_EQ(last_map(), -1);
   EXPECT_FALSE(same_map());
   EXPECT_FALSE(map_reload_state(MapPart::tiles).dirty);
+}
+
+// The last game's items do not come along into the next.
+TEST_F(GameFloor, ResetGameEmptiesTheInventory) {
+  install_game_hooks();
+  inventory()[7] = InventorySlot{true, 2, 5, "x"};
+  game_loop_hooks().reset_game();
+  EXPECT_FALSE(inventory()[7].used);
+  EXPECT_EQ(inventory()[7].text, std::string(11, ' '));
+  EXPECT_EQ(inventory()[599].text, std::string(11, ' '));
 }
 
 // A load resets the game under a box still up: the box goes with it, its

@@ -4,6 +4,7 @@
 
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/recordfiles.h"
+#include "kit/limited_run.h"
 
 namespace {
 
@@ -112,6 +113,22 @@ TEST(Items, ElementalsInBothForms) {
   setfixbit(19, 1);
   load_item_elementals(0, r);
   EXPECT_EQ(r, stored);
+}
+
+// General word 89 may be written by a script: an item still has at most
+// the 64 elements a hero has.
+TEST(Items, ElementsStopAtSixtyFourWhateverTheCountSays) {
+  ItemGame game;
+  game.write_items({with({{70, 1}})});
+  const testkit::LimitedRun run = testkit::run_limited_checks([] {
+    gen()[89] = 2147483647;
+    std::vector<float> r;
+    load_item_elementals(0, r);
+    ASSERT_EQ(r.size(), 64u);
+    EXPECT_FLOAT_EQ(r[0], 2.0f);
+    EXPECT_FLOAT_EQ(r[63], 1.0f);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST(Items, OldInventoryTakesItsWords) {

@@ -16,10 +16,12 @@
 #include "game/vehicle_bits.h"
 #include "gamedata/session.h"
 #include "graphics/tiles/tilemap.h"
+#include "script/scripterr.h"
 
 namespace {
 
 constexpr std::int32_t kDoorFadeColour = 47;
+constexpr std::int32_t kLastMapWord = 0;
 
 bool link_condition_holds(std::int32_t tag) { return tag == 0 || check_tag_or_onetime(tag, true); }
 
@@ -114,4 +116,20 @@ void install_doors_hooks() {
   GameLoopHooks h = game_loop_hooks();
   hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::use_door, use_door_on_request);
   set_game_loop_hooks(h);
+}
+
+bool valid_map(Door& door, std::int32_t id, std::int32_t map) {
+  if (map == -1 || map == current_map()) {
+    if (id < 0 || id >= kMapDoors) return false;
+    door = map_doors()[std::size_t(id)];
+    return true;
+  }
+  if (!check_arg_in_range(map, 0, gen()[kLastMapWord], "map number", nullptr, ErrorLevel::ErrorLine)) return false;
+  return read_one_door(door, map, id);
+}
+
+bool valid_door(const Door& door, std::int32_t id) {
+  if (door.in_use) return true;
+  scripterr(current_command_name() + ": invalid (non-existent) door object" + (id >= 0 ? " id " + std::to_string(id) : ""), 5);
+  return false;
 }

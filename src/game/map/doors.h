@@ -23,6 +23,14 @@ void use_door(std::int32_t door, bool fade);
 // (not while riding a vehicle that ignores doors, nor while doors are
 // suspended).
 void check_for_door();
+// For script commands. Door id of map (-1 or the current map: the doors in
+// memory) into door; false, silently, for an id outside 0-99 or an
+// unreadable door, and after "invalid map number <n>" (level 5) for a map
+// the game lacks.
+bool valid_map(Door& door, std::int32_t id, std::int32_t map);
+// The door exists, else "invalid (non-existent) door object" (and " id
+// <n>" for an id of 0 or more) at level 5.
+bool valid_door(const Door& door, std::int32_t id);
 
 // Fills GameLoopHooks::use_door.
 void install_doors_hooks();

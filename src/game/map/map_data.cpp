@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/game_state.h"
+#include "script/scripterr.h"
 
 namespace {
 
@@ -48,3 +49,21 @@ MapReloadState& map_reload_state(MapPart part) { return g_map.reload[static_cast
 std::int32_t map_layer_count() { return map_tiles().count(); }
 
 void reset_map_data() { g_map = MapData{}; }
+
+bool valid_map_layer(std::int32_t layer, std::int32_t level) {
+  const std::int32_t last = map_layer_count() - 1;
+  if (layer >= 0 && layer <= last) return true;
+  scripterr(current_command_name() + ": invalid map layer " + std::to_string(layer) + " -- last map layer is " +
+                std::to_string(last),
+            level);
+  return false;
+}
+
+bool valid_map_position(std::int32_t x, std::int32_t y) {
+  const XYPair size = map_size();
+  if (x >= 0 && x < size.x && y >= 0 && y < size.y) return true;
+  scripterr(current_command_name() + ": invalid map position " + std::to_string(x) + "," + std::to_string(y) +
+                " -- map is " + std::to_string(size.x) + "*" + std::to_string(size.y) + " tiles",
+            5);
+  return false;
+}

@@ -66,6 +66,11 @@ MapReloadState& map_reload_state(MapPart part);
 // The number of tile layers loaded (map_tiles()); the last is one less.
 std::int32_t map_layer_count();
 
+// For script commands, reported with the command's name: a layer of the
+// current map, at level (0 silent); a tile inside the map, at level 5.
+bool valid_map_layer(std::int32_t layer, std::int32_t level);
+bool valid_map_position(std::int32_t x, std::int32_t y);
+
 // Everything above back to its start: map 0, no last map, nothing loaded,
 // every part clean.
 void reset_map_data();

@@ -38,7 +38,7 @@ struct MenuScreenHooks {
   void (*minimap)(std::int32_t x, std::int32_t y) = nullptr;
   // save_game(slot).
   void (*save_game)(std::int32_t slot) = nullptr;
-  // getitem(item, count): into the inventory.
+  // getitem(item, count): into the inventory (install_inventory_hooks).
   void (*getitem)(std::int32_t item, std::int32_t count) = nullptr;
   // shop_menu(shop).
   void (*shop_menu)(std::int32_t shop) = nullptr;
@@ -48,7 +48,8 @@ struct MenuScreenHooks {
   void (*help)(const std::string& key) = nullptr;
 
   // What a text box's after-actions reach. Save slots here count from 0.
-  // delitem(item, count): out of the inventory. Default: nothing.
+  // delitem(item, count): out of the inventory (install_inventory_hooks).
+  // Default: nothing.
   void (*delitem)(std::int32_t item, std::int32_t count) = nullptr;
   // The inn's restore of the whole party. Default: nothing.
   void (*restore_party)() = nullptr;

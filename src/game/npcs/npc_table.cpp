@@ -1,10 +1,12 @@
 #include "game/npcs/npc_table.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "game/game_state.h"
 #include "game/walkabouts/walkabouts.h"
 #include "script/run_hooks.h"
+#include "script/scripterr.h"
 #include "slices/slice.h"
 
 namespace {
@@ -129,4 +131,65 @@ void reset_npc_table_state() {
   if (run.any_npc_pathing == &any_npc_pathing) run.any_npc_pathing = nullptr;
   if (run.npc_walking == &npc_walking) run.npc_walking = nullptr;
   set_script_run_hooks(run);
+}
+
+std::int32_t get_valid_npc(std::int32_t reference_or_id, std::int32_t level, std::int32_t pool) {
+  const std::string name = current_command_name() + ": ";
+  const NPCInstances& npcs = npc_instances();
+  if (reference_or_id < 0) {
+    const std::int64_t i = -std::int64_t(reference_or_id) - 1;
+    if (i >= std::int64_t(npcs.size())) {
+      scripterr(name + "invalid NPC reference " + std::to_string(reference_or_id), level);
+      return -1;
+    }
+    if (npcs[std::size_t(i)].id == 0) {
+      scripterr(name + "invalid NPC reference " + std::to_string(reference_or_id) + " (maybe the NPC was deleted?)", level);
+      return -1;
+    }
+    return std::int32_t(i);
+  }
+  for (std::size_t i = 0; i < npcs.size(); ++i)
+    if (npcs[i].id == std::int64_t(reference_or_id) + 1 && npcs[i].pool == pool) return std::int32_t(i);
+  scripterr(name + "invalid npc reference; no NPCs of ID " + std::to_string(reference_or_id) + " from pool " +
+                std::to_string(pool) + " exist",
+            level);
+  return -1;
+}
+
+bool get_valid_npc_with_pool(std::int32_t reference_or_id, std::int32_t pool, std::int32_t& id,
+                             std::int32_t& out_pool) {
+  const std::string name = current_command_name() + ": ";
+  BoundedArray<NPCDefinitionPool>& pools = npc_pools();
+  auto defined = [&](std::int32_t p, std::int64_t n) { return pools.holds(p) && n >= 0 && n < std::int64_t(pools[p].size()); };
+  if (reference_or_id < 0 && pool != -1) {
+    scripterr(name + "npc pool argument is only allowed when using an NPC ID, but an NPC reference was used", 5);
+    return false;
+  }
+  if (reference_or_id < 0) {
+    const std::int32_t i = get_valid_npc(reference_or_id, 5, 0);
+    if (i < 0) return false;
+    const NPCInstance& npc = npc_instances()[std::size_t(i)];
+    const std::int64_t n = std::llabs(npc.id) - 1;
+    if (!defined(npc.pool, n)) {
+      scripterr(name + "NPC reference " + std::to_string(reference_or_id) + " is for a disabled NPC with invalid ID " +
+                    std::to_string(npc.id) + " (the map must be incompletely loaded)",
+                5);
+      return false;
+    }
+    id = std::int32_t(n);
+    out_pool = npc.pool;
+    return true;
+  }
+  if (pool == -1) pool = 0;
+  if (!pools.holds(pool)) {
+    scripterr(name + "invalid NPC pool " + std::to_string(pool), 5);
+    return false;
+  }
+  if (!defined(pool, reference_or_id)) {
+    scripterr(name + "invalid NPC ID " + std::to_string(reference_or_id), 5);
+    return false;
+  }
+  id = reference_or_id;
+  out_pool = pool;
+  return true;
 }

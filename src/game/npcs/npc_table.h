@@ -45,6 +45,14 @@ void free_npc_instances();
 // 0, of that definition in pool) to an instance index; -1 when none.
 // Silent.
 std::int32_t find_npc_instance(std::int32_t reference_or_id, std::int32_t copy, std::int32_t pool);
+// For script commands, reported with the command's name. The instance a
+// reference names, or the first instance of NPC id in pool; -1 after a
+// report at level (0 silent).
+std::int32_t get_valid_npc(std::int32_t reference_or_id, std::int32_t level, std::int32_t pool);
+// A reference (pool -1: not given) or an id in pool to its definition id
+// and pool; false after a report at level 5.
+bool get_valid_npc_with_pool(std::int32_t reference_or_id, std::int32_t pool, std::int32_t& id,
+                             std::int32_t& out_pool);
 
 // Fills NPCHooks::free_npc_instance, the script engine's NPC questions
 // (ScriptRunHooks any_npc_walking, any_npc_pathing, npc_walking).

@@ -20,6 +20,11 @@ double next_exp_step(double v, double mult) {
   return v;
 }
 
+std::int64_t as_level_value(double v) {
+  return v < double(std::numeric_limits<std::int32_t>::min()) ? std::numeric_limits<std::int32_t>::min()
+                                                                : std::int64_t(v);
+}
+
 }  // namespace
 
 void distribute_level_mp(std::array<std::int32_t, 8>& counters, std::int32_t n) {
@@ -56,3 +61,23 @@ std::int32_t exp_curve_value(std::int32_t level, double mult) {
 }
 
 std::int32_t exp_for_level(std::int32_t level, double mult) { return level == 0 ? 0 : exp_curve_value(level, mult); }
+
+std::int64_t total_exp_for_level(std::int32_t level, double mult) {
+  if (level <= 0) return 0;
+  // Level n's value is v; the curve repeats with period 1 or 2 from the
+  // first level whose value equals the one two levels before it.
+  std::int64_t sum = 30;
+  double v = 30.0, before = std::numeric_limits<double>::quiet_NaN();
+  for (std::int64_t n = 2; n <= level; ++n) {
+    const double next = next_exp_step(v, mult);
+    if (next == before) {
+      // Levels n, n + 1, ... take next, v, next, v, ...
+      const std::int64_t left = level - n + 1;
+      return sum + (left + 1) / 2 * as_level_value(next) + left / 2 * as_level_value(v);
+    }
+    before = v;
+    v = next;
+    sum += as_level_value(v);
+  }
+  return sum;
+}

@@ -16,3 +16,7 @@ void distribute_level_mp(std::array<std::int32_t, 8>& counters, std::int32_t n);
 std::int32_t exp_curve_value(std::int32_t level, double mult);
 // 0 at level 0, else exp_curve_value.
 std::int32_t exp_for_level(std::int32_t level, double mult);
+// The experience from level 0 to level: exp_curve_value summed over
+// 1..level (0 for level 0 or below), in one pass that stops walking the
+// curve once it repeats, so any level answers at once.
+std::int64_t total_exp_for_level(std::int32_t level, double mult);

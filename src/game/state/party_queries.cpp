@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/world_seams.h"
+#include "script/scripterr.h"
 
 namespace {
 
@@ -51,4 +52,14 @@ void install_party_queries_hooks() {
   GameLoopHooks h = game_loop_hooks();
   hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::cancel_mouse_hero_pathing, cancel_mouse_path);
   set_game_loop_hooks(h);
+}
+
+bool valid_hero_party_slot(std::int32_t slot, std::int32_t last_slot, std::int32_t level) {
+  if (slot < 0 || slot > last_slot) {
+    if (level > 0) check_arg_in_range(slot, 0, last_slot, "hero party slot", nullptr, ErrorLevel(level));
+    return false;
+  }
+  if (party().holds(slot) && party()[slot].id >= 0) return true;
+  scripterr(current_command_name() + ": Party hero slot " + std::to_string(slot) + " is empty", level);
+  return false;
 }

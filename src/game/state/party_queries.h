@@ -12,6 +12,10 @@ std::int32_t find_hero_in_party(std::int32_t id, std::int32_t direction, std::in
 std::int32_t first_free_party_slot();
 // The active slot of the rank-th occupied active slot (from 0), or -1.
 std::int32_t party_rank_to_slot(std::int32_t rank);
+// For script commands: 0 <= slot <= last_slot ("invalid hero party slot
+// <n>") and the slot holds a hero ("Party hero slot <n> is empty"), at
+// level (0 silent).
+bool valid_hero_party_slot(std::int32_t slot, std::int32_t last_slot, std::int32_t level);
 
 // Fills the loop's cancel_mouse_hero_pathing(rank) slot: the pathing
 // seam's cancel of a path a click started (mouse_only true).

@@ -236,4 +236,39 @@ TEST(CheckForDoor, TheLeadersTileUnlessAVehicleOrTheSuspendBitForbidsIt) {
   }
 }
 
+TEST(DoorValidation, ACommandsDoorComesFromMemoryOrTheLumpAndMustExist) {
+  Doors s;
+  gen()[0] = 1;
+  s.set_doors(0, {});
+  s.set_doors(1, {{3, 4, 5}});
+  current_map() = 0;
+  map_doors()[3] = Door{2, 2, true};
+  Door d;
+  ASSERT_TRUE(valid_map(d, 3, -1));
+  EXPECT_TRUE(d.in_use);
+  EXPECT_EQ(d.x, 2);
+  ASSERT_TRUE(valid_map(d, 3, 0));
+  EXPECT_TRUE(valid_door(d, 3));
+  ASSERT_TRUE(valid_map(d, 3, 1));
+  EXPECT_EQ(d.x, 4);
+  EXPECT_EQ(d.y, 5);
+  EXPECT_TRUE(valid_door(d, 3));
+  ASSERT_TRUE(valid_map(d, 4, 1));
+  EXPECT_TRUE(s.sink.empty());
+  EXPECT_FALSE(valid_door(d, 4));
+  EXPECT_FALSE(valid_door(d, -1));
+  EXPECT_EQ(s.reported(5, "(no command): invalid (non-existent) door object id 4"), 1);
+  EXPECT_EQ(s.reported(5, "(no command): invalid (non-existent) door object"), 2);
+  s.sink.clear();
+  // Door ids outside the table are refused without a word; maps the game
+  // lacks with one.
+  EXPECT_FALSE(valid_map(d, 100, -1));
+  EXPECT_FALSE(valid_map(d, -1, 0));
+  EXPECT_FALSE(valid_map(d, 100, 1));
+  EXPECT_TRUE(s.sink.empty());
+  EXPECT_FALSE(valid_map(d, 0, 2));
+  EXPECT_FALSE(valid_map(d, 0, -2147483647 - 1));
+  EXPECT_EQ(s.sink.texts(), (std::vector<std::string>{"invalid map number 2", "invalid map number -2147483648"}));
+}
+
 }  // namespace

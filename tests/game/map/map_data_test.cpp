@@ -1,3 +1,4 @@
+#include "script/run_test_util.h"
 #include "game/map/map_data.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,49 @@ TEST_F(MapData, TheLayerCountFollowsTheLayersInMemory) {
   EXPECT_EQ(map_layer_count(), 3);
   map_tiles().redim(0, 0);
   EXPECT_EQ(map_layer_count(), 1);
+}
+
+TEST_F(MapData, LayersAndPositionsForACommandLieInsideTheMap) {
+  scripttest::RunScope run;
+  map_tiles().redim(0, 2);
+  map_size() = XYPair{16, 10};
+  struct Case {
+    int a, b;
+    bool good;
+    int level;
+    const char* message;
+  } layers[] = {
+      {0, 0, true, 0, nullptr},
+      {2, 0, true, 0, nullptr},
+      {3, 0, false, 4, "(no command): invalid map layer 3 -- last map layer is 2"},
+      {-1, 0, false, 2, "(no command): invalid map layer -1 -- last map layer is 2"},
+  },
+    positions[] = {
+        {0, 0, true, 0, nullptr},
+        {15, 9, true, 0, nullptr},
+        {16, 0, false, 5, "(no command): invalid map position 16,0 -- map is 16*10 tiles"},
+        {0, 10, false, 5, "(no command): invalid map position 0,10 -- map is 16*10 tiles"},
+        {-1, -2147483647 - 1, false, 5, "(no command): invalid map position -1,-2147483648 -- map is 16*10 tiles"},
+    };
+  for (const Case& c : layers) {
+    run.sink.clear();
+    EXPECT_EQ(valid_map_layer(c.a, c.level), c.good) << c.a;
+    EXPECT_EQ(run.scripterr_count(), c.good ? 0 : 1) << c.a;
+    if (!c.good) {
+      EXPECT_EQ(run.reported(c.level, c.message), 1) << c.a;
+    }
+  }
+  run.sink.clear();
+  EXPECT_FALSE(valid_map_layer(7, 0));
+  EXPECT_TRUE(run.sink.empty());
+  for (const Case& c : positions) {
+    run.sink.clear();
+    EXPECT_EQ(valid_map_position(c.a, c.b), c.good) << c.a << "," << c.b;
+    EXPECT_EQ(run.scripterr_count(), c.good ? 0 : 1) << c.a;
+    if (!c.good) {
+      EXPECT_EQ(run.reported(c.level, c.message), 1) << c.a;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/npcs/npc_test_util.h"
@@ -178,6 +179,77 @@ TEST_F(Table, DefinitionsAndCancelledPathing) {
   EXPECT_EQ(r.stillticks, 7);
   EXPECT_EQ(r.zones.size(), 2u);
   cancel_npc_pathing(300);
+}
+
+TEST_F(Table, ACommandsNpcMustNameALiveInstanceOrAnExistingDefinition) {
+  scope.put(0, 4, XYPair{1, 1});
+  scope.put(2, 4, XYPair{2, 2});
+  scope.put(3, 9, XYPair{3, 3}).id = -10;  // hidden by a tag
+  npc_instances()[1] = NPCInstance{};
+  npc_instances()[5].id = 40;  // a definition the pool lacks
+  struct Case {
+    int reference, level, pool, want;
+    const char* message;
+  } cases[] = {
+      {-1, 5, 0, 0, nullptr},
+      {-4, 5, 0, 3, nullptr},
+      {4, 5, 0, 0, nullptr},
+      {-2, 5, 0, -1, "invalid NPC reference -2 (maybe the NPC was deleted?)"},
+      {-301, 3, 0, -1, "invalid NPC reference -301"},
+      {-2147483647 - 1, 5, 0, -1, "invalid NPC reference -2147483648"},
+      {7, 5, 0, -1, "invalid npc reference; no NPCs of ID 7 from pool 0 exist"},
+      {4, 2, 1, -1, "invalid npc reference; no NPCs of ID 4 from pool 1 exist"},
+      {2147483647, 5, 0, -1, "invalid npc reference; no NPCs of ID 2147483647 from pool 0 exist"},
+      {7, 0, 0, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    scope.sink.clear();
+    EXPECT_EQ(get_valid_npc(c.reference, c.level, c.pool), c.want) << c.reference;
+    if (c.message) {
+      EXPECT_EQ(scope.reported(c.level, std::string("(no command): ") + c.message), 1) << c.reference;
+    } else {
+      EXPECT_EQ(scope.scripterr_count(), 0) << c.reference;
+    }
+  }
+}
+
+TEST_F(Table, ACommandsNpcWithAPoolNamesItsDefinition) {
+  scope.put(0, 4, XYPair{1, 1}).id = -5;
+  npc_instances()[1].id = 40;
+  npc_instances()[1].pool = 0;
+  npc_pools()[1] = NPCDefinitionPool(3);
+  struct Case {
+    int reference, pool;
+    bool good;
+    int id, out_pool;
+    const char* message;
+  } cases[] = {
+      {-1, -1, true, 4, 0, nullptr},
+      {4, -1, true, 4, 0, nullptr},
+      {2, 1, true, 2, 1, nullptr},
+      {-1, 0, false, 0, 0, "npc pool argument is only allowed when using an NPC ID, but an NPC reference was used"},
+      {-2, -1, false, 0, 0,
+       "NPC reference -2 is for a disabled NPC with invalid ID 40 (the map must be incompletely loaded)"},
+      {-3, -1, false, 0, 0, "invalid NPC reference -3 (maybe the NPC was deleted?)"},
+      {3, 1, false, 0, 0, "invalid NPC ID 3"},
+      {10, 0, false, 0, 0, "invalid NPC ID 10"},
+      {0, 2, false, 0, 0, "invalid NPC pool 2"},
+      {0, -2, false, 0, 0, "invalid NPC pool -2"},
+  };
+  for (const Case& c : cases) {
+    scope.sink.clear();
+    std::int32_t id = -7, pool = -7;
+    EXPECT_EQ(get_valid_npc_with_pool(c.reference, c.pool, id, pool), c.good) << c.reference << " pool " << c.pool;
+    if (c.good) {
+      EXPECT_EQ(id, c.id) << c.reference;
+      EXPECT_EQ(pool, c.out_pool) << c.reference;
+      EXPECT_EQ(scope.scripterr_count(), 0) << c.reference;
+    } else {
+      EXPECT_EQ(id, -7) << c.reference;
+      EXPECT_EQ(scope.reported(5, std::string("(no command): ") + c.message), 1) << c.reference << "\n"
+                                                                               << scripttest::all_texts(scope.sink);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "kit/limited_run.h"
+
 namespace {
 
 using Counters = std::array<std::int32_t, 8>;
@@ -111,4 +113,33 @@ TEST(HeroLevels, AMultiplierNoNumberHoldsGivesAnInteger) {
   EXPECT_EQ(exp_curve_value(2, -1e300), std::numeric_limits<std::int32_t>::min());
   EXPECT_EQ(exp_curve_value(3, -1e300), 1000000);
   EXPECT_EQ(exp_curve_value(4, std::numeric_limits<double>::infinity()), 1000000);
+}
+
+TEST(HeroLevels, TheExperienceOfALevelSumsTheCurveFromLevelOne) {
+  EXPECT_EQ(total_exp_for_level(0, 0.2), 0);
+  EXPECT_EQ(total_exp_for_level(-7, 0.2), 0);
+  EXPECT_EQ(total_exp_for_level(1, 0.2), 30);
+  EXPECT_EQ(total_exp_for_level(5, 0.2), 284);  // 30 + 41 + 54 + 70 + 89
+  const std::vector<double> mults = {0.2, 0.0, 1.5, -0.5, -1.0, -2.0, -3.0, -1e300,
+                                     std::numeric_limits<double>::quiet_NaN()};
+  for (double m : mults) {
+    std::int64_t sum = 0;
+    for (std::int32_t level = 1; level <= 400; level++) {
+      sum += exp_curve_value(level, m);
+      ASSERT_EQ(total_exp_for_level(level, m), sum) << "mult " << m << " level " << level;
+    }
+  }
+}
+
+TEST(HeroLevels, TheExperienceOfTheHighestLevelAnswersAtOnce) {
+  const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+  const testkit::LimitedRun run = testkit::run_limited_checks(
+      [top] {
+        // From level 400 on the curve has long reached its cap.
+        EXPECT_EQ(total_exp_for_level(top, 0.2), total_exp_for_level(400, 0.2) + (std::int64_t(top) - 400) * 1000000);
+        // 30, -25, 30, ...: 2^30 levels of 30 and one fewer of -25.
+        EXPECT_EQ(total_exp_for_level(top, -2.0), (std::int64_t(1) << 30) * 30 - ((std::int64_t(1) << 30) - 1) * 25);
+      },
+      testkit::kHostileAddressSpace, 5);
+  EXPECT_TRUE(run.passed()) << run.how;
 }

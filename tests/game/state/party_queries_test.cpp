@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -66,6 +68,36 @@ TEST_F(PartyQueries, TheLoopsPathCancelAsksForTheMousesPathOnly) {
   install_party_queries_hooks();
   game_loop_hooks().cancel_mouse_hero_pathing(2);
   EXPECT_EQ(asked, (std::vector<std::string>{"2 mouse"}));
+}
+
+TEST_F(PartyQueries, APartySlotForACommandMustHoldAHero) {
+  fill_except({3});
+  struct Case {
+    int slot, last, level;
+    bool good;
+    const char* range_message;  // from the range check, else nullptr
+    int empty_reports;          // "Party hero slot 3 is empty" at level
+  } cases[] = {
+      {0, 40, 5, true, nullptr, 0},
+      {40, 40, 5, true, nullptr, 0},
+      {3, 40, 5, false, nullptr, 1},
+      {3, 40, 2, false, nullptr, 1},
+      {3, 40, 0, false, nullptr, 0},
+      {41, 40, 5, false, "invalid hero party slot 41", 0},
+      {4, 3, 5, false, "invalid hero party slot 4", 0},
+      {-1, 40, 4, false, "invalid hero party slot -1", 0},
+      {-2147483647 - 1, 40, 0, false, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    world.sink.clear();
+    EXPECT_EQ(valid_hero_party_slot(c.slot, c.last, c.level), c.good) << c.slot;
+    EXPECT_EQ(world.reported(c.level, "(no command): Party hero slot 3 is empty"), c.empty_reports) << c.slot;
+    if (c.range_message) {
+      EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{c.range_message})) << c.slot;
+    } else if (!c.empty_reports) {
+      EXPECT_TRUE(world.sink.empty()) << c.slot;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#include "game/party/equipment.h"
+
+#include <algorithm>
+
+#include "game/game_state.h"
+#include "game/party/party.h"
+#include "game/state/inventory.h"
+#include "game/state/tags.h"
+#include "gamedata/heroservices.h"
+
+namespace {
+
+constexpr std::int32_t kEquipSlotsWord = 239;
+constexpr std::int32_t kLowHeroBitsWord = 66;
+constexpr std::int32_t kHighHeroBitsWord = 211;
+constexpr std::int32_t kLowHeroIds = 64;
+constexpr std::int32_t kStatMP = 1;
+
+bool record_bit(std::span<const int> record, std::int32_t word, std::int64_t bit) {
+  if (bit < 0) return false;
+  const std::int64_t at = word + bit / 16;
+  if (at >= std::int64_t(record.size())) return false;
+  return (record[std::size_t(at)] >> (bit % 16)) & 1;
+}
+
+bool equipment_slot_exists(std::int32_t hero, std::int32_t slot) {
+  return party().holds(hero) && slot >= 0 && slot < kEquipmentSlots;
+}
+
+bool is_default_weapon(const HeroState& h, std::int32_t slot, std::int32_t item) {
+  return slot == 0 && item == h.def_wep - 1;
+}
+
+void equipment_changed() {
+  evaluate_item_tags();
+  evaluate_hero_tags();
+  refresh_tag_dependents(-1);
+}
+
+}  // namespace
+
+bool item_equips_in_slot(std::span<const int> item_record, std::int32_t slot) {
+  return slot >= 0 && slot < kEquipmentSlots && record_bit(item_record, kEquipSlotsWord, slot);
+}
+
+bool hero_can_equip_item(std::span<const int> item_record, std::int32_t hero_id) {
+  if (hero_id < kLowHeroIds) return record_bit(item_record, kLowHeroBitsWord, hero_id);
+  return record_bit(item_record, kHighHeroBitsWord, std::int64_t(hero_id) - kLowHeroIds);
+}
+
+bool item_is_equipment(std::span<const int> item_record) {
+  for (std::int32_t slot = 0; slot < kEquipmentSlots; ++slot)
+    if (item_equips_in_slot(item_record, slot)) return true;
+  return false;
+}
+
+void equip_hero_slot(std::int32_t item, std::int32_t hero, std::int32_t slot) {
+  if (!equipment_slot_exists(hero, slot)) return;
+  if (party()[hero].equipment[std::size_t(slot)] >= 0) unequip_hero_slot(hero, slot, false, true);
+  HeroState& h = party()[hero];
+  h.equipment[std::size_t(slot)] = item;
+  refresh_hero_equipment_stats(hero);
+  if (!is_default_weapon(h, slot, item)) inventory_remove_item(item, 1);
+  equipment_changed();
+}
+
+bool unequip_hero_slot(std::int32_t hero, std::int32_t slot, bool restore_default, bool force) {
+  if (!equipment_slot_exists(hero, slot)) return true;
+  HeroState& h = party()[hero];
+  const std::int32_t item = h.equipment[std::size_t(slot)];
+  if (item < 0) return true;
+  if (!is_default_weapon(h, slot, item) && !getitem(item, 1, !force) && !force) return false;
+  h.equipment[std::size_t(slot)] = -1;
+  refresh_hero_equipment_stats(hero);
+  if (restore_default && slot == 0 && h.def_wep > 0)
+    equip_hero_slot(h.def_wep - 1, hero, 0);
+  else
+    equipment_changed();
+  return true;
+}
+
+void refresh_hero_equipment_stats(std::int32_t hero) {
+  if (!party().holds(hero)) return;
+  recompute_hero_max_stats(hero);
+  HeroStats& s = party()[hero].stats;
+  for (std::size_t i = 0; i < std::size_t(kStatCount); ++i)
+    s.cur[i] = i == std::size_t(kStatHP) || i == std::size_t(kStatMP) ? std::min(s.cur[i], s.max[i]) : s.max[i];
+}

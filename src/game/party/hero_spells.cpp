@@ -1,0 +1,61 @@
+#include "game/party/hero_spells.h"
+
+#include <string>
+
+#include "core/debuglog.h"
+#include "game/game_state.h"
+#include "gamedata/heroes.h"
+
+namespace {
+
+bool hero_present(std::int32_t hero) { return party().holds(hero) && party()[hero].id >= 0; }
+
+void set_learnt_bit(HeroState& h, std::size_t list, std::size_t entry) {
+  const std::size_t n = list * std::size_t(kHeroSpellSlots) + entry;
+  h.learnt_spells[n / 16] |= 1 << (n % 16);
+}
+
+}  // namespace
+
+bool trylearn(std::int32_t hero, std::int32_t spell) {
+  if (!hero_present(hero)) {
+    debug("trylearn fail on empty party slot " + std::to_string(hero));
+    return false;
+  }
+  HeroState& h = party()[hero];
+  HeroDefinition definition(h.id);
+  load_hero_definition(definition, h.id);
+  bool learnt = false;
+  for (std::size_t l = 0; l < std::size_t(kHeroSpellLists); ++l) {
+    for (std::size_t e = 0; e < std::size_t(kHeroSpellSlots); ++e) {
+      const SpellSlot& s = definition.spell_lists[l][e];
+      // Spell 0 would match every empty entry of the definition.
+      if (spell <= 0 || h.spell_lists[l][e] != 0 || s.attack != spell || s.learn != 0) continue;
+      h.spell_lists[l][e] = spell;
+      learnt = true;
+    }
+  }
+  return learnt;
+}
+
+void updateherospells(std::int32_t hero, bool forget) {
+  if (!hero_present(hero)) return;
+  HeroState& h = party()[hero];
+  h.learnt_spells.fill(0);
+  HeroDefinition definition(h.id);
+  load_hero_definition(definition, h.id);
+  for (std::size_t l = 0; l < std::size_t(kHeroSpellLists); ++l) {
+    for (std::size_t e = 0; e < std::size_t(kHeroSpellSlots); ++e) {
+      const SpellSlot& s = definition.spell_lists[l][e];
+      if (s.attack <= 0 || s.learn <= 0) continue;
+      const bool due = std::int64_t(h.lev) >= std::int64_t(s.learn) - 1;
+      std::int32_t& entry = h.spell_lists[l][e];
+      if (entry == 0 && due) {
+        entry = s.attack;
+        set_learnt_bit(h, l, e);
+      } else if (forget && entry == s.attack && !due) {
+        entry = 0;
+      }
+    }
+  }
+}

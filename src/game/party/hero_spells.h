@@ -1,0 +1,15 @@
+// The spells a party hero knows: learning one from an item or a script,
+// and the lists brought in line with the hero's level.
+#pragma once
+
+#include <cstdint>
+
+// spell is an attack id + 1. Written into every empty entry whose place in
+// the hero's definition holds it with learn level 0 (learnt from items);
+// true when any was. An empty slot is logged and answers false.
+bool trylearn(std::int32_t hero, std::int32_t spell);
+// The learnt-now bits cleared, then every entry the definition teaches by
+// level (learn level L > 0) that is empty and due (level >= L - 1) is
+// written and its bit set; with forget, one holding that attack before it
+// is due is emptied.
+void updateherospells(std::int32_t hero, bool forget);

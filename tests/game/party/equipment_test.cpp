@@ -1,0 +1,161 @@
+// Equipment on a game of four items: 0 "Stick" (weapon, attack +5, hero 0's
+// default weapon), 1 "Sword" (weapon, attack +10 and HP +20), 2 "Helm"
+// (slot 1, HP +30), 3 "Crown" (slot 4, for hero 70 only). Hero 0 stands in
+// party slot 0 with 100 HP, 20 MP and 7 attack of its own.
+#include "game/party/equipment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/party/party.h"
+#include "game/state/inventory.h"
+#include "game/world_test_util.h"
+#include "gamedata/items.h"
+#include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
+
+namespace {
+
+constexpr int kItemWords = 240;
+constexpr int kAttack = 2;
+
+std::vector<int> item_record(const std::string& name, int slot_bits, std::vector<int> heroes) {
+  std::vector<int> r(kItemWords, 0);
+  r[0] = int(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) r[1 + i] = name[i];
+  r[239] = slot_bits;
+  for (int h : heroes) {
+    const int word = h < 64 ? 66 + h / 16 : 211 + (h - 64) / 16;
+    // A hero whose bit lies past the record gets none.
+    if (word < kItemWords) r[std::size_t(word)] |= 1 << (h % 16);
+  }
+  return r;
+}
+
+struct Equipment : ::testing::Test {
+  void SetUp() override {
+    gen()[82] = 3;
+    gen()[193] = 10;
+    SETBINSIZE(binITM, kItemWords * 2);
+    std::vector<int> stick = item_record("Stick", 1, {0}), sword = item_record("Sword", 1, {0}),
+                     helm = item_record("Helm", 2, {0}), crown = item_record("Crown", 16, {70});
+    stick[54 + kAttack] = 5;
+    sword[54 + kAttack] = 10;
+    sword[54] = 20;
+    helm[54] = 30;
+    saveitemdata(stick, 0);
+    saveitemdata(sword, 1);
+    saveitemdata(helm, 2);
+    saveitemdata(crown, 3);
+    install_party_hooks();
+    clear_inventory(inventory());
+    HeroState& h = party()[0];
+    h.id = 0;
+    h.def_wep = 1;
+    h.equipment = {0, -1, -1, -1, -1};
+    h.stats.base[0] = 100;
+    h.stats.base[1] = 20;
+    h.stats.base[kAttack] = 7;
+    h.stats.cur[0] = 100;
+    h.stats.cur[1] = 20;
+    refresh_hero_equipment_stats(0);
+    world.sink.clear();
+  }
+  static const HeroStats& stats() { return party()[0].stats; }
+  static const std::array<std::int32_t, 5>& slots() { return party()[0].equipment; }
+  worldtest::WorldScope world;
+};
+
+TEST(EquipmentBits, SlotsAndHeroesComeFromTheirWords) {
+  const std::vector<int> crown = item_record("Crown", 16 | 2, {0, 17, 63, 64, 70, 1023});
+  struct Case {
+    int hero;
+    bool can;
+  } heroes[] = {{0, true}, {1, false}, {17, true}, {63, true}, {64, true}, {65, false},
+                {70, true}, {1023, false}, {5000, false}, {-1, false}, {INT32_MIN, false}};
+  // Hero 1023 needs word 270, past the record: no.
+  for (const Case& c : heroes) EXPECT_EQ(hero_can_equip_item(crown, c.hero), c.can) << c.hero;
+  const bool fits[] = {false, true, false, false, true};
+  for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(item_equips_in_slot(crown, slot), fits[slot]) << slot;
+  EXPECT_FALSE(item_equips_in_slot(crown, 5));
+  EXPECT_FALSE(item_equips_in_slot(crown, -1));
+  EXPECT_TRUE(item_is_equipment(crown));
+  EXPECT_FALSE(item_is_equipment(item_record("Herb", 32, {0})));
+  EXPECT_FALSE(item_equips_in_slot(std::vector<int>(10, -1), 0));
+}
+
+TEST_F(Equipment, TheDefaultWeaponNeverEntersTheInventory) {
+  EXPECT_EQ(stats().max[kAttack], 12);
+  getitem(1, 2);
+  equip_hero_slot(1, 0, 0);
+  EXPECT_EQ(slots()[0], 1);
+  EXPECT_EQ(inventory_item_count(1), 1);
+  EXPECT_EQ(inventory_item_count(0), 0);
+  EXPECT_EQ(stats().max[kAttack], 17);
+  EXPECT_EQ(stats().max[0], 120);
+  // HP is not raised by a new maximum; attack is.
+  EXPECT_EQ(stats().cur[0], 100);
+  EXPECT_EQ(stats().cur[kAttack], 17);
+
+  EXPECT_TRUE(unequip_hero_slot(0, 0, true, false));
+  EXPECT_EQ(slots()[0], 0);
+  EXPECT_EQ(inventory_item_count(1), 2);
+  EXPECT_EQ(inventory_item_count(0), 0);
+  EXPECT_EQ(stats().max[kAttack], 12);
+  // Unequipping the default weapon itself gives nothing back.
+  EXPECT_TRUE(unequip_hero_slot(0, 0, false, false));
+  EXPECT_EQ(slots()[0], -1);
+  EXPECT_EQ(inventory_item_count(0), 0);
+  EXPECT_EQ(stats().max[kAttack], 7);
+  // Restoring with the slot already empty does nothing.
+  EXPECT_TRUE(unequip_hero_slot(0, 0, true, false));
+  EXPECT_EQ(slots()[0], -1);
+  EXPECT_TRUE(world.sink.empty());
+}
+
+TEST_F(Equipment, AnItemReplacedGoesToTheInventoryAndCurrentHpFollowsItsMaximumDown) {
+  getitem(2, 1);
+  equip_hero_slot(2, 0, 1);
+  EXPECT_EQ(inventory_item_count(2), 0);
+  EXPECT_EQ(stats().max[0], 130);
+  party()[0].stats.cur[0] = 125;
+  party()[0].stats.cur[1] = 50;  // above its maximum too
+  getitem(1, 1);
+  equip_hero_slot(1, 0, 1);
+  EXPECT_EQ(slots()[1], 1);
+  EXPECT_EQ(inventory_item_count(2), 1);
+  EXPECT_EQ(inventory_item_count(1), 0);
+  // The helm's removal cut HP to 100 before the sword raised the maximum.
+  EXPECT_EQ(stats().max[0], 120);
+  EXPECT_EQ(stats().cur[0], 100);
+  EXPECT_EQ(stats().cur[1], 20);
+}
+
+TEST_F(Equipment, AFullInventoryRefusesUnlessForced) {
+  gen()[85] = 2;  // three slots
+  getitem(1, 1);
+  equip_hero_slot(1, 0, 0);
+  getitem(2, 30);
+  EXPECT_FALSE(unequip_hero_slot(0, 0, true, false));
+  EXPECT_EQ(slots()[0], 1);
+  EXPECT_EQ(stats().max[kAttack], 17);
+  EXPECT_TRUE(world.sink.empty());
+  EXPECT_TRUE(unequip_hero_slot(0, 0, true, true));
+  EXPECT_EQ(slots()[0], 0);
+  EXPECT_EQ(inventory_item_count(1), 0);
+  EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{"Didn't have room for Swordx1"}));
+}
+
+TEST_F(Equipment, SlotsOutsideTheHeroChangeNothing) {
+  equip_hero_slot(1, 0, 5);
+  equip_hero_slot(1, 41, 0);
+  equip_hero_slot(1, -1, 0);
+  EXPECT_TRUE(unequip_hero_slot(0, -1, true, false));
+  EXPECT_TRUE(unequip_hero_slot(99, 0, true, false));
+  EXPECT_EQ(slots(), (std::array<std::int32_t, 5>{0, -1, -1, -1, -1}));
+}
+
+}  // namespace

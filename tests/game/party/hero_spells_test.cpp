@@ -1,0 +1,73 @@
+// Spells of a party hero on a game of one hero whose lists hold: list 0
+// attack 5 from items (learn 0) and attack 6 at level 3 (learn 4); list 2
+// attack 5 from items again, and attack 8 at level 0 (learn 1).
+#include "game/party/hero_spells.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "game/world_test_util.h"
+#include "gamedata/heroes.h"
+#include "gamedata/session.h"
+
+namespace {
+
+struct HeroSpells : ::testing::Test {
+  void SetUp() override {
+    gen()[35] = 0;
+    HeroDefinition d(0);
+    d.spell_lists[0][0] = {5, 0};
+    d.spell_lists[0][1] = {6, 4};
+    d.spell_lists[2][7] = {5, 0};
+    d.spell_lists[2][8] = {8, 1};
+    save_hero_definition(d, 0);
+    party()[1].id = 0;
+    world.sink.clear();
+  }
+  static std::array<std::array<std::int32_t, 24>, 4>& lists() { return party()[1].spell_lists; }
+  worldtest::WorldScope world;
+};
+
+TEST_F(HeroSpells, ASpellFromAnItemFillsEveryEmptyEntryThatTeachesIt) {
+  lists()[2][7] = 9;  // taken by another spell: left alone
+  EXPECT_TRUE(trylearn(1, 5));
+  EXPECT_EQ(lists()[0][0], 5);
+  EXPECT_EQ(lists()[2][7], 9);
+  lists()[2][7] = 0;
+  EXPECT_TRUE(trylearn(1, 5));
+  EXPECT_EQ(lists()[2][7], 5);
+  // Known everywhere now; a spell learnt by level is not taught by items.
+  EXPECT_FALSE(trylearn(1, 5));
+  EXPECT_FALSE(trylearn(1, 6));
+  EXPECT_FALSE(trylearn(1, 0));
+  EXPECT_EQ(lists()[0][1], 0);
+  EXPECT_TRUE(world.sink.empty());
+  EXPECT_FALSE(trylearn(2, 5));
+  EXPECT_FALSE(trylearn(-1, 5));
+  EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{"trylearn fail on empty party slot 2",
+                                                          "trylearn fail on empty party slot -1"}));
+}
+
+TEST_F(HeroSpells, TheListsFollowTheLevelAndForgettingTakesBackWhatIsNotYetDue) {
+  party()[1].lev = 3;
+  party()[1].learnt_spells = {0, 0, 0, 0, 0, 0x8000};
+  updateherospells(1, false);
+  EXPECT_EQ(lists()[0][1], 6);
+  EXPECT_EQ(lists()[2][8], 8);
+  EXPECT_EQ(lists()[0][0], 0);  // items only
+  // Bits list x 24 + entry: 1 and 56 (word 3, bit 8).
+  EXPECT_EQ(party()[1].learnt_spells, (std::array<std::int32_t, 6>{2, 0, 0, 1 << 8, 0, 0}));
+  updateherospells(1, false);
+  EXPECT_EQ(party()[1].learnt_spells, (std::array<std::int32_t, 6>{}));
+  party()[1].lev = 2;
+  updateherospells(1, false);
+  EXPECT_EQ(lists()[0][1], 6);
+  updateherospells(1, true);
+  EXPECT_EQ(lists()[0][1], 0);
+  EXPECT_EQ(lists()[2][8], 8);
+}
+
+}  // namespace
