@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,18 @@ const ControlRow kControlRows[] = {
        frame_unload(&f);
      }, {"cmd(516)"}, {0}, true, 0, "",
      [](ControlCommands& t) { EXPECT_TRUE(testkit::file_exists(t.world.tmpdir() + "/checkpoint00000.bmp")); }},
+    {"screenshot_in_the_current_folder", [](ControlCommands&) {
+       Frame* f = frame_new(320, 200, 1, true);
+       setvispage(register_page(f));
+       frame_unload(&f);
+     }, {"cmd(660)"}, {0}, true, 0, "",
+     [](ControlCommands&) {
+       int pictures = 0;
+       for (const auto& entry : std::filesystem::directory_iterator("."))
+         pictures += entry.path().filename().string().find("beside") == std::string::npos &&
+                     entry.path().extension() != ".txt" && entry.path().filename() != "link.rpg";
+       EXPECT_EQ(pictures, 1);
+     }},
     {"isgamepath", none, {"cmd(627, 1)", "cmd(627, 2)", "cmd(627, 3)", "cmd(627, 4)", "cmd(627, 5)"},
      {1, 0, 0, 0, 0}, true, 0, "",
      none},
