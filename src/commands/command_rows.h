@@ -9,13 +9,31 @@
 
 // One list per command file.
 std::span<const CommandRow> world_control_commands();
+std::span<const CommandRow> world_tag_commands();
+std::span<const CommandRow> world_suspend_commands();
 std::span<const CommandRow> world_party_commands();
 std::span<const CommandRow> world_map_commands();
 std::span<const CommandRow> world_save_commands();
+
+// The world's wait check of a waiting command (waitforall, waitforhero,
+// waitfornpc, usedoor, usenpc, waitforcamera, waitfortextbox,
+// teleporttomap), null for the others. register_world_commands gives it to
+// the row of that id.
+WaitCheck world_wait_check(std::int32_t id);
+
+// Runs a modal screen with the script profiling clock stopped, so that the
+// time spent in it is not charged to the script.
+void run_unprofiled(void (*screen)());
 
 namespace commands {
 
 inline std::int32_t arg(std::int32_t i) { return command_args()[static_cast<std::size_t>(i)]; }
 inline void give(std::int32_t v) { script_return_value() = v; }
+// An optional argument: the default when the script left it out, written
+// into the buffer so that later reads of the argument see it too.
+inline std::int32_t arg_or(std::int32_t i, std::int32_t dflt) {
+  if (command_argc() <= i) command_args()[static_cast<std::size_t>(i)] = dflt;
+  return arg(i);
+}
 
 }  // namespace commands

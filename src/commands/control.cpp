@@ -1,19 +1,27 @@
-// Text boxes, tags and timers: showing a box, the scripts' tag test and
-// setter, the countdown timers and their suspend bit.
+// Waiting on the world, text boxes, ending or switching the game, the
+// debugging aids, the game's clock and the timers.
 #include <algorithm>
 #include <array>
 #include <string>
 
+#include "commands/command_floor.h"
 #include "commands/command_rows.h"
+#include "core/debuglog.h"
 #include "core/messages.h"
+#include "core/paths.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "game/game_state.h"
-#include "game/state/tags.h"
+#include "game/program_paths.h"
 #include "game/suspend_bits.h"
 #include "game/textboxes/textboxes.h"
 #include "game/timers/script_timers.h"
+#include "graphics/images/screenshots.h"
+#include "script/fibres.h"
 #include "script/handles.h"
+#include "script/plotstrings.h"
+#include "script/run_hooks.h"
+#include "script/scriptdialogs.h"
 #include "script/scripterr.h"
 
 namespace {
@@ -21,22 +29,13 @@ namespace {
 using commands::arg;
 using commands::give;
 
-// Tag 0 tests false.
-void checktag() { give(check_tag_or_onetime(arg(0), false) ? 1 : 0); }
+constexpr std::int32_t kDeathScriptWord = 42;
+constexpr std::int32_t kBoxAtOnceBitset = 34;
 
-// Only positive tag numbers are targets; one past the highest tag is the
-// old way to reach the one-time bits.
-void settag() {
-  const std::int32_t tag = arg(0);
-  if (tag < 2) return;
-  const std::int32_t highest = max_tag_number();
-  if (tag > highest) {
-    scripterr("Setting onetime tags with the settag command is deprecated", 1);
-    set_tag_bit(onetime(), tag - highest - 1, arg(1));
-  } else {
-    set_tag_bit(tags(), tag, arg(1));
-  }
-  refresh_tag_dependents(-1);
+void waitforall() { script_start_waiting(0, 0); }
+
+void waitfortextbox() {
+  if (!world_suspended(kSuspendBoxAdvance)) script_start_waiting(0, 0);
 }
 
 // General bitset 34 shows the box inside the script; otherwise the tick
@@ -44,10 +43,79 @@ void settag() {
 void showtextbox() {
   ScriptRequests& requests = play_state().script_requests;
   requests.textbox_request = std::max(arg(0), 0);
-  if (read_general_bitset(34) && arg(0) >= 1) {
+  if (read_general_bitset(kBoxAtOnceBitset) && arg(0) >= 1) {
     requests.textbox_request = 0;
     show_textbox(arg(0));
   }
+}
+
+void advancetextbox() { advance_textbox(); }
+
+// A box the tick is still to show counts as the current one.
+void currenttextbox() {
+  const std::int32_t pending = play_state().script_requests.textbox_request;
+  if (!read_general_bitset(kBoxAtOnceBitset) && pending > 0) give(pending);
+  else give(textbox_state().showing ? textbox_state().id : -1);
+}
+
+void textboxspeakernpc() {
+  const TextboxState& t = textbox_state();
+  if (t.showing && t.speaker >= 0) give(~t.speaker);
+}
+
+void gameover() {
+  play_state().quit_flag = true;
+  script_start_waiting(0, 0);
+}
+
+void setdeathscript() { gen()[kDeathScriptWord] = std::max(arg(0), 0); }
+
+// Every argument goes to the new game's script.
+void startnewgame() {
+  PlayState& p = play_state();
+  p.new_game_flag = true;
+  p.new_game_args.assign(command_args().begin(), command_args().begin() + std::clamp(command_argc(), 0, kMaxCommandArgs));
+  script_start_waiting(0, 0);
+}
+
+// The path is taken relative to the folder the game plays in, which is the
+// game's own; climbs above it, absolute paths and links leading out are
+// refused by the path check.
+void rungame() {
+  if (!valid_string_id(arg(0), 6)) return;
+  const std::string name = current_command_name();
+  if (program_paths().editor_mode) {
+    scripterr("Sorry, you can't use " + name + " while Testing Game", 5);
+    return;
+  }
+  const std::string& text = plotstring(arg(0)).text;
+  const std::string checked = check_relative_path(text);
+  if (checked != simplify_path(text)) {
+    scripterr(name + ": " + checked, 6);
+    return;
+  }
+  if (!is_rpg_file(checked) && !is_rpgdir_folder(checked)) {
+    scripterr(name + ": Not a valid game: " + checked, 6);
+    return;
+  }
+  play_state().switch_game_path = absolute_path(checked);
+  script_start_waiting(0, 0);
+}
+
+void opendebugmenu() { run_unprofiled(command_screen_hooks().game_debug_menu); }
+
+// Checkpoints are an autotest run's: there is no other switch for them.
+void checkpoint() {
+  if (autotest_mode()) checkpoint_screenshot();
+  else log_message("_checkpoint ignored");
+}
+
+void screenshot() { take_screenshot("", -1, false); }
+
+void isgamepath() { give(string_is_game_path() ? 1 : 0); }
+
+void milliseconds() {
+  give(wrapped_32((script_run_hooks().timer_seconds() - play_state().start_time) * 1000.0));
 }
 
 // The timer a command names, null after the report.
@@ -57,14 +125,13 @@ ScriptTimer* timer_arg(std::int32_t id) {
   return &script_timers()[static_cast<std::size_t>(id)];
 }
 
-// An argument the script left out counts as -1, "leave as it is".
-std::int32_t arg_or_keep(std::int32_t i) { return command_argc() > i ? arg(i) : -1; }
-
 void settimer() {
   ScriptTimer* t = timer_arg(arg(0));
   if (!t) return;
-  const std::int32_t count = arg_or_keep(1), speed = arg_or_keep(2), trigger = arg_or_keep(3);
-  const std::int32_t string = arg_or_keep(4), flags = arg_or_keep(5);
+  // An argument the script left out counts as -1, "leave as it is".
+  const std::int32_t count = commands::arg_or(1, -1), speed = commands::arg_or(2, -1);
+  const std::int32_t trigger = commands::arg_or(3, -1), string = commands::arg_or(4, -1);
+  const std::int32_t flags = commands::arg_or(5, -1);
   if (count >= 0) {
     t->count = count;
     t->ticks = 0;
@@ -114,28 +181,27 @@ void setnumberoftimers() {
     set_number_of_timers(arg(0));
 }
 
-void set_timers_suspended(bool on) {
-  std::int32_t& word = gen()[kSuspendWord];
-  if (on) word |= 1 << kSuspendTimers;
-  else word &= ~(1 << kSuspendTimers);
-}
-
-void suspendtimers() { set_timers_suspended(true); }
-void resumetimers() { set_timers_suspended(false); }
-void timerssuspended() { give(world_suspended(kSuspendTimers) ? 1 : 0); }
-
 constexpr auto kRows = std::to_array<CommandRow>({
+    {2, waitforall},
+    {59, waitfortextbox},
     {11, showtextbox},
-    {12, checktag},
-    {13, settag},
+    {86, advancetextbox},
+    {320, currenttextbox},
+    {675, textboxspeakernpc},
+    {73, gameover},
+    {74, setdeathscript},
+    {438, startnewgame},
+    {620, rungame},
+    {618, opendebugmenu},
+    {516, checkpoint},
+    {660, screenshot},
+    {627, isgamepath},
+    {273, milliseconds},
     {260, settimer},
     {261, stoptimer},
     {262, readtimer},
     {703, settimerargs},
     {470, setnumberoftimers},
-    {415, suspendtimers},
-    {416, resumetimers},
-    {642, timerssuspended},
 });
 
 }  // namespace

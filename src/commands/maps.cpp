@@ -15,7 +15,7 @@ using commands::give;
 // The optional layer argument (index i), 0 when the script left it out;
 // -1 for a layer the map does not have.
 std::int32_t layer_arg(std::int32_t i) {
-  const std::int32_t layer = command_argc() > i ? arg(i) : 0;
+  const std::int32_t layer = commands::arg_or(i, 0);
   return layer >= 0 && layer < map_layer_count() ? layer : -1;
 }
 

@@ -43,12 +43,6 @@ namespace {
 
 std::int32_t last_battle_result() { return play_state().last_battle_result; }
 
-bool hero_walking(std::int32_t rank) {
-  if (!hero_motion().holds(rank)) return false;
-  const HeroMotion& m = hero_motion()[rank];
-  return m.xgo != 0 || m.ygo != 0 || world_seams().hero_is_pathfinding(rank);
-}
-
 std::int32_t map_in_play() { return current_map(); }
 
 std::int32_t map_onkey_script() { return gmap_word(15); }
@@ -89,6 +83,12 @@ void install_reset_game() {
 }
 
 }  // namespace
+
+bool hero_walking(std::int32_t rank) {
+  if (!hero_motion().holds(rank)) return false;
+  const HeroMotion& m = hero_motion()[rank];
+  return m.xgo != 0 || m.ygo != 0 || world_seams().hero_is_pathfinding(rank);
+}
 
 void interim_reset_game() {
   reset_textbox();

@@ -184,6 +184,9 @@ struct PlayState {
   bool battle_no_closing_fade = false;
   std::int32_t money = 0;
   std::int32_t last_save_slot = 0;
+  // The timer's seconds when the game began: the scripts' milliseconds
+  // count from it.
+  double start_time = 0.0;
 };
 
 PlayState& play_state();

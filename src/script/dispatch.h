@@ -47,3 +47,7 @@ void reset_script_commands();
 
 // The number of arguments the script passed to the running command.
 std::int32_t command_argc();
+
+// A clock reading already scaled to its unit (milliseconds, microseconds)
+// wrapped to 32 bits, as the clock commands give it.
+std::int32_t wrapped_32(double scaled);

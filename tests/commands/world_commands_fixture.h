@@ -33,7 +33,7 @@ struct WorldCommands : ::testing::Test {
   std::vector<int> run(const std::vector<std::string>& calls, bool finishes = true) {
     // A new script id each time: the engine keeps a loaded script.
     const std::string id = std::to_string(++script_id);
-    std::string code = "script " + id + "\ncode do(";
+    std::string code = prelude + "script " + id + "\ncode do(";
     for (std::size_t i = 0; i < calls.size(); ++i) {
       set_script_global(int(i), -99);
       code += "setvar(gref(" + std::to_string(i) + "), " + calls[i] + "), ";
@@ -53,6 +53,9 @@ struct WorldCommands : ::testing::Test {
   bool once(int bit) const { return readbit(onetime(), 0, bit) != 0; }
   worldtest::WorldScope world;
   int script_id = 0;
+  // Assembler lines put before every script (command names for
+  // commands.bin).
+  std::string prelude;
 };
 
 }  // namespace commandstest

@@ -19,6 +19,20 @@ bool in_table(std::int32_t index) {
 
 bool walking(const NPCInstance& npc) { return npc.xgo != 0 || npc.ygo != 0; }
 
+
+// The loaders free instances by reference; one of the table is freed whole,
+// any other only emptied.
+void free_instance_of_loader(NPCInstance& instance) {
+  NPCInstances& npcs = npc_instances();
+  if (!npcs.empty() && &instance >= npcs.data() && &instance < npcs.data() + npcs.size()) {
+    const std::int32_t i = std::int32_t(&instance - npcs.data());
+    if (in_table(i)) return free_npc_instance(i);
+  }
+  instance = NPCInstance{};
+}
+
+}  // namespace
+
 bool any_npc_walking() {
   const NPCInstances& npcs = npc_instances();
   for (const NPCInstance& npc : npcs)
@@ -40,19 +54,6 @@ std::int32_t npc_walking(std::int32_t reference) {
   if (npc.id <= 0) return 0;
   return walking(npc) || g_runtime[std::size_t(i)].pathing != kNpcPathNone ? 1 : 0;
 }
-
-// The loaders free instances by reference; one of the table is freed whole,
-// any other only emptied.
-void free_instance_of_loader(NPCInstance& instance) {
-  NPCInstances& npcs = npc_instances();
-  if (!npcs.empty() && &instance >= npcs.data() && &instance < npcs.data() + npcs.size()) {
-    const std::int32_t i = std::int32_t(&instance - npcs.data());
-    if (in_table(i)) return free_npc_instance(i);
-  }
-  instance = NPCInstance{};
-}
-
-}  // namespace
 
 std::array<NpcRuntime, kMapNPCInstances>& npc_runtime() { return g_runtime; }
 

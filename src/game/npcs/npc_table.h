@@ -54,6 +54,13 @@ std::int32_t get_valid_npc(std::int32_t reference_or_id, std::int32_t level, std
 bool get_valid_npc_with_pool(std::int32_t reference_or_id, std::int32_t pool, std::int32_t& id,
                              std::int32_t& out_pool);
 
+// What the waits ask: whether an enabled NPC has walk left, whether one
+// follows a path; for a reference or id (pool 0), -1 no such NPC, 0
+// standing, 1 walking or pathing.
+bool any_npc_walking();
+bool any_npc_pathing();
+std::int32_t npc_walking(std::int32_t reference);
+
 // Fills NPCHooks::free_npc_instance, the script engine's NPC questions
 // (ScriptRunHooks any_npc_walking, any_npc_pathing, npc_walking).
 void install_npc_table_hooks();

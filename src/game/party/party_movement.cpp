@@ -25,6 +25,7 @@
 #include "gamedata/zonemaps.h"
 #include "graphics/tiles/tilemap.h"
 #include "script/plotstrings.h"
+#include "script/run_hooks.h"
 
 namespace {
 
@@ -199,6 +200,7 @@ void place_party_at_start() {
   reset_caterpillar_trail();
   PlayState& p = play_state();
   p.last_save_slot = 0;
+  p.start_time = script_run_hooks().timer_seconds();
   p.money = gen()[96];
   for (std::int32_t i = inventory().first(); i <= inventory().last(); ++i) inventory()[i] = InventorySlot{};
   for (std::int32_t i = 0; i <= kLastPlotString; ++i) plotstring(i).colour = -1;

@@ -35,7 +35,6 @@ using std::int32_t;
 
 constexpr int32_t kControlUse = -6;
 constexpr int32_t kKeyNewPress = 4;
-constexpr int32_t kSuspendPlayer = 1;
 constexpr int32_t kWalkaboutOffsetWord = 11;
 
 constexpr int32_t kClickStopAfter = 10;

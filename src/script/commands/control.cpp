@@ -98,19 +98,23 @@ void systemday() { give(now_local().tm_mday); }
 void systemmonth() { give(now_local().tm_mon + 1); }
 void systemyear() { give(now_local().tm_year + 1900); }
 
-// t = scaled seconds + 2^31, then round((t mod 2^32) - 2^31): the low 32
-// bits as a signed value.
+void microseconds() { give(wrapped_32(script_run_hooks().timer_seconds() * 1e6)); }
+
+void seedrandom() {
+  seed_random(arg(0) != 0 ? arg(0) : script_run_hooks().timer_seconds() * 1e9);
+}
+
+}  // namespace
+
+// t = scaled + 2^31, then round((t mod 2^32) - 2^31): the low 32 bits as a
+// signed value.
 int32_t wrapped_32(double scaled) {
   const double t = std::fmod(scaled + 2147483648.0, 4294967296.0);
   const double v = std::nearbyint((t < 0 ? t + 4294967296.0 : t) - 2147483648.0);
   return v >= 2147483647.0 ? INT_MAX : v <= -2147483648.0 ? INT_MIN : static_cast<int32_t>(v);
 }
 
-void microseconds() { give(wrapped_32(script_run_hooks().timer_seconds() * 1e6)); }
-
-void seedrandom() {
-  seed_random(arg(0) != 0 ? arg(0) : script_run_hooks().timer_seconds() * 1e9);
-}
+namespace {
 
 constexpr auto kRows = std::to_array<CommandRow>({
     {0, noop},
