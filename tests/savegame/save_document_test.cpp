@@ -18,12 +18,16 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/party/party.h"
 #include "game/party/trail.h"
+#include "game/program_paths.h"
+#include "game/state/shop_stock.h"
 #include "game/world_test_util.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "kit/fixtures.h"
 #include "kit/limited_run.h"
+#include "savegame/save_slots.h"
 #include "savegame/savegame_floor.h"
 #include "script/handles.h"
 #include "script/interpreter.h"
@@ -152,6 +156,35 @@ void fill_state(Slice*& sprite, std::int32_t& handle) {
   handle = create_plotslice_handle(sprite);
 }
 
+// The party, inventory and shop sections' hard cases: spent level MP, a
+// 0/0/0 stat, a forgotten spell, equipment, a locked hero, hand points set
+// by a script, gaps in the inventory, stock past the shop's last entry
+// with its origins.
+void fill_party_and_stock() {
+  addhero(1, 0, 3, false, false);
+  addhero(2, 1, -1, false, false);
+  addhero(3, 5, 2, false, false);  // in reserve
+  HeroState& h = party()[0];
+  ASSERT_GT(h.level_mp[0], 0);
+  h.level_mp[0] = 0;
+  h.stats.cur[5] = h.stats.max[5] = h.stats.base[5] = 0;
+  ASSERT_NE(h.spell_lists[0][0], 0);
+  h.spell_lists[0][0] = 0;
+  h.spell_lists[1][7] = 1;  // attack 0
+  h.equipment[0] = 1;  // not the default weapon (an empty weapon slot loads as that)
+  h.equipment[2] = 1;
+  party()[1].locked = -1;
+  h.hand_set_by_script = -1;
+  h.hand = {XYPair{3, -4}, XYPair{-50, 60}};
+  inventory()[0] = InventorySlot{true, 1, 7, {}};
+  inventory()[3] = InventorySlot{true, 0, 1, {}};
+  inventory()[kLastInventorySlot] = InventorySlot{true, 1, 99, {}};
+  dim_shop_stock_for_game();
+  ASSERT_NE(shop_stock_entry(0, 45), nullptr);
+  *shop_stock_entry(0, 0) = ShopStockEntry{1, 0, 1, 5};
+  *shop_stock_entry(0, 45) = ShopStockEntry{-1, 1, 2, 3};
+}
+
 DocPtr written_document() {
   DocPtr doc(CreateDocument());
   ReloadNode* root = CREATENODE(doc.get(), "rsav");
@@ -160,17 +193,26 @@ DocPtr written_document() {
   return doc;
 }
 
-TEST_F(SaveDocument, OwnSectionsSurviveWritingResettingAndReading) {
+// Saved into a slot's file, the game reset, the slot loaded: every value
+// as it was, and the game written again is the same document.
+TEST_F(SaveDocument, EverySectionSurvivesASlotFileAResetAndALoad) {
   open_game({"--bitset", "32"});  // 16000 tags
+  program_paths().game_path = world.file("game.rpg");
+  program_paths().settings_dir = world.tmp->file("settings");
+  init_save_dir();
   save_in_general("strings", true);
   save_in_general("sprite_layer", true);
   Slice* sprite = nullptr;
   std::int32_t handle = 0;
   fill_state(sprite, handle);
   ASSERT_GT(handle, 0);
-  const std::string file = world.tmp->file("round.rsav");
-  DocPtr first = written_document();
-  ASSERT_TRUE(SerializeBin(file, first.get()));
+  fill_party_and_stock();
+  std::vector<HeroState> heroes;
+  for (std::int32_t slot = 0; slot <= kLastPartySlot; ++slot) heroes.push_back(party()[slot]);
+  ASSERT_TRUE(savegame(3, ""));
+  const std::string file = save_slot_file(3, "");
+  DocPtr first(LOADDOCUMENT(file, LOAD_WHOLE_TREE));
+  ASSERT_NE(first, nullptr);
 
   // The independent reader sees the sections in the writer's order.
   testkit::ToolResult dump =
@@ -187,11 +229,8 @@ TEST_F(SaveDocument, OwnSectionsSurviveWritingResettingAndReading) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) name += char(std::stoi(hex.substr(i, 2), nullptr, 16));
     top.push_back(name);
   }
-  std::vector<std::string> own;
-  for (const std::string& n : top)
-    if (n != "maps" && n != "party" && n != "inventory" && n != "shops") own.push_back(n);
-  EXPECT_EQ(own, (std::vector<std::string>{"ver", "game_client", "state", "script", "slices", "tags", "onetime",
-                                           "vehicle"}));
+  EXPECT_EQ(top, (std::vector<std::string>{"ver", "game_client", "state", "script", "slices", "maps", "tags",
+                                           "onetime", "party", "inventory", "shops", "vehicle"}));
   EXPECT_NE(dump.out.find("0 72736176 null"), std::string::npos);  // root "rsav"
 
   // A freshly reset game, the same game's data.
@@ -203,15 +242,8 @@ TEST_F(SaveDocument, OwnSectionsSurviveWritingResettingAndReading) {
   bload_into_array(game_lump("gen"), gen().items(), "general data missing");
   game_slice_tree_setup();
   world.sink.clear();
-  DocPtr loaded(LOADDOCUMENT(file, 0));  // delayed, as the slots load
-  ASSERT_NE(loaded, nullptr);
-  gamestate_from_reload(DocumentRoot(loaded.get()));
-  for (const std::string& t : texts()) {
-    // Only the other module's sections may be missing before it is built.
-    const bool others = t.find("node:/maps") != std::string::npos || t.find("node:/party") != std::string::npos ||
-                        t.find("node:/inventory") != std::string::npos || t.find("node:/shops") != std::string::npos;
-    EXPECT_TRUE(others) << t;
-  }
+  ASSERT_EQ(loadgame(3, ""), "");
+  for (const std::string& t : texts()) EXPECT_EQ(t.find("Save slot"), std::string::npos) << t;
 
   EXPECT_EQ(current_map(), 1);
   for (std::int32_t rank = 0; rank < 4; ++rank) {
@@ -276,6 +308,43 @@ TEST_F(SaveDocument, OwnSectionsSurviveWritingResettingAndReading) {
   ASSERT_EQ(layer->NumChildren, 1);
   EXPECT_EQ(layer->FirstChild->Pos, (XYPair{7, 8}));
   EXPECT_EQ(plotslice_at(handle), layer->FirstChild);
+
+  for (std::size_t slot = 0; slot < heroes.size(); ++slot) {
+    SCOPED_TRACE("party slot " + std::to_string(slot));
+    const HeroState& a = party()[std::int32_t(slot)];
+    const HeroState& b = heroes[slot];
+    EXPECT_EQ(a.id, b.id);
+    if (b.id < 0) continue;
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.locked, b.locked);
+    EXPECT_EQ(a.stats.cur, b.stats.cur);
+    EXPECT_EQ(a.stats.max, b.stats.max);
+    EXPECT_EQ(a.stats.base, b.stats.base);
+    EXPECT_EQ(a.spell_lists, b.spell_lists);
+    EXPECT_EQ(a.level_mp, b.level_mp);
+    EXPECT_EQ(a.equipment, b.equipment);
+    EXPECT_EQ(a.lev, b.lev);
+    EXPECT_EQ(a.exp, b.exp);
+    EXPECT_EQ(a.hand[0], b.hand[0]);
+    EXPECT_EQ(a.hand[1], b.hand[1]);
+    EXPECT_EQ(a.hand_set_by_script, b.hand_set_by_script);
+  }
+  EXPECT_EQ(party()[0].level_mp[0], 0);
+  EXPECT_EQ(party()[0].stats.max[5], 0);
+  EXPECT_EQ(party()[0].spell_lists[0][0], 0);
+  EXPECT_EQ(party()[0].equipment[0], 1);
+  EXPECT_EQ(party()[0].equipment[2], 1);
+  EXPECT_EQ(party()[1].locked, -1);
+  for (std::int32_t j = 0; j <= kLastInventorySlot; ++j) {
+    const InventorySlot& slot = inventory()[j];
+    const bool used = j == 0 || j == 3 || j == kLastInventorySlot;
+    ASSERT_EQ(slot.used, used) << "inventory slot " << j;
+    if (!used) continue;
+    EXPECT_EQ(slot.id, j == 3 ? 0 : 1) << j;
+    EXPECT_EQ(slot.num, j == 0 ? 7 : j == 3 ? 1 : 99) << j;
+  }
+  EXPECT_EQ(*shop_stock_entry(0, 0), (ShopStockEntry{1, 0, 1, 5}));
+  EXPECT_EQ(*shop_stock_entry(0, 45), (ShopStockEntry{-1, 1, 2, 3}));
 
   // Written again, the same document.
   DocPtr second = written_document();
