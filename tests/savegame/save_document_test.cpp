@@ -18,6 +18,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/npcs/npc_table.h"
 #include "game/party/party.h"
 #include "game/party/trail.h"
 #include "game/program_paths.h"
@@ -68,6 +69,14 @@ struct SaveDocument : ::testing::Test {
     ASSERT_EQ(gdtest::build_and_open_game(world.file("game"), options), "");
     game_slice_tree_setup();
     ASSERT_NE(game_slices().ScriptSprite, nullptr);
+  }
+  // What a load finds: every floor of the game reset, the slices started.
+  static void reset_floors() {
+    reset_game_floor_state();
+    reset_script_state();
+    reset_slices_state();
+    init_slices();
+    install_handle_hooks();
   }
   static void save_in_general(const char* what, bool on) {
     ReloadNode* saved = GetOrCreateChild(get_general_reld(), "saved_games");
@@ -234,11 +243,7 @@ TEST_F(SaveDocument, EverySectionSurvivesASlotFileAResetAndALoad) {
   EXPECT_NE(dump.out.find("0 72736176 null"), std::string::npos);  // root "rsav"
 
   // A freshly reset game, the same game's data.
-  reset_game_floor_state();
-  reset_script_state();
-  reset_slices_state();
-  init_slices();
-  install_handle_hooks();
+  reset_floors();
   bload_into_array(game_lump("gen"), gen().items(), "general data missing");
   game_slice_tree_setup();
   world.sink.clear();
@@ -1039,6 +1044,60 @@ TEST_F(SaveDocument, HostileNumbersAreClampedOrRefused) {
                              "invalid global id 1099511627776", "too many saved tags 1000 < 1099511627776",
                              "invalid vehicle id 2147483647"})
       EXPECT_TRUE(world.sink.has(ErrorLevel::DebugLine, slot_line(line))) << line;
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
+}
+
+// A save of a larger game (6 maps, 8 heroes, 6 items and shops) loaded
+// into this one: every index this game lacks is reported and left out.
+TEST_F(SaveDocument, ASaveOfAnotherGameTakesOnlyWhatThisGameHas) {
+  ASSERT_EQ(gdtest::build_and_open_game(world.file("other"), {"--maps", "6", "--heroes", "8", "--records", "6"}), "");
+  game_slice_tree_setup();
+  current_map() = 5;
+  addhero(7, 0, -1, false, false);
+  addhero(1, 1, -1, false, false);
+  addhero(6, 5, -1, false, false);
+  party()[1].equipment[1] = 5;
+  inventory()[0] = InventorySlot{true, 1, 2, {}};
+  inventory()[2] = InventorySlot{true, 5, 3, {}};
+  dim_shop_stock_for_game();
+  ASSERT_NE(shop_stock_entry(5, 0), nullptr);
+  *shop_stock_entry(5, 0) = ShopStockEntry{4, 0, 5, 4};
+  *shop_stock_entry(0, 1) = ShopStockEntry{3, 0, 1, 3};
+  vehicle_state().id = 0;
+  vehicle_state().active = true;
+  vehicle_state().npc = 250;
+  npc_instances()[250].id = 6;
+  const std::string file = world.tmp->file("other.rsav");
+  ASSERT_TRUE(SerializeBin(file, written_document().get()));
+
+  reset_floors();
+  open_game();
+  ASSERT_EQ(gen()[0], 1);
+  ASSERT_EQ(gen()[35], 3);
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    world.sink.clear();
+    DocPtr doc(LOADDOCUMENT(file, 0));
+    ASSERT_NE(doc, nullptr);
+    gamestate_from_reload(DocumentRoot(doc.get()));
+    std::vector<std::string> lines;
+    for (const std::string& t : texts())
+      if (t.find("load_sprite_and_pal") == std::string::npos) lines.push_back(t);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "This save file is corrupt: it is saved on nonexistent map 5",
+                         slot_line("couldn't find saved data for current map 0"), slot_line("invalid hero id 7"),
+                         slot_line("invalid equip item 5"), slot_line("invalid hero id 6"),
+                         slot_line("invalid inventory item 5"), slot_line("invalid shop id 2"),
+                         slot_line("invalid shop id 3"), slot_line("invalid shop id 4"),
+                         slot_line("invalid shop id 5")}));
+    EXPECT_EQ(current_map(), 0);
+    EXPECT_EQ(party()[0].id, -1);
+    EXPECT_EQ(party()[1].id, 1);
+    EXPECT_EQ(party()[1].equipment[1], -1);
+    EXPECT_EQ(party()[5].id, -1);
+    EXPECT_EQ(inventory()[0].id, 1);
+    EXPECT_FALSE(inventory()[2].used);
+    EXPECT_EQ(*shop_stock_entry(0, 1), (ShopStockEntry{3, 0, 1, 3}));
   });
   EXPECT_TRUE(run.passed()) << run.how;
 }
