@@ -20,6 +20,7 @@
 #include "game/map/map_data.h"
 #include "game/npcs/npc_table.h"
 #include "game/party/party.h"
+#include "game/party/test_heroes.h"
 #include "game/party/trail.h"
 #include "game/program_paths.h"
 #include "game/state/shop_stock.h"
@@ -314,26 +315,8 @@ TEST_F(SaveDocument, EverySectionSurvivesASlotFileAResetAndALoad) {
   EXPECT_EQ(layer->FirstChild->Pos, (XYPair{7, 8}));
   EXPECT_EQ(plotslice_at(handle), layer->FirstChild);
 
-  for (std::size_t slot = 0; slot < heroes.size(); ++slot) {
-    SCOPED_TRACE("party slot " + std::to_string(slot));
-    const HeroState& a = party()[std::int32_t(slot)];
-    const HeroState& b = heroes[slot];
-    EXPECT_EQ(a.id, b.id);
-    if (b.id < 0) continue;
-    EXPECT_EQ(a.name, b.name);
-    EXPECT_EQ(a.locked, b.locked);
-    EXPECT_EQ(a.stats.cur, b.stats.cur);
-    EXPECT_EQ(a.stats.max, b.stats.max);
-    EXPECT_EQ(a.stats.base, b.stats.base);
-    EXPECT_EQ(a.spell_lists, b.spell_lists);
-    EXPECT_EQ(a.level_mp, b.level_mp);
-    EXPECT_EQ(a.equipment, b.equipment);
-    EXPECT_EQ(a.lev, b.lev);
-    EXPECT_EQ(a.exp, b.exp);
-    EXPECT_EQ(a.hand[0], b.hand[0]);
-    EXPECT_EQ(a.hand[1], b.hand[1]);
-    EXPECT_EQ(a.hand_set_by_script, b.hand_set_by_script);
-  }
+  for (std::size_t slot = 0; slot < heroes.size(); ++slot)
+    partytest::expect_same_hero(party()[std::int32_t(slot)], heroes[slot], int(slot));
   EXPECT_EQ(party()[0].level_mp[0], 0);
   EXPECT_EQ(party()[0].stats.max[5], 0);
   EXPECT_EQ(party()[0].spell_lists[0][0], 0);
@@ -482,6 +465,21 @@ void preset_state() {
   gen()[87] = 500;
 }
 
+// What a script section's reader replaces: a global, the trigger scripts,
+// the suspend bits and the backdrop.
+void preset_script(std::int32_t suspend_bits) {
+  set_script_global(9, 3);
+  gen()[42] = 11;
+  gen()[57] = 12;
+  gen()[44] = suspend_bits;
+  gen()[50] = 2;
+}
+void expect_script_cleared() {
+  EXPECT_EQ(script_global(9), 0);
+  EXPECT_EQ(gen()[42], 0);
+  EXPECT_EQ(gen()[57], 0);
+}
+
 const std::vector<ReaderCase>& reader_cases() {
   static const std::vector<ReaderCase> cases = {
       {"state: bad indices and unknown children",
@@ -628,18 +626,11 @@ const std::vector<ReaderCase>& reader_cases() {
         slot_line("neither 'id' nor 'name' found in script trigger node"),
         slot_line("savegame:412, in gamestate_script_from_reload: unexpected node _ch1://dance"),
         slot_line("savegame:415, in gamestate_script_from_reload: unexpected node node:/extra")},
+       [] { preset_script(0x7FE); },  // bits 1-10
        [] {
-         set_script_global(9, 3);
-         gen()[42] = 11;
-         gen()[57] = 12;
-         gen()[44] = 0x7FE;  // bits 1-10
-       },
-       [] {
+         expect_script_cleared();
          EXPECT_EQ(script_global(5), 17);
          EXPECT_EQ(script_global(40000), INT32_MAX);
-         EXPECT_EQ(script_global(9), 0);
-         EXPECT_EQ(gen()[42], 0);
-         EXPECT_EQ(gen()[57], 0);
          // Only npcs of the ten; bit 10 is not the document's.
          EXPECT_EQ(gen()[44], 0x401);
          EXPECT_EQ(gen()[50], 4);
@@ -651,17 +642,9 @@ const std::vector<ReaderCase>& reader_cases() {
        read_script,
        {slot_line("savegame:497, in gamestate_globals_from_reload: Expected node parent:/globals missing"),
         slot_line("savegame:401, in gamestate_script_from_reload: Did not see expected node node:/suspend")},
+       [] { preset_script(0x3FF); },
        [] {
-         set_script_global(9, 3);
-         gen()[42] = 11;
-         gen()[57] = 12;
-         gen()[44] = 0x3FF;
-         gen()[50] = 2;
-       },
-       [] {
-         EXPECT_EQ(script_global(9), 0);
-         EXPECT_EQ(gen()[42], 0);
-         EXPECT_EQ(gen()[57], 0);
+         expect_script_cleared();
          EXPECT_EQ(gen()[44], 0);
          EXPECT_EQ(gen()[50], 0);
        }},
@@ -675,9 +658,8 @@ const std::vector<ReaderCase>& reader_cases() {
 )",
        read_script, {},
        [] {
+         preset_script(0);
          scripttest::set_general_bitset(18, true);
-         gen()[42] = 11;
-         gen()[57] = 12;
        },
        [] {
          EXPECT_EQ(gen()[42], 11);
