@@ -148,22 +148,14 @@ BENCHMARK(peer_enter_map_lumps)->Name("peer_enter_map_under_editor/lumps")->Unit
 BENCHMARK(ours_map_state_roundtrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(peer_map_state_roundtrip_cp_sync)->Name("peer_map_state_roundtrip/cp_sync")->Unit(benchmark::kMillisecond);
 
+void stop_game() {
+  reset_game_floor_state();
+  close_lazyclosed_files();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!builtgame::build(g_game, "maploadbench", kGameOptions)) {
-    std::fprintf(stderr, "map_load_bench: couldn't build the test game\n");
-    builtgame::remove(g_game);
-    return 1;
-  }
-  if (!start_game()) {
-    std::fprintf(stderr, "map_load_bench: map 0 of the test game did not load as 8 layers of 250 by 250\n");
-    builtgame::remove(g_game);
-    return 1;
-  }
-  run_ratio_benchmarks(argc, argv);
-  reset_game_floor_state();
-  close_lazyclosed_files();
-  builtgame::remove(g_game);
-  return 0;
+  return builtgame::run_pairs_on_game(argc, argv, g_game, "map_load_bench", kGameOptions, start_game,
+                                      "map 0 of the test game did not load as 8 layers of 250 by 250", stop_game);
 }

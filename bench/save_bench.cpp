@@ -136,20 +136,9 @@ void ours_load(benchmark::State& state) {
   clear_trigger_queue();
 }
 
-// The peer's loop: `cat` of the files to /dev/null.
-void time_cat(benchmark::State& state, const std::vector<std::string>& files) {
-  std::vector<std::string> args = {"cat"};
-  args.insert(args.end(), files.begin(), files.end());
-  for (auto _ : state)
-    if (!run_peer_tool(args)) {
-      state.SkipWithError("cat did not run");
-      break;
-    }
-}
-
 void peer_load_cat(benchmark::State& state) {
   write_full_save();
-  time_cat(state, {save_slot_file(0, "")});
+  builtgame::time_cat_files(state, {save_slot_file(0, "")});
 }
 
 // Slots 0 to 31, each a copy of the full save.
@@ -178,7 +167,7 @@ void ours_previews(benchmark::State& state) {
   if (valid != kPreviewSlots) state.SkipWithError("a slot's preview was not valid");
 }
 
-void peer_previews_cat(benchmark::State& state) { time_cat(state, write_preview_slots()); }
+void peer_previews_cat(benchmark::State& state) { builtgame::time_cat_files(state, write_preview_slots()); }
 
 // Each pair's names differ only in their prefix (and the peer's label), as
 // the ratio reporter pairs them.
@@ -189,23 +178,15 @@ BENCHMARK(peer_load_cat)->Name("peer_load/cat")->Unit(benchmark::kMillisecond);
 BENCHMARK(ours_previews)->Unit(benchmark::kMillisecond);
 BENCHMARK(peer_previews_cat)->Name("peer_previews/cat")->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (!builtgame::build(g_game, "savebench", kGameOptions)) {
-    std::fprintf(stderr, "save_bench: couldn't build the test game\n");
-    builtgame::remove(g_game);
-    return 1;
-  }
-  if (!start_game()) {
-    std::fprintf(stderr, "save_bench: the test game did not start with 100 maps and a party of 41\n");
-    builtgame::remove(g_game);
-    return 1;
-  }
-  run_ratio_benchmarks(argc, argv);
+void stop_game() {
   reset_savegame_floor_state();
   reset_game_floor_state();
   close_lazyclosed_files();
-  builtgame::remove(g_game);
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return builtgame::run_pairs_on_game(argc, argv, g_game, "save_bench", kGameOptions, start_game,
+                                      "the test game did not start with 100 maps and a party of 41", stop_game);
 }
