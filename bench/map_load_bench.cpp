@@ -43,6 +43,7 @@
 #include "gamedata/tilemaps.h"
 #include "gamedata/zonemaps.h"
 #include "peer_tool.h"
+#include "played_game.h"
 #include "ratio_reporter.h"
 #include "script/fibres.h"
 
@@ -58,24 +59,9 @@ std::string g_copies;
 
 // A new game on map 0, as the player starts one.
 bool start_game() {
-  set_message_sink([](void*, ErrorLevel, const std::string&) {}, nullptr);
-  game_session().working_folder = g_game.folder;
-  game_session().archinym = read_archinym(g_game.folder);
-  const std::string tmp = g_game.root + "/tmp/";
-  if (makedir(tmp) != 0) return false;
-  set_tmpdir_path(tmp);
+  if (!builtgame::start_played_game(g_game, kActivePartySlots - 1)) return false;
   g_copies = g_game.root + "/copies";
   if (makedir(g_copies) != 0) return false;
-  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
-  install_game_hooks();
-  dim_gmap_for_game();
-  game_slice_tree_setup();
-  place_party_at_start();
-  load_hero_and_item_tag_tables();
-  for (std::int32_t slot = 0; slot < kActivePartySlots && slot <= gen()[35]; slot++)
-    addhero(slot == 0 ? gen()[206] : slot, slot, -1, false, false);
-  enter_map(false, false);
-  clear_trigger_queue();
   return map_layer_count() == 8 && map_size().x == 250 && map_size().y == 250;
 }
 

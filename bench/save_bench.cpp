@@ -20,30 +20,18 @@
 
 #include "built_game.h"
 #include "core/filelayer.h"
-#include "core/filesys.h"
-#include "core/messages.h"
 #include "game/game_floor.h"
-#include "game/game_screen.h"
 #include "game/game_state.h"
-#include "game/map/enter_map.h"
 #include "game/map/map_data.h"
 #include "game/npcs/npc_table.h"
-#include "game/party/party.h"
-#include "game/party/party_movement.h"
 #include "game/program_paths.h"
-#include "game/state/tags.h"
-#include "gamedata/gamefolder.h"
-#include "gamedata/recordfiles.h"
-#include "gamedata/session.h"
-#include "peer_tool.h"
-#include "ratio_reporter.h"
+#include "played_game.h"
 #include "savegame/save_document.h"
 #include "savegame/save_sections.h"
 #include "savegame/save_slots.h"
 #include "savegame/savegame_floor.h"
 #include "script/fibres.h"
 #include "script/interpreter.h"
-#include "script/script_state.h"
 #include "storage/reload.h"
 
 namespace {
@@ -58,26 +46,11 @@ builtgame::Game g_game;
 // A new game on map 0, as the player starts one, then filled as a long
 // game leaves it.
 bool start_game() {
-  set_message_sink([](void*, ErrorLevel, const std::string&) {}, nullptr);
-  game_session().working_folder = g_game.folder;
-  game_session().archinym = read_archinym(g_game.folder);
-  const std::string tmp = g_game.root + "/tmp/";
-  if (makedir(tmp) != 0) return false;
-  set_tmpdir_path(tmp);
-  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
+  if (!builtgame::start_played_game(g_game, kLastPartySlot)) return false;
   program_paths().game_path = g_game.folder;
   program_paths().settings_dir = g_game.root + "/settings";
   init_save_dir();
-  install_game_hooks();
   install_savegame_hooks();
-  dim_gmap_for_game();
-  game_slice_tree_setup();
-  place_party_at_start();
-  load_hero_and_item_tag_tables();
-  for (std::int32_t slot = 0; slot <= kLastPartySlot && slot <= gen()[35]; slot++)
-    addhero(slot, slot, -1, false, false);
-  enter_map(false, false);
-  clear_trigger_queue();
   for (std::int32_t i = 0; i <= kLastInventorySlot; i++) inventory()[i] = InventorySlot{true, 1 + i % 2, 1 + i % 99, {}};
   for (std::int32_t id = 0; id <= 50000; id++) set_script_global(id, id * 7 - 3);
   NPCInstances& npcs = npc_instances();
@@ -87,7 +60,7 @@ bool start_game() {
     npcs[std::size_t(i)].y = 20 * (i / 20);
     npcs[std::size_t(i)].d = i % 4;
   }
-  return gen()[0] == kMaps - 1 && gen()[35] >= kLastPartySlot && party()[kLastPartySlot].id == kLastPartySlot;
+  return gen()[0] == kMaps - 1 && party()[kLastPartySlot].id == kLastPartySlot;
 }
 
 // The document as savegame writes it, with the NPC states of the maps the
