@@ -1,17 +1,19 @@
 // What the game-data benchmarks share: a game built by the python test-game
-// builder in a fresh temporary folder, and `cat` of some of its lumps as the
-// peer.
+// builder in a fresh temporary folder, `cat` of some of its files as the
+// peer, and the main of a program that plays the game.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "peer_tool.h"
+#include "ratio_reporter.h"
 
 namespace builtgame {
 
@@ -40,10 +42,10 @@ inline bool build(Game& game, const std::string& prefix, const std::vector<std::
   return run_peer_tool(args);
 }
 
-// The peer's loop: `cat` of the lumps to /dev/null.
-inline void time_cat(benchmark::State& state, const Game& game, const std::vector<std::string>& lumps) {
+// The peer's loop: `cat` of the files to /dev/null.
+inline void time_cat_files(benchmark::State& state, const std::vector<std::string>& files) {
   std::vector<std::string> args = {"cat"};
-  for (const std::string& lump : lumps) args.push_back(game.folder + "/" + lump);
+  args.insert(args.end(), files.begin(), files.end());
   for (auto _ : state)
     if (!run_peer_tool(args)) {
       state.SkipWithError("cat did not run");
@@ -51,9 +53,37 @@ inline void time_cat(benchmark::State& state, const Game& game, const std::vecto
     }
 }
 
+// The same for lumps of the game.
+inline void time_cat(benchmark::State& state, const Game& game, const std::vector<std::string>& lumps) {
+  std::vector<std::string> files;
+  for (const std::string& lump : lumps) files.push_back(game.folder + "/" + lump);
+  time_cat_files(state, files);
+}
+
 inline void remove(const Game& game) {
   std::error_code ec;
   std::filesystem::remove_all(game.root, ec);
+}
+
+// The main of a benchmark program that plays a built game: the game built
+// with the options, `start` run on it (false: it did not start as the
+// pairs need, and `unstarted` says how), the pairs timed, `stop` run, the
+// game removed.
+inline int run_pairs_on_game(int argc, char** argv, Game& game, const std::string& program,
+                             const std::vector<std::string>& options, bool (*start)(), const char* unstarted,
+                             void (*stop)()) {
+  int status = 1;
+  if (!build(game, program, options))
+    std::fprintf(stderr, "%s: couldn't build the test game\n", program.c_str());
+  else if (!start())
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), unstarted);
+  else {
+    run_ratio_benchmarks(argc, argv);
+    stop();
+    status = 0;
+  }
+  remove(game);
+  return status;
 }
 
 }  // namespace builtgame

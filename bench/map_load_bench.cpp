@@ -43,6 +43,7 @@
 #include "gamedata/tilemaps.h"
 #include "gamedata/zonemaps.h"
 #include "peer_tool.h"
+#include "played_game.h"
 #include "ratio_reporter.h"
 #include "script/fibres.h"
 
@@ -58,24 +59,9 @@ std::string g_copies;
 
 // A new game on map 0, as the player starts one.
 bool start_game() {
-  set_message_sink([](void*, ErrorLevel, const std::string&) {}, nullptr);
-  game_session().working_folder = g_game.folder;
-  game_session().archinym = read_archinym(g_game.folder);
-  const std::string tmp = g_game.root + "/tmp/";
-  if (makedir(tmp) != 0) return false;
-  set_tmpdir_path(tmp);
+  if (!builtgame::start_played_game(g_game, kActivePartySlots - 1)) return false;
   g_copies = g_game.root + "/copies";
   if (makedir(g_copies) != 0) return false;
-  bload_into_array(game_lump("gen"), gen().items(), "general data missing");
-  install_game_hooks();
-  dim_gmap_for_game();
-  game_slice_tree_setup();
-  place_party_at_start();
-  load_hero_and_item_tag_tables();
-  for (std::int32_t slot = 0; slot < kActivePartySlots && slot <= gen()[35]; slot++)
-    addhero(slot == 0 ? gen()[206] : slot, slot, -1, false, false);
-  enter_map(false, false);
-  clear_trigger_queue();
   return map_layer_count() == 8 && map_size().x == 250 && map_size().y == 250;
 }
 
@@ -148,22 +134,14 @@ BENCHMARK(peer_enter_map_lumps)->Name("peer_enter_map_under_editor/lumps")->Unit
 BENCHMARK(ours_map_state_roundtrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(peer_map_state_roundtrip_cp_sync)->Name("peer_map_state_roundtrip/cp_sync")->Unit(benchmark::kMillisecond);
 
+void stop_game() {
+  reset_game_floor_state();
+  close_lazyclosed_files();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!builtgame::build(g_game, "maploadbench", kGameOptions)) {
-    std::fprintf(stderr, "map_load_bench: couldn't build the test game\n");
-    builtgame::remove(g_game);
-    return 1;
-  }
-  if (!start_game()) {
-    std::fprintf(stderr, "map_load_bench: map 0 of the test game did not load as 8 layers of 250 by 250\n");
-    builtgame::remove(g_game);
-    return 1;
-  }
-  run_ratio_benchmarks(argc, argv);
-  reset_game_floor_state();
-  close_lazyclosed_files();
-  builtgame::remove(g_game);
-  return 0;
+  return builtgame::run_pairs_on_game(argc, argv, g_game, "map_load_bench", kGameOptions, start_game,
+                                      "map 0 of the test game did not load as 8 layers of 250 by 250", stop_game);
 }

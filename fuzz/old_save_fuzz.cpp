@@ -7,54 +7,24 @@
 #include <string>
 
 #include "core/filelayer.h"
-#include "core/random.h"
-#include "core/records.h"
 #include "fuzz_files.h"
 #include "game/game_floor.h"
-#include "game/game_screen.h"
 #include "game/game_state.h"
-#include "game/map/map_data.h"
 #include "game/party/party_movement.h"
-#include "game/program_paths.h"
-#include "gamedata/session.h"
 #include "savegame/old_save.h"
 #include "savegame/save_slots.h"
-#include "savegame/savegame_floor.h"
-#include "script/script_state.h"
-#include "world_game.h"
+#include "world_saves.h"
 
 namespace {
 
 constexpr std::int32_t kSlots = 4;
 
-const fuzzworld::BuiltGame& game() {
-  static const fuzzworld::BuiltGame g = fuzzworld::build_game("--maps 2 --quiet-autorun");
-  return g;
-}
-
-void start(const fuzzworld::BuiltGame& g) {
-  reset_script_state();
-  reset_game_floor_state();
-  reset_savegame_floor_state();
-  reset_record_caches();
-  reset_random();
-  fuzzworld::open_built_game(g);
-  program_paths().game_path = g.folder;
-  program_paths().settings_dir = fuzzfiles::folder().file("settings");
-  init_save_dir();
-  install_game_hooks();
-  install_savegame_hooks();
-  dim_gmap_for_game();
-  game_slice_tree_setup();
-  fuzzworld::start_new_game();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzzworld::BuiltGame& g = game();
+  const fuzzworld::BuiltGame& g = fuzzworld::save_test_game();
   fuzzworld::set_up_once();
-  start(g);
+  fuzzworld::start_saved_game(g);
   const std::string file = old_save_file();
   fuzzfiles::folder().write(file, data, size);
 
@@ -75,9 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   close_lazyclosed_files();
   fuzzfiles::check(fuzzfiles::contents(file).size() == size);
 
-  reset_savegame_floor_state();
-  reset_game_floor_state();
-  reset_script_state();
-  close_lazyclosed_files();
+  fuzzworld::end_saved_game();
   return 0;
 }

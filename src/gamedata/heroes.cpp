@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/hook_tables.h"
 #include "core/messages.h"
@@ -19,6 +20,20 @@ using RELOAD::EXT::NodePath;
 namespace {
 
 ReloadDocument* g_holding = nullptr;
+
+// The heroes.reld tree a HeroesReldHeld keeps, and the file it came from.
+struct Held {
+  std::int32_t depth = 0;
+  bool read = false;  // a null doc then means there was no readable file
+  std::string path;
+  DocPtr doc;
+};
+Held g_held;
+
+void let_held_go() {
+  g_held.read = false;
+  g_held.doc.reset();
+}
 
 void* check_heap_copy(const void* elem) {
   if (!elem) return nullptr;
@@ -390,13 +405,30 @@ void save_hero_as_reload(const HeroDefinition& d, ReloadNode* node) {
       SetChildInteger(AppendChildInteger(statdamage, "stat", s), "attack", d.stat_counters[std::size_t(s)] - 1);
 }
 
+HeroesReldHeld::HeroesReldHeld() { ++g_held.depth; }
+HeroesReldHeld::~HeroesReldHeld() {
+  if (--g_held.depth == 0) let_held_go();
+}
+
 void load_hero_definition(HeroDefinition& d, std::int32_t hero_id) {
-  if (ReloadDocument* doc = LOADDOCUMENT(workingdir_file("heroes.reld"), LOAD_WHOLE_TREE | LOAD_MISSING_OK)) {
-    ReloadNode* root = DocumentRoot(doc);
-    ReloadNode* hero = root ? FindChildByInteger(root, hero_id, "hero") : nullptr;
-    if (hero) load_hero_from_reload(d, hero, hero_id);
-    FreeDocument(doc);
-    if (hero) return;
+  const std::string path = workingdir_file("heroes.reld");
+  DocPtr own;
+  ReloadDocument* doc = nullptr;
+  if (g_held.depth == 0) {
+    own.reset(LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK));
+    doc = own.get();
+  } else {
+    if (!g_held.read || g_held.path != path) {
+      g_held.doc.reset(LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK));
+      g_held.read = true;
+      g_held.path = path;
+    }
+    doc = g_held.doc.get();
+  }
+  ReloadNode* root = doc ? DocumentRoot(doc) : nullptr;
+  if (ReloadNode* hero = root ? FindChildByInteger(root, hero_id, "hero") : nullptr) {
+    load_hero_from_reload(d, hero, hero_id);
+    return;
   }
   g_record_hooks.load_old_hero(d, hero_id);
 }
@@ -417,6 +449,7 @@ bool save_hero_into_document(const HeroDefinition& d, std::int32_t hero_id, Relo
 }
 
 void save_hero_definition(const HeroDefinition& d, std::int32_t hero_id) {
+  let_held_go();
   g_record_hooks.save_old_hero(d, hero_id);
   std::string path = workingdir_file("heroes.reld");
   ReloadDocument* doc = LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK);
@@ -451,4 +484,7 @@ void set_hero_record_hooks(const HeroRecordHooks& hooks) {
   g_record_hooks = h;
 }
 
-void reset_heroes_state() { g_record_hooks = kDefaultRecordHooks; }
+void reset_heroes_state() {
+  g_record_hooks = kDefaultRecordHooks;
+  let_held_go();
+}

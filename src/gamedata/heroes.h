@@ -76,6 +76,17 @@ void set_hero_bit(HeroDefinition& definition, std::int32_t bit, bool value);
 
 // From heroes.reld when it has the hero, else from the old record lump.
 void load_hero_definition(HeroDefinition& definition, std::int32_t hero_id);
+// While one lives, load_hero_definition parses heroes.reld once and takes
+// every hero from that tree, where it would read the whole file again for
+// each hero (a saved party of 41 heroes). save_hero_definition lets the
+// tree go, so a hero written meanwhile is read as written.
+class HeroesReldHeld {
+ public:
+  HeroesReldHeld();
+  ~HeroesReldHeld();
+  HeroesReldHeld(const HeroesReldHeld&) = delete;
+  HeroesReldHeld& operator=(const HeroesReldHeld&) = delete;
+};
 void load_hero_from_reload(HeroDefinition& definition, RELOAD::ReloadNode* node, std::int32_t hero_id);
 void save_hero_as_reload(const HeroDefinition& definition, RELOAD::ReloadNode* node);
 void save_hero_definition(const HeroDefinition& definition, std::int32_t hero_id);

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/numeric.h"
 #include "gamedata/datapaths.h"
+#include "gamedata/heroes.h"
 #include "gamedata/session.h"
 #include "graphics/pages/fades.h"
 #include "savegame/save_sections.h"
@@ -107,6 +108,7 @@ void save_missing_node(std::int32_t line, const char* routine, const std::string
 
 void gamestate_to_reload(ReloadNode* root) {
   if (!root) return;
+  const HeroesReldHeld heroes;
   SetChildInteger(root, "ver", kSaveDocumentVersion);
   write_version_info_node(root, "game_client");
   gamestate_state_to_reload(root);
@@ -123,6 +125,7 @@ void gamestate_to_reload(ReloadNode* root) {
 
 void gamestate_from_reload(ReloadNode* root) {
   if (!root) return;
+  const HeroesReldHeld heroes;
   if (NodeNameView(root) != "rsav") save_slot_error("root node is not rsav");
   if (ChildInteger(root, "ver") > kSaveDocumentVersion) {
     save_slot_error("new save file on old game player. Some data might get lost");

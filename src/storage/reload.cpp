@@ -17,9 +17,24 @@ namespace {
 
 int bucket_of(std::int32_t hash) { return static_cast<int>(static_cast<std::uint32_t>(hash) % kNameHashBuckets); }
 
+// Names are a few bytes, looked up for every node made: a plain loop costs
+// less than the call of memchr.
 std::string_view until_zero(std::string_view text) {
-  std::size_t zero = text.find('\0');
-  return zero == std::string_view::npos ? text : text.substr(0, zero);
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\0') return text.substr(0, i);
+  return text;
+}
+
+// NameHash of a name without a zero byte.
+std::int32_t hash_of(std::string_view text) {
+  std::uint32_t hash = 0;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    std::uint8_t low = static_cast<std::uint8_t>(text[i]);
+    std::uint8_t high = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
+    auto unit = static_cast<std::int16_t>(low | (high << 8));
+    hash = hash * 32769u + static_cast<std::uint32_t>(static_cast<std::int32_t>(unit));
+  }
+  return static_cast<std::int32_t>(hash);
 }
 
 // The name in bucket `bucket` of the hash, -1 when absent.
@@ -53,21 +68,10 @@ void drop_name_codes(ReloadDocument* doc) {
 
 }  // namespace
 
-std::int32_t NameHash(std::string_view text) {
-  text = until_zero(text);
-  std::uint32_t hash = 0;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    std::uint8_t low = static_cast<std::uint8_t>(text[i]);
-    std::uint8_t high = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
-    auto unit = static_cast<std::int16_t>(low | (high << 8));
-    hash = hash * 32769u + static_cast<std::uint32_t>(static_cast<std::int32_t>(unit));
-  }
-  return static_cast<std::int32_t>(hash);
-}
+std::int32_t NameHash(std::string_view text) { return hash_of(until_zero(text)); }
 
 int lookup_name(const ReloadDocument* doc, std::string_view name) {
-  name = until_zero(name);
-  return find_in_bucket(doc, bucket_of(NameHash(name)), name);
+  return find_in_bucket(doc, bucket_of(hash_of(name)), name);
 }
 
 bool hash_name(ReloadDocument* doc, int index) {
@@ -75,7 +79,7 @@ bool hash_name(ReloadDocument* doc, int index) {
   if (!item) return false;
   item->index = index;
   const NameEntry& e = doc->names[index];
-  int bucket = bucket_of(NameHash({e.text, e.length}));
+  int bucket = bucket_of(hash_of({e.text, e.length}));
   if (doc->bucket_tails[bucket]) doc->bucket_tails[bucket]->next = item;
   else doc->buckets[bucket] = item;
   doc->bucket_tails[bucket] = item;

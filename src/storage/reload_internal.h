@@ -212,7 +212,8 @@ inline std::string_view node_name_view(const ReloadNode* node) {
 // screen can be silenced per site).
 [[gnu::noinline]] void bug(const std::string& text);
 
-// The index of a name through the name hash, -1 when absent.
+// The index of a name (cut at its first zero byte already) through the
+// name hash, -1 when absent.
 int lookup_name(const ReloadDocument* doc, std::string_view name);
 // Appends a name to the hash chain of its bucket.
 bool hash_name(ReloadDocument* doc, int index);

@@ -179,6 +179,44 @@ TEST(HeroDefinition, UnknownMenuAndStatOptionChildrenSurviveAndHeroesReldRoundTr
   EXPECT_TRUE(scope.sink.empty());
 }
 
+// Held, the file is read once: a change behind its back is not seen until
+// the hold ends, and a hero saved meanwhile is read as saved.
+TEST(HeroDefinition, AHeldHeroesFileIsReadOnceAndASaveLetsItGo) {
+  gdtest::GameScope scope;
+  const std::string path = scope.file("heroes.reld");
+  auto write_level = [&](int level) {
+    Doc d;
+    SetChildString(d.hero, "name", "Cy");
+    SetChildInteger(d.hero, "default_level", level);
+    SerializeBin(path, d.doc);
+  };
+  auto level = [] {
+    HeroDefinition hero;
+    load_hero_definition(hero, 3);
+    return hero.default_level;
+  };
+  write_level(4);
+  {
+    const HeroesReldHeld held;
+    EXPECT_EQ(level(), 4);
+    write_level(5);
+    EXPECT_EQ(level(), 4);
+    {
+      const HeroesReldHeld inner;
+      EXPECT_EQ(level(), 4);
+    }
+    EXPECT_EQ(level(), 4);  // still the outer hold's tree
+    HeroDefinition hero;
+    load_hero_definition(hero, 3);
+    hero.default_level = 6;
+    save_hero_definition(hero, 3);
+    EXPECT_EQ(level(), 6);
+  }
+  write_level(7);
+  EXPECT_EQ(level(), 7);
+  EXPECT_TRUE(scope.sink.empty());
+}
+
 TEST(HeroDefinition, TheDefaultNodeHasTheSixMenusAndEmptyStatOptions) {
   gdtest::GameScope scope;
   HeroDefinition hero(7);

@@ -18,12 +18,18 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/map/map_data.h"
+#include "game/npcs/npc_table.h"
+#include "game/party/party.h"
+#include "game/party/test_heroes.h"
 #include "game/party/trail.h"
+#include "game/program_paths.h"
+#include "game/state/shop_stock.h"
 #include "game/world_test_util.h"
 #include "gamedata/general.h"
 #include "gamedata/session.h"
 #include "kit/fixtures.h"
 #include "kit/limited_run.h"
+#include "savegame/save_slots.h"
 #include "savegame/savegame_floor.h"
 #include "script/handles.h"
 #include "script/interpreter.h"
@@ -64,6 +70,14 @@ struct SaveDocument : ::testing::Test {
     ASSERT_EQ(gdtest::build_and_open_game(world.file("game"), options), "");
     game_slice_tree_setup();
     ASSERT_NE(game_slices().ScriptSprite, nullptr);
+  }
+  // What a load finds: every floor of the game reset, the slices started.
+  static void reset_floors() {
+    reset_game_floor_state();
+    reset_script_state();
+    reset_slices_state();
+    init_slices();
+    install_handle_hooks();
   }
   static void save_in_general(const char* what, bool on) {
     ReloadNode* saved = GetOrCreateChild(get_general_reld(), "saved_games");
@@ -152,6 +166,35 @@ void fill_state(Slice*& sprite, std::int32_t& handle) {
   handle = create_plotslice_handle(sprite);
 }
 
+// The party, inventory and shop sections' hard cases: spent level MP, a
+// 0/0/0 stat, a forgotten spell, equipment, a locked hero, hand points set
+// by a script, gaps in the inventory, stock past the shop's last entry
+// with its origins.
+void fill_party_and_stock() {
+  addhero(1, 0, 3, false, false);
+  addhero(2, 1, -1, false, false);
+  addhero(3, 5, 2, false, false);  // in reserve
+  HeroState& h = party()[0];
+  ASSERT_GT(h.level_mp[0], 0);
+  h.level_mp[0] = 0;
+  h.stats.cur[5] = h.stats.max[5] = h.stats.base[5] = 0;
+  ASSERT_NE(h.spell_lists[0][0], 0);
+  h.spell_lists[0][0] = 0;
+  h.spell_lists[1][7] = 1;  // attack 0
+  h.equipment[0] = 1;  // not the default weapon (an empty weapon slot loads as that)
+  h.equipment[2] = 1;
+  party()[1].locked = -1;
+  h.hand_set_by_script = -1;
+  h.hand = {XYPair{3, -4}, XYPair{-50, 60}};
+  inventory()[0] = InventorySlot{true, 1, 7, {}};
+  inventory()[3] = InventorySlot{true, 0, 1, {}};
+  inventory()[kLastInventorySlot] = InventorySlot{true, 1, 99, {}};
+  dim_shop_stock_for_game();
+  ASSERT_NE(shop_stock_entry(0, 45), nullptr);
+  *shop_stock_entry(0, 0) = ShopStockEntry{1, 0, 1, 5};
+  *shop_stock_entry(0, 45) = ShopStockEntry{-1, 1, 2, 3};
+}
+
 DocPtr written_document() {
   DocPtr doc(CreateDocument());
   ReloadNode* root = CREATENODE(doc.get(), "rsav");
@@ -160,17 +203,26 @@ DocPtr written_document() {
   return doc;
 }
 
-TEST_F(SaveDocument, OwnSectionsSurviveWritingResettingAndReading) {
+// Saved into a slot's file, the game reset, the slot loaded: every value
+// as it was, and the game written again is the same document.
+TEST_F(SaveDocument, EverySectionSurvivesASlotFileAResetAndALoad) {
   open_game({"--bitset", "32"});  // 16000 tags
+  program_paths().game_path = world.file("game.rpg");
+  program_paths().settings_dir = world.tmp->file("settings");
+  init_save_dir();
   save_in_general("strings", true);
   save_in_general("sprite_layer", true);
   Slice* sprite = nullptr;
   std::int32_t handle = 0;
   fill_state(sprite, handle);
   ASSERT_GT(handle, 0);
-  const std::string file = world.tmp->file("round.rsav");
-  DocPtr first = written_document();
-  ASSERT_TRUE(SerializeBin(file, first.get()));
+  fill_party_and_stock();
+  std::vector<HeroState> heroes;
+  for (std::int32_t slot = 0; slot <= kLastPartySlot; ++slot) heroes.push_back(party()[slot]);
+  ASSERT_TRUE(savegame(3, ""));
+  const std::string file = save_slot_file(3, "");
+  DocPtr first(LOADDOCUMENT(file, LOAD_WHOLE_TREE));
+  ASSERT_NE(first, nullptr);
 
   // The independent reader sees the sections in the writer's order.
   testkit::ToolResult dump =
@@ -187,31 +239,17 @@ TEST_F(SaveDocument, OwnSectionsSurviveWritingResettingAndReading) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) name += char(std::stoi(hex.substr(i, 2), nullptr, 16));
     top.push_back(name);
   }
-  std::vector<std::string> own;
-  for (const std::string& n : top)
-    if (n != "maps" && n != "party" && n != "inventory" && n != "shops") own.push_back(n);
-  EXPECT_EQ(own, (std::vector<std::string>{"ver", "game_client", "state", "script", "slices", "tags", "onetime",
-                                           "vehicle"}));
+  EXPECT_EQ(top, (std::vector<std::string>{"ver", "game_client", "state", "script", "slices", "maps", "tags",
+                                           "onetime", "party", "inventory", "shops", "vehicle"}));
   EXPECT_NE(dump.out.find("0 72736176 null"), std::string::npos);  // root "rsav"
 
   // A freshly reset game, the same game's data.
-  reset_game_floor_state();
-  reset_script_state();
-  reset_slices_state();
-  init_slices();
-  install_handle_hooks();
+  reset_floors();
   bload_into_array(game_lump("gen"), gen().items(), "general data missing");
   game_slice_tree_setup();
   world.sink.clear();
-  DocPtr loaded(LOADDOCUMENT(file, 0));  // delayed, as the slots load
-  ASSERT_NE(loaded, nullptr);
-  gamestate_from_reload(DocumentRoot(loaded.get()));
-  for (const std::string& t : texts()) {
-    // Only the other module's sections may be missing before it is built.
-    const bool others = t.find("node:/maps") != std::string::npos || t.find("node:/party") != std::string::npos ||
-                        t.find("node:/inventory") != std::string::npos || t.find("node:/shops") != std::string::npos;
-    EXPECT_TRUE(others) << t;
-  }
+  ASSERT_EQ(loadgame(3, ""), "");
+  for (const std::string& t : texts()) EXPECT_EQ(t.find("Save slot"), std::string::npos) << t;
 
   EXPECT_EQ(current_map(), 1);
   for (std::int32_t rank = 0; rank < 4; ++rank) {
@@ -276,6 +314,25 @@ TEST_F(SaveDocument, OwnSectionsSurviveWritingResettingAndReading) {
   ASSERT_EQ(layer->NumChildren, 1);
   EXPECT_EQ(layer->FirstChild->Pos, (XYPair{7, 8}));
   EXPECT_EQ(plotslice_at(handle), layer->FirstChild);
+
+  for (std::size_t slot = 0; slot < heroes.size(); ++slot)
+    partytest::expect_same_hero(party()[std::int32_t(slot)], heroes[slot], int(slot));
+  EXPECT_EQ(party()[0].level_mp[0], 0);
+  EXPECT_EQ(party()[0].stats.max[5], 0);
+  EXPECT_EQ(party()[0].spell_lists[0][0], 0);
+  EXPECT_EQ(party()[0].equipment[0], 1);
+  EXPECT_EQ(party()[0].equipment[2], 1);
+  EXPECT_EQ(party()[1].locked, -1);
+  for (std::int32_t j = 0; j <= kLastInventorySlot; ++j) {
+    const InventorySlot& slot = inventory()[j];
+    const bool used = j == 0 || j == 3 || j == kLastInventorySlot;
+    ASSERT_EQ(slot.used, used) << "inventory slot " << j;
+    if (!used) continue;
+    EXPECT_EQ(slot.id, j == 3 ? 0 : 1) << j;
+    EXPECT_EQ(slot.num, j == 0 ? 7 : j == 3 ? 1 : 99) << j;
+  }
+  EXPECT_EQ(*shop_stock_entry(0, 0), (ShopStockEntry{1, 0, 1, 5}));
+  EXPECT_EQ(*shop_stock_entry(0, 45), (ShopStockEntry{-1, 1, 2, 3}));
 
   // Written again, the same document.
   DocPtr second = written_document();
@@ -406,6 +463,21 @@ void preset_state() {
   play_state().camera_pos = XYPair{8, 8};
   for (std::int32_t w = 45; w <= 76; ++w) gen()[w] = 1000 + w;
   gen()[87] = 500;
+}
+
+// What a script section's reader replaces: a global, the trigger scripts,
+// the suspend bits and the backdrop.
+void preset_script(std::int32_t suspend_bits) {
+  set_script_global(9, 3);
+  gen()[42] = 11;
+  gen()[57] = 12;
+  gen()[44] = suspend_bits;
+  gen()[50] = 2;
+}
+void expect_script_cleared() {
+  EXPECT_EQ(script_global(9), 0);
+  EXPECT_EQ(gen()[42], 0);
+  EXPECT_EQ(gen()[57], 0);
 }
 
 const std::vector<ReaderCase>& reader_cases() {
@@ -554,18 +626,11 @@ const std::vector<ReaderCase>& reader_cases() {
         slot_line("neither 'id' nor 'name' found in script trigger node"),
         slot_line("savegame:412, in gamestate_script_from_reload: unexpected node _ch1://dance"),
         slot_line("savegame:415, in gamestate_script_from_reload: unexpected node node:/extra")},
+       [] { preset_script(0x7FE); },  // bits 1-10
        [] {
-         set_script_global(9, 3);
-         gen()[42] = 11;
-         gen()[57] = 12;
-         gen()[44] = 0x7FE;  // bits 1-10
-       },
-       [] {
+         expect_script_cleared();
          EXPECT_EQ(script_global(5), 17);
          EXPECT_EQ(script_global(40000), INT32_MAX);
-         EXPECT_EQ(script_global(9), 0);
-         EXPECT_EQ(gen()[42], 0);
-         EXPECT_EQ(gen()[57], 0);
          // Only npcs of the ten; bit 10 is not the document's.
          EXPECT_EQ(gen()[44], 0x401);
          EXPECT_EQ(gen()[50], 4);
@@ -577,17 +642,9 @@ const std::vector<ReaderCase>& reader_cases() {
        read_script,
        {slot_line("savegame:497, in gamestate_globals_from_reload: Expected node parent:/globals missing"),
         slot_line("savegame:401, in gamestate_script_from_reload: Did not see expected node node:/suspend")},
+       [] { preset_script(0x3FF); },
        [] {
-         set_script_global(9, 3);
-         gen()[42] = 11;
-         gen()[57] = 12;
-         gen()[44] = 0x3FF;
-         gen()[50] = 2;
-       },
-       [] {
-         EXPECT_EQ(script_global(9), 0);
-         EXPECT_EQ(gen()[42], 0);
-         EXPECT_EQ(gen()[57], 0);
+         expect_script_cleared();
          EXPECT_EQ(gen()[44], 0);
          EXPECT_EQ(gen()[50], 0);
        }},
@@ -601,9 +658,8 @@ const std::vector<ReaderCase>& reader_cases() {
 )",
        read_script, {},
        [] {
+         preset_script(0);
          scripttest::set_general_bitset(18, true);
-         gen()[42] = 11;
-         gen()[57] = 12;
        },
        [] {
          EXPECT_EQ(gen()[42], 11);
@@ -970,6 +1026,60 @@ TEST_F(SaveDocument, HostileNumbersAreClampedOrRefused) {
                              "invalid global id 1099511627776", "too many saved tags 1000 < 1099511627776",
                              "invalid vehicle id 2147483647"})
       EXPECT_TRUE(world.sink.has(ErrorLevel::DebugLine, slot_line(line))) << line;
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
+}
+
+// A save of a larger game (6 maps, 8 heroes, 6 items and shops) loaded
+// into this one: every index this game lacks is reported and left out.
+TEST_F(SaveDocument, ASaveOfAnotherGameTakesOnlyWhatThisGameHas) {
+  ASSERT_EQ(gdtest::build_and_open_game(world.file("other"), {"--maps", "6", "--heroes", "8", "--records", "6"}), "");
+  game_slice_tree_setup();
+  current_map() = 5;
+  addhero(7, 0, -1, false, false);
+  addhero(1, 1, -1, false, false);
+  addhero(6, 5, -1, false, false);
+  party()[1].equipment[1] = 5;
+  inventory()[0] = InventorySlot{true, 1, 2, {}};
+  inventory()[2] = InventorySlot{true, 5, 3, {}};
+  dim_shop_stock_for_game();
+  ASSERT_NE(shop_stock_entry(5, 0), nullptr);
+  *shop_stock_entry(5, 0) = ShopStockEntry{4, 0, 5, 4};
+  *shop_stock_entry(0, 1) = ShopStockEntry{3, 0, 1, 3};
+  vehicle_state().id = 0;
+  vehicle_state().active = true;
+  vehicle_state().npc = 250;
+  npc_instances()[250].id = 6;
+  const std::string file = world.tmp->file("other.rsav");
+  ASSERT_TRUE(SerializeBin(file, written_document().get()));
+
+  reset_floors();
+  open_game();
+  ASSERT_EQ(gen()[0], 1);
+  ASSERT_EQ(gen()[35], 3);
+  testkit::LimitedRun run = testkit::run_limited_checks([&] {
+    world.sink.clear();
+    DocPtr doc(LOADDOCUMENT(file, 0));
+    ASSERT_NE(doc, nullptr);
+    gamestate_from_reload(DocumentRoot(doc.get()));
+    std::vector<std::string> lines;
+    for (const std::string& t : texts())
+      if (t.find("load_sprite_and_pal") == std::string::npos) lines.push_back(t);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "This save file is corrupt: it is saved on nonexistent map 5",
+                         slot_line("couldn't find saved data for current map 0"), slot_line("invalid hero id 7"),
+                         slot_line("invalid equip item 5"), slot_line("invalid hero id 6"),
+                         slot_line("invalid inventory item 5"), slot_line("invalid shop id 2"),
+                         slot_line("invalid shop id 3"), slot_line("invalid shop id 4"),
+                         slot_line("invalid shop id 5")}));
+    EXPECT_EQ(current_map(), 0);
+    EXPECT_EQ(party()[0].id, -1);
+    EXPECT_EQ(party()[1].id, 1);
+    EXPECT_EQ(party()[1].equipment[1], -1);
+    EXPECT_EQ(party()[5].id, -1);
+    EXPECT_EQ(inventory()[0].id, 1);
+    EXPECT_FALSE(inventory()[2].used);
+    EXPECT_EQ(*shop_stock_entry(0, 1), (ShopStockEntry{3, 0, 1, 3}));
   });
   EXPECT_TRUE(run.passed()) << run.how;
 }

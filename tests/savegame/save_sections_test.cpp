@@ -19,6 +19,7 @@
 #include "game/npcs/npc_table.h"
 #include "game/party/hero_levels.h"
 #include "game/party/party.h"
+#include "game/party/test_heroes.h"
 #include "game/state/shop_stock.h"
 #include "game/world_test_util.h"
 #include "gamedata/gamedata_test_util.h"
@@ -39,10 +40,10 @@ namespace {
 
 constexpr int kItemWords = 240;
 
-// Hero n: level n by default (hero 3 at the party's mean), HP 10 + n and
-// stat 5 at 4 at level 0; hero 1's list 0 learns attack 5 (stored 6) at
-// level 0 and attack 7 (stored 8) at level 2; default weapon item n.
-// Item 4 gives 3 HP; item 2 is "Potion".
+// The shared test heroes, with stat 5 at 4 throughout, a third element
+// factor 1 and portrait 7 in palette 3; hero 1's list 0 learns attack 5
+// (stored 6) at level 0 and attack 7 (stored 8) at level 2. Item 4 gives
+// 3 HP; item 2 is "Potion".
 struct Sections : ::testing::Test {
   void SetUp() override {
     gen()[0] = 1;
@@ -50,19 +51,9 @@ struct Sections : ::testing::Test {
     gen()[82] = 10;
     gen()[89] = 3;
     gen()[97] = 2;
-    for (int id = 0; id <= 3; ++id) {
-      HeroDefinition h(id);
-      h.name = "Hero " + std::to_string(id);
-      h.default_level = id == 3 ? -1 : id;
-      h.stats_at_zero[0] = 10 + id;
-      h.stats_at_max[0] = 110 + id;
+    partytest::save_test_heroes([](HeroDefinition& h, int id) {
       h.stats_at_zero[5] = 4;
       h.stats_at_max[5] = 4;
-      h.default_weapon = id;
-      h.exp_mult = 0.2;
-      h.elements = {};
-      h.elements[0] = 0.5f;
-      h.elements[1] = 2.0f;
       h.elements[2] = 1.0f;
       h.portrait_pic = 7;
       h.portrait_pal = 3;
@@ -70,8 +61,7 @@ struct Sections : ::testing::Test {
         h.spell_lists[0][0] = {6, 1};
         h.spell_lists[0][3] = {8, 3};
       }
-      save_hero_definition(h, id);
-    }
+    });
     std::vector<int> items(std::size_t(11 * kItemWords), 0);
     auto item = [&](int id, int word) -> int& { return items[std::size_t(id * kItemWords + word)]; };
     item(4, 54) = 3;
@@ -149,36 +139,6 @@ struct Sections : ::testing::Test {
   ReloadNode* root = nullptr;
 };
 
-void expect_same_hero(const HeroState& a, const HeroState& b, int slot) {
-  SCOPED_TRACE("slot " + std::to_string(slot));
-  EXPECT_EQ(a.id, b.id);
-  if (a.id < 0 && b.id < 0) return;
-  EXPECT_EQ(a.name, b.name);
-  EXPECT_EQ(a.locked, b.locked);
-  EXPECT_EQ(a.stats.cur, b.stats.cur);
-  EXPECT_EQ(a.stats.max, b.stats.max);
-  EXPECT_EQ(a.stats.base, b.stats.base);
-  EXPECT_EQ(a.spell_lists, b.spell_lists);
-  EXPECT_EQ(a.level_mp, b.level_mp);
-  EXPECT_EQ(a.equipment, b.equipment);
-  EXPECT_EQ(a.lev, b.lev);
-  EXPECT_EQ(a.lev_gain, b.lev_gain);
-  EXPECT_EQ(a.exp, b.exp);
-  EXPECT_EQ(a.exp_next, b.exp_next);
-  EXPECT_EQ(a.exp_mult, b.exp_mult);
-  EXPECT_EQ(a.def_wep, b.def_wep);
-  EXPECT_EQ(a.in_battle.pic, b.in_battle.pic);
-  EXPECT_EQ(a.in_battle.pal, b.in_battle.pal);
-  EXPECT_EQ(a.walkabout.pic, b.walkabout.pic);
-  EXPECT_EQ(a.walkabout.pal, b.walkabout.pal);
-  EXPECT_EQ(a.portrait.pic, b.portrait.pic);
-  EXPECT_EQ(a.portrait.pal, b.portrait.pal);
-  EXPECT_EQ(a.elements, b.elements);
-  EXPECT_EQ(a.hand[0], b.hand[0]);
-  EXPECT_EQ(a.hand[1], b.hand[1]);
-  EXPECT_EQ(a.hand_set_by_script, b.hand_set_by_script);
-}
-
 TEST_F(Sections, EveryFieldComesBackAndTwoWritesAreEqual) {
   current_map() = 1;
   addhero(1, 0, 2, false, false);
@@ -247,7 +207,8 @@ TEST_F(Sections, EveryFieldComesBackAndTwoWritesAreEqual) {
   current_map() = 0;
   read_sections(root);
 
-  for (int slot = 0; slot <= kLastPartySlot; ++slot) expect_same_hero(party()[slot], heroes[std::size_t(slot)], slot);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot)
+    partytest::expect_same_hero(party()[slot], heroes[std::size_t(slot)], slot);
   EXPECT_EQ(gen()[85], 11);
   for (int j = 0; j <= kLastInventorySlot; ++j) {
     SCOPED_TRACE("inventory slot " + std::to_string(j));
@@ -304,7 +265,8 @@ TEST_F(Sections, TheWholeDocumentCarriesTheSectionsThere) {
   current_map() = 0;
   gamestate_from_reload(root);
   EXPECT_EQ(current_map(), 1);
-  for (int slot = 0; slot <= kLastPartySlot; ++slot) expect_same_hero(party()[slot], heroes[std::size_t(slot)], slot);
+  for (int slot = 0; slot <= kLastPartySlot; ++slot)
+    partytest::expect_same_hero(party()[slot], heroes[std::size_t(slot)], slot);
   EXPECT_TRUE(inventory()[2].used);
   EXPECT_EQ(inventory()[2].num, 7);
   EXPECT_EQ(*shop_stock_entry(2, 30), (ShopStockEntry{4, 0, 2, 3}));

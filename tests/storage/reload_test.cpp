@@ -65,6 +65,10 @@ TEST(ReloadNames, TableHoldsEachNameOnceCaseSensitively) {
   EXPECT_EQ(ADDSTRINGTOTABLE("a", d), 1);
   EXPECT_EQ(ADDSTRINGTOTABLE("A", d), 2);
   EXPECT_EQ(ADDSTRINGTOTABLE("a", d), 1);
+  // A name ends at its first zero byte.
+  EXPECT_EQ(ADDSTRINGTOTABLE(std::string_view("a\0z", 3), d), 1);
+  EXPECT_EQ(FindStringInTable(std::string_view("A\0", 2), d), 2);
+  EXPECT_EQ(ADDSTRINGTOTABLE(std::string_view("\0a", 2), d), 0);
   // Enough names to grow the table and to put many in each of the 65 buckets.
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(ADDSTRINGTOTABLE("n" + std::to_string(i), d), 3 + i);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(FindStringInTable("n" + std::to_string(i), d), 3 + i);

@@ -17,6 +17,7 @@
 #include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/party/test_heroes.h"
 #include "game/state/party_queries.h"
 #include "game/state/tags.h"
 #include "game/walkabouts/walkabout_contexts.h"
@@ -30,27 +31,17 @@
 
 namespace {
 
-// Hero n: name "Hero n", default level n (hero 3: -1, the party's mean),
-// HP 10 + n at level 0 and 110 + n at the top, default weapon item n.
-// Hero 1's list 0 learns attack 5 by level 1 (learn 1), attack 6 from an
-// item (learn 0) and attack 7 at level 3 (learn 4).
+// The shared test heroes, with stat 2 at 5 throughout, a third element
+// factor 3, hand points (1, 2) and (3, 4) and walkabout n. Hero 1's list 0
+// learns attack 5 by level 1 (learn 1), attack 6 from an item (learn 0)
+// and attack 7 at level 3 (learn 4).
 struct Party : ::testing::Test {
   void SetUp() override {
     gen()[35] = 3;
     gen()[89] = 2;
-    for (int id = 0; id <= 3; ++id) {
-      HeroDefinition h(id);
-      h.name = "Hero " + std::to_string(id);
-      h.default_level = id == 3 ? -1 : id;
-      h.stats_at_zero[0] = 10 + id;
-      h.stats_at_max[0] = 110 + id;
+    partytest::save_test_heroes([](HeroDefinition& h, int id) {
       h.stats_at_zero[2] = 5;
       h.stats_at_max[2] = 5;
-      h.default_weapon = id;
-      h.exp_mult = 0.2;
-      h.elements = {};
-      h.elements[0] = 0.5f;
-      h.elements[1] = 2.0f;
       h.elements[2] = 3.0f;
       h.hand_a = {1, 2};
       h.hand_b = {3, 4};
@@ -60,8 +51,7 @@ struct Party : ::testing::Test {
         h.spell_lists[0][1] = {6, 0};
         h.spell_lists[0][2] = {7, 4};
       }
-      save_hero_definition(h, id);
-    }
+    });
     build_tree();
     world.sink.clear();
   }
