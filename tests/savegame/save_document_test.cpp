@@ -1105,7 +1105,7 @@ TEST_F(SaveDocument, EveryPrefixOfASaveLoadsOrIsRefusedWithoutHarm) {
       if (part) gamestate_from_reload(DocumentRoot(part.get()));
       world.sink.clear();
     }
-  });
+  }, testkit::kHostileAddressSpace, 120);  // a few thousand loads: the limit is for a hang, not a busy machine
   EXPECT_TRUE(run.passed()) << run.how;
 }
 
