@@ -28,6 +28,7 @@
 #include "game/state/audio.h"
 #include "game/state/inventory.h"
 #include "game/state/party_queries.h"
+#include "game/state/play_time.h"
 #include "game/state/shop_stock.h"
 #include "game/state/tags.h"
 #include "game/textboxes/textboxes.h"
@@ -79,6 +80,7 @@ void install_reset_game() {
   GameLoopHooks h = game_loop_hooks();
   hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::reset_game, interim_reset_game);
   hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::reset_game_state, interim_reset_game_state);
+  hooks::fill_if_default(h, default_game_loop_hooks(), &GameLoopHooks::update_playtime, update_playtime);
   set_game_loop_hooks(h);
 }
 
@@ -167,4 +169,5 @@ void reset_game_floor_state() {
   reset_vehicles_state();
   reset_script_timers_state();
   reset_shop_stock_state();
+  reset_play_time_state();
 }

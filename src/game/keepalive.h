@@ -12,5 +12,5 @@ std::string keepalive_text(std::time_t when);
 
 // Writes keepalive_text(now) as the whole of tmpdir + "keepalive.tmp",
 // replacing it through a ".tmp" and a rename. Called at start-up and each
-// play-time minute.
+// hour of play time.
 void write_keepalive();
