@@ -109,12 +109,15 @@ class PlaythroughSaves : public ::testing::Test {
   RunResult last;
 };
 
-void expect_same_saved_values(Dump& saved, Dump& loaded) {
+// Every saved value back; with `only`, nothing the save did not have
+// either (a map's autorun, queued again by the load, may add to it).
+void expect_same_saved_values(Dump& saved, Dump& loaded, bool only = true) {
   for (const auto& [key, value] : saved) {
     if (!saved_key(key)) continue;
     EXPECT_EQ(loaded[key], value) << key;
   }
   for (const auto& [key, value] : loaded) {
+    if (!only) break;
     if (!saved_key(key)) continue;
     EXPECT_TRUE(saved.count(key)) << "only after the load: " << key << " = " << value;
   }
@@ -157,6 +160,58 @@ TEST_F(PlaythroughSaves, TheTitlesLoadMenuBringsSlotThreeBack) {
   EXPECT_EQ(loaded["global 7"], "5");
   EXPECT_EQ(loaded["global 31"], "1234");
   EXPECT_EQ(loaded["string 2"], "SAVED");
+}
+
+// The NPCs' map, as its own play-through walks it to the boat: Enter on
+// the title (6); Up from the door (14); the talker's box opened and closed
+// (24, 44); Right, then into the touch NPC (54, 64), which hides the NPC
+// on the way; Down and Right to the shore (80, 90, 116); Use on the boat
+// (130): riding by tick 170. Then F2 and Use on the question's "Yes"
+// (175, 180).
+const std::vector<std::string> kNpcMap = {"--gen", "104=2", "--gen", "102=2", "--gen", "103=9"};
+const std::vector<Hold> kQuickSaveRiding = {{6, kEnter, 1},   {14, kUp, 3},     {24, kEnter, 1}, {44, kEnter, 1},
+                                            {54, kRight, 3},  {64, kRight, 1},  {80, kDown, 3},  {90, kRight, 18},
+                                            {116, kRight, 3}, {130, kEnter, 1}, {175, kF2, 1},   {180, kEnter, 1}};
+constexpr int kQuickSaved = 185;
+// Then Right, two tiles across the pond (190); F3 and Use on "Yes" (200,
+// 205).
+const std::vector<Hold> kRideAndQuickLoad = {{190, kRight, 4}, {200, kF3, 1}, {205, kEnter, 1}};
+constexpr int kQuickLoaded = 230;
+
+// F2 on the boat saves quick0.rsav and says so; two tiles on, F3 brings
+// the party back to the boat's first place, still riding, and the load
+// script's "slot" is -1.
+TEST_F(PlaythroughSaves, QuickSaveAndQuickLoadWhileRiding) {
+  build(kNpcMap);
+  Dump saved = play(kQuickSaveRiding, kQuickSaved, "saves_quick_saved.png");
+  ASSERT_TRUE(testkit::file_exists(saves("quick0.rsav"))) << log_of(t);
+  EXPECT_EQ(saved["vehicle active"], "1");
+  EXPECT_EQ(saved["rank 0 tile"], "8,9");
+  expect_golden(t.file("saves_quick_saved.png"), "saves_quick_saved");
+  std::vector<Hold> holds = kQuickSaveRiding;
+  holds.insert(holds.end(), {kRideAndQuickLoad[0]});
+  Dump rode = play(holds, 199);
+  EXPECT_EQ(rode["rank 0 tile"], "10,9");
+  holds.insert(holds.end(), kRideAndQuickLoad.begin() + 1, kRideAndQuickLoad.end());
+  Dump loaded = play(holds, kQuickLoaded);
+  EXPECT_TRUE(contains(log_of(t), "Loading save slot quick0")) << log_of(t);
+  // The map's autorun, run again on the load, adds heroes 1-3 once more.
+  expect_same_saved_values(saved, loaded, false);
+  EXPECT_EQ(loaded["slot 4 hero"], "1");
+  EXPECT_EQ(loaded["slot 7 hero"], "");
+  EXPECT_EQ(loaded["vehicle active"], "1");
+  EXPECT_EQ(loaded["vehicle npc"], "3");
+  EXPECT_EQ(loaded["rank 0 z"], "10");
+  EXPECT_EQ(loaded["global 30"], "99");
+}
+
+// F3 before any quick-save: only the note, and play goes on.
+TEST_F(PlaythroughSaves, QuickLoadWithoutAQuickSaveSaysTheSlotIsEmpty) {
+  build(kNpcMap);
+  Dump d = play({{6, kEnter, 1}, {14, kF3, 1}, {16, kEnter, 1}}, 20, "saves_quick_empty.png");
+  EXPECT_EQ(d["map"], "2");
+  EXPECT_FALSE(contains(log_of(t), "Loadgame requested")) << log_of(t);
+  expect_golden(t.file("saves_quick_empty.png"), "saves_quick_empty");
 }
 
 }  // namespace
