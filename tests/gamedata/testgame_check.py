@@ -693,6 +693,7 @@ class Options(unittest.TestCase):
         self.assertEqual(a[2763:2766], (1, 2, 0))
         self.assertEqual((a[3305], a[3305 + 14], a[3305 + 28], a[3305 + 42]), (30, 30, 30, 30))
         self.assertEqual(a[2636], 1 << 11)
+        self.assertEqual(a[34 + 57], 10)
         # Global 12: its low half in B 5013 on, its high half in B 6513 on.
         self.assertEqual((b[5013 + 12], b[6513 + 12]), (345, 0))
 

@@ -10,7 +10,9 @@
 #include <sys/inotify.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 
 #include <map>
 #include <string>
@@ -32,6 +34,8 @@ using playtest::RunResult;
 using Dump = std::map<std::string, std::string>;
 
 constexpr int kEnter = 28, kUp = 72, kDown = 80, kRight = 77, kF2 = 60, kF3 = 61;
+// The key either Shift key sets.
+constexpr int kShift = 97;
 
 // A key held from replay tick `from` for `ticks` ticks.
 struct Hold {
@@ -90,21 +94,29 @@ class PlaythroughSaves : public ::testing::Test {
   void build(const std::vector<std::string>& options = {}) { ASSERT_EQ(t.build(options), ""); }
   // One run of this recording; its dump. `frames` cuts it short.
   Dump play(const std::vector<Hold>& holds, int end, const std::string& shot = "", int frames = 2000) {
-    const std::string keys = t.keys("keys.mvlkeys", recording(holds, end));
+    return play_in(t, holds, end, shot, frames);
+  }
+  // The same in another game's folder.
+  Dump play_in(PlayFolder& f, const std::vector<Hold>& holds, int end, const std::string& shot = "",
+               int frames = 2000) {
+    const std::string keys = f.keys("keys.mvlkeys", recording(holds, end));
     std::vector<std::string> args = {"-headless", "-runfast",  "-replayinput", keys, "-endafter", std::to_string(frames),
-                                     "-statedump", t.file("dump.txt")};
-    if (!shot.empty()) args.insert(args.end(), {"-finalshot", t.file(shot)});
-    args.push_back(t.rpg());
-    last = t.run(args);
-    EXPECT_EQ(last.status, 0) << last.all() << log_of(t);
-    return read_dump(t.file("dump.txt"));
+                                     "-statedump", f.file("dump.txt")};
+    if (!shot.empty()) args.insert(args.end(), {"-finalshot", f.file(shot)});
+    args.push_back(f.rpg());
+    last = f.run(args);
+    EXPECT_EQ(last.status, 0) << last.all() << log_of(f);
+    return read_dump(f.file("dump.txt"));
   }
   Dump save_at_the_save_point() {
     std::vector<Hold> holds = kToTheSave;
     holds.push_back(kStepAway);
     return play(holds, kSteppedAway);
   }
-  std::string saves(const std::string& name = "") const { return t.file("demo.saves") + (name.empty() ? "" : "/" + name); }
+  std::string saves(const std::string& name = "") const { return saves_of(t, name); }
+  static std::string saves_of(const PlayFolder& f, const std::string& name) {
+    return f.file("demo.saves") + (name.empty() ? "" : "/" + name);
+  }
   PlayFolder t;
   RunResult last;
 };
@@ -212,6 +224,170 @@ TEST_F(PlaythroughSaves, QuickLoadWithoutAQuickSaveSaysTheSlotIsEmpty) {
   EXPECT_EQ(d["map"], "2");
   EXPECT_FALSE(contains(log_of(t), "Loadgame requested")) << log_of(t);
   expect_golden(t.file("saves_quick_empty.png"), "saves_quick_empty");
+}
+
+// Loaded from slot 3, the party stands below the save point facing it,
+// and the map's autorun shows box 2 again: Use on it (30), "Yes" in box 3
+// (36, 38); Use on the save point (44) and on its box (64) save slot 3
+// again, with 50 money more.
+std::vector<Hold> load_and_save_again() {
+  std::vector<Hold> holds = kLoadSlotThree;
+  holds.insert(holds.end(), {{30, kEnter, 1}, {36, kDown, 1}, {38, kEnter, 1}, {44, kEnter, 1}, {64, kEnter, 1}});
+  return holds;
+}
+constexpr int kSavedAgain = 80;
+
+// Kills `pid` with SIGKILL as soon as a file whose name starts with
+// `name` and ends in ".tmp" appears in `folder`: the save is being written.
+// True when it killed.
+bool kill_when_written(pid_t pid, const std::string& folder, const std::string& name) {
+  const int fd = ::inotify_init1(IN_CLOEXEC);
+  if (fd < 0) return false;
+  bool killed = false;
+  if (::inotify_add_watch(fd, folder.c_str(), IN_CREATE) >= 0) {
+    alignas(inotify_event) char buf[4096];
+    pollfd p = {fd, POLLIN, 0};
+    while (!killed && ::poll(&p, 1, playtest::kRunSeconds * 1000) > 0) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      for (ssize_t at = 0; n > 0 && at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        const std::string file = e->len ? e->name : "";
+        if (file.rfind(name, 0) == 0 && file.ends_with(".tmp")) killed = ::kill(pid, SIGKILL) == 0;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+  ::close(fd);
+  return killed;
+}
+
+// A second save of slot 3 killed while it writes leaves the first one
+// whole (sha1sum): the load menu lists it, not the stray ".tmp", and it
+// loads with the first save's 50 money.
+TEST_F(PlaythroughSaves, ASaveKilledWhileItWritesLeavesTheOldSave) {
+  build();
+  save_at_the_save_point();
+  ASSERT_TRUE(testkit::file_exists(saves("2.rsav")));
+  const std::string before = testkit::run_tool({"sha1sum", saves("2.rsav")}).out;
+  // Unkilled, the second save has the second gift.
+  {
+    PlayFolder other;
+    ASSERT_EQ(other.build(), "");
+    ASSERT_EQ(testkit::run_tool({"cp", "-r", saves(), other.path() + "/"}).status, 0);
+    Dump again = play_in(other, load_and_save_again(), kSavedAgain);
+    EXPECT_EQ(again["money"], "100");
+    EXPECT_NE(testkit::run_tool({"sha1sum", saves_of(other, "2.rsav")}).out.substr(0, 40), before.substr(0, 40));
+  }
+  const std::string keys = t.keys("keys.mvlkeys", recording(load_and_save_again(), kSavedAgain));
+  bool killed = false;
+  const std::string folder = saves();
+  t.run_watching({"-headless", "-runfast", "-replayinput", keys, t.rpg()},
+                 [&](pid_t pid) {
+                   if (kill_when_written(pid, folder, "2.rsav"))
+                     testkit::write_file(t.file("killed"), std::string("1"));
+                 });
+  killed = testkit::file_exists(t.file("killed"));
+  ASSERT_TRUE(killed) << "the save was never seen being written";
+  EXPECT_EQ(testkit::run_tool({"sha1sum", saves("2.rsav")}).out, before);
+  EXPECT_TRUE(testkit::file_exists(saves("2.rsav.tmp")));
+  play({{6, kEnter, 1}}, 12, "saves_after_kill.png");
+  expect_golden(t.file("saves_after_kill.png"), "saves_load_menu");
+  Dump loaded = play(kLoadSlotThree, kLoaded);
+  EXPECT_EQ(loaded["money"], "50");
+  EXPECT_EQ(loaded["slot 5 hero"], "");
+}
+
+// The old save file beside the game, alone: the load menu lists its slot
+// 0 as slot 1, and Enter there loads it (what its plan wrote), the load
+// script seeing slot 0.
+TEST_F(PlaythroughSaves, AnOldSaveFileAloneIsListedAndLoaded) {
+  build({"--oldsave"});
+  ASSERT_TRUE(testkit::file_exists(t.file("demo.sav")));
+  play({{6, kEnter, 1}}, 12, "saves_old_listed.png");
+  expect_golden(t.file("saves_old_listed.png"), "saves_old_listed");
+  Dump d = play({{6, kEnter, 1}, {12, kEnter, 1}}, kLoaded);
+  EXPECT_EQ(d["new_game"], "0");
+  EXPECT_TRUE(contains(log_of(t), "loading from slot 0 of old " + t.file("demo.sav"))) << log_of(t);
+  EXPECT_EQ(d["map"], "0");
+  EXPECT_EQ(d["leader_at"], "100,140");
+  EXPECT_EQ(d["leader_facing"], "0");
+  EXPECT_EQ(d["slot 0 hero"], "0");
+  EXPECT_EQ(d["money"], "321");
+  EXPECT_EQ(d["global 12"], "345");
+  EXPECT_EQ(d["global 30"], "100");
+  EXPECT_TRUE(contains(" " + d["tags on"] + " ", " 11 ")) << d["tags on"];
+}
+
+// Once `name` in `folder` has been read and left closed for a moment (the
+// load menu's previews), cuts it to half its length.
+void truncate_after_the_previews(const std::string& folder, const std::string& name) {
+  const int fd = ::inotify_init1(IN_CLOEXEC);
+  if (fd < 0) return;
+  bool read_once = false;
+  if (::inotify_add_watch(fd, folder.c_str(), IN_CLOSE_NOWRITE) >= 0) {
+    alignas(inotify_event) char buf[4096];
+    pollfd p = {fd, POLLIN, 0};
+    for (;;) {
+      const int ready = ::poll(&p, 1, read_once ? 200 : playtest::kRunSeconds * 1000);
+      if (ready <= 0) break;
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      for (ssize_t at = 0; n > 0 && at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->len && name == e->name) read_once = true;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+  ::close(fd);
+  struct stat st;
+  const std::string path = folder + "/" + name;
+  if (read_once && ::stat(path.c_str(), &st) == 0) (void)::truncate(path.c_str(), st.st_size / 2);
+}
+
+// Damaged saves picked in the load menu: the reader's message is shown,
+// and play goes on from the reset game on the start map, the program
+// ending only when the recording does (map 0 entered, its autorun's box
+// shown). A cut file has no name table and
+// is never listed, so slot 3 is cut after the menu has listed it, while
+// it shows (a run at the game's own speed, the menu up for half a second).
+TEST_F(PlaythroughSaves, ATruncatedSavePickedInTheMenuIsReportedAndPlayGoesOn) {
+  build();
+  save_at_the_save_point();
+  const std::string keys = t.keys("keys.mvlkeys", recording(kLoadSlotThree, kLoaded));
+  const std::string folder = saves();
+  last = t.run_watching({"-headless", "-replayinput", keys, "-endafter", "2000", "-statedump", t.file("dump.txt"), t.rpg()},
+                        [&](pid_t) { truncate_after_the_previews(folder, "2.rsav"); });
+  EXPECT_EQ(last.status, 0) << last.all() << log_of(t);
+  Dump d = read_dump(t.file("dump.txt"));
+  EXPECT_TRUE(contains(last.all() + log_of(t), "Couldn't load save slot 2: Save file couldn't be opened or is corrupt: " +
+                                                 saves("2.rsav")))
+      << last.all() << log_of(t);
+  // Map 0 entered, its autorun's box up: nothing of the save was read.
+  EXPECT_EQ(d["map"], "0");
+  EXPECT_EQ(d["box"], "2");
+  EXPECT_EQ(d["money"], "0");
+  EXPECT_EQ(d["rank 0 tile"], "4,8");
+}
+
+TEST_F(PlaythroughSaves, ASaveOfAnotherGamePickedInTheMenuIsReportedAndPlayGoesOn) {
+  // Another game of five maps, started on map 4: Shift-F2 there, Down once
+  // and Enter, the save menu's slot 2 (the file 1.rsav).
+  PlayFolder other;
+  ASSERT_EQ(other.build({"--maps", "5", "--gen", "104=4", "--gen", "102=10", "--gen", "103=7"}), "");
+  play_in(other, {{6, kEnter, 1}, {14, kShift, 6}, {16, kF2, 1}, {24, kDown, 1}, {26, kDown, 1}, {28, kEnter, 1}}, 40);
+  const std::string written = saves_of(other, "1.rsav");
+  ASSERT_TRUE(testkit::file_exists(written)) << log_of(other);
+  build();
+  ASSERT_EQ(::mkdir(saves().c_str(), 0700), 0);
+  ASSERT_TRUE(testkit::write_file(saves("2.rsav"), testkit::read_file(written)));
+  Dump d = play(kLoadSlotThree, kLoaded);
+  EXPECT_TRUE(contains(last.all() + log_of(t), "This save file is corrupt: it is saved on nonexistent map 4"))
+      << last.all() << log_of(t);
+  // Refused for map 0, the start map, with what else was read: the other
+  // game's place on its map 4.
+  EXPECT_EQ(d["map"], "0");
+  EXPECT_EQ(d["box"], "2");
+  EXPECT_EQ(d["rank 0 tile"], "10,7");
 }
 
 }  // namespace

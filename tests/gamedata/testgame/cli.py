@@ -58,7 +58,7 @@ options:
   --oldsave                    also write an old save file of version 2 beside the game
                                (<name>.sav, the name the game's file's without its extension):
                                slot 0 on map 0 at (5, 7) facing north, heroes 0 and 1, 321
-                               money, tag 11 on, global 12 = 345
+                               money, tag 11 on, global 12 = 345, general word 57 as the game's
 
 old and damaged forms, for the upgrade:
   --gen WORD=VALUE             set a general word; repeatable
@@ -196,8 +196,10 @@ def build(args):
 
 # Slot 0 of the old save: a version that loads, the leader's place in
 # pixels, two heroes with 30 HP and a little of what a load must carry.
+# The file keeps general word 57, the load script, as the game has it.
 OLD_SAVE_PLAN = {"slots": 1, "ops": [
     ["words", 0, "header", 0, [2, 0, 100, 140, 0]],
+    ["word", 0, "gen", 57, scripts.LOADGAME_SCRIPT_ID],
     ["text", 0, "header", 9, 25, "321"],
     ["word", 0, "heroes", 0, 1], ["word", 0, "heroes", 1, 2],
     ["word", 0, "stats", 0, 30], ["word", 0, "stats", 14, 30],
