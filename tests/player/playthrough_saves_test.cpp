@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 
 #include <map>
 #include <string>
@@ -62,14 +61,14 @@ std::vector<std::string> recording(const std::vector<Hold>& holds, int end) {
 
 // Map 0, from the start (4, 8): Enter on the title (6); Use on box 2 (20);
 // Down to box 3's "Yes" and Use (30, 32), so that tag 5 is on as the
-// autorun leaves it on every arrival, a load's too; Up to (4, 7) (40); Right along row 7
-// until the Scribe at (17, 7) stops the party on (16, 7) (50-120); Use on
+// autorun leaves it on every arrival, a load's too; Up to (4, 7) (40);
+// Right along row 7 until the Scribe at (17, 7) stops the party on (16, 7) (50-120); Use on
 // the Scribe (125); Up, a turn towards the save point above (135); Use on
 // it (140): its box; Use once the box shows (160): the box's gifts, then
 // the save.
-const std::vector<Hold> kToTheSave = {{6, kEnter, 1},   {20, kEnter, 1},  {30, kDown, 1},   {32, kEnter, 1}, {40, kUp, 3},
-                                      {50, kRight, 70}, {125, kEnter, 1}, {135, kUp, 1},    {140, kEnter, 1},
-                                      {160, kEnter, 1}};
+const std::vector<Hold> kToTheSave = {{6, kEnter, 1},   {20, kEnter, 1},  {30, kDown, 1},   {32, kEnter, 1},
+                                      {40, kUp, 3},     {50, kRight, 70}, {125, kEnter, 1}, {135, kUp, 1},
+                                      {140, kEnter, 1}, {160, kEnter, 1}};
 constexpr int kSaved = 168;
 // Then Down, a step away (170).
 const Hold kStepAway = {170, kDown, 3};
@@ -92,16 +91,15 @@ bool saved_key(const std::string& key) {
 class PlaythroughSaves : public ::testing::Test {
  protected:
   void build(const std::vector<std::string>& options = {}) { ASSERT_EQ(t.build(options), ""); }
-  // One run of this recording; its dump. `frames` cuts it short.
-  Dump play(const std::vector<Hold>& holds, int end, const std::string& shot = "", int frames = 2000) {
-    return play_in(t, holds, end, shot, frames);
+  // One run of this recording to its end; its dump.
+  Dump play(const std::vector<Hold>& holds, int end, const std::string& shot = "") {
+    return play_in(t, holds, end, shot);
   }
   // The same in another game's folder.
-  Dump play_in(PlayFolder& f, const std::vector<Hold>& holds, int end, const std::string& shot = "",
-               int frames = 2000) {
+  Dump play_in(PlayFolder& f, const std::vector<Hold>& holds, int end, const std::string& shot = "") {
     const std::string keys = f.keys("keys.mvlkeys", recording(holds, end));
-    std::vector<std::string> args = {"-headless", "-runfast",  "-replayinput", keys, "-endafter", std::to_string(frames),
-                                     "-statedump", f.file("dump.txt")};
+    std::vector<std::string> args = {"-headless", "-runfast", "-replayinput", keys,
+                                     "-endafter", "2000",     "-statedump",   f.file("dump.txt")};
     if (!shot.empty()) args.insert(args.end(), {"-finalshot", f.file(shot)});
     args.push_back(f.rpg());
     last = f.run(args);
@@ -279,15 +277,11 @@ TEST_F(PlaythroughSaves, ASaveKilledWhileItWritesLeavesTheOldSave) {
     EXPECT_NE(testkit::run_tool({"sha1sum", saves_of(other, "2.rsav")}).out.substr(0, 40), before.substr(0, 40));
   }
   const std::string keys = t.keys("keys.mvlkeys", recording(load_and_save_again(), kSavedAgain));
-  bool killed = false;
   const std::string folder = saves();
-  t.run_watching({"-headless", "-runfast", "-replayinput", keys, t.rpg()},
-                 [&](pid_t pid) {
-                   if (kill_when_written(pid, folder, "2.rsav"))
-                     testkit::write_file(t.file("killed"), std::string("1"));
-                 });
-  killed = testkit::file_exists(t.file("killed"));
-  ASSERT_TRUE(killed) << "the save was never seen being written";
+  t.run_watching({"-headless", "-runfast", "-replayinput", keys, t.rpg()}, [&](pid_t pid) {
+    if (kill_when_written(pid, folder, "2.rsav")) testkit::write_file(t.file("killed"), std::string("1"));
+  });
+  ASSERT_TRUE(testkit::file_exists(t.file("killed"))) << "the save was never seen being written";
   EXPECT_EQ(testkit::run_tool({"sha1sum", saves("2.rsav")}).out, before);
   EXPECT_TRUE(testkit::file_exists(saves("2.rsav.tmp")));
   play({{6, kEnter, 1}}, 12, "saves_after_kill.png");
@@ -355,12 +349,13 @@ TEST_F(PlaythroughSaves, ATruncatedSavePickedInTheMenuIsReportedAndPlayGoesOn) {
   save_at_the_save_point();
   const std::string keys = t.keys("keys.mvlkeys", recording(kLoadSlotThree, kLoaded));
   const std::string folder = saves();
-  last = t.run_watching({"-headless", "-replayinput", keys, "-endafter", "2000", "-statedump", t.file("dump.txt"), t.rpg()},
-                        [&](pid_t) { truncate_after_the_previews(folder, "2.rsav"); });
+  last = t.run_watching(
+      {"-headless", "-replayinput", keys, "-endafter", "2000", "-statedump", t.file("dump.txt"), t.rpg()},
+      [&](pid_t) { truncate_after_the_previews(folder, "2.rsav"); });
   EXPECT_EQ(last.status, 0) << last.all() << log_of(t);
   Dump d = read_dump(t.file("dump.txt"));
-  EXPECT_TRUE(contains(last.all() + log_of(t), "Couldn't load save slot 2: Save file couldn't be opened or is corrupt: " +
-                                                 saves("2.rsav")))
+  EXPECT_TRUE(contains(last.all() + log_of(t),
+                       "Couldn't load save slot 2: Save file couldn't be opened or is corrupt: " + saves("2.rsav")))
       << last.all() << log_of(t);
   // Map 0 entered, its autorun's box up: nothing of the save was read.
   EXPECT_EQ(d["map"], "0");
