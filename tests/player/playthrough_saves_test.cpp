@@ -148,6 +148,7 @@ TEST_F(PlaythroughSaves, TheScribeAndTheSavePointWriteSlotsOneAndThree) {
   EXPECT_EQ(d["string 2"], "SAVED");
   EXPECT_EQ(d["tags on"], "5 6 9");
   EXPECT_EQ(d["money"], "50");
+  EXPECT_EQ(d["item 0"], "1x1");
   EXPECT_EQ(d["slot 4 hero"], "3");
   EXPECT_EQ(d["last_save_slot"], "3");
   EXPECT_EQ(d["rank 0 tile"], "16,8");
@@ -166,6 +167,7 @@ TEST_F(PlaythroughSaves, TheTitlesLoadMenuBringsSlotThreeBack) {
   Dump loaded = play(kLoadSlotThree, kLoaded);
   EXPECT_EQ(loaded["new_game"], "0");
   expect_same_saved_values(saved, loaded);
+  EXPECT_EQ(loaded["item 0"], "1x1");
   EXPECT_EQ(loaded["global 30"], "102");
   EXPECT_EQ(loaded["global 7"], "5");
   EXPECT_EQ(loaded["global 31"], "1234");
