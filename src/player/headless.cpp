@@ -226,6 +226,7 @@ std::string state_dump_text() {
   add_npc_lines(t);
   add_vehicle_and_path_lines(t);
   add_timer_lines(t);
+  add_saved_lines(t);
   line("titles", std::to_string(g_run.titles));
   add_menu_lines(t);
   return t;

@@ -7,7 +7,9 @@
 #include "game/party/trail.h"
 #include "game/timers/script_timers.h"
 #include "game/walkabouts/walkabouts.h"
+#include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
+#include "script/plotstrings.h"
 
 namespace {
 
@@ -83,4 +85,23 @@ void add_timer_lines(std::string& t) {
     line(t, key + "ticks", std::to_string(s.ticks));
     line(t, key + "trigger", std::to_string(s.trigger));
   }
+}
+
+// Play time lives in general words 51-54 (days, hours, minutes, seconds).
+void add_saved_lines(std::string& t) {
+  const PlayState& play = play_state();
+  line(t, "leader_at", pair(hero_trail_pos(0).x, hero_trail_pos(0).y));
+  for (std::int32_t s = 0; s <= party().last(); s++)
+    if (party()[s].id >= 0) line(t, "slot " + std::to_string(s) + " hero", std::to_string(party()[s].id));
+  line(t, "money", std::to_string(play.money));
+  const BoundedArray<InventorySlot>& inv = inventory();
+  for (std::int32_t i = 0; i <= inv.last(); i++)
+    if (inv[i].used) line(t, "item " + std::to_string(i), std::to_string(inv[i].id) + "x" + std::to_string(inv[i].num));
+  for (std::int32_t id = 0; id <= kLastPlotString; id++) {
+    const PlotString& s = plotstring(id);
+    if (!s.text.empty()) line(t, "string " + std::to_string(id), s.text);
+  }
+  line(t, "playtime", std::to_string(gen()[51]) + "," + std::to_string(gen()[52]) + "," + std::to_string(gen()[53]) +
+                          "," + std::to_string(gen()[54]));
+  line(t, "last_save_slot", std::to_string(play.last_save_slot));
 }

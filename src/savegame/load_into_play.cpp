@@ -7,6 +7,7 @@
 #include "core/hook_tables.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/map_data.h"
 #include "game/party/party.h"
 #include "game/party/trail.h"
 #include "game/party/walls.h"
@@ -66,7 +67,9 @@ void load_game_slot(std::int32_t slot, const std::string& prefix) {
   interpolatecat(-1);
   queue_load_script(slot, prefix);
   // The map's entry keeps the NPCs the save brought instead of placing
-  // the map's own.
+  // the map's own; told that it follows a load, it keeps the saved ride
+  // rather than dismounting at once.
+  same_map() = true;
   game_loop_hooks().enter_map(false, true);
   check_saved_ride();
   party_changed();

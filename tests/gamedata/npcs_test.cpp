@@ -119,7 +119,12 @@ TEST(NPCLocations, TheBuildersLumpLoads) {
   EXPECT_EQ(npcs[0].x, 100);
   EXPECT_EQ(npcs[0].y, 100);
   EXPECT_EQ(npcs[0].id, 1);
-  EXPECT_EQ(npcs[1].id, 0);
+  // The Scribe (17, 7) and the save point (16, 6).
+  EXPECT_EQ(npcs[1].id, 2);
+  EXPECT_EQ(npcs[1].x, 340);
+  EXPECT_EQ(npcs[2].id, 3);
+  EXPECT_EQ(npcs[2].y, 120);
+  EXPECT_EQ(npcs[3].id, 0);
   NPCDefinitionPool pool;
   LOADNPCD(maplumpname(0, "n"), pool);
   EXPECT_EQ(pool.size(), 36u);

@@ -19,8 +19,8 @@ import reld  # noqa: E402
 
 CURRENT = [616, 84, 32, 34, 760, 56, 68, 126, 422, 38, 858, 744, 480]
 LEGACY = [0, 64, 0, 0, 40, 0, 0, 0, 400, 30, 636, 320, 200]
-# Text boxes 0-5: the demo's boxes, however few records the other lumps get.
-DEMO_BOXES = 6
+# Text boxes 0-6: the demo's boxes, however few records the other lumps get.
+DEMO_BOXES = 7
 
 
 def run(*args):
@@ -199,9 +199,11 @@ class DefaultGame(Built):
         self.assertEqual(len(links), 2007)
         l00 = struct.unpack("<1800h", self.read("demo.l00")[7:])
         npc = [i for i in range(300) if l00[600 + i]]
-        self.assertEqual(len(npc), 1)
+        # The NPC by the start, then the Scribe and the save point.
+        self.assertEqual(npc, [0, 1, 2])
+        self.assertEqual([(l00[i], l00[300 + i] - 1, l00[600 + i]) for i in npc], [(5, 5, 1), (17, 7, 2), (16, 6, 3)])
         defs = (self.size("demo.n00") - 7) // 38
-        self.assertLessEqual(l00[600 + npc[0]], defs)
+        self.assertLessEqual(max(l00[600 + i] for i in npc), defs)
         dox = struct.unpack("<300h", self.read("demo.dox")[:600])
         used = [d for d in range(100) if dox[200 + d] & 1]
         froms = struct.unpack("<200h", links[7:407])
@@ -270,11 +272,11 @@ class DefaultGame(Built):
         self.assertEqual(distrib[b"email"], b"author@example.org")
         self.assertEqual(self.gen[41], 1)
         lumps = dict(lump_bytes(self.read("demo.qsp")))
-        self.assertEqual(sorted(lumps), ["%d.qsx" % i for i in range(1, 9)] + ["plotscr.lst", "qs"])
+        self.assertEqual(sorted(lumps), sorted(["%d.qsx" % i for i in range(1, 11)]) + ["plotscr.lst", "qs"])
         self.assertEqual(lumps["qs"].split(b"\n")[0], b"QuillSpindle")
         self.assertEqual(lumps["plotscr.lst"], self.read("plotscr.lst"))
         names = lumps["plotscr.lst"]
-        self.assertEqual(len(names), 8 * 40)
+        self.assertEqual(len(names), 10 * 40)
         for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto"), (3, b"menuscript"),
                                                   (4, b"npcauto"), (5, b"touched"), (6, b"ring"),
                                                   (7, b"mounted"), (8, b"dismounted")]):
@@ -511,6 +513,29 @@ class WalkingGame(Built):
                          [(3, (0, 0), (-1, 3), 0, none), (1, (0, 0), (0, 0), 1, [(b"No", -5), (b"Yes", 5)]),
                           (1, (5, 5), (0, 0), 0, none), (1, (0, 0), (0, 0), 0, none)])
 
+    def test_the_save_corner(self):
+        """Box 6, the save point's: tag 9, 50 money, the item field 2, the
+        hero field 4, a save in slot 3; the game keeps strings and the
+        sprite layer in its saves, and word 57 names the load script."""
+        rec = self.read("demo.say")[422 * 6:422 * 7]
+        cond = dict(zip(["instead_condition", "instead_box", "set_tags_condition", "set_tag_a", "set_tag_b",
+                         "battle_condition", "battle_formation", "shop_condition", "shop_or_inn", "party_condition",
+                         "hero_join_leave", "next_condition", "next_box", "money_condition", "money_change",
+                         "door_condition", "door", "item_condition", "item_change"],
+                        struct.unpack_from("<19h", rec, 305)))
+        self.assertEqual({k: v for k, v in cond.items() if v}, dict(
+            set_tags_condition=-1, set_tag_a=9, party_condition=-1, hero_join_leave=4, money_condition=-1,
+            money_change=50, item_condition=-1, item_change=2))
+        # Words 207-210: the save-game condition, erase, save and load slots.
+        self.assertEqual(struct.unpack_from("<4h", rec, 2 * 207), (-1, 0, 3, 0))
+        root = reld.read_document(self.read("general.reld"))
+        saved = [c for c in root.children if c.name == b"saved_games"]
+        self.assertEqual([[c.name for c in n.children] for n in saved], [[b"strings", b"sprite_layer"]])
+        self.assertEqual(self.gen[57], 10)
+        n00 = struct.unpack("<%dh" % (36 * 19), self.read("demo.n00")[7:])
+        # Definitions 1 and 2: picture, text box, script.
+        self.assertEqual([(n00[19 * d], n00[19 * d + 4], n00[19 * d + 12]) for d in (1, 2)], [(1, 0, 9), (2, 6, 0)])
+
 
 class NpcMap(Built):
     """Map 2, the NPCs' map, and the boat's vehicle record, read from the
@@ -611,7 +636,8 @@ class NpcMap(Built):
         self.assertEqual(map_records(read("demo.map"))[2][7], 0)
         _, _, (passmap,) = tile_layers(read("demo.p02"))
         self.assertEqual({b for i, b in enumerate(passmap) if i % 20 not in (0, 19) and 0 < i // 20 < 14}, {0})
-        self.assertEqual(read("demo.l02"), read("demo.l00"))
+        # As map 1's: map 0's own save corner aside.
+        self.assertEqual(read("demo.l02"), read("demo.l01"))
         self.assertEqual(read("demo.veh"), self.read("demo.veh"), "the boat is there all the same")
 
     def test_the_older_maps_can_go_without_npcs(self):
@@ -651,6 +677,25 @@ class Options(unittest.TestCase):
         r = run(BUILDER, "build", folder, *options)
         self.assertEqual(r.returncode, 0, r.stderr.decode())
         return folder
+
+    def test_oldsave_writes_slot_0_of_a_version_2_file_beside_the_game(self):
+        folder = self.build()
+        self.assertFalse(os.path.exists(os.path.join(os.path.dirname(folder), "g.sav")))
+        folder = self.build("--oldsave")
+        with open(os.path.join(os.path.dirname(folder), "g.sav"), "rb") as f:
+            data = f.read()
+        # One slot: records A and B of 15000 words.
+        self.assertEqual(len(data), 60000)
+        a = struct.unpack("<15000h", data[:30000])
+        b = struct.unpack("<15000H", data[30000:])
+        self.assertEqual(a[0:5], (2, 0, 100, 140, 0))
+        self.assertEqual("".join(chr(c) for c in a[9:34] if c), "321")
+        self.assertEqual(a[2763:2766], (1, 2, 0))
+        self.assertEqual((a[3305], a[3305 + 14], a[3305 + 28], a[3305 + 42]), (30, 30, 30, 30))
+        self.assertEqual(a[2636], 1 << 11)
+        self.assertEqual(a[34 + 57], 10)
+        # Global 12: its low half in B 5013 on, its high half in B 6513 on.
+        self.assertEqual((b[5013 + 12], b[6513 + 12]), (345, 0))
 
     def test_omit_leaves_only_that_lump_out(self):
         whole = set(os.listdir(self.build()))

@@ -191,18 +191,18 @@ def current(r):
 
 
 def say_long(r):
-    # The game's six text boxes and one byte more.
-    r.logged(ERROR_LINE, "fix_record_count mismatch for Text Boxes lump, 2533 is not evenly divisible by 422 "
+    # The game's seven text boxes and one byte more.
+    r.logged(ERROR_LINE, "fix_record_count mismatch for Text Boxes lump, 2955 is not evenly divisible by 422 "
                          "(file long by 1 bytes)")
-    r.logged(ERROR_LINE, "Expanded Text Boxes lump to 2954 bytes")
-    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 6 -> 7 (diff 1)"])
+    r.logged(ERROR_LINE, "Expanded Text Boxes lump to 3376 bytes")
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 7 -> 8 (diff 1)"])
     r.expect(".say", r.data(".say"), r.data(".say", orig=True) + bytes(421))
-    r.words({39: 6})
+    r.words({39: 7})
 
 
 def say_empty(r):
     r.logged(LOG, "fix*_record_count: demo.say (Text Boxes) has no records/doesn't exist")
-    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 6 -> 1 (diff -5)"])
+    r.expect("messages", r.rpgfix(), ["Adjusting record count for Text Boxes lump, 7 -> 1 (diff -6)"])
     r.words({39: 0})
 
 

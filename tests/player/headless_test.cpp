@@ -32,6 +32,7 @@
 #include "player/player_state.h"
 #include "script/engine_hooks.h"
 #include "script/interpreter.h"
+#include "script/plotstrings.h"
 #include "script/script_state.h"
 #include "tools/tools_floor.h"
 
@@ -198,12 +199,42 @@ TEST_F(Headless, TheDumpShowsTheNpcsTheVehicleThePathsAndTheTimers) {
             "path 0 mode = 2\npath 0 marker = 0\npath 0 target = 16,9\npath 0 by_mouse = 1\n"
             "path 1 mode = 1\npath 1 marker = 0\npath 1 target = npc 4\npath 1 by_mouse = 0\n"
             "path 2 mode = 0\npath 2 marker = 0\npath 3 mode = 0\npath 3 marker = 0\n"
-            "timers = 3\ntimer 1 count = -1\ntimer 1 speed = -11\ntimer 1 ticks = 0\ntimer 1 trigger = 6\n");
+            "timers = 3\ntimer 1 count = -1\ntimer 1 speed = -11\ntimer 1 ticks = 0\ntimer 1 trigger = 6\n"
+            "leader_at = 0,0\nmoney = 0\nplaytime = 0,0,0,0\nlast_save_slot = 0\n");
   npc_instances()[3] = NPCInstance{};
   npc_instances()[7] = NPCInstance{};
   vehicle_state() = VehicleState{};
   hero_paths() = {};
   reset_script_timers();
+}
+
+// After the timers, what a save keeps that the lines before leave out: the
+// leader's place in pixels, the hero of every filled party slot, money, the
+// used inventory slots (item x count), the script strings that hold text,
+// play time (days, hours, minutes, seconds) and the last save slot.
+TEST_F(Headless, TheDumpShowsWhatASaveKeeps) {
+  set_state_dump(dir_.file("dump.txt"), "/elsewhere");
+  cats()[0].x = 320;
+  cats()[0].y = 140;
+  party()[0].id = 2;
+  party()[4].id = 3;
+  play_state().money = 50;
+  play_state().last_save_slot = 3;
+  inventory()[2].used = true;
+  inventory()[2].id = 1;
+  inventory()[2].num = 5;
+  // Not used: what it still holds is not the bag's.
+  inventory()[3].id = 4;
+  inventory()[3].num = 1;
+  plotstring(2).text = "SAVED";
+  for (int i = 0; i < 4; i++) gen()[51 + i] = i + 1;
+  write_headless_outputs();
+  const std::string dump = testkit::read_text(dir_.file("dump.txt"));
+  const std::size_t from = dump.find("leader_at = "), to = dump.find("titles = ");
+  ASSERT_TRUE(from < to && to != std::string::npos) << dump;
+  EXPECT_EQ(dump.substr(from, to - from),
+            "leader_at = 320,140\nslot 0 hero = 2\nslot 4 hero = 3\nmoney = 50\nitem 2 = 1x5\n"
+            "string 2 = SAVED\nplaytime = 1,2,3,4\nlast_save_slot = 3\n");
 }
 
 // Last come the titles counted, the open menus bottom up with the caption

@@ -94,6 +94,12 @@ class PlayFolder {
   // driver reserves far more).
   RunResult run(const std::vector<std::string>& args, const std::string& exe = program(), bool keep_display = false,
                 const std::function<void()>& during = {}) const {
+    return run_watching(args, during ? std::function<void(pid_t)>([&during](pid_t) { during(); })
+                                     : std::function<void(pid_t)>(), exe, keep_display);
+  }
+  // As run, `watch` given the program's process id.
+  RunResult run_watching(const std::vector<std::string>& args, const std::function<void(pid_t)>& watch,
+                         const std::string& exe = program(), bool keep_display = false) const {
     const std::string out = file("run.out"), err = file("run.err");
     testkit::LimitedRun child = testkit::run_limited(
         [&] {
@@ -110,7 +116,7 @@ class PlayFolder {
           ProcessHandle* p = open_process_redirected(exe, args, o, e);
           if (!p) return kNotStarted;
           const auto start = std::chrono::steady_clock::now();
-          if (during) during();
+          if (watch) watch(p->pid);
           const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
               std::chrono::steady_clock::now() - start);
           int code = wait_or_kill_process(p, std::max<int>(1, kRunSeconds * 1000 - int(spent.count())));

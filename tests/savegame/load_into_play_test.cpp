@@ -12,6 +12,7 @@
 
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/map/map_data.h"
 #include "game/walkabouts/walkabouts.h"
 #include "gamedata/npcs.h"
 #include "gamedata/session.h"
@@ -34,6 +35,7 @@ enum class MapNpc { kept, gone, disabled };
 struct Entered {
   std::int32_t calls = 0;
   bool after_battle = true, loading = false;
+  bool same_map = false;  // the entry told it follows a load: a ride is kept
   std::int32_t npc_id_seen = 0;  // the ridden instance's id as the entry found it
   MapNpc npc = MapNpc::kept;
 };
@@ -44,6 +46,7 @@ void record_enter_map(bool after_battle, bool loading) {
   ++g_entered.calls;
   g_entered.after_battle = after_battle;
   g_entered.loading = loading;
+  g_entered.same_map = same_map();
   NPCInstance& npc = npc_instances()[kRiddenNpc];
   g_entered.npc_id_seen = npc.id;
   if (g_entered.npc == MapNpc::gone) npc.id = 0;
@@ -147,6 +150,7 @@ TEST_F(LoadIntoPlay, TheSavedMapIsEnteredAsALoadWithTheSavedNpcs) {
   EXPECT_EQ(g_entered.calls, 1);
   EXPECT_FALSE(g_entered.after_battle);
   EXPECT_TRUE(g_entered.loading);
+  EXPECT_TRUE(g_entered.same_map);
   EXPECT_EQ(g_entered.npc_id_seen, 2);
   EXPECT_EQ(lastsaveslot(), 3);
   // A slot with no save is reported and the map is entered all the same.

@@ -70,6 +70,9 @@ struct SaveDocument : ::testing::Test {
     ASSERT_EQ(gdtest::build_and_open_game(world.file("game"), options), "");
     game_slice_tree_setup();
     ASSERT_NE(game_slices().ScriptSprite, nullptr);
+    // The built game saves both; each case says what its game saves.
+    save_in_general("strings", false);
+    save_in_general("sprite_layer", false);
   }
   // What a load finds: every floor of the game reset, the slices started.
   static void reset_floors() {

@@ -13,6 +13,8 @@ from . import oldforms
 STORAGE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "storage")
 sys.path.insert(0, STORAGE)
 import lumps  # noqa: E402  (tests/storage/lumps.py, our independent archive writer)
+sys.path.insert(0, os.path.join(os.path.dirname(STORAGE), "savegame"))
+import oldsav  # noqa: E402  (tests/savegame/oldsav.py, the old save file's writer)
 
 USAGE = """testgame.py build RPGDIR [RPG] [options]   write the game as a folder of lumps (and an archive)
 testgame.py fixture NAME FILE                write one of the small rgfx documents of sprites.FIXTURES
@@ -53,6 +55,10 @@ options:
                                as a game made where names have no case
   --name TEXT                  the game's long name, record 0 of browse.txt (at most 38 bytes)
   --about TEXT                 the line about it, record 1 of browse.txt (at most 38 bytes)
+  --oldsave                    also write an old save file of version 2 beside the game
+                               (<name>.sav, the name the game's file's without its extension):
+                               slot 0 on map 0 at (5, 7) facing north, heroes 0 and 1, 321
+                               money, tag 11 on, global 12 = 345, general word 57 as the game's
 
 old and damaged forms, for the upgrade:
   --gen WORD=VALUE             set a general word; repeatable
@@ -133,6 +139,7 @@ def parse(argv):
     p.add_argument("--mixed-case", action="store_true")
     p.add_argument("--name", default=None)
     p.add_argument("--about", default=None)
+    p.add_argument("--oldsave", action="store_true")
     p.add_argument("--as", dest="kind", default=None)
     oldforms.add_options(p)
     return p.parse_args(argv)
@@ -180,9 +187,33 @@ def build(args):
         with open(path, "wb") as f:
             f.write(data)
         pairs += [name, path]
+    if args.oldsave:
+        write_old_save(args.paths[-1])
     if len(args.paths) > 1:
         return lumps.main([args.paths[1]] + pairs)
     return 0
+
+
+# Slot 0 of the old save: a version that loads, the leader's place in
+# pixels, two heroes with 30 HP and a little of what a load must carry.
+# The file keeps general word 57, the load script, as the game has it.
+OLD_SAVE_PLAN = {"slots": 1, "ops": [
+    ["words", 0, "header", 0, [2, 0, 100, 140, 0]],
+    ["word", 0, "gen", 57, scripts.LOADGAME_SCRIPT_ID],
+    ["text", 0, "header", 9, 25, "321"],
+    ["word", 0, "heroes", 0, 1], ["word", 0, "heroes", 1, 2],
+    ["word", 0, "stats", 0, 30], ["word", 0, "stats", 14, 30],
+    ["word", 0, "stats", 28, 30], ["word", 0, "stats", 28 + 14, 30],
+    ["bit", 0, "tags", 11, 1],
+    ["global", 0, 12, 345]]}
+
+
+def write_old_save(game_path):
+    """<folder of the game>/<its name>.sav, where the player looks for it."""
+    path = os.path.normpath(os.path.abspath(game_path))
+    name = os.path.splitext(os.path.basename(path))[0]
+    with open(os.path.join(os.path.dirname(path), name + ".sav"), "wb") as f:
+        f.write(oldsav.build(OLD_SAVE_PLAN))
 
 
 def main(argv):

@@ -17,6 +17,7 @@ GEN_WORDS = {
     29: "last large enemy set", 30: "last walkabout set", 31: "last weapon set", 32: "last attack sprite set",
     33: "last tileset", 34: "last attack", 35: "last hero", 36: "last enemy", 37: "last formation",
     38: "last 16-colour palette", 39: "last text box", 41: "new-game script", 55: "last vehicle",
+    57: "load-game script",
     56: "last tag name",
     59: "default enemy fade", 78: "palette kept in .mas", 79: "last master palette", 80: "last menu",
     81: "last menu item record", 82: "last item", 83: "last box border set", 84: "last portrait set",
@@ -85,6 +86,7 @@ def gen_words(game):
     g[226] = 1
     if game.newgame != "none":
         g[41] = scripts.NEWGAME_SCRIPT_ID
+        g[57] = scripts.LOADGAME_SCRIPT_ID
     for bit in game.bitsets:
         word, n = bitset_word(bit)
         g[word] |= 1 << n
@@ -190,14 +192,16 @@ def distrib_lump(game):
 def general_reld_lump(game):
     """general.reld: root "general_data" with "uicolors", the default
     "buttonnames" (three "code" children, 0-2) and the title screen's text
-    ("title_options"/"titletext") and click-to-move with its destination
-    marker ("mouse"/"move_hero"/"display_dest")."""
+    ("title_options"/"titletext"), click-to-move with its destination
+    marker ("mouse"/"move_hero"/"display_dest") and saves that keep the
+    script strings and the sprite layer ("saved_games")."""
     from .palettes import uicolors_node
     return document(node("general_data", None,
                          uicolors_node(game),
                          node("buttonnames", None, *[node("code", i) for i in range(3)]),
                          node("title_options", None, node("titletext", TITLE_TEXT)),
-                         node("mouse", None, node("move_hero", 1, node("display_dest", 1)))))
+                         node("mouse", None, node("move_hero", 1, node("display_dest", 1))),
+                         node("saved_games", None, node("strings", None), node("sprite_layer", None))))
 
 
 def dump_script_names(data, ctx):

@@ -2,7 +2,7 @@
 pass and foe maps, NPC definitions and locations, door links, zones), plus
 the tile animations of the tileset."""
 import struct
-from . import scripts, npcmap
+from . import scripts, npcmap, text
 from .binary import (words_to_bytes, bytes_to_words, word_records, record, put_packed_string, get_packed_string,
                      dump_form, read_dump_form, node, document)
 
@@ -22,6 +22,10 @@ FOE_PATCH = (range(2, 6), range(9, 13))
 # Door links of map 0's door 0, first first: (tag, door of map 1). Tag 5 is
 # off on arrival, so the first link is taken until the autorun script sets it.
 MAP0_LINKS = [(-5, 2), (5, 1), (0, 2)]
+# Map 0's save corner, east of the start and out of its view: the Scribe
+# (definition 1, its script on use) and the save point (definition 2, box
+# 6 on use), instances 1 and 2. The party reaches them along row 7.
+SCRIBE, SAVE_POINT = (17, 7), (16, 6)
 
 
 def is_npc_map(game, m):
@@ -149,6 +153,12 @@ def npc_definitions(game, m=0):
     defs[0][2] = 1
     defs[0][4] = min(1, game.counts["textboxes"] - 1)
     defs[0][5] = 1
+    defs[1][npcmap.PICTURE] = 1
+    defs[1][npcmap.MOVETYPE] = 0
+    defs[1][npcmap.SCRIPT] = scripts.SCRIBE_SCRIPT_ID
+    defs[2][npcmap.PICTURE] = 2
+    defs[2][npcmap.MOVETYPE] = 0
+    defs[2][npcmap.TEXTBOX] = text.SAVE_POINT_BOX
     return bytes(7) + b"".join(words_to_bytes(d, size) for d in defs)
 
 
@@ -163,6 +173,10 @@ def npc_locations(game, m=0):
                 x[i], y[i], ident[i], d[i] = nx, ny + 1, definition + 1, nd
     elif game.other_npcs:
         x[0], y[0], ident[0], d[0] = 5, 5 + 1, 1, 2
+        if m == 0:
+            for i, (nx, ny) in ((1, SCRIBE), (2, SAVE_POINT)):
+                if npcmap.inside(game.width, game.height, nx, ny):
+                    x[i], y[i], ident[i], d[i] = nx, ny + 1, i + 1, 2
     return bytes(7) + b"".join(words_to_bytes(c) for c in columns)
 
 

@@ -3,7 +3,9 @@ tests/script/qsasm.py from the sources beside this file, and plotscr.lst
 with their names. The script of id 1 is the new-game script (general
 word 41), id 2 map 0's autorun script (map word 7), id 3 the script of
 menu 0's script item, 4-8 those of map 2 (npcmap.qs): its autorun, the
-touch NPC's, the timer's and the boat's on-mount and on-dismount."""
+touch NPC's, the timer's and the boat's on-mount and on-dismount, 9 the
+Scribe's on map 0 and 10 the load script (general word 57), both in
+saves.qs."""
 import io
 import os
 import sys
@@ -25,6 +27,8 @@ MENU_SCRIPT_ID = 3
 MENU_SCRIPT_SOURCE = "menuscript.qs"
 NPCAUTO_SCRIPT_ID, TOUCHED_SCRIPT_ID, RING_SCRIPT_ID, MOUNTED_SCRIPT_ID, DISMOUNTED_SCRIPT_ID = 4, 5, 6, 7, 8
 NPCMAP_SOURCE = "npcmap.qs"
+SCRIBE_SCRIPT_ID, LOADGAME_SCRIPT_ID = 9, 10
+SAVES_SOURCE = "saves.qs"
 # The autorun's last statement, showtextbox(2), as its source writes it.
 AUTORUN_BOX = ",\n        cmd(11, 2))"
 
@@ -40,7 +44,7 @@ def sources(game):
             raise ValueError("%s: its last statement is not showtextbox(2)" % MAPAUTO_SOURCE)
         mapauto = io.StringIO(text.replace(AUTORUN_BOX, ")"))
     return [os.path.join(HERE, NEWGAME_SOURCES[game.newgame]), mapauto, os.path.join(HERE, MENU_SCRIPT_SOURCE),
-            os.path.join(HERE, NPCMAP_SOURCE)]
+            os.path.join(HERE, NPCMAP_SOURCE), os.path.join(HERE, SAVES_SOURCE)]
 
 
 def qsp_lump(game):

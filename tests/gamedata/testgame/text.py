@@ -24,7 +24,15 @@ BOXES = [
     dict(lines=["Shall tag 5 be on?"], has_choices=True, choices=[("No", -5), ("Yes", 5)]),
     dict(lines=["Tag 5 is off."], instead_condition=5, instead_box=5),
     dict(lines=["Tag 5 is on."]),
+    # Map 0's save point: tag 9 on, 50 money, item 1 (the box's item
+    # field 2), hero 3 again (its join field 4) into the first free slot,
+    # reserve slot 4 once the autorun has filled the active four, then a
+    # save in slot 3, the file 2.rsav.
+    dict(lines=["Your progress is saved."], set_tags_condition=-1, set_tag_a=9, money_condition=-1,
+         money_change=50, item_condition=-1, item_change=2, party_condition=-1, hero_join_leave=4,
+         savegame_condition=-1, save_slot=3),
 ]
+SAVE_POINT_BOX = 6
 
 
 def textbox_record(b, game):
