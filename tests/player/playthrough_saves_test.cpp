@@ -79,12 +79,14 @@ constexpr int kSteppedAway = 200;
 const std::vector<Hold> kLoadSlotThree = {{6, kEnter, 1}, {12, kDown, 1}, {14, kDown, 1}, {16, kEnter, 1}};
 constexpr int kLoaded = 30;
 
-// What a save keeps, as the state dump shows it.
+// What a save keeps, as the state dump shows it. Play time runs on the real
+// clock, so two runs differ by the seconds they took; the round trip through a
+// slot file checks it exactly.
 bool saved_key(const std::string& key) {
   for (const char* prefix : {"rank ", "slot ", "item ", "string "})
     if (key.rfind(prefix, 0) == 0) return !key.ends_with(" speed") && !key.ends_with(" z");
   return key == "map" || key == "leader_at" || key == "leader_facing" || key == "camera" || key == "tags on" ||
-         key == "money" || key == "playtime" || key == "global 7" || key == "global 31" ||
+         key == "money" || key == "global 7" || key == "global 31" ||
          key.rfind("vehicle ", 0) == 0;
 }
 

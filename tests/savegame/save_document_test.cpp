@@ -1070,6 +1070,7 @@ TEST_F(SaveDocument, ASaveOfAnotherGameTakesOnlyWhatThisGameHas) {
       if (t.find("load_sprite_and_pal") == std::string::npos) lines.push_back(t);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "This save file is corrupt: it is saved on nonexistent map 5",
+                         "RSAV: Ignoring saved spritelayer",
                          slot_line("couldn't find saved data for current map 0"), slot_line("invalid hero id 7"),
                          slot_line("invalid equip item 5"), slot_line("invalid hero id 6"),
                          slot_line("invalid inventory item 5"), slot_line("invalid shop id 2"),
