@@ -12,6 +12,7 @@ std::span<const CommandRow> world_control_commands();
 std::span<const CommandRow> world_tag_commands();
 std::span<const CommandRow> world_suspend_commands();
 std::span<const CommandRow> world_party_commands();
+std::span<const CommandRow> world_hero_movement_commands();
 std::span<const CommandRow> world_map_commands();
 std::span<const CommandRow> world_save_commands();
 

@@ -250,12 +250,15 @@ TEST_F(TimerCommands, SuspendingTimersIsBitElevenOfWordFortyFour) {
 // The rows join the engine's table once; a second time every one is
 // refused as taken.
 TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
-  const std::vector<int> ids = {
+  std::vector<int> ids = {
       11,  12,  13,  66,  97,  98,  99,  100, 260, 261, 262, 703, 470, 415, 416, 642, 166, 167, 171, 172, 173,
       174, 175, 674, 2,   59,  86,  320, 675, 73,  74,  438, 620, 618, 516, 660, 627, 273, 540, 541, 147, 148,
       92,  93,  94,  707, 570, 571, 5,   7,   632, 6,   8,   631, 47,  48,  633, 49,  51,  634, 50,  95,  635,
       57,  118, 58,  119, 636, 62,  168, 63,  169, 638, 84,  85,  639, 27,  65,  640, 256, 257, 641, 551, 552,
       637, 685, 686, 687};
+  // The party's and the caterpillar's.
+  ids.insert(ids.end(), {19, 31, 67, 68, 69, 70, 71, 72, 89, 90, 133, 134, 146, 150, 715, 3, 10, 25, 43, 44, 53, 61,
+                         81, 87, 96, 102, 116, 135, 138, 139, 191, 258, 321, 544, 668, 669, 670, 705});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);

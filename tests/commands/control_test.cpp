@@ -276,18 +276,17 @@ TEST_F(ControlCommands, WaitforallEndsWhenHeroesAndCameraStop) {
 
 void wait_on_arg() { script_start_waiting(commands::arg(0), commands::arg(1)); }
 
-// The rows of the party's, NPCs' and maps' waiting commands take the same
-// checks; here a test row stands in for them.
+// The rows of the NPCs' and maps' waiting commands take the same checks;
+// here a test row stands in for them. waitforhero is the party's own.
 TEST_F(ControlCommands, TheWorldsHeroNpcAndCameraChecks) {
-  const CommandRow rows[] = {{3, wait_on_arg, world_wait_check(3)},
-                             {4, wait_on_arg, world_wait_check(4)},
+  const CommandRow rows[] = {{4, wait_on_arg, world_wait_check(4)},
                              {42, wait_on_arg, world_wait_check(42)},
                              {15, wait_on_arg, world_wait_check(15)}};
   ASSERT_TRUE(register_script_commands(rows));
-  run({"cmd(3, 7, 0)"});
+  run({"cmd(3, 7)"});
   EXPECT_EQ(world.reported(8, "waiting for nonexistant hero 7"), 1) << scripttest::all_texts(world.sink);
   hero_motion()[1].ygo = -20;
-  run({"cmd(3, 1, 0)"}, false);
+  run({"cmd(3, 1)"}, false);
   hero_motion()[1].ygo = 0;
   world.tick();
   EXPECT_EQ(script_global(1), 1);
