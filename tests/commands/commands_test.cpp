@@ -255,7 +255,9 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
       174, 175, 674, 2,   59,  86,  320, 675, 73,  74,  438, 620, 618, 516, 660, 627, 273, 540, 541, 147, 148,
       92,  93,  94,  707, 570, 571, 5,   7,   632, 6,   8,   631, 47,  48,  633, 49,  51,  634, 50,  95,  635,
       57,  118, 58,  119, 636, 62,  168, 63,  169, 638, 84,  85,  639, 27,  65,  640, 256, 257, 641, 551, 552,
-      637, 685, 686, 687};
+      637, 685, 686, 687,
+      // The item commands.
+      17, 18, 82, 547, 440, 442, 441, 443, 490, 491, 23, 24, 91, 55, 56, 60, 37, 20, 21, 22, 249, 250};
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);
