@@ -14,6 +14,7 @@
 #include "game/menus/menu_screens.h"
 #include "game/party/equipment.h"
 #include "game/state/inventory.h"
+#include "game/state/tags.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -80,6 +81,12 @@ struct ItemCommands : WorldCommands {
   }
   ~ItemCommands() override { reset_menu_screen_hooks(); }
 };
+
+// Tag 7 is on while the inventory holds Herbs.
+void herb_tag(ItemCommands&) {
+  item_tag_table().assign(5, ItemTagEntry{});
+  item_tag_table()[kHerb].in_inventory_tag = 7;
+}
 
 void put(int slot, int item, int num) {
   inventory()[slot] = InventorySlot{true, item, num, ""};
@@ -150,11 +157,13 @@ int logged(const ItemCommands& t, const std::string& text) {
 }
 
 const ItemRow kItemRows[] = {
-    {"getitem_tops_the_stack_then_fills_empty_slots", [](ItemCommands&) {
+    {"getitem_tops_the_stack_then_fills_empty_slots", [](ItemCommands& t) {
+       herb_tag(t);
        put(0, kHerb, 7);
        put(1, kNut, 1);
      }, {"cmd(17, 0, 15)", "cmd(82, 0)"}, {0, 22}, 0, "",
-     [](ItemCommands&) {
+     [](ItemCommands& t) {
+       EXPECT_TRUE(t.tag(7));
        expect_slot(0, {true, kHerb, 10});
        expect_slot(1, {true, kNut, 1});
        expect_slot(2, {true, kHerb, 10});
@@ -169,17 +178,28 @@ const ItemRow kItemRows[] = {
        EXPECT_EQ(logged(t, "Didn't have room for Herbx5"), 1) << scripttest::all_texts(t.world.sink);
        EXPECT_EQ(inventory_item_count(kNut), 600 * 99);
      }},
-    {"deleteitem_takes_from_the_lowest_slots", [](ItemCommands&) {
+    {"deleteitem_takes_from_the_lowest_slots", [](ItemCommands& t) {
+       herb_tag(t);
+       set_tag_bit(tags(), 7, 1);
        put(0, kHerb, 3);
        put(5, kHerb, 4);
        put(9, kHerb, 6);
      }, {"cmd(18, 0, 10)", "cmd(82, 0)", "cmd(440, 0)", "cmd(442, 5)", "cmd(440, 9)", "cmd(442, 9)"},
      {0, 3, -1, 0, kHerb, 3}, 0, "",
-     [](ItemCommands&) {
+     [](ItemCommands& t) {
+       EXPECT_TRUE(t.tag(7));
        expect_slot(0, {false, -1, 0});
        expect_slot(5, {false, -1, 0});
        expect_slot(9, {true, kHerb, 3});
        EXPECT_EQ(inventory()[0].text, std::string(11, ' '));
+     }},
+    {"deleteitem_of_the_last_herb_clears_its_tag", [](ItemCommands& t) {
+       herb_tag(t);
+       set_tag_bit(tags(), 7, 1);
+       put(2, kHerb, 3);
+     }, {"cmd(18, 0, 5)"}, {0}, 0, "", [](ItemCommands& t) {
+       EXPECT_FALSE(t.tag(7));
+       EXPECT_EQ(used_slots(), 0);
      }},
     {"setitemidinslot_spreads_what_the_new_limit_cannot_hold", [](ItemCommands&) { put(4, kNut, 30); },
      {"cmd(441, 4, 1)", "cmd(441, 7, 0)"}, {0, 0}, 0, "",
