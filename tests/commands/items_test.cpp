@@ -18,6 +18,8 @@
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "gamedata/textbox.h"
+#include "game/textboxes/textboxes.h"
 #include "script/engine_hooks.h"
 #include "script/run_hooks.h"
 
@@ -272,6 +274,19 @@ const ItemRow kItemRows[] = {
     // Using items: the default seam uses only items that show a box.
     {"useitem_shows_its_box", none, {"cmd(490, 3)", "cmd(490, 0)"}, {1, 0}, 0, "",
      [](ItemCommands&) { EXPECT_EQ(play_state().script_requests.textbox_request, 4); }},
+    {"useitem_with_bitset_34_shows_the_box_at_once", [](ItemCommands&) {
+       gen()[39] = 5;
+       SETBINSIZE(binSAY, 422);
+       TextBox box;
+       box.lines = {"Tonic!"};
+       SaveTextBox(box, 4);
+       gen()[177 + (34 - 16) / 16] |= 1 << (34 % 16);
+     }, {"cmd(490, 3)"}, {1}, 0, "",
+     [](ItemCommands&) {
+       EXPECT_EQ(play_state().script_requests.textbox_request, 0);
+       EXPECT_TRUE(textbox_state().showing);
+       EXPECT_EQ(textbox_state().id, 4);
+     }},
     {"useiteminslot_uses_one_up", [](ItemCommands&) {
        put(6, kTonic, 2);
        put(7, kHerb, 1);
