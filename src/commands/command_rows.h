@@ -15,6 +15,7 @@ std::span<const CommandRow> world_party_commands();
 std::span<const CommandRow> world_hero_movement_commands();
 std::span<const CommandRow> world_map_commands();
 std::span<const CommandRow> world_save_commands();
+std::span<const CommandRow> world_item_commands();
 
 // The world's wait check of a waiting command (waitforall, waitforhero,
 // waitfornpc, usedoor, usenpc, waitforcamera, waitfortextbox,
@@ -25,6 +26,10 @@ WaitCheck world_wait_check(std::int32_t id);
 // Runs a modal screen with the script profiling clock stopped, so that the
 // time spent in it is not charged to the script.
 void run_unprofiled(void (*screen)());
+
+// Text box box (0 none) becomes the one the tick shows next, or shows at
+// once while general bitset 34 is set (showtextbox).
+void request_textbox(std::int32_t box);
 
 namespace commands {
 

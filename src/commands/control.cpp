@@ -38,16 +38,7 @@ void waitfortextbox() {
   if (!world_suspended(kSuspendBoxAdvance)) script_start_waiting(0, 0);
 }
 
-// General bitset 34 shows the box inside the script; otherwise the tick
-// shows it once the scripts of this tick have run.
-void showtextbox() {
-  ScriptRequests& requests = play_state().script_requests;
-  requests.textbox_request = std::max(arg(0), 0);
-  if (read_general_bitset(kBoxAtOnceBitset) && arg(0) >= 1) {
-    requests.textbox_request = 0;
-    show_textbox(arg(0));
-  }
-}
+void showtextbox() { request_textbox(arg(0)); }
 
 void advancetextbox() { advance_textbox(); }
 
@@ -205,5 +196,16 @@ constexpr auto kRows = std::to_array<CommandRow>({
 });
 
 }  // namespace
+
+// General bitset 34 shows the box inside the script; otherwise the tick
+// shows it once the scripts of this tick have run.
+void request_textbox(std::int32_t box) {
+  ScriptRequests& requests = play_state().script_requests;
+  requests.textbox_request = std::max(box, 0);
+  if (read_general_bitset(kBoxAtOnceBitset) && box >= 1) {
+    requests.textbox_request = 0;
+    show_textbox(box);
+  }
+}
 
 std::span<const CommandRow> world_control_commands() { return kRows; }

@@ -259,6 +259,8 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
   // The party's and the caterpillar's.
   ids.insert(ids.end(), {19, 31, 67, 68, 69, 70, 71, 72, 89, 90, 133, 134, 146, 150, 715, 3, 10, 25, 43, 44, 53, 61,
                          81, 87, 96, 102, 116, 135, 138, 139, 191, 258, 321, 544, 668, 669, 670, 705});
+  // The item commands.
+  ids.insert(ids.end(), {17, 18, 82, 547, 440, 442, 441, 443, 490, 491, 23, 24, 91, 55, 56, 60, 37, 20, 21, 22, 249, 250});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);

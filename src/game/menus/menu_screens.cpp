@@ -1,6 +1,11 @@
 #include "game/menus/menu_screens.h"
 
+#include <vector>
+
 #include "core/hook_tables.h"
+#include "game/game_state.h"
+#include "game/state/inventory.h"
+#include "gamedata/items.h"
 
 namespace {
 
@@ -18,13 +23,44 @@ void default_restore_party() {}
 bool default_pay_at_inn(std::int32_t) { return false; }
 bool default_save_slot_used(std::int32_t) { return false; }
 
+constexpr std::int32_t kOutsideBattleWord = 51;
+constexpr std::int32_t kUseModeWord = 73;
+constexpr std::int32_t kConsumedPerUse = 1;
+
+std::int32_t item_word(std::int32_t item, std::int32_t word) {
+  std::vector<int> record(std::size_t(item_array_size()), 0);
+  loaditemdata(record, item);
+  return record[std::size_t(word)];
+}
+
+// Without the target picker only the items that show a text box are used.
+bool default_use_item_outside_battle(std::int32_t item, std::int32_t& box, const std::string&) {
+  box = 0;
+  const std::int32_t use = item_word(item, kOutsideBattleWord);
+  if (use >= 0) return false;
+  box = -use;
+  return true;
+}
+
+bool default_use_inventory_item(std::int32_t slot, std::int32_t& box, bool& emptied) {
+  emptied = false;
+  box = 0;
+  if (!inventory().holds(slot) || !inventory()[slot].used) return false;
+  const InventorySlot& s = inventory()[slot];
+  const std::int32_t item = s.id;
+  if (!menu_screen_hooks().use_item_outside_battle(item, box, s.text)) return false;
+  if (item_word(item, kUseModeWord) == kConsumedPerUse) emptied = remove_one_item(slot);
+  return true;
+}
+
 const MenuScreenHooks kDefaults{default_items_menu,  default_pick_hero,      default_save_menu,
                                 default_translation, default_slot_screen,    default_slot_screen,
                                 default_slot_screen, default_hero_swap_menu, default_minimap,
                                 default_slot_screen, default_getitem,        default_slot_screen,
                                 default_slot_screen, default_help,
                                 default_delitem,     default_restore_party,  default_pay_at_inn,
-                                default_save_slot_used, default_slot_screen};
+                                default_save_slot_used, default_slot_screen,
+                                default_use_item_outside_battle, default_use_inventory_item};
 
 MenuScreenHooks g_hooks = kDefaults;
 
@@ -39,7 +75,8 @@ void set_menu_screen_hooks(const MenuScreenHooks& hooks) {
                        &MenuScreenHooks::getitem, &MenuScreenHooks::shop_menu, &MenuScreenHooks::inn_screen,
                        &MenuScreenHooks::help, &MenuScreenHooks::delitem, &MenuScreenHooks::restore_party,
                        &MenuScreenHooks::pay_at_inn, &MenuScreenHooks::save_slot_used,
-                       &MenuScreenHooks::delete_save_slot);
+                       &MenuScreenHooks::delete_save_slot, &MenuScreenHooks::use_item_outside_battle,
+                       &MenuScreenHooks::use_inventory_item);
   g_hooks = h;
 }
 const MenuScreenHooks& menu_screen_hooks() { return g_hooks; }

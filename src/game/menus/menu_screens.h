@@ -60,6 +60,17 @@ struct MenuScreenHooks {
   bool (*save_slot_used)(std::int32_t slot) = nullptr;
   // delete_save_slot(slot). Default: nothing.
   void (*delete_save_slot)(std::int32_t slot) = nullptr;
+
+  // Using items outside battle (the target picker). box gets the text box
+  // the item asks for, 0 none. Default: an item whose word 51 is -N is used
+  // and asks for box N; any other is not used.
+  // use_item_outside_battle(item, box, caption): caption "" the item's
+  // name. True when the item was used.
+  bool (*use_item_outside_battle)(std::int32_t item, std::int32_t& box, const std::string& caption) = nullptr;
+  // use_inventory_item(slot, box, emptied): the item of inventory slot
+  // through use_item_outside_battle; one is used up when its word 73 is 1,
+  // emptied telling whether that was the last. Default: so.
+  bool (*use_inventory_item)(std::int32_t slot, std::int32_t& box, bool& emptied) = nullptr;
 };
 
 // Replaces all slots; empty ones take their defaults.

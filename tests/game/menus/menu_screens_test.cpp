@@ -34,6 +34,11 @@ TEST(MenuScreenHooks, EmptySlotsAnswerTheirDefaults) {
     h.delitem(1, 1);
     h.restore_party();
     h.delete_save_slot(0);
+    std::int32_t box = 9;
+    bool emptied = true;
+    EXPECT_FALSE(h.use_inventory_item(-1, box, emptied));
+    EXPECT_EQ(box, 0);
+    EXPECT_FALSE(emptied);
   }
   reset_menu_screen_hooks();
 }
