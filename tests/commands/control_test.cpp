@@ -276,11 +276,10 @@ TEST_F(ControlCommands, WaitforallEndsWhenHeroesAndCameraStop) {
 
 void wait_on_arg() { script_start_waiting(commands::arg(0), commands::arg(1)); }
 
-// The rows of the party's, NPCs' and maps' waiting commands take the same
-// checks; here a test row stands in for them.
+// The rows of the party's and maps' waiting commands take the same
+// checks; here a test row stands in for them (waitfornpc is the NPCs' own).
 TEST_F(ControlCommands, TheWorldsHeroNpcAndCameraChecks) {
   const CommandRow rows[] = {{3, wait_on_arg, world_wait_check(3)},
-                             {4, wait_on_arg, world_wait_check(4)},
                              {42, wait_on_arg, world_wait_check(42)},
                              {15, wait_on_arg, world_wait_check(15)}};
   ASSERT_TRUE(register_script_commands(rows));
