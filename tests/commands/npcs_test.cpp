@@ -21,6 +21,8 @@
 #include "script/fibres.h"
 #include "script/run_hooks.h"
 #include "slices/slice.h"
+#include "slices/slice_lookup.h"
+#include "slices/slice_types.h"
 
 namespace {
 
@@ -67,6 +69,11 @@ void fill_table(std::int32_t disabled_slot) {
 
 const NPCInstance& npc(std::int32_t i) { return npc_instances()[std::size_t(i)]; }
 const NpcRuntime& runtime(std::int32_t i) { return npc_runtime()[std::size_t(i)]; }
+// The picture and palette instance i's walkabout shows.
+std::vector<std::int32_t> shown(std::int32_t i) {
+  const SpriteSliceData* d = GetSpriteSliceData(LookupSlice(lookup::walkabout_sprite, npc_walkabouts()[std::size_t(i)]));
+  return {d->record, d->pal};
+}
 
 struct NpcRow {
   const char* name;
@@ -274,12 +281,15 @@ const NpcRow kNpcRows[] = {
      "", none},
     {"changenpcid_into_the_other_pool", [] {
        put(0, 2, 1, 1);
+       SetNPCD(npc_pools()[1][2], npcdPicture, 2);
+       SetNPCD(npc_pools()[1][2], npcdPalette, 7);
        create_npc_walkabout(0);
      }, {"cmd(124, -1, 2, 1)", "cmd(124, 2, 1, 0)", "cmd(709, -1)", "cmd(122, -1)", "cmd(124, -1, 0, 3)"},
      {0, 0, 1, 2, 0}, true, 4, "invalid npc pool 3",
      [] {
        EXPECT_EQ(npc(0).id, 3);
        EXPECT_EQ(commandstest::g_refreshes, 1);
+       EXPECT_EQ(shown(0), (std::vector<std::int32_t>{2, 7}));
      }},
     {"alternpc_and_readnpc", [] {
        put(0, 1, 1, 1);
@@ -292,6 +302,8 @@ const NpcRow kNpcRows[] = {
      [] {
        EXPECT_TRUE(map_reload_state(MapPart::npcd).dirty);
        EXPECT_EQ(GetNPCD(npc_pools()[0][1], npcdPicture), 4);
+       EXPECT_EQ(shown(0)[0], 4);
+       EXPECT_EQ(shown(1)[0], 4);
      }},
     {"alternpc_out_of_range_picture_only_marks", [] { put(0, 1, 1, 1); }, {"cmd(78, -1, 0, 6)"}, {0}, true, 0, "",
      [] {
