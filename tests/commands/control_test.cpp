@@ -109,12 +109,7 @@ TEST_P(ControlTable, ValuesMessagesAndState) {
   plotstring(5).text = "link.rpg";
   row.setup(*this);
   EXPECT_EQ(run(row.calls, row.finishes), row.values);
-  if (row.level > 0) {
-    EXPECT_EQ(world.reported(row.level, row.message), 1) << scripttest::all_texts(world.sink);
-    EXPECT_EQ(world.scripterr_count(), 1) << scripttest::all_texts(world.sink);
-  } else {
-    EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
-  }
+  expect_one_error(row.level, row.message);
   row.check(*this);
 }
 
