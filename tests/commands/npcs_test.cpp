@@ -305,6 +305,18 @@ const NpcRow kNpcRows[] = {
        EXPECT_TRUE(map_reload_state(MapPart::npcd).dirty);
        EXPECT_EQ(GetNPCD(npc_pools()[0][1], npcdPicture), 0);
      }},
+    {"alternpc_of_a_reference_with_a_pool", [] { put(0, 1, 1, 1); }, {"cmd(78, -1, 3, 9, 1)"}, {0}, true, 5,
+     "alternpc: npc pool argument is only allowed when using an NPC ID, but an NPC reference was used",
+     [] {
+       EXPECT_FALSE(map_reload_state(MapPart::npcd).dirty);
+       EXPECT_EQ(GetNPCD(npc_pools()[0][1], npcdSpeed), 4);
+     }},
+    {"readnpc_of_an_id_the_pool_lacks", none, {"cmd(182, 7, 3)"}, {0}, true, 5, "readnpc: invalid NPC ID 7", none},
+    {"createnpc_in_a_pool_that_is_none", none, {"cmd(125, 0, 3, 4, 0, 2)", "cmd(125, 5, 3, 4, 0)"}, {0, 0}, true, 4,
+     "invalid npc pool 2",
+     [] {
+       for (std::int32_t i = 0; i < kMapNPCInstances; ++i) ASSERT_EQ(npc(i).id, 0) << i;
+     }},
     {"mountnpcvehicle_of_a_deleted_npc", none, {"cmd(665, -3)"}, {0}, true, 5,
      "mountnpcvehicle: invalid NPC reference -3 (maybe the NPC was deleted?)",
      [] { EXPECT_FALSE(vehicle_state().active); }},
