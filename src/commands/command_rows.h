@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "gamedata/npcs.h"
 #include "script/dispatch.h"
 #include "script/interpreter.h"
 
@@ -13,6 +14,8 @@ std::span<const CommandRow> world_tag_commands();
 std::span<const CommandRow> world_suspend_commands();
 std::span<const CommandRow> world_party_commands();
 std::span<const CommandRow> world_hero_movement_commands();
+std::span<const CommandRow> world_npc_commands();
+std::span<const CommandRow> world_npc_id_commands();
 std::span<const CommandRow> world_map_commands();
 std::span<const CommandRow> world_save_commands();
 std::span<const CommandRow> world_item_commands();
@@ -41,5 +44,12 @@ inline std::int32_t arg_or(std::int32_t i, std::int32_t dflt) {
   if (command_argc() <= i) command_args()[static_cast<std::size_t>(i)] = dflt;
   return arg(i);
 }
+
+// The NPC instance argument i names (a reference, or an NPC id of pool 0),
+// null when there is none. found_npc is silent; valid_npc reports through
+// get_valid_npc at level 5.
+NPCInstance* found_npc(std::int32_t i);
+NPCInstance* valid_npc(std::int32_t i);
+std::int32_t npc_index(const NPCInstance& npc);
 
 }  // namespace commands

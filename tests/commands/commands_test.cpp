@@ -261,6 +261,10 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
                          81, 87, 96, 102, 116, 135, 138, 139, 191, 258, 321, 544, 668, 669, 670, 705});
   // The item commands.
   ids.insert(ids.end(), {17, 18, 82, 547, 440, 442, 441, 443, 490, 491, 23, 24, 91, 55, 56, 60, 37, 20, 21, 22, 249, 250});
+  // The NPCs'.
+  ids.insert(ids.end(), {4,   26,  35,  45,  46,  52,  54,  88,  101, 117, 122, 126, 136, 140, 141, 177, 192,
+                         193, 194, 259, 472, 473, 474, 475, 476, 477, 478, 479, 548, 549, 560, 628, 629, 630, 665, 706, 78,
+                         120, 121, 123, 124, 125, 165, 182, 598, 709});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);

@@ -109,12 +109,7 @@ TEST_P(ControlTable, ValuesMessagesAndState) {
   plotstring(5).text = "link.rpg";
   row.setup(*this);
   EXPECT_EQ(run(row.calls, row.finishes), row.values);
-  if (row.level > 0) {
-    EXPECT_EQ(world.reported(row.level, row.message), 1) << scripttest::all_texts(world.sink);
-    EXPECT_EQ(world.scripterr_count(), 1) << scripttest::all_texts(world.sink);
-  } else {
-    EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
-  }
+  expect_one_error(row.level, row.message);
   row.check(*this);
 }
 
@@ -276,12 +271,11 @@ TEST_F(ControlCommands, WaitforallEndsWhenHeroesAndCameraStop) {
 
 void wait_on_arg() { script_start_waiting(commands::arg(0), commands::arg(1)); }
 
-// The rows of the NPCs' and maps' waiting commands take the same checks;
-// here a test row stands in for them. waitforhero is the party's own.
+// The rows of the maps' waiting commands take the same checks; here a test
+// row stands in for them (waitforhero and waitfornpc are the party's and the
+// NPCs' own).
 TEST_F(ControlCommands, TheWorldsHeroNpcAndCameraChecks) {
-  const CommandRow rows[] = {{4, wait_on_arg, world_wait_check(4)},
-                             {42, wait_on_arg, world_wait_check(42)},
-                             {15, wait_on_arg, world_wait_check(15)}};
+  const CommandRow rows[] = {{42, wait_on_arg, world_wait_check(42)}, {15, wait_on_arg, world_wait_check(15)}};
   ASSERT_TRUE(register_script_commands(rows));
   run({"cmd(3, 7)"});
   EXPECT_EQ(world.reported(8, "waiting for nonexistant hero 7"), 1) << scripttest::all_texts(world.sink);

@@ -49,6 +49,15 @@ struct WorldCommands : ::testing::Test {
     for (int i = 0; i < done; ++i) values.push_back(script_global(i));
     return values;
   }
+  // The one script error a row expects, level 0 for none.
+  void expect_one_error(int level, const char* message) const {
+    if (level > 0) {
+      EXPECT_EQ(world.reported(level, message), 1) << scripttest::all_texts(world.sink);
+      EXPECT_EQ(world.scripterr_count(), 1) << scripttest::all_texts(world.sink);
+    } else {
+      EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
+    }
+  }
   bool tag(int bit) const { return readbit(tags(), 0, bit) != 0; }
   bool once(int bit) const { return readbit(onetime(), 0, bit) != 0; }
   worldtest::WorldScope world;

@@ -19,6 +19,9 @@ bool in_table(std::int32_t index) {
 
 bool walking(const NPCInstance& npc) { return npc.xgo != 0 || npc.ygo != 0; }
 
+bool enabled_on_tile(const NPCInstance& npc, XYPair tile) {
+  return npc.id > 0 && npc.x / 20 == tile.x && npc.y / 20 == tile.y;
+}
 
 // The loaders free instances by reference; one of the table is freed whole,
 // any other only emptied.
@@ -45,6 +48,20 @@ bool any_npc_pathing() {
   for (std::int32_t i = 0; in_table(i); ++i)
     if (npcs[std::size_t(i)].id > 0 && g_runtime[std::size_t(i)].pathing != kNpcPathNone) return true;
   return false;
+}
+
+std::int32_t count_npcs_at_tile(XYPair tile) {
+  std::int32_t n = 0;
+  for (const NPCInstance& npc : npc_instances()) n += enabled_on_tile(npc, tile);
+  return n;
+}
+
+std::int32_t npc_at_tile(XYPair tile, std::int32_t n) {
+  const NPCInstances& npcs = npc_instances();
+  std::int32_t seen = 0;
+  for (std::size_t i = 0; i < npcs.size(); ++i)
+    if (enabled_on_tile(npcs[i], tile) && seen++ == n) return std::int32_t(i);
+  return -1;
 }
 
 std::int32_t npc_walking(std::int32_t reference) {

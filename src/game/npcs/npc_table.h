@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/xypair.h"
 #include "gamedata/npcs.h"
 
 // Pathing modes of an instance.
@@ -53,6 +54,11 @@ std::int32_t get_valid_npc(std::int32_t reference_or_id, std::int32_t level, std
 // and pool; false after a report at level 5.
 bool get_valid_npc_with_pool(std::int32_t reference_or_id, std::int32_t pool, std::int32_t& id,
                              std::int32_t& out_pool);
+
+// Enabled instances whose tile (pixel position / 20) is tile: how many, and
+// the index of the n-th (from 0) in table order, -1 none.
+std::int32_t count_npcs_at_tile(XYPair tile);
+std::int32_t npc_at_tile(XYPair tile, std::int32_t n);
 
 // What the waits ask: whether an enabled NPC has walk left, whether one
 // follows a path; for a reference or id (pool 0), -1 no such NPC, 0

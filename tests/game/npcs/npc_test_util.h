@@ -25,6 +25,18 @@
 
 namespace npctest {
 
+// The game's slice tree with a walkabout layer, where NPC walkabouts go.
+inline void make_walkabout_layer() {
+  init_slices();
+  ScreenSlice()->Size = XYPair{320, 200};
+  game_slice_tree_setup();
+  GameSliceTable& t = edit_game_slices();
+  t.WalkaboutLayer = NewSliceByType(slContainer, t.MapRoot, lookup::walkabout_layer);
+  t.WalkaboutLayer->Fill = -1;
+  t.WalkaboutLayer->Protect = -1;
+  rebuild_walkabout_layers();
+}
+
 struct NpcScope : movetest::MapScope {
   NpcScope() {
     gen()[39] = 20;
@@ -36,14 +48,7 @@ struct NpcScope : movetest::MapScope {
       SaveTextBox(box, id);
     }
     install_game_hooks();
-    init_slices();
-    ScreenSlice()->Size = XYPair{320, 200};
-    game_slice_tree_setup();
-    GameSliceTable& t = edit_game_slices();
-    t.WalkaboutLayer = NewSliceByType(slContainer, t.MapRoot, lookup::walkabout_layer);
-    t.WalkaboutLayer->Fill = -1;
-    t.WalkaboutLayer->Protect = -1;
-    rebuild_walkabout_layers();
+    make_walkabout_layer();
     npc_pools()[0] = NPCDefinitionPool(10);
     place_leader(5, 5, 2);
     clear_trigger_queue();

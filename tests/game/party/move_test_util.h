@@ -30,13 +30,13 @@ struct MapScope : worldtest::WorldScope {
     reset_world_seams();
     reset_trail_state();
   }
-  void set_map(std::int32_t w, std::int32_t h, bool wraps = false) {
+  static void set_map(std::int32_t w, std::int32_t h, bool wraps = false) {
     map_size() = {w, h};
     for (TileMap* m : {&pass_map(), &foe_map()}) *m = TileMap{w, h, std::vector<std::uint8_t>(std::size_t(w * h)), 0};
     zonemap_init(zone_map(), w, h);
     gmap()[5] = wraps ? 1 : 0;
   }
-  void set_pass(std::int32_t x, std::int32_t y, std::int32_t bits) { pass_map().data[std::size_t(x + y * map_size().x)] = std::uint8_t(bits); }
+  static void set_pass(std::int32_t x, std::int32_t y, std::int32_t bits) { pass_map().data[std::size_t(x + y * map_size().x)] = std::uint8_t(bits); }
   void set_foe(std::int32_t x, std::int32_t y, std::int32_t set) { foe_map().data[std::size_t(x + y * map_size().x)] = std::uint8_t(set); }
   // The leader on tile (x, y), the trail collapsed onto it.
   void place_leader(std::int32_t x, std::int32_t y, std::int32_t facing = 2) {
