@@ -31,7 +31,7 @@ void run_unprofiled(void (*screen)()) {
 void register_world_commands() {
   std::vector<CommandRow> rows;
   for (std::span<const CommandRow> file : {world_control_commands(), world_tag_commands(), world_suspend_commands(), world_party_commands(),
-                                              world_map_commands(), world_save_commands()})
+                                              world_map_commands(), world_save_commands(), world_hero_commands()})
     rows.insert(rows.end(), file.begin(), file.end());
   for (CommandRow& row : rows)
     if (!row.wait) row.wait = world_wait_check(row.id);

@@ -14,6 +14,7 @@ std::span<const CommandRow> world_suspend_commands();
 std::span<const CommandRow> world_party_commands();
 std::span<const CommandRow> world_map_commands();
 std::span<const CommandRow> world_save_commands();
+std::span<const CommandRow> world_hero_commands();
 
 // The world's wait check of a waiting command (waitforall, waitforhero,
 // waitfornpc, usedoor, usenpc, waitforcamera, waitfortextbox,
