@@ -102,7 +102,9 @@ void setherostatcap() {
     return;
   }
   gen()[kStatCapWord + arg(0)] = cap;
+  // An empty slot's stats mean nothing; only its id counts.
   for (std::int32_t slot = 0; slot <= kLastPartySlot; ++slot) {
+    if (hero(slot).id < 0) continue;
     recompute_hero_max_stats(slot);
     HeroStats& st = hero(slot).stats;
     for (std::size_t i = 2; i < std::size_t(kStatCount); ++i) st.cur[i] = st.max[i];

@@ -16,6 +16,7 @@
 #include "game/game_state.h"
 #include "game/party/hero_levels.h"
 #include "game/party/party.h"
+#include "game/state/tags.h"
 #include "gamedata/heroes.h"
 #include "gamedata/heroservices.h"
 #include "gamedata/session.h"
@@ -33,6 +34,9 @@ struct HeroCommands : WorldCommands {
   HeroCommands() {
     install_script_hooks();
     install_game_hooks();
+    WorldSeams seams = world_seams();
+    seams.refresh_npc_visibility = [] { ++commandstest::g_refreshes; };
+    set_world_seams(seams);
     gen()[35] = 1;
     gen()[87] = 99;
     gen()[191] = 99;
@@ -57,10 +61,13 @@ struct HeroCommands : WorldCommands {
       d.hand_a = {11, 12};
       d.hand_b = {13, 14};
       d.elements[2] = 1.5f;
+      d.is_alive_tag = id == 0 ? 30 : 0;
       save_hero_definition(d, id);
     }
+    load_hero_and_item_tag_tables();
     place(0, 0, 5);
     place(1, 1, 0);
+    evaluate_hero_tags();
     prelude = "command 270 experiencetolevel\ncommand 449 resetheropicture\ncommand 497 setheroelementaldamage\n";
   }
   // A hero as addhero leaves it at level lev, full, with its definition's
@@ -156,6 +163,7 @@ const HeroRow kHeroRows[] = {
        for (int i = 0; i < 3; ++i) EXPECT_EQ(h.stats.base[std::size_t(i)], stat_at_level(2, kLow[i], kHigh[i])) << i;
        EXPECT_EQ(h.stats.cur[0], h.stats.max[0]);
        EXPECT_EQ(h.learnt_spells, (std::array<std::int32_t, 6>{}));
+       EXPECT_EQ(commandstest::g_refreshes, 1);
      }},
     {"setexperience_above_the_level_climbs_from_it", none, {"cmd(272, 0, 284, 0)", "cmd(272, 0, 400, 0)",
      "cmd(185, 0)", "cmd(269, 0)", "cmd(271, 0)"}, {0, 0, 1, 400, 139 - 4}, 0, "",
@@ -193,6 +201,16 @@ const HeroRow kHeroRows[] = {
        EXPECT_EQ(h.lev, 9);
        EXPECT_EQ(h.lev_gain, 4);
        EXPECT_EQ(h.stats.base[0], stat_at_level(5, kLow[0], kHigh[0]));
+     }},
+    {"setherostat_of_hp_redoes_the_hero_tags", none, {"cmd(83, 0, 0, 0, 0)"}, {0}, 0, "",
+     [](HeroCommands& t) {
+       EXPECT_FALSE(t.tag(30));
+       EXPECT_EQ(commandstest::g_refreshes, 1);
+     }},
+    {"setherostat_of_mp_leaves_the_tags", none, {"cmd(83, 0, 1, 0, 0)"}, {0}, 0, "",
+     [](HeroCommands& t) {
+       EXPECT_TRUE(t.tag(30));
+       EXPECT_EQ(commandstest::g_refreshes, 0);
      }},
     {"setherostat_maximum_held_in_range", [](HeroCommands&) {
        HeroCommands::h0().stats.base[4] = 2147483000;
