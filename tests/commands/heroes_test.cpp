@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_rows.h"
 #include "commands/world_commands_fixture.h"
 #include "game/game_floor.h"
 #include "game/game_state.h"
@@ -20,6 +21,7 @@
 #include "gamedata/heroes.h"
 #include "gamedata/heroservices.h"
 #include "gamedata/session.h"
+#include "kit/limited_run.h"
 #include "script/script_state.h"
 
 namespace {
@@ -311,5 +313,31 @@ const HeroRow kHeroRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, HeroTable, testing::ValuesIn(kHeroRows),
                          [](const testing::TestParamInfo<HeroRow>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Every command of the file, with every argument at the edge values
+// together and after a valid slot, ends at once and stays in its arrays
+// (under the sanitizers, an index past one is a failure).
+TEST_F(HeroCommands, EveryCommandTakesEdgeValues) {
+  const std::vector<std::string> edges = {"0", "-1", "1", "41", "50000", "-2147483648", "2147483647"};
+  // More elements than a hero holds, as a script may write.
+  gen()[89] = 50001;
+  const testkit::LimitedRun limited = testkit::run_limited_checks([&] {
+    for (const CommandRow& row : world_hero_commands()) {
+      std::vector<std::string> calls;
+      const std::string id = "cmd(" + std::to_string(row.id);
+      for (const std::string& e : edges) {
+        calls.push_back(id + ", " + e + ", " + e + ", " + e + ", " + e + ")");
+        calls.push_back(id + ", 0, " + e + ", " + e + ", " + e + ")");
+        calls.push_back(id + ", 0, 1, " + e + ", " + e + ")");
+      }
+      run(calls);
+    }
+  });
+  EXPECT_TRUE(limited.passed()) << limited.how;
+}
 
 }  // namespace
