@@ -289,8 +289,8 @@ void setheropicture() {
   if (!slot_in_range(0)) return;
   const std::int32_t type = limit_to_range(arg(2), 0, 2);
   const std::int32_t low = type == 2 ? -1 : 0;
-  const std::int32_t last_word = type == 0 ? kLastBattlePictureWord : type == 1 ? kLastWalkaboutWord : kLastPortraitWord;
-  const std::int32_t high = gen()[last_word];
+  const std::int32_t word = type == 0 ? kLastBattlePictureWord : type == 1 ? kLastWalkaboutWord : kLastPortraitWord;
+  const std::int32_t high = gen()[word];
   picture_of(hero(arg(0)), type).pic = limit_to_range(arg(1), low, high);
   walkabout_changed(arg(0), type);
 }
