@@ -26,6 +26,12 @@ int64_t limit_to_range(int64_t value, int64_t low, int64_t high) { return limit_
 int32_t one_above(int64_t value) {
   return value < INT32_MAX ? saturate_int32(value + 1) : INT32_MAX;
 }
+int32_t rounded_int32(double value) {
+  value = std::nearbyint(value);
+  if (!(value >= double(INT32_MIN))) return INT32_MIN;
+  if (value > double(INT32_MAX)) return INT32_MAX;
+  return int32_t(value);
+}
 double limit_to_range(double value, double low, double high) {
   if (std::isnan(value)) return high;
   return limit_plain(value, low, high);

@@ -21,6 +21,9 @@ inline int32_t saturate_int32(int64_t value) {
 // value + 1 in a 32-bit field, held at the field's ends: the form of a
 // number stored one above itself, 0 meaning none (record ids, attacks).
 int32_t one_above(int64_t value);
+// Rounded halves to even and held at the ends of the 32-bit range; a NaN
+// gives the lowest value.
+int32_t rounded_int32(double value);
 
 int32_t larger_of(int32_t a, int32_t b);
 int64_t larger_of(int64_t a, int64_t b);

@@ -265,6 +265,9 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
   ids.insert(ids.end(), {4,   26,  35,  45,  46,  52,  54,  88,  101, 117, 122, 126, 136, 140, 141, 177, 192,
                          193, 194, 259, 472, 473, 474, 475, 476, 477, 478, 479, 548, 549, 560, 628, 629, 630, 665, 706, 78,
                          120, 121, 123, 124, 125, 165, 182, 598, 709});
+  // The heroes'.
+  ids.insert(ids.end(), {64,  83,  545, 546, 183, 184, 185, 269, 270, 271, 272, 287, 288, 127, 128, 129, 130, 131,
+                         132, 445, 186, 469, 110, 111, 112, 113, 449, 450, 497, 498, 499, 534, 535, 536, 537, 538, 539});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);

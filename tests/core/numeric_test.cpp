@@ -43,6 +43,15 @@ TEST(OneAbove, HoldsAtTheEndsOfA32BitField) {
   EXPECT_EQ(one_above(INT64_MIN), INT32_MIN);
 }
 
+TEST(RoundedInt32, HalvesToEvenHeldInRange) {
+  EXPECT_EQ(rounded_int32(2.5), 2);
+  EXPECT_EQ(rounded_int32(-3.5), -4);
+  EXPECT_EQ(rounded_int32(49.999), 50);
+  EXPECT_EQ(rounded_int32(1e12), INT32_MAX);
+  EXPECT_EQ(rounded_int32(-1e12), INT32_MIN);
+  EXPECT_EQ(rounded_int32(kNaN), INT32_MIN);
+}
+
 TEST(LargerAndSmaller, NaNsGiveTheSecondArgument) {
   EXPECT_EQ(larger_of(1.0, 2.0), 2.0);
   EXPECT_EQ(larger_of(3.0, 2.0), 3.0);

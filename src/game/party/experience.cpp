@@ -66,13 +66,6 @@ double experience_weight(std::int32_t slot) {
   return gen()[h.locked != 0 ? kLockedReserveExpWord : kReserveExpWord] / 100.0;
 }
 
-std::int32_t rounded_int32(double v) {
-  v = std::nearbyint(v);
-  if (!(v >= double(std::numeric_limits<std::int32_t>::min()))) return std::numeric_limits<std::int32_t>::min();
-  if (v > double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return std::int32_t(v);
-}
-
 }  // namespace
 
 std::int32_t level_cap() { return std::min(gen()[kLevelCapWord], gen()[kSecondLevelCapWord]); }

@@ -38,6 +38,20 @@ bool trylearn(std::int32_t hero, std::int32_t spell) {
   return learnt;
 }
 
+bool can_learn_spell(std::int32_t hero, std::int32_t spell, std::int32_t learn) {
+  if (!hero_present(hero) || spell < 1) return false;
+  const HeroState& h = party()[hero];
+  HeroDefinition definition(h.id);
+  load_hero_definition(definition, h.id);
+  for (std::size_t l = 0; l < std::size_t(kHeroSpellLists); ++l) {
+    for (std::size_t e = 0; e < std::size_t(kHeroSpellSlots); ++e) {
+      const SpellSlot& s = definition.spell_lists[l][e];
+      if (h.spell_lists[l][e] == 0 && s.attack == spell && s.learn == learn) return true;
+    }
+  }
+  return false;
+}
+
 void updateherospells(std::int32_t hero, bool forget) {
   if (!hero_present(hero)) return;
   HeroState& h = party()[hero];

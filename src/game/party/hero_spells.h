@@ -8,6 +8,10 @@
 // the hero's definition holds it with learn level 0 (learnt from items);
 // true when any was. An empty slot is logged and answers false.
 bool trylearn(std::int32_t hero, std::int32_t spell);
+// Some empty entry's place in the hero's definition holds spell with learn
+// level learn (0 learnt from items). False for an empty slot and a spell
+// below 1.
+bool can_learn_spell(std::int32_t hero, std::int32_t spell, std::int32_t learn);
 // The learnt-now bits cleared, then every entry the definition teaches by
 // level (learn level L > 0) that is empty and due (level >= L - 1) is
 // written and its bit set; with forget, one holding that attack before it

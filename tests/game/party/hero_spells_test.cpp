@@ -51,6 +51,26 @@ TEST_F(HeroSpells, ASpellFromAnItemFillsEveryEmptyEntryThatTeachesIt) {
                                                           "trylearn fail on empty party slot -1"}));
 }
 
+// Only an empty entry whose place teaches the spell at exactly that learn
+// level counts.
+TEST_F(HeroSpells, ASpellCanBeLearntWhereAnEmptyEntryTeachesItAtThatLevel) {
+  EXPECT_TRUE(can_learn_spell(1, 5, 0));
+  EXPECT_TRUE(can_learn_spell(1, 6, 4));
+  EXPECT_FALSE(can_learn_spell(1, 6, 0));
+  EXPECT_FALSE(can_learn_spell(1, 8, 0));
+  lists()[0][1] = 6;
+  EXPECT_FALSE(can_learn_spell(1, 6, 4));
+  lists()[0][0] = 9;
+  EXPECT_TRUE(can_learn_spell(1, 5, 0));  // list 2 still teaches it
+  lists()[2][7] = 5;
+  EXPECT_FALSE(can_learn_spell(1, 5, 0));
+  // Spell 0 would match every empty place of the definition.
+  EXPECT_FALSE(can_learn_spell(1, 0, 0));
+  EXPECT_FALSE(can_learn_spell(2, 5, 0));
+  EXPECT_FALSE(can_learn_spell(-1, 5, 0));
+  EXPECT_TRUE(world.sink.empty());
+}
+
 TEST_F(HeroSpells, TheListsFollowTheLevelAndForgettingTakesBackWhatIsNotYetDue) {
   party()[1].lev = 3;
   party()[1].learnt_spells = {0, 0, 0, 0, 0, 0x8000};
