@@ -206,4 +206,28 @@ inline std::map<std::string, std::string> read_dump(const std::string& path) {
   return out;
 }
 
+// A key held from input sample `from` for `ticks` samples.
+struct Hold {
+  int from, key, ticks;
+};
+
+// A recording's records ("TICK MS SC=STATE ..."): 7 on the first sample of
+// a hold, 1 while held, 0 when let go; the last record on sample `end`.
+inline std::vector<std::string> recording(const std::vector<Hold>& holds, int end) {
+  std::map<int, std::map<int, int>> at;
+  for (const Hold& h : holds) {
+    at[h.from][h.key] = 7;
+    if (h.ticks > 1) at[h.from + 1][h.key] = 1;
+    at[h.from + h.ticks][h.key] = 0;
+  }
+  at[end];
+  std::vector<std::string> out;
+  for (const auto& [tick, keys] : at) {
+    std::string r = std::to_string(tick) + " 16";
+    for (const auto& [key, state] : keys) r += " " + std::to_string(key) + "=" + std::to_string(state);
+    out.push_back(r);
+  }
+  return out;
+}
+
 }  // namespace playtest

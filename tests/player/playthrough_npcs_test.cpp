@@ -33,10 +33,7 @@ using Dump = std::map<std::string, std::string>;
 
 constexpr int kEnter = 28, kUp = 72, kDown = 80, kRight = 77;
 
-// A key held from input sample `from` for `ticks` samples.
-struct Hold {
-  int from, key, ticks;
-};
+using playtest::Hold;
 
 // Samples of the recording (the mouse script counts the same ones). A step
 // takes 5 ticks at speed 4 and 2 at the boat's 10; a hold of 3 makes one
@@ -69,22 +66,7 @@ constexpr int kClickX = 250, kClickY = 100;
 constexpr int kLag = 4;
 int frame_at(int sample) { return sample - kLag; }
 
-std::vector<std::string> recording() {
-  std::map<int, std::map<int, int>> at;
-  for (const Hold& h : kKeys) {
-    at[h.from][h.key] = 7;
-    if (h.ticks > 1) at[h.from + 1][h.key] = 1;
-    at[h.from + h.ticks][h.key] = 0;
-  }
-  at[kEnd];
-  std::vector<std::string> out;
-  for (const auto& [tick, keys] : at) {
-    std::string r = std::to_string(tick) + " 16";
-    for (const auto& [key, state] : keys) r += " " + std::to_string(key) + "=" + std::to_string(state);
-    out.push_back(r);
-  }
-  return out;
-}
+std::vector<std::string> recording() { return playtest::recording(kKeys, kEnd); }
 
 std::string mouse_script() {
   const std::string at = " " + std::to_string(kClickX) + " " + std::to_string(kClickY) + " ";

@@ -36,28 +36,9 @@ constexpr int kEnter = 28, kUp = 72, kDown = 80, kRight = 77, kF2 = 60, kF3 = 61
 // The key either Shift key sets.
 constexpr int kShift = 97;
 
-// A key held from replay tick `from` for `ticks` ticks.
-struct Hold {
-  int from, key, ticks;
-};
+using playtest::Hold;
+using playtest::recording;
 
-// The records of the holds ("TICK MS SC=STATE ..."), ending at tick `end`.
-std::vector<std::string> recording(const std::vector<Hold>& holds, int end) {
-  std::map<int, std::map<int, int>> at;
-  for (const Hold& h : holds) {
-    at[h.from][h.key] = 7;
-    if (h.ticks > 1) at[h.from + 1][h.key] = 1;
-    at[h.from + h.ticks][h.key] = 0;
-  }
-  at[end];
-  std::vector<std::string> out;
-  for (const auto& [tick, keys] : at) {
-    std::string r = std::to_string(tick) + " 16";
-    for (const auto& [key, state] : keys) r += " " + std::to_string(key) + "=" + std::to_string(state);
-    out.push_back(r);
-  }
-  return out;
-}
 
 // Map 0, from the start (4, 8): Enter on the title (6); Use on box 2 (20);
 // Down to box 3's "Yes" and Use (30, 32), so that tag 5 is on as the

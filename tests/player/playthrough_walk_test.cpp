@@ -32,29 +32,9 @@ using playtest::take;
 
 constexpr int kEnter = 28, kRight = 77, kLeft = 75, kDown = 80;
 
-// A key held from tick `from` for `ticks` ticks.
-struct Hold {
-  int from, key, ticks;
-};
+using playtest::Hold;
+using playtest::recording;
 
-// The recording's records ("TICK MS SC=STATE ..."): 7 on the first tick of
-// a hold, 1 while held, 0 when let go; the last record on tick `end`.
-std::vector<std::string> recording(const std::vector<Hold>& holds, int end) {
-  std::map<int, std::map<int, int>> at;
-  for (const Hold& h : holds) {
-    at[h.from][h.key] = 7;
-    if (h.ticks > 1) at[h.from + 1][h.key] = 1;
-    at[h.from + h.ticks][h.key] = 0;
-  }
-  at[end];
-  std::vector<std::string> out;
-  for (const auto& [tick, keys] : at) {
-    std::string r = std::to_string(tick) + " 16";
-    for (const auto& [key, state] : keys) r += " " + std::to_string(key) + "=" + std::to_string(state);
-    out.push_back(r);
-  }
-  return out;
-}
 
 // Enter on the title screen at tick 6, as in the first play-through, then:
 // 1. Right for three tiles, to the wall east of (7, 8);
