@@ -162,12 +162,14 @@ struct NameEntry {
   std::uint32_t length;
 };
 
-struct NameHashItem {
-  NameHashItem* next;
-  std::int32_t index;
+// A slot of the name hash: open addressing with linear probing, so a
+// lookup reads neighbouring slots rather than following a chain. Slots are
+// filled in index order and never emptied, so of two equal names (a file's
+// table may hold both) the one of lower index is met first.
+struct NameSlot {
+  std::uint32_t hash;
+  std::int32_t index_plus_one;  // 0: empty
 };
-
-constexpr int kNameHashBuckets = 65;
 
 class Reader;
 
@@ -181,8 +183,10 @@ struct ReloadDocument {
   NameEntry* names = nullptr;
   int name_count = 0;
   int name_capacity = 0;
-  NameHashItem* buckets[kNameHashBuckets] = {};
-  NameHashItem* bucket_tails[kNameHashBuckets] = {};
+  // Kept at most half full; its size a power of two.
+  NameSlot* name_slots = nullptr;
+  std::uint32_t name_slot_count = 0;
+  int names_hashed = 0;
   bool delayed = false;
   // A delayed document's open file, closed with the document.
   std::unique_ptr<Reader> file;
@@ -215,7 +219,7 @@ inline std::string_view node_name_view(const ReloadNode* node) {
 // The index of a name (cut at its first zero byte already) through the
 // name hash, -1 when absent.
 int lookup_name(const ReloadDocument* doc, std::string_view name);
-// Appends a name to the hash chain of its bucket.
+// Enters names[index] in the name hash; indices come in order from 0.
 bool hash_name(ReloadDocument* doc, int index);
 // A node with no name, value or links yet; nullptr when out of memory.
 inline ReloadNode* new_node(ReloadDocument* doc) {

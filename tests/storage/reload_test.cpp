@@ -69,7 +69,7 @@ TEST(ReloadNames, TableHoldsEachNameOnceCaseSensitively) {
   EXPECT_EQ(ADDSTRINGTOTABLE(std::string_view("a\0z", 3), d), 1);
   EXPECT_EQ(FindStringInTable(std::string_view("A\0", 2), d), 2);
   EXPECT_EQ(ADDSTRINGTOTABLE(std::string_view("\0a", 2), d), 0);
-  // Enough names to grow the table and to put many in each of the 65 buckets.
+  // Enough names to grow the table and its hash several times.
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(ADDSTRINGTOTABLE("n" + std::to_string(i), d), 3 + i);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(FindStringInTable("n" + std::to_string(i), d), 3 + i);
   EXPECT_EQ(NodeName(CREATENODE(d, "n7")), "n7");
