@@ -56,7 +56,9 @@ class Arena {
     return alloc_slow(size, true);
   }
   // A block of kNodeSize bytes on a cache-line boundary, from chunks that
-  // hold nothing else, so that each node takes one line. Zero-filled.
+  // hold nothing else, so that each node takes one line. Not cleared:
+  // new_node writes every byte (node chunks are reused from documents
+  // freed before, see release_all).
   static constexpr std::size_t kNodeSize = 64;
   void* alloc_node() {
     if (!free_[kNodeSize / kGrain] && static_cast<std::size_t>(node_end_ - node_cur_) >= kNodeSize) {
@@ -92,6 +94,7 @@ class Arena {
     Chunk* next;
     std::size_t size;
     bool mapped;
+    bool nodes;
   };
   struct FreeBlock {
     FreeBlock* next;
@@ -109,7 +112,7 @@ class Arena {
   void* alloc_node_slow();
   // A chunk of at least at_least bytes after its header, whose free part
   // (from an offset of `align`) becomes [cur, end).
-  bool new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end);
+  bool new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end, bool nodes = false);
 
   Chunk* chunks_ = nullptr;
   char* cur_ = nullptr;
@@ -225,7 +228,9 @@ bool hash_name(ReloadDocument* doc, int index);
 inline ReloadNode* new_node(ReloadDocument* doc) {
   static_assert(sizeof(ReloadNode) == Arena::kNodeSize);
   auto* node = static_cast<ReloadNode*>(doc->arena.alloc_node());
-  if (node) node->doc = doc;
+  if (!node) return nullptr;
+  std::memset(static_cast<void*>(node), 0, sizeof(ReloadNode));
+  node->doc = doc;
   return node;
 }
 inline ReloadNode* last_child_of(const ReloadNode* parent) {

@@ -96,6 +96,28 @@ TEST(ReloadNodes, ChildByNameAgreesBelowAndAboveTenChildren) {
   }
 }
 
+TEST(ReloadNodes, NodesOfANewDocumentStartEmptyWhereAFreedOnesLay) {
+  // Enough nodes for several of the large chunks a freed document leaves
+  // for the next; every one made afterwards must still start blank.
+  constexpr int kNodes = 200000;
+  for (int round = 0; round < 3; ++round) {
+    Doc doc(CreateDocument());
+    ReloadNode* root = CREATENODE(doc.get(), "");
+    SETROOTNODE(doc.get(), root);
+    int bad = 0;
+    for (int i = 0; i < kNodes; ++i) {
+      ReloadNode* n = CREATENODE(doc.get(), "");
+      bad += NodeType(n) != NODE_NULL || ChildNodeCount(n) != 0 || FirstChildNode(n) || ParentNode(n) ||
+             NodeDocument(n) != doc.get() || NodeName(n) != "";
+      ADDCHILD(root, n);
+      if (i % 2) SetNodeString(n, "leftover");
+      else SetNodeInteger(n, -1);
+      ADDCHILD(n, CREATENODE(doc.get(), "inner"));
+    }
+    EXPECT_EQ(bad, 0) << "round " << round;
+  }
+}
+
 TEST(ReloadNodes, AddChildRefusesLoopsAndTheRootAndMovesNodes) {
   testkit::MessageSinkScope sink;
   Doc doc = new_doc_with_root();
