@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "core/messages.h"
 #include "core/records.h"
@@ -13,6 +14,19 @@ namespace {
 
 constexpr int kSlotsWord = 239;
 constexpr int kSlotsConverted = 0x8000;
+
+// The names an ItemNamesHeld keeps, and the file they came from.
+struct HeldNames {
+  std::int32_t depth = 0;
+  std::string path;
+  std::unordered_map<std::int32_t, std::string> names;
+};
+HeldNames g_held_names;
+
+void let_names_go() {
+  g_held_names.path.clear();
+  g_held_names.names.clear();
+}
 
 void log_item(std::int32_t id, const char* what) {
   debug_at_errlvl(ErrorLevel::DebugLine, "loaditemdata:" + std::to_string(id) + what);
@@ -55,6 +69,7 @@ void loaditemdata(std::span<int> buffer, std::int32_t id) {
 }
 
 void saveitemdata(std::span<int> buffer, std::int32_t id) {
+  let_names_go();
   if (buffer[kSlotsWord] & kSlotsConverted) {
     buffer[49] = 0;
     for (int k = 0; k < 5; k++) {
@@ -82,7 +97,21 @@ void load_item_summary(ItemSummary& summary, std::int32_t id) {
 }
 
 std::string read_item_name(std::int32_t id) {
-  return read_record_string(id, game_lump("itm"), GETBINSIZE(binITM), 0, 8, 0, true);
+  const std::string path = game_lump("itm");
+  if (g_held_names.depth == 0) return read_record_string(id, path, GETBINSIZE(binITM), 0, 8, 0, true);
+  if (g_held_names.path != path) {
+    let_names_go();
+    g_held_names.path = path;
+  }
+  auto found = g_held_names.names.find(id);
+  if (found == g_held_names.names.end())
+    found = g_held_names.names.emplace(id, read_record_string(id, path, GETBINSIZE(binITM), 0, 8, 0, true)).first;
+  return found->second;
+}
+
+ItemNamesHeld::ItemNamesHeld() { ++g_held_names.depth; }
+ItemNamesHeld::~ItemNamesHeld() {
+  if (--g_held_names.depth == 0) let_names_go();
 }
 
 std::string read_item_description(std::int32_t id) {

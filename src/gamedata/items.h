@@ -39,6 +39,17 @@ void saveitemdata(std::span<int> buffer, std::int32_t id);
 void load_item_summary(ItemSummary& summary, std::int32_t id);
 // "" for a negative id or a failed read.
 std::string read_item_name(std::int32_t id);
+// While one lives, read_item_name reads each item's name from the file
+// once and answers again from memory (a load captions all 600 inventory
+// slots). saveitemdata lets the names go, so an item written meanwhile is
+// read as written.
+class ItemNamesHeld {
+ public:
+  ItemNamesHeld();
+  ~ItemNamesHeld();
+  ItemNamesHeld(const ItemNamesHeld&) = delete;
+  ItemNamesHeld& operator=(const ItemNamesHeld&) = delete;
+};
 std::string read_item_description(std::int32_t id);
 // One damage multiplier per element (gen word 89 of them).
 void load_item_elementals(std::int32_t id, std::vector<float>& resistances);

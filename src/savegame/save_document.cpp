@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "gamedata/datapaths.h"
 #include "gamedata/heroes.h"
+#include "gamedata/items.h"
 #include "gamedata/session.h"
 #include "graphics/pages/fades.h"
 #include "savegame/save_sections.h"
@@ -126,6 +127,7 @@ void gamestate_to_reload(ReloadNode* root) {
 void gamestate_from_reload(ReloadNode* root) {
   if (!root) return;
   const HeroesReldHeld heroes;
+  const ItemNamesHeld item_names;
   if (NodeNameView(root) != "rsav") save_slot_error("root node is not rsav");
   if (ChildInteger(root, "ver") > kSaveDocumentVersion) {
     save_slot_error("new save file on old game player. Some data might get lost");

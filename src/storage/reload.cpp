@@ -15,8 +15,6 @@ void bug(const std::string& text) {
 
 namespace {
 
-int bucket_of(std::int32_t hash) { return static_cast<int>(static_cast<std::uint32_t>(hash) % kNameHashBuckets); }
-
 // Names are a few bytes, looked up for every node made: a plain loop costs
 // less than the call of memchr.
 std::string_view until_zero(std::string_view text) {
@@ -37,13 +35,30 @@ std::int32_t hash_of(std::string_view text) {
   return static_cast<std::int32_t>(hash);
 }
 
-// The name in bucket `bucket` of the hash, -1 when absent.
-int find_in_bucket(const ReloadDocument* doc, int bucket, std::string_view name) {
-  for (const NameHashItem* item = doc->buckets[bucket]; item; item = item->next) {
-    const NameEntry& e = doc->names[item->index];
-    if (e.length == name.size() && std::memcmp(e.text, name.data(), name.size()) == 0) return item->index;
+// NameHash's low bits follow little more than the sum of a name's bytes:
+// the slot is taken from the high bits of a multiplied copy.
+std::uint32_t first_slot(std::uint32_t hash, std::uint32_t slot_count) {
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(hash * 0x9E3779B1u) * slot_count) >> 32);
+}
+
+// The index of the name whose NameHash is `hash`, -1 when absent.
+int find_hashed(const ReloadDocument* doc, std::int32_t hash, std::string_view name) {
+  if (doc->name_slot_count == 0) return -1;
+  auto h = static_cast<std::uint32_t>(hash);
+  std::uint32_t mask = doc->name_slot_count - 1;
+  for (std::uint32_t i = first_slot(h, doc->name_slot_count);; i = (i + 1) & mask) {
+    const NameSlot& slot = doc->name_slots[i];
+    if (slot.index_plus_one == 0) return -1;
+    if (slot.hash != h) continue;
+    const NameEntry& e = doc->names[slot.index_plus_one - 1];
+    if (e.length == name.size() && std::memcmp(e.text, name.data(), name.size()) == 0) return slot.index_plus_one - 1;
   }
-  return -1;
+}
+
+void place_name(NameSlot* slots, std::uint32_t slot_count, std::uint32_t hash, int index) {
+  std::uint32_t i = first_slot(hash, slot_count);
+  while (slots[i].index_plus_one != 0) i = (i + 1) & (slot_count - 1);
+  slots[i] = {hash, index + 1};
 }
 
 // Grows the code map to length entries, the new ones 0.
@@ -70,19 +85,26 @@ void drop_name_codes(ReloadDocument* doc) {
 
 std::int32_t NameHash(std::string_view text) { return hash_of(until_zero(text)); }
 
-int lookup_name(const ReloadDocument* doc, std::string_view name) {
-  return find_in_bucket(doc, bucket_of(hash_of(name)), name);
-}
+int lookup_name(const ReloadDocument* doc, std::string_view name) { return find_hashed(doc, hash_of(name), name); }
 
 bool hash_name(ReloadDocument* doc, int index) {
-  auto* item = static_cast<NameHashItem*>(doc->arena.alloc(sizeof(NameHashItem)));
-  if (!item) return false;
-  item->index = index;
+  if (static_cast<std::uint32_t>(doc->names_hashed + 1) * 2 > doc->name_slot_count) {
+    // Rebuilt in index order, which keeps the lower of two equal names first.
+    std::uint32_t count = doc->name_slot_count ? doc->name_slot_count * 2 : 64;
+    if (count > (1u << 26)) return false;
+    auto* slots = static_cast<NameSlot*>(doc->arena.alloc(sizeof(NameSlot) * count));
+    if (!slots) return false;
+    for (int i = 0; i < doc->names_hashed; ++i) {
+      const NameEntry& e = doc->names[i];
+      place_name(slots, count, static_cast<std::uint32_t>(hash_of({e.text, e.length})), i);
+    }
+    doc->arena.release(doc->name_slots, sizeof(NameSlot) * doc->name_slot_count);
+    doc->name_slots = slots;
+    doc->name_slot_count = count;
+  }
   const NameEntry& e = doc->names[index];
-  int bucket = bucket_of(hash_of({e.text, e.length}));
-  if (doc->bucket_tails[bucket]) doc->bucket_tails[bucket]->next = item;
-  else doc->buckets[bucket] = item;
-  doc->bucket_tails[bucket] = item;
+  place_name(doc->name_slots, doc->name_slot_count, static_cast<std::uint32_t>(hash_of({e.text, e.length})), index);
+  doc->names_hashed = index + 1;
   return true;
 }
 
@@ -211,7 +233,7 @@ void RegisterNameCodes(ReloadDocument* doc, std::span<const NameCodeEntry> table
   if (!made && !grow_code_map(doc, extra + doc->name_count)) return bug("RELOAD.RegisterNameCodes: out of memory");
   for (const NameCodeEntry& row : table) {
     std::string_view name = until_zero(row.name ? row.name : "");
-    int index = find_in_bucket(doc, bucket_of(row.hash), name);
+    int index = find_hashed(doc, row.hash, name);
     if (index < 0) index = ADDSTRINGTOTABLE(name, doc);
     if (index < 0) continue;
     // extra too small for the names added: make room rather than write past the map.

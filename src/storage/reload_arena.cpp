@@ -1,11 +1,16 @@
 // The private heap of a document. Chunks grow from 8 KB (most documents
 // are small) to 4 MB; the large ones are mapped on their own and asked for
-// huge pages, so loading a big document costs few page faults.
+// huge pages, so loading a big document costs few page faults. The large
+// node chunks of a freed document are kept for the next one (up to
+// kKeptNodeChunks): a game loads and saves documents of the same size
+// again and again, and fresh mappings cost their page faults and clearing
+// every time.
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "storage/reload_internal.h"
 
@@ -18,6 +23,36 @@ constexpr std::size_t kMappedChunk = 4 << 20;
 constexpr std::size_t kHugePage = 2 << 20;
 
 std::size_t round_up(std::size_t size, std::size_t grain) { return (size + grain - 1) / grain * grain; }
+
+constexpr int kKeptNodeChunks = 8;
+
+// Node chunks of kMappedChunk bytes given back by freed documents, linked
+// through their first bytes; documents may be freed on any thread.
+struct KeptChunks {
+  std::mutex mutex;
+  void* first = nullptr;
+  int count = 0;
+};
+KeptChunks g_kept;
+
+void* take_kept_chunk() {
+  std::lock_guard<std::mutex> lock(g_kept.mutex);
+  void* chunk = g_kept.first;
+  if (chunk) {
+    std::memcpy(&g_kept.first, chunk, sizeof(void*));
+    --g_kept.count;
+  }
+  return chunk;
+}
+
+bool keep_chunk(void* chunk) {
+  std::lock_guard<std::mutex> lock(g_kept.mutex);
+  if (g_kept.count >= kKeptNodeChunks) return false;
+  std::memcpy(chunk, &g_kept.first, sizeof(void*));
+  g_kept.first = chunk;
+  ++g_kept.count;
+  return true;
+}
 
 // A zero-filled mapping of size bytes (a multiple of kHugePage) that starts
 // on a huge-page boundary.
@@ -38,25 +73,32 @@ void* map_aligned(std::size_t size) {
 
 bool Arena::init() { return chunks_ != nullptr || new_chunk(0, kGrain, cur_, end_); }
 
-bool Arena::new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end) {
+bool Arena::new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end, bool nodes) {
   std::size_t header = round_up(sizeof(Chunk), align);
   std::size_t size = next_chunk_;
   if (size < at_least + header) size = round_up(at_least + header, 8192);
   bool mapped = size >= kMappedChunk;
-  void* memory;
-  if (mapped) {
+  // Nodes are cleared as they are handed out: their chunks need no
+  // clearing, and a kept one (its pages already there) serves any size.
+  void* memory = nodes && size <= kMappedChunk ? take_kept_chunk() : nullptr;
+  if (memory) {
+    size = kMappedChunk;
+    mapped = true;
+    RELOAD_UNPOISON(memory, size);
+  } else if (mapped) {
     size = round_up(size, kHugePage);
     memory = map_aligned(size);
   } else {
     // calloc: chunk memory must start zero, since blocks are handed out
     // without clearing them.
-    memory = std::calloc(1, size);
+    memory = nodes ? std::malloc(size) : std::calloc(1, size);
   }
   if (!memory) return false;
   auto* chunk = static_cast<Chunk*>(memory);
   chunk->next = chunks_;
   chunk->size = size;
   chunk->mapped = mapped;
+  chunk->nodes = nodes;
   chunks_ = chunk;
   cur = static_cast<char*>(memory) + header;
   end = static_cast<char*>(memory) + size;
@@ -117,11 +159,10 @@ void* Arena::alloc_node_slow() {
     FreeBlock* block = list;
     RELOAD_UNPOISON(block, kNodeSize);
     list = block->next;
-    std::memset(block, 0, kNodeSize);
     return block;
   }
   if (static_cast<std::size_t>(node_end_ - node_cur_) < kNodeSize &&
-      !new_chunk(kNodeSize, kNodeSize, node_cur_, node_end_)) {
+      !new_chunk(kNodeSize, kNodeSize, node_cur_, node_end_, true)) {
     return nullptr;
   }
   void* block = node_cur_;
@@ -180,8 +221,14 @@ void Arena::release_all() {
   while (chunks_) {
     Chunk* next = chunks_->next;
     RELOAD_UNPOISON(chunks_, chunks_->size);
-    if (chunks_->mapped) munmap(chunks_, chunks_->size);
-    else std::free(chunks_);
+    if (chunks_->mapped && chunks_->nodes && chunks_->size == kMappedChunk && keep_chunk(chunks_)) {
+      // A node left in a freed document is still caught when used.
+      RELOAD_POISON(reinterpret_cast<char*>(chunks_) + sizeof(void*), kMappedChunk - sizeof(void*));
+    } else if (chunks_->mapped) {
+      munmap(chunks_, chunks_->size);
+    } else {
+      std::free(chunks_);
+    }
     chunks_ = next;
   }
   while (large_) {

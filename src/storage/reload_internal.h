@@ -56,7 +56,9 @@ class Arena {
     return alloc_slow(size, true);
   }
   // A block of kNodeSize bytes on a cache-line boundary, from chunks that
-  // hold nothing else, so that each node takes one line. Zero-filled.
+  // hold nothing else, so that each node takes one line. Not cleared:
+  // new_node writes every byte (node chunks are reused from documents
+  // freed before, see release_all).
   static constexpr std::size_t kNodeSize = 64;
   void* alloc_node() {
     if (!free_[kNodeSize / kGrain] && static_cast<std::size_t>(node_end_ - node_cur_) >= kNodeSize) {
@@ -92,6 +94,7 @@ class Arena {
     Chunk* next;
     std::size_t size;
     bool mapped;
+    bool nodes;
   };
   struct FreeBlock {
     FreeBlock* next;
@@ -109,7 +112,7 @@ class Arena {
   void* alloc_node_slow();
   // A chunk of at least at_least bytes after its header, whose free part
   // (from an offset of `align`) becomes [cur, end).
-  bool new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end);
+  bool new_chunk(std::size_t at_least, std::size_t align, char*& cur, char*& end, bool nodes = false);
 
   Chunk* chunks_ = nullptr;
   char* cur_ = nullptr;
@@ -162,12 +165,14 @@ struct NameEntry {
   std::uint32_t length;
 };
 
-struct NameHashItem {
-  NameHashItem* next;
-  std::int32_t index;
+// A slot of the name hash: open addressing with linear probing, so a
+// lookup reads neighbouring slots rather than following a chain. Slots are
+// filled in index order and never emptied, so of two equal names (a file's
+// table may hold both) the one of lower index is met first.
+struct NameSlot {
+  std::uint32_t hash;
+  std::int32_t index_plus_one;  // 0: empty
 };
-
-constexpr int kNameHashBuckets = 65;
 
 class Reader;
 
@@ -181,8 +186,10 @@ struct ReloadDocument {
   NameEntry* names = nullptr;
   int name_count = 0;
   int name_capacity = 0;
-  NameHashItem* buckets[kNameHashBuckets] = {};
-  NameHashItem* bucket_tails[kNameHashBuckets] = {};
+  // Kept at most half full; its size a power of two.
+  NameSlot* name_slots = nullptr;
+  std::uint32_t name_slot_count = 0;
+  int names_hashed = 0;
   bool delayed = false;
   // A delayed document's open file, closed with the document.
   std::unique_ptr<Reader> file;
@@ -215,13 +222,15 @@ inline std::string_view node_name_view(const ReloadNode* node) {
 // The index of a name (cut at its first zero byte already) through the
 // name hash, -1 when absent.
 int lookup_name(const ReloadDocument* doc, std::string_view name);
-// Appends a name to the hash chain of its bucket.
+// Enters names[index] in the name hash; indices come in order from 0.
 bool hash_name(ReloadDocument* doc, int index);
 // A node with no name, value or links yet; nullptr when out of memory.
 inline ReloadNode* new_node(ReloadDocument* doc) {
   static_assert(sizeof(ReloadNode) == Arena::kNodeSize);
   auto* node = static_cast<ReloadNode*>(doc->arena.alloc_node());
-  if (node) node->doc = doc;
+  if (!node) return nullptr;
+  std::memset(static_cast<void*>(node), 0, sizeof(ReloadNode));
+  node->doc = doc;
   return node;
 }
 inline ReloadNode* last_child_of(const ReloadNode* parent) {

@@ -95,6 +95,30 @@ TEST(Items, SummaryNamesAndWordsComeFromTheirPlaces) {
   EXPECT_EQ(read_item_description(1), "De");
 }
 
+TEST(Items, HeldNamesAreReadOnceUntilAnItemIsSavedOrTheHoldEnds) {
+  ItemGame game;
+  auto named = [](const char* name) {
+    std::vector<int> w(240, 0);
+    w[0] = static_cast<int>(std::string(name).size());
+    for (std::size_t i = 0; name[i]; i++) w[1 + i] = name[i];
+    return w;
+  };
+  game.write_items({named("old0"), named("old1")});
+  {
+    const ItemNamesHeld held;
+    EXPECT_EQ(read_item_name(1), "old1");
+    // Written behind the game's back: the held name stands.
+    game.write_items({named("new0"), named("new1")});
+    EXPECT_EQ(read_item_name(1), "old1");
+    EXPECT_EQ(read_item_name(0), "new0");
+    std::vector<int> w = game.record(0);
+    saveitemdata(w, 0);
+    EXPECT_EQ(read_item_name(1), "new1");
+    game.write_items({named("old0"), named("old1")});
+  }
+  EXPECT_EQ(read_item_name(1), "old1");
+}
+
 TEST(Items, ElementalsInBothForms) {
   ItemGame game;
   std::vector<int> w = with({{70, (1 << 2) | (1 << 10) | (1 << 0)}, {71, (1 << 2) | (1 << 3)}});

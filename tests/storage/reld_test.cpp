@@ -515,6 +515,34 @@ TEST_F(Reld, DamagedNameTablesAreRefused) {
   EXPECT_EQ(FindStringInTable("a", doc.get()), 1);
 }
 
+TEST_F(Reld, ANameTheFilesTableHoldsTwiceIsFoundAtItsFirstIndex) {
+  // A null root, then a table of "a", enough names for the hash to grow
+  // several times while it is read, and "a" again.
+  std::vector<std::string> names = {"a"};
+  for (int i = 0; i < 300; ++i) names.push_back("n" + std::to_string(i));
+  names.push_back("a");
+  Bytes b = testkit::bytes_of("RELD");
+  testkit::put_u8(b, 1);
+  testkit::put_le32(b, 13);
+  testkit::put_le32(b, 20);
+  Bytes root = {3, 0, 0, 0, 0, 0, 0};
+  b.insert(b.end(), root.begin(), root.end());
+  // 302 as a varint: 6 bits, then 7.
+  b.push_back(static_cast<std::uint8_t>(0x80 | (names.size() & 0x3F)));
+  b.push_back(static_cast<std::uint8_t>(names.size() >> 6));
+  for (const std::string& n : names) {
+    b.push_back(static_cast<std::uint8_t>(n.size()));
+    b.insert(b.end(), n.begin(), n.end());
+  }
+  testkit::write_file(path("t.reld"), b);
+  Doc doc(LOADDOCUMENT(path("t.reld"), LOAD_WHOLE_TREE));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(FindStringInTable("a", doc.get()), 1);
+  EXPECT_EQ(ADDSTRINGTOTABLE("a", doc.get()), 1);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(FindStringInTable("n" + std::to_string(i), doc.get()), 2 + i);
+  EXPECT_EQ(ADDSTRINGTOTABLE("b", doc.get()), 303);
+}
+
 TEST_F(Reld, BadNodesFailAndBadNameIndicesKeepTheEmptyName) {
   // root "r" (index 1) of 2 children: "#5" (out of range) = 7 and "r" null.
   auto node = [](Bytes body) {

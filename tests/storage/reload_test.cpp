@@ -69,7 +69,7 @@ TEST(ReloadNames, TableHoldsEachNameOnceCaseSensitively) {
   EXPECT_EQ(ADDSTRINGTOTABLE(std::string_view("a\0z", 3), d), 1);
   EXPECT_EQ(FindStringInTable(std::string_view("A\0", 2), d), 2);
   EXPECT_EQ(ADDSTRINGTOTABLE(std::string_view("\0a", 2), d), 0);
-  // Enough names to grow the table and to put many in each of the 65 buckets.
+  // Enough names to grow the table and its hash several times.
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(ADDSTRINGTOTABLE("n" + std::to_string(i), d), 3 + i);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(FindStringInTable("n" + std::to_string(i), d), 3 + i);
   EXPECT_EQ(NodeName(CREATENODE(d, "n7")), "n7");
@@ -93,6 +93,28 @@ TEST(ReloadNodes, ChildByNameAgreesBelowAndAboveTenChildren) {
     EXPECT_EQ(ChildByName(root, "never seen"), nullptr);
     EXPECT_TRUE(HasChild(root, "y"));
     EXPECT_FALSE(HasChild(root, "X"));
+  }
+}
+
+TEST(ReloadNodes, NodesOfANewDocumentStartEmptyWhereAFreedOnesLay) {
+  // Enough nodes for several of the large chunks a freed document leaves
+  // for the next; every one made afterwards must still start blank.
+  constexpr int kNodes = 200000;
+  for (int round = 0; round < 3; ++round) {
+    Doc doc(CreateDocument());
+    ReloadNode* root = CREATENODE(doc.get(), "");
+    SETROOTNODE(doc.get(), root);
+    int bad = 0;
+    for (int i = 0; i < kNodes; ++i) {
+      ReloadNode* n = CREATENODE(doc.get(), "");
+      bad += NodeType(n) != NODE_NULL || ChildNodeCount(n) != 0 || FirstChildNode(n) || ParentNode(n) ||
+             NodeDocument(n) != doc.get() || NodeName(n) != "";
+      ADDCHILD(root, n);
+      if (i % 2) SetNodeString(n, "leftover");
+      else SetNodeInteger(n, -1);
+      ADDCHILD(n, CREATENODE(doc.get(), "inner"));
+    }
+    EXPECT_EQ(bad, 0) << "round " << round;
   }
 }
 
