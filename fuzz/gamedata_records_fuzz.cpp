@@ -17,6 +17,7 @@
 #include "gamedata/attacks.h"
 #include "gamedata/enemies.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -58,7 +59,7 @@ void item_case() {
   check(s.name.size() <= 8 && s.description.size() <= 36);
   std::vector<float> r;
   load_item_elementals(1, r);
-  check(static_cast<int>(r.size()) == std::max(0, gen()[89]));
+  check(static_cast<int>(r.size()) == std::clamp(gen()[89], 0, kMaxElements));
   saveitemdata(w, 1);
   check(last_inventory_slot() <= 599);
 }
