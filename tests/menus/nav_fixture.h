@@ -9,6 +9,9 @@
 #include <initializer_list>
 
 #include "game/loop_hooks.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/pages/window.h"
+#include "graphics/text_test_util.h"
 #include "graphics/input_fixture.h"
 #include "menus/menus_floor.h"
 #include "slices/planks.h"
@@ -32,6 +35,14 @@ class NavTest : public fakeinput::InputTest {
     reset_menus_floor_state();
     reset_game_loop_hooks();
     InputTest::TearDown();
+  }
+  // The screen the modal screens' tests draw on: the start pages of a 320
+  // by 200 window, the block fonts and box styles 40 + n on 60 + n.
+  void start_modal_screen() {
+    make_start_pages();
+    set_window_size_state({320, 200});
+    texttest::use_block_fonts();
+    for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
   }
   // One tick with the keys newly down, then released for the next.
   void keys(std::initializer_list<std::int32_t> scancodes) {

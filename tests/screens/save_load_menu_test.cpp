@@ -65,10 +65,7 @@ class SlotMenuTest : public navtest::NavTest {
  protected:
   void SetUp() override {
     NavTest::SetUp();
-    make_start_pages();
-    set_window_size_state({320, 200});
-    texttest::use_block_fonts();
-    for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
+    start_modal_screen();
     g_headless_end = false;
     ToolsFloorHooks tools;
     tools.headless_end = headless_end;

@@ -113,10 +113,7 @@ class BrowserTest : public navtest::NavTest {
  protected:
   void SetUp() override {
     NavTest::SetUp();
-    make_start_pages();
-    set_window_size_state({320, 200});
-    texttest::use_block_fonts();
-    for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
+    start_modal_screen();
     for (int n = 0; n < kUiColourCount; n++) uilook()[n] = texttest::ui_plus_100(n);
     install_menu_defs_hooks();
     init_slices();

@@ -131,10 +131,7 @@ class HelpViewer : public navtest::NavTest {
   void SetUp() override {
     NavTest::SetUp();
     add_textinput_slot();
-    make_start_pages();
-    set_window_size_state({320, 200});
-    texttest::use_block_fonts();
-    for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
+    start_modal_screen();
     install_menu_defs_hooks();
     init_slices();
     // The pop-up's text, read as it is put on its slice.

@@ -62,10 +62,7 @@ class PromptsTest : public navtest::NavTest {
  protected:
   void SetUp() override {
     NavTest::SetUp();
-    make_start_pages();
-    set_window_size_state({320, 200});
-    texttest::use_block_fonts();
-    for (int n = 0; n < kBoxStyleCount; n++) boxlook()[n] = BoxStyle{40 + n, 60 + n, 0};
+    start_modal_screen();
     install_menu_defs_hooks();
     init_slices();
     install_tools_hooks();
