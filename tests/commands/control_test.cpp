@@ -82,35 +82,19 @@ struct ControlCommands : WorldCommands {
   std::string saved_start_dir = start_dir;
 };
 
-struct ControlRow {
-  const char* name;
-  void (*setup)(ControlCommands&);
-  std::vector<std::string> calls;
-  std::vector<int> values;
-  bool finishes;
-  // The one script error expected (level 0: none).
-  int level;
-  const char* message;
-  // What else the row leaves, checked after the run.
-  void (*check)(ControlCommands&);
-};
+using ControlRow = commandstest::ScriptRow<ControlCommands>;
+using commandstest::none;
 
-void none(ControlCommands&) {}
-
-class ControlTable : public ControlCommands, public testing::WithParamInterface<ControlRow> {};
+class ControlTable : public commandstest::ScriptTable<ControlCommands> {};
 
 TEST_P(ControlTable, ValuesMessagesAndState) {
-  const ControlRow& row = GetParam();
   GameFolder folder;
   plotstring(1).text = "beside.rpg";
   plotstring(2).text = "../x.rpg";
   plotstring(3).text = "/etc";
   plotstring(4).text = "notes.txt";
   plotstring(5).text = "link.rpg";
-  row.setup(*this);
-  EXPECT_EQ(run(row.calls, row.finishes), row.values);
-  expect_one_error(row.level, row.message);
-  row.check(*this);
+  run_row(GetParam());
 }
 
 const ControlRow kControlRows[] = {
@@ -233,8 +217,7 @@ const ControlRow kControlRows[] = {
      {"cmd(59)"}, {-99}, false, 0, "", none},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, ControlTable, testing::ValuesIn(kControlRows),
-                         [](const testing::TestParamInfo<ControlRow>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ControlTable, testing::ValuesIn(kControlRows), commandstest::RowName());
 
 // The world's checks replace the engine's for the waiting commands it has;
 // a reset gives the engine's rows back.

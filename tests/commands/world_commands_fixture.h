@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,47 @@ struct WorldCommands : ::testing::Test {
   // Assembler lines put before every script (command names for
   // commands.bin).
   std::string prelude;
+};
+
+// One row of a table of command runs on a fixture: the calls run as one
+// script (global i gets the value of calls[i]), the values they leave,
+// whether the script gets past them, the one script error expected (level
+// 0: none) and what else the row leaves, checked after the run.
+template <class Fixture>
+struct ScriptRow {
+  const char* name;
+  void (*setup)(Fixture&);
+  std::vector<std::string> calls;
+  std::vector<int> values;
+  bool finishes;
+  int level;
+  const char* message;
+  void (*check)(Fixture&);
+};
+
+// A row's setup or check that does nothing, for a fixture of any table.
+inline constexpr auto none = [](auto&) {};
+
+// A table of ScriptRows on Fixture, each row a test named by its name.
+template <class Fixture>
+struct ScriptTable : Fixture, ::testing::WithParamInterface<ScriptRow<Fixture>> {
+  // The row's setup, then the table's own step (before_calls), the calls,
+  // the error and the row's check.
+  void run_row(const ScriptRow<Fixture>& row, const std::function<void()>& before_calls = nullptr) {
+    row.setup(*this);
+    if (before_calls) before_calls();
+    EXPECT_EQ(this->run(row.calls, row.finishes), row.values);
+    this->expect_one_error(row.level, row.message);
+    row.check(*this);
+  }
+};
+
+// The test name of a row: its own name.
+struct RowName {
+  template <class Row>
+  std::string operator()(const ::testing::TestParamInfo<Row>& p) const {
+    return p.param.name;
+  }
 };
 
 }  // namespace commandstest
