@@ -59,15 +59,11 @@ struct GameFolder {
 
 struct ControlCommands : WorldCommands {
   ControlCommands() {
-    install_script_hooks();
-    install_game_hooks();
+    install_world_hooks();
     // Errors of level 6 and above are recorded, not shown in the dialog.
     ScriptEngineHooks e = script_engine_hooks();
     e.script_error_dialog = nullptr;
     set_script_engine_hooks(e);
-    WorldSeams seams = world_seams();
-    seams.refresh_npc_visibility = [] { ++commandstest::g_refreshes; };
-    set_world_seams(seams);
     prelude = "command 620 rungame\ncommand 516 checkpoint\n";
     ScriptRunHooks h = script_run_hooks();
     h.timer_seconds = [] { return g_clock; };

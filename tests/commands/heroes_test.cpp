@@ -34,11 +34,7 @@ constexpr int kHigh[3] = {110, 55, 103};
 
 struct HeroCommands : WorldCommands {
   HeroCommands() {
-    install_script_hooks();
-    install_game_hooks();
-    WorldSeams seams = world_seams();
-    seams.refresh_npc_visibility = [] { ++commandstest::g_refreshes; };
-    set_world_seams(seams);
+    install_world_hooks();
     gen()[35] = 1;
     gen()[87] = 99;
     gen()[191] = 99;

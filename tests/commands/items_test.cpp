@@ -45,11 +45,7 @@ int g_last_shop = -1;
 
 struct ItemCommands : WorldCommands {
   ItemCommands() {
-    install_script_hooks();
-    install_game_hooks();
-    WorldSeams seams = world_seams();
-    seams.refresh_npc_visibility = [] { ++commandstest::g_refreshes; };
-    set_world_seams(seams);
+    install_world_hooks();
     gen()[82] = 4;
     gen()[97] = 2;
     gen()[193] = 99;

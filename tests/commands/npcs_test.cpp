@@ -30,11 +30,7 @@ using commandstest::WorldCommands;
 
 struct NpcCommands : WorldCommands {
   NpcCommands() {
-    install_script_hooks();
-    install_game_hooks();
-    WorldSeams seams = world_seams();
-    seams.refresh_npc_visibility = [] { ++commandstest::g_refreshes; };
-    set_world_seams(seams);
+    install_world_hooks();
     dim_gmap(800);
     movetest::MapScope::set_map(20, 15);
     npctest::make_walkabout_layer();

@@ -36,8 +36,7 @@ int g_renamed = -1;
 
 struct PartyCommands : WorldCommands {
   PartyCommands() {
-    install_script_hooks();
-    install_game_hooks();
+    install_world_hooks();
     ScriptEngineHooks e = script_engine_hooks();
     e.script_error_dialog = nullptr;
     set_script_engine_hooks(e);

@@ -10,10 +10,12 @@
 
 #include "commands/command_floor.h"
 #include "core/bitarray.h"
+#include "game/game_floor.h"
 #include "game/game_state.h"
 #include "game/world_seams.h"
 #include "game/world_test_util.h"
 #include "script/interpreter.h"
+#include "script/script_state.h"
 
 namespace commandstest {
 
@@ -23,6 +25,16 @@ struct WorldCommands : ::testing::Test {
   WorldCommands() {
     register_world_commands();
     g_refreshes = 0;
+    count_refreshes();
+  }
+  // The script engine's and the game's hooks as the start-up installs
+  // them, with the NPCs' visibility refresh still counted.
+  static void install_world_hooks() {
+    install_script_hooks();
+    install_game_hooks();
+    count_refreshes();
+  }
+  static void count_refreshes() {
     WorldSeams s = world_seams();
     s.refresh_npc_visibility = [] { ++g_refreshes; };
     set_world_seams(s);
