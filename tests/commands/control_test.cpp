@@ -60,10 +60,7 @@ struct GameFolder {
 struct ControlCommands : WorldCommands {
   ControlCommands() {
     install_world_hooks();
-    // Errors of level 6 and above are recorded, not shown in the dialog.
-    ScriptEngineHooks e = script_engine_hooks();
-    e.script_error_dialog = nullptr;
-    set_script_engine_hooks(e);
+    no_error_dialog();
     prelude = "command 620 rungame\ncommand 516 checkpoint\n";
     ScriptRunHooks h = script_run_hooks();
     h.timer_seconds = [] { return g_clock; };

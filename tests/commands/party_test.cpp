@@ -37,9 +37,7 @@ int g_renamed = -1;
 struct PartyCommands : WorldCommands {
   PartyCommands() {
     install_world_hooks();
-    ScriptEngineHooks e = script_engine_hooks();
-    e.script_error_dialog = nullptr;
-    set_script_engine_hooks(e);
+    no_error_dialog();
     prelude = "command 544 heroz\ncommand 668 pathherotospot\ncommand 669 pathherotonpc\ncommand 670 cancelheropath\n"
               "command 705 heropathtargetnpc\ncommand 715 removeherofromslot\n";
     reset_map_data();

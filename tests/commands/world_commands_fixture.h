@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "game/world_seams.h"
 #include "game/world_test_util.h"
+#include "script/engine_hooks.h"
 #include "script/interpreter.h"
 #include "script/script_state.h"
 
@@ -33,6 +34,12 @@ struct WorldCommands : ::testing::Test {
     install_script_hooks();
     install_game_hooks();
     count_refreshes();
+  }
+  // Errors of level 6 and above are then recorded, not shown in the dialog.
+  static void no_error_dialog() {
+    ScriptEngineHooks e = script_engine_hooks();
+    e.script_error_dialog = nullptr;
+    set_script_engine_hooks(e);
   }
   static void count_refreshes() {
     WorldSeams s = world_seams();
