@@ -223,6 +223,12 @@ const ItemRow kItemRows[] = {
        EXPECT_EQ(commandstest::g_refreshes, 0);
      }},
     {"stack_limits", none, {"cmd(547, 0)", "cmd(547, 1)", "cmd(547, 2)"}, {10, 20, 99}, true, 0, "", none},
+    // The Nut takes the game's default; a default of 0 stacks one.
+    {"stack_limit_below_1_is_1", [](ItemCommands&) { gen()[193] = 0; }, {"cmd(547, 2)", "cmd(17, 2, 2)", "cmd(82, 2)"},
+     {1, 0, 2}, true, 0, "", [](ItemCommands&) {
+       expect_slot(0, {true, kNut, 1});
+       expect_slot(1, {true, kNut, 1});
+     }},
     // Bad arguments: the validator's text, nothing changed.
     {"getitem_of_a_bad_item", none, {"cmd(17, 5, 1)"}, {0}, true, 4, "invalid item ID 5", untouched},
     {"getitem_of_no_items", none, {"cmd(17, 0, 0)", "cmd(18, 0, -1)"}, {0, 0}, true, 0, "", untouched},

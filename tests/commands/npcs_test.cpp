@@ -88,6 +88,10 @@ const NpcRow kNpcRows[] = {
        EXPECT_EQ(npc(299).pool, 0);
        EXPECT_EQ(runtime(299).zones, std::vector<std::int32_t>{3});
      }},
+    {"createnpc_faces_abs_dir_mod_4", none,
+     {"cmd(125, 0, 3, 4, -2147483648)", "cmd(101, global(0))", "cmd(125, 0, 3, 4, -2147483647)",
+      "cmd(101, global(2))"},
+     {-300, 0, -299, 3}, true, 0, "", none},
     {"createnpc_with_300_enabled", [](NpcCommands&) { fill_table(-1); }, {"cmd(125, 0, 3, 4, 0)"}, {0}, true, 5,
      "create NPC: trying to create NPC id 0 at 60,80; failed: too many NPCs exist",
      [](NpcCommands&) {

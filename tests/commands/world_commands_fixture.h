@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,12 @@ struct ScriptRow {
   const char* message;
   void (*check)(Fixture&);
 };
+
+// A failing row is shown by its name.
+template <class Fixture>
+void PrintTo(const ScriptRow<Fixture>& row, std::ostream* os) {
+  *os << row.name;
+}
 
 // A row's setup or check that does nothing, for a fixture of any table.
 inline constexpr auto none = [](auto&) {};
