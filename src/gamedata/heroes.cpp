@@ -10,6 +10,7 @@
 #include "core/hook_tables.h"
 #include "core/messages.h"
 #include "core/numeric.h"
+#include "gamedata/held_reads.h"
 #include "gamedata/session.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
@@ -21,18 +22,12 @@ namespace {
 
 ReloadDocument* g_holding = nullptr;
 
-// The heroes.reld tree a HeroesReldHeld keeps, and the file it came from.
-struct Held {
-  std::int32_t depth = 0;
-  bool read = false;  // a null doc then means there was no readable file
-  std::string path;
-  DocPtr doc;
-};
-Held g_held;
+// The heroes.reld tree HeroesReldHeld keeps; a null tree means there was
+// no readable file.
+HeldRead<DocPtr> g_held;
 
-void let_held_go() {
-  g_held.read = false;
-  g_held.doc.reset();
+DocPtr read_heroes_reld(const std::string& path) {
+  return DocPtr(LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK));
 }
 
 void* check_heap_copy(const void* elem) {
@@ -405,25 +400,18 @@ void save_hero_as_reload(const HeroDefinition& d, ReloadNode* node) {
       SetChildInteger(AppendChildInteger(statdamage, "stat", s), "attack", d.stat_counters[std::size_t(s)] - 1);
 }
 
-HeroesReldHeld::HeroesReldHeld() { ++g_held.depth; }
-HeroesReldHeld::~HeroesReldHeld() {
-  if (--g_held.depth == 0) let_held_go();
-}
+HeroesReldHeld::HeroesReldHeld() { g_held.enter(); }
+HeroesReldHeld::~HeroesReldHeld() { g_held.leave(); }
 
 void load_hero_definition(HeroDefinition& d, std::int32_t hero_id) {
   const std::string path = workingdir_file("heroes.reld");
   DocPtr own;
   ReloadDocument* doc = nullptr;
-  if (g_held.depth == 0) {
-    own.reset(LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK));
-    doc = own.get();
+  if (g_held.held()) {
+    doc = g_held.of(path, [&path] { return read_heroes_reld(path); }).get();
   } else {
-    if (!g_held.read || g_held.path != path) {
-      g_held.doc.reset(LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK));
-      g_held.read = true;
-      g_held.path = path;
-    }
-    doc = g_held.doc.get();
+    own = read_heroes_reld(path);
+    doc = own.get();
   }
   ReloadNode* root = doc ? DocumentRoot(doc) : nullptr;
   if (ReloadNode* hero = root ? FindChildByInteger(root, hero_id, "hero") : nullptr) {
@@ -449,7 +437,7 @@ bool save_hero_into_document(const HeroDefinition& d, std::int32_t hero_id, Relo
 }
 
 void save_hero_definition(const HeroDefinition& d, std::int32_t hero_id) {
-  let_held_go();
+  g_held.let_go();
   g_record_hooks.save_old_hero(d, hero_id);
   std::string path = workingdir_file("heroes.reld");
   ReloadDocument* doc = LOADDOCUMENT(path, LOAD_WHOLE_TREE | LOAD_MISSING_OK);
@@ -486,5 +474,5 @@ void set_hero_record_hooks(const HeroRecordHooks& hooks) {
 
 void reset_heroes_state() {
   g_record_hooks = kDefaultRecordHooks;
-  let_held_go();
+  g_held.let_go();
 }

@@ -6,6 +6,7 @@
 
 #include "core/messages.h"
 #include "core/records.h"
+#include "gamedata/held_reads.h"
 #include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -15,18 +16,8 @@ namespace {
 constexpr int kSlotsWord = 239;
 constexpr int kSlotsConverted = 0x8000;
 
-// The names an ItemNamesHeld keeps, and the file they came from.
-struct HeldNames {
-  std::int32_t depth = 0;
-  std::string path;
-  std::unordered_map<std::int32_t, std::string> names;
-};
-HeldNames g_held_names;
-
-void let_names_go() {
-  g_held_names.path.clear();
-  g_held_names.names.clear();
-}
+// The names ItemNamesHeld keeps, by item id, read one at a time.
+HeldRead<std::unordered_map<std::int32_t, std::string>> g_held_names;
 
 void log_item(std::int32_t id, const char* what) {
   debug_at_errlvl(ErrorLevel::DebugLine, "loaditemdata:" + std::to_string(id) + what);
@@ -69,7 +60,7 @@ void loaditemdata(std::span<int> buffer, std::int32_t id) {
 }
 
 void saveitemdata(std::span<int> buffer, std::int32_t id) {
-  let_names_go();
+  g_held_names.let_go();
   if (buffer[kSlotsWord] & kSlotsConverted) {
     buffer[49] = 0;
     for (int k = 0; k < 5; k++) {
@@ -98,21 +89,16 @@ void load_item_summary(ItemSummary& summary, std::int32_t id) {
 
 std::string read_item_name(std::int32_t id) {
   const std::string path = game_lump("itm");
-  if (g_held_names.depth == 0) return read_record_string(id, path, GETBINSIZE(binITM), 0, 8, 0, true);
-  if (g_held_names.path != path) {
-    let_names_go();
-    g_held_names.path = path;
-  }
-  auto found = g_held_names.names.find(id);
-  if (found == g_held_names.names.end())
-    found = g_held_names.names.emplace(id, read_record_string(id, path, GETBINSIZE(binITM), 0, 8, 0, true)).first;
+  if (!g_held_names.held()) return read_record_string(id, path, GETBINSIZE(binITM), 0, 8, 0, true);
+  auto& names = g_held_names.of(path, [] { return std::unordered_map<std::int32_t, std::string>(); });
+  auto found = names.find(id);
+  if (found == names.end())
+    found = names.emplace(id, read_record_string(id, path, GETBINSIZE(binITM), 0, 8, 0, true)).first;
   return found->second;
 }
 
-ItemNamesHeld::ItemNamesHeld() { ++g_held_names.depth; }
-ItemNamesHeld::~ItemNamesHeld() {
-  if (--g_held_names.depth == 0) let_names_go();
-}
+ItemNamesHeld::ItemNamesHeld() { g_held_names.enter(); }
+ItemNamesHeld::~ItemNamesHeld() { g_held_names.leave(); }
 
 std::string read_item_description(std::int32_t id) {
   return read_record_string(id, game_lump("itm"), GETBINSIZE(binITM), 9, 36, 0, true);

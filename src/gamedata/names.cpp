@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/records.h"
 #include "gamedata/general.h"
+#include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 #include "storage/reload.h"
@@ -63,7 +64,8 @@ void get_stat_names(std::vector<std::string>& names) {
 }
 
 void get_element_names(std::vector<std::string>& names) {
-  const int count = std::max(0, gen()[89]);
+  // A script may write word 89; no game has more elements than a hero holds.
+  const int count = std::clamp(gen()[89], 0, kMaxElements);
   names.assign(count, "");
   for (int k = 0; k < count; k++) {
     std::string fallback = "Element" + std::to_string(k + 1);

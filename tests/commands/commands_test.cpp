@@ -139,10 +139,7 @@ TEST_F(MapCommands, PassBitsAreClampedAndMarkThePassMapChanged) {
 }
 
 struct TimerCommands : WorldCommands {
-  TimerCommands() {
-    install_script_hooks();
-    install_game_hooks();
-  }
+  TimerCommands() { install_world_hooks(); }
   static ScriptTimer& timer(int i) { return script_timers()[std::size_t(i)]; }
 };
 

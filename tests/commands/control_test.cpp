@@ -39,8 +39,8 @@ using commandstest::WorldCommands;
 double g_clock = 0;
 
 // A folder holding x.rpg, with the game's folder "game" below it (holding
-// beside.rpg, notes.txt and link.rpg, a link to x.rpg): the current folder
-// of a game in play.
+// beside.rpg, notes.txt, link.rpg, a link to x.rpg, and up, a link to the
+// folder above): the current folder of a game in play.
 struct GameFolder {
   GameFolder() {
     EXPECT_TRUE(testkit::write_file(outer.file("x.rpg"), "lumps"));
@@ -48,6 +48,7 @@ struct GameFolder {
     EXPECT_TRUE(testkit::write_file(outer.file("game/beside.rpg"), "lumps"));
     EXPECT_TRUE(testkit::write_file(outer.file("game/notes.txt"), "text"));
     EXPECT_EQ(symlink(outer.file("x.rpg").c_str(), outer.file("game/link.rpg").c_str()), 0);
+    EXPECT_EQ(symlink("..", outer.file("game/up").c_str()), 0);
     char buf[4096];
     old = getcwd(buf, sizeof buf) ? buf : ".";
     EXPECT_EQ(chdir(outer.file("game").c_str()), 0);
@@ -59,15 +60,8 @@ struct GameFolder {
 
 struct ControlCommands : WorldCommands {
   ControlCommands() {
-    install_script_hooks();
-    install_game_hooks();
-    // Errors of level 6 and above are recorded, not shown in the dialog.
-    ScriptEngineHooks e = script_engine_hooks();
-    e.script_error_dialog = nullptr;
-    set_script_engine_hooks(e);
-    WorldSeams seams = world_seams();
-    seams.refresh_npc_visibility = [] { ++commandstest::g_refreshes; };
-    set_world_seams(seams);
+    install_world_hooks();
+    no_error_dialog();
     prelude = "command 620 rungame\ncommand 516 checkpoint\n";
     ScriptRunHooks h = script_run_hooks();
     h.timer_seconds = [] { return g_clock; };
@@ -82,35 +76,20 @@ struct ControlCommands : WorldCommands {
   std::string saved_start_dir = start_dir;
 };
 
-struct ControlRow {
-  const char* name;
-  void (*setup)(ControlCommands&);
-  std::vector<std::string> calls;
-  std::vector<int> values;
-  bool finishes;
-  // The one script error expected (level 0: none).
-  int level;
-  const char* message;
-  // What else the row leaves, checked after the run.
-  void (*check)(ControlCommands&);
-};
+using ControlRow = commandstest::ScriptRow<ControlCommands>;
+using commandstest::none;
 
-void none(ControlCommands&) {}
-
-class ControlTable : public ControlCommands, public testing::WithParamInterface<ControlRow> {};
+class ControlTable : public commandstest::ScriptTable<ControlCommands> {};
 
 TEST_P(ControlTable, ValuesMessagesAndState) {
-  const ControlRow& row = GetParam();
   GameFolder folder;
   plotstring(1).text = "beside.rpg";
   plotstring(2).text = "../x.rpg";
   plotstring(3).text = "/etc";
   plotstring(4).text = "notes.txt";
   plotstring(5).text = "link.rpg";
-  row.setup(*this);
-  EXPECT_EQ(run(row.calls, row.finishes), row.values);
-  expect_one_error(row.level, row.message);
-  row.check(*this);
+  plotstring(6).text = "up/x.rpg";
+  run_row(GetParam());
 }
 
 const ControlRow kControlRows[] = {
@@ -157,11 +136,12 @@ const ControlRow kControlRows[] = {
        int pictures = 0;
        for (const auto& entry : std::filesystem::directory_iterator("."))
          pictures += entry.path().filename().string().find("beside") == std::string::npos &&
-                     entry.path().extension() != ".txt" && entry.path().filename() != "link.rpg";
+                     entry.path().extension() != ".txt" && entry.path().filename() != "link.rpg" &&
+                     entry.path().filename() != "up";
        EXPECT_EQ(pictures, 1);
      }},
-    {"isgamepath", none, {"cmd(627, 1)", "cmd(627, 2)", "cmd(627, 3)", "cmd(627, 4)", "cmd(627, 5)"},
-     {1, 0, 0, 0, 0}, true, 0, "",
+    {"isgamepath", none, {"cmd(627, 1)", "cmd(627, 2)", "cmd(627, 3)", "cmd(627, 4)", "cmd(627, 5)", "cmd(627, 6)"},
+     {1, 0, 0, 0, 0, 0}, true, 0, "",
      none},
     {"rungame_while_testing", [](ControlCommands&) { program_paths().editor_mode = true; }, {"cmd(620, 1)"}, {0},
      true, 5, "Sorry, you can't use rungame while Testing Game",
@@ -171,6 +151,9 @@ const ControlRow kControlRows[] = {
      [](ControlCommands&) { EXPECT_EQ(play_state().switch_game_path, ""); }},
     {"rungame_through_a_link_out_of_the_game", none, {"cmd(620, 5)"}, {0}, true, 6,
      "rungame: Path outside the current folder not allowed: link.rpg",
+     [](ControlCommands&) { EXPECT_EQ(play_state().switch_game_path, ""); }},
+    {"rungame_through_a_folder_link_out_of_the_game", none, {"cmd(620, 6)"}, {0}, true, 6,
+     "rungame: Path outside the current folder not allowed: up/x.rpg",
      [](ControlCommands&) { EXPECT_EQ(play_state().switch_game_path, ""); }},
     {"rungame_of_an_absolute_path", none, {"cmd(620, 3)"}, {0}, true, 6, "rungame: Absolute path not allowed: /etc",
      none},
@@ -233,8 +216,7 @@ const ControlRow kControlRows[] = {
      {"cmd(59)"}, {-99}, false, 0, "", none},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, ControlTable, testing::ValuesIn(kControlRows),
-                         [](const testing::TestParamInfo<ControlRow>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ControlTable, testing::ValuesIn(kControlRows), commandstest::RowName());
 
 // The world's checks replace the engine's for the waiting commands it has;
 // a reset gives the engine's rows back.

@@ -34,11 +34,7 @@ constexpr int kHigh[3] = {110, 55, 103};
 
 struct HeroCommands : WorldCommands {
   HeroCommands() {
-    install_script_hooks();
-    install_game_hooks();
-    WorldSeams seams = world_seams();
-    seams.refresh_npc_visibility = [] { ++commandstest::g_refreshes; };
-    set_world_seams(seams);
+    install_world_hooks();
     gen()[35] = 1;
     gen()[87] = 99;
     gen()[191] = 99;
@@ -113,49 +109,36 @@ struct HeroSnapshot {
   std::array<float, 64> elements;
 };
 
-struct HeroRow {
-  const char* name;
-  void (*setup)(HeroCommands&);
-  std::vector<std::string> calls;
-  std::vector<int> values;
-  // The one script error expected (level 0: none); with one, slots 0-2
-  // are to be left as they were.
-  int level;
-  const char* message;
-  void (*check)(HeroCommands&);
-};
+// With a script error expected, a row is to leave slots 0-2 and the stat
+// caps as they were.
+using HeroRow = commandstest::ScriptRow<HeroCommands>;
+using commandstest::none;
 
-void none(HeroCommands&) {}
-
-class HeroTable : public HeroCommands, public testing::WithParamInterface<HeroRow> {};
+class HeroTable : public commandstest::ScriptTable<HeroCommands> {};
 
 TEST_P(HeroTable, ValuesMessagesAndState) {
   const HeroRow& row = GetParam();
-  row.setup(*this);
-  const HeroSnapshot before[] = {HeroSnapshot(party()[0]), HeroSnapshot(party()[1]), HeroSnapshot(party()[2])};
-  const std::int32_t caps_before = gen()[68];
-  EXPECT_EQ(run(row.calls), row.values);
-  if (row.level > 0) {
-    EXPECT_EQ(world.reported(row.level, row.message), 1) << scripttest::all_texts(world.sink);
-    EXPECT_EQ(world.scripterr_count(), 1) << scripttest::all_texts(world.sink);
-    for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(HeroSnapshot(party()[slot]) == before[slot]) << slot;
-    EXPECT_EQ(gen()[68], caps_before);
-  } else {
-    EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
-  }
-  row.check(*this);
+  std::vector<HeroSnapshot> before;
+  std::int32_t caps_before = 0;
+  run_row(row, [&] {
+    for (int slot = 0; slot < 3; ++slot) before.emplace_back(party()[slot]);
+    caps_before = gen()[68];
+  });
+  if (row.level == 0) return;
+  for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(HeroSnapshot(party()[slot]) == before[std::size_t(slot)]) << slot;
+  EXPECT_EQ(gen()[68], caps_before);
 }
 
 const HeroRow kHeroRows[] = {
     {"setherostat_maximum_moves_the_base", [](HeroCommands&) {
        HeroCommands::h0().stats.base[3] = 10;
        HeroCommands::h0().stats.max[3] = 30;
-     }, {"cmd(83, 0, 3, 50, 1)", "cmd(64, 0, 3, 2)", "cmd(64, 0, 3, 1)"}, {0, 30, 50}, 0, "", none},
+     }, {"cmd(83, 0, 3, 50, 1)", "cmd(64, 0, 3, 2)", "cmd(64, 0, 3, 1)"}, {0, 30, 50}, true, 0, "", none},
     {"experiencetolevel_of_a_new_hero", none, {"cmd(270, 5)", "cmd(270, 5, 0)", "cmd(270, 0)", "cmd(270, 1)"},
-     {284, 284, 0, 30}, 0, "", none},
+     {284, 284, 0, 30}, true, 0, "", none},
     {"setexperience_below_the_level_drops_the_level", none,
      {"cmd(272, 0, 100, 0)", "cmd(185, 0)", "cmd(64, 0, 12, 0)", "cmd(64, 0, 12, 1)", "cmd(269, 0)"},
-     {0, -3, 2, -3, 100}, 0, "",
+     {0, -3, 2, -3, 100}, true, 0, "",
      [](HeroCommands&) {
        const HeroState& h = HeroCommands::h0();
        EXPECT_EQ(h.exp, 29);
@@ -168,14 +151,14 @@ const HeroRow kHeroRows[] = {
        EXPECT_EQ(commandstest::g_refreshes, 1);
      }},
     {"setexperience_above_the_level_climbs_from_it", none, {"cmd(272, 0, 284, 0)", "cmd(272, 0, 400, 0)",
-     "cmd(185, 0)", "cmd(269, 0)", "cmd(271, 0)"}, {0, 0, 1, 400, 139 - 4}, 0, "",
+     "cmd(185, 0)", "cmd(269, 0)", "cmd(271, 0)"}, {0, 0, 1, 400, 139 - 4}, true, 0, "",
      [](HeroCommands&) {
        const HeroState& h = HeroCommands::h0();
        EXPECT_EQ(h.lev, 6);
        EXPECT_EQ(h.exp, 400 - 284 - 112);
        EXPECT_EQ(h.stats.base[0], stat_at_level(6, kLow[0], kHigh[0]));
      }},
-    {"setherostatcap_negative", none, {"cmd(546, 3, -1)"}, {0}, 5,
+    {"setherostatcap_negative", none, {"cmd(546, 3, -1)"}, {0}, true, 5,
      "set hero stat cap: invalid negative cap value -1", none},
     {"setherostatcap_cuts_every_hero", [](HeroCommands&) {
        HeroCommands::h0().stats.base[2] = 40;
@@ -183,18 +166,18 @@ const HeroRow kHeroRows[] = {
        HeroCommands::h0().stats.cur[0] = 11;
        HeroCommands::h0().stats.cur[2] = 1;
      }, {"cmd(546, 2, 20)", "cmd(545, 2)", "cmd(546, 0, 8)", "cmd(64, 0, 2, 0)", "cmd(64, 1, 2, 1)",
-     "cmd(64, 0, 0, 0)", "cmd(64, 0, 0, 1)", "cmd(64, 1, 0, 0)"}, {0, 20, 0, 20, 3, 8, 8, 8}, 0, "", none},
-    {"getherostatcap_of_a_bad_stat", none, {"cmd(545, 12)"}, {0}, 5, "invalid stat ID 12", none},
+     "cmd(64, 0, 0, 0)", "cmd(64, 0, 0, 1)", "cmd(64, 1, 0, 0)"}, {0, 20, 0, 20, 3, 8, 8, 8}, true, 0, "", none},
+    {"getherostatcap_of_a_bad_stat", none, {"cmd(545, 12)"}, {0}, true, 5, "invalid stat ID 12", none},
     {"getherostat_of_the_level", [](HeroCommands&) { HeroCommands::h0().lev_gain = 2; },
      {"cmd(64, 0, 12, 0)", "cmd(64, 0, 12, 1)", "cmd(64, 0, 12, 2)", "cmd(64, -5, 12, 0)", "cmd(64, 99, 0, 1)"},
-     {5, 2, 0, 5, 0}, 0, "", none},
-    {"getherostat_of_a_bad_type", none, {"cmd(64, 0, 0, 3)"}, {0}, 5,
+     {5, 2, 0, 5, 0}, true, 0, "", none},
+    {"getherostat_of_a_bad_type", none, {"cmd(64, 0, 0, 3)"}, {0}, true, 5,
      "get hero stat: stat type not 'current stat', 'maximum stat' or 'base stat'", none},
-    {"setherostat_of_a_bad_type", none, {"cmd(83, 0, 0, 7, -1)"}, {0}, 5,
+    {"setherostat_of_a_bad_type", none, {"cmd(83, 0, 0, 7, -1)"}, {0}, true, 5,
      "set hero stat: stat type not 'current stat', 'maximum stat' or 'base stat'", none},
-    {"setherostat_of_a_bad_stat", none, {"cmd(83, 0, 13, 7, 0)"}, {0}, 5, "invalid stat ID 13", none},
+    {"setherostat_of_a_bad_stat", none, {"cmd(83, 0, 13, 7, 0)"}, {0}, true, 5, "invalid stat ID 13", none},
     {"setherostat_current_base_and_level", none, {"cmd(83, 0, 0, 3, 0)", "cmd(83, 0, 2, 50, 2)",
-     "cmd(83, 0, 12, 9, 0)", "cmd(83, 0, 12, 4, 1)", "cmd(83, 0, 12, 4, 2)"}, {0, 0, 0, 0, 0}, 0, "",
+     "cmd(83, 0, 12, 9, 0)", "cmd(83, 0, 12, 4, 1)", "cmd(83, 0, 12, 4, 2)"}, {0, 0, 0, 0, 0}, true, 0, "",
      [](HeroCommands&) {
        const HeroState& h = HeroCommands::h0();
        EXPECT_EQ(h.stats.cur[0], 3);
@@ -204,12 +187,12 @@ const HeroRow kHeroRows[] = {
        EXPECT_EQ(h.lev_gain, 4);
        EXPECT_EQ(h.stats.base[0], stat_at_level(5, kLow[0], kHigh[0]));
      }},
-    {"setherostat_of_hp_redoes_the_hero_tags", none, {"cmd(83, 0, 0, 0, 0)"}, {0}, 0, "",
+    {"setherostat_of_hp_redoes_the_hero_tags", none, {"cmd(83, 0, 0, 0, 0)"}, {0}, true, 0, "",
      [](HeroCommands& t) {
        EXPECT_FALSE(t.tag(30));
        EXPECT_EQ(commandstest::g_refreshes, 1);
      }},
-    {"setherostat_of_mp_leaves_the_tags", none, {"cmd(83, 0, 1, 0, 0)"}, {0}, 0, "",
+    {"setherostat_of_mp_leaves_the_tags", none, {"cmd(83, 0, 1, 0, 0)"}, {0}, true, 0, "",
      [](HeroCommands& t) {
        EXPECT_TRUE(t.tag(30));
        EXPECT_EQ(commandstest::g_refreshes, 0);
@@ -219,13 +202,13 @@ const HeroRow kHeroRows[] = {
        HeroCommands::h0().stats.max[4] = -1000;
        HeroCommands::h0().stats.base[5] = -2147483000;
        HeroCommands::h0().stats.max[5] = 1000;
-     }, {"cmd(83, 0, 4, 2000, 1)", "cmd(83, 0, 5, -2000, 1)"}, {0, 0}, 0, "",
+     }, {"cmd(83, 0, 4, 2000, 1)", "cmd(83, 0, 5, -2000, 1)"}, {0, 0}, true, 0, "",
      [](HeroCommands&) {
        EXPECT_EQ(HeroCommands::h0().stats.base[4], 2147483647);
        EXPECT_EQ(HeroCommands::h0().stats.base[5], -2147483647 - 1);
      }},
     {"setherolevel_moves_stats_and_spells", none, {"cmd(183, 1, 3, 0)", "cmd(185, 1)", "cmd(186, 1, -1)",
-     "cmd(186, 1, 0)", "cmd(469, 1, 0)", "cmd(186, 1, 1)", "cmd(129, 1, 0, 1)"}, {0, 3, 1, 5, 6, 0, 6}, 0, "",
+     "cmd(186, 1, 0)", "cmd(469, 1, 0)", "cmd(186, 1, 1)", "cmd(129, 1, 0, 1)"}, {0, 3, 1, 5, 6, 0, 6}, true, 0, "",
      [](HeroCommands&) {
        const HeroState& h = party()[1];
        EXPECT_EQ(h.lev, 3);
@@ -233,15 +216,15 @@ const HeroRow kHeroRows[] = {
        EXPECT_EQ(h.stats.base[kAttack], stat_at_level(3, kLow[kAttack], kHigh[kAttack]));
      }},
     {"setherolevel_with_forget_takes_the_spell_back", [](HeroCommands&) { HeroCommands::h0().spell_lists[0][1] = 6; },
-     {"cmd(183, 0, 1, 0)", "cmd(129, 0, 0, 1)", "cmd(183, 0, 2, 1)", "cmd(129, 0, 0, 1)"}, {0, 6, 0, 0}, 0, "",
+     {"cmd(183, 0, 1, 0)", "cmd(129, 0, 0, 1)", "cmd(183, 0, 2, 1)", "cmd(129, 0, 0, 1)"}, {0, 6, 0, 0}, true, 0, "",
      none},
     {"setherolevel_of_the_highest_level", none, {"cmd(183, 0, 2147483647, 0)", "cmd(287, 0, 7, 1)"},
-     {0, 59652323}, 0, "",
+     {0, 59652323}, true, 0, "",
      [](HeroCommands&) { EXPECT_EQ(HeroCommands::h0().lev, 2147483647); }},
-    {"setherolevel_below_0_does_nothing", none, {"cmd(183, 0, -1, 0)", "cmd(185, 0)"}, {0, 0}, 0, "", 
+    {"setherolevel_below_0_does_nothing", none, {"cmd(183, 0, -1, 0)", "cmd(185, 0)"}, {0, 0}, true, 0, "", 
      [](HeroCommands&) { EXPECT_EQ(HeroCommands::h0().lev, 5); }},
     {"giveexperience_to_one_and_to_all", none, {"cmd(184, 1, 30)", "cmd(185, 1)", "cmd(184, -1, 82)",
-     "cmd(185, 1)"}, {0, 1, 0, 1}, 0, "",
+     "cmd(185, 1)"}, {0, 1, 0, 1}, true, 0, "",
      [](HeroCommands&) {
        EXPECT_EQ(party()[1].lev, 2);
        EXPECT_EQ(party()[1].exp, 0);
@@ -249,73 +232,74 @@ const HeroRow kHeroRows[] = {
        EXPECT_EQ(party()[1].stats.base[0], stat_at_level(2, kLow[0], kHigh[0]));
      }},
     {"experience_of_a_level", [](HeroCommands&) { HeroCommands::h0().exp = 7; },
-     {"cmd(269, 0)", "cmd(271, 0)", "cmd(270, 2147483647)"}, {291, 112 - 7, 2147483647}, 0, "", none},
+     {"cmd(269, 0)", "cmd(271, 0)", "cmd(270, 2147483647)"}, {291, 112 - 7, 2147483647}, true, 0, "", none},
     {"experience_sums_of_the_highest_level_answer_at_once", [](HeroCommands&) { HeroCommands::h0().lev = 2147483647; },
      {"cmd(269, 0)", "cmd(272, 0, 100, 0)", "cmd(64, 0, 12, 0)", "cmd(185, 0)"}, {2147483647, 0, 2, 2 - 2147483647},
-     0, "", none},
-    {"experiencetolevel_of_an_empty_slot", none, {"cmd(270, 5, 2)"}, {0}, 5,
+     true, 0, "", none},
+    {"experiencetolevel_of_an_empty_slot", none, {"cmd(270, 5, 2)"}, {0}, true, 5,
      "experiencetolevel: empty hero slot 2", none},
-    {"totalexperience_outside_the_party", none, {"cmd(269, 41)"}, {0}, 4, "invalid hero party slot 41", none},
-    {"setherolevel_outside_the_party", none, {"cmd(183, -1, 3, 0)"}, {0}, 4, "invalid hero party slot -1", none},
-    {"giveexperience_outside_the_party", none, {"cmd(184, 41, 3)"}, {0}, 4, "invalid hero party slot 41", none},
-    {"setexperience_outside_the_party", none, {"cmd(272, 41, 3, 0)"}, {0}, 4, "invalid hero party slot 41", none},
+    {"totalexperience_outside_the_party", none, {"cmd(269, 41)"}, {0}, true, 4, "invalid hero party slot 41", none},
+    {"setherolevel_outside_the_party", none, {"cmd(183, -1, 3, 0)"}, {0}, true, 4, "invalid hero party slot -1", none},
+    {"giveexperience_outside_the_party", none, {"cmd(184, 41, 3)"}, {0}, true, 4, "invalid hero party slot 41", none},
+    {"setexperience_outside_the_party", none, {"cmd(272, 41, 3, 0)"}, {0}, true, 4, "invalid hero party slot 41", none},
     {"level_mp", none, {"cmd(287, 0, 0)", "cmd(287, 0, 2, 1)", "cmd(288, 0, 2, -50)", "cmd(287, 0, 2, 0)",
-     "cmd(287, 0, 2, 1)"}, {3, 1, 0, -50, 1}, 0, "", none},
-    {"getlevelmp_of_a_bad_type", none, {"cmd(287, 0, 0, 2)"}, {0}, 5,
+     "cmd(287, 0, 2, 1)"}, {3, 1, 0, -50, 1}, true, 0, "", none},
+    {"getlevelmp_of_a_bad_type", none, {"cmd(287, 0, 0, 2)"}, {0}, true, 5,
      "getlevelmp: stat type should be currentstat (0) or maximumstat (1), not 2", none},
-    {"getlevelmp_of_a_bad_level", none, {"cmd(287, 0, 8)"}, {0}, 4, "invalid mp level 8", none},
-    {"setlevelmp_of_a_bad_level", none, {"cmd(288, 0, -1, 4)"}, {0}, 4, "invalid mp level -1", none},
+    {"getlevelmp_of_a_bad_level", none, {"cmd(287, 0, 8)"}, {0}, true, 4, "invalid mp level 8", none},
+    {"setlevelmp_of_a_bad_level", none, {"cmd(288, 0, -1, 4)"}, {0}, true, 4, "invalid mp level -1", none},
     {"forgetspell_of_a_spell_known_twice", [](HeroCommands&) {
        HeroCommands::h0().spell_lists[0][4] = 9;
        HeroCommands::h0().spell_lists[3][23] = 9;
-     }, {"cmd(131, 0, 9)", "cmd(128, 0, 9)", "cmd(131, 0, 9)", "cmd(128, 0, 9)"}, {1, 1, 0, 0}, 0, "",
+     }, {"cmd(131, 0, 9)", "cmd(128, 0, 9)", "cmd(131, 0, 9)", "cmd(128, 0, 9)"}, {1, 1, 0, 0}, true, 0, "",
      [](HeroCommands&) { EXPECT_EQ(HeroCommands::h0().spell_lists[3][23], 0); }},
     {"teachspell_from_items", none, {"cmd(132, 0, 5, 0)", "cmd(127, 0, 5)", "cmd(131, 0, 5)", "cmd(132, 0, 5, 0)",
      "cmd(127, 0, 5)", "cmd(132, 0, 6, 4)", "cmd(132, 0, 6, 0)", "cmd(127, 3, 5)", "cmd(131, 0, 0)"},
-     {1, -1, 1, 0, 0, 1, 0, 0, 0}, 0, "",
+     {1, -1, 1, 0, 0, 1, 0, 0, 0}, true, 0, "",
      [](HeroCommands& t) {
        EXPECT_EQ(HeroCommands::h0().spell_lists[1][3], 5);
        const std::vector<std::string> texts = t.world.sink.texts();
        EXPECT_EQ(std::count(texts.begin(), texts.end(), "trylearn fail on empty party slot 3"), 1);
      }},
-    {"canlearnspell_of_an_empty_slot", none, {"cmd(132, 2, 5, 0)"}, {0}, 4,
+    {"canlearnspell_of_an_empty_slot", none, {"cmd(132, 2, 5, 0)"}, {0}, true, 4,
      "can learn spell: fail on empty party slot 2", none},
     {"read_and_write_spells", none, {"cmd(130, 0, 3, 23, 8)", "cmd(129, 0, 3, 23)", "cmd(130, 0, 4, 0, 8)",
      "cmd(130, 0, 0, 24, 8)", "cmd(130, 0, 0, 5, -1)", "cmd(130, 41, 0, 5, 8)", "cmd(129, 0, 0, 24)",
-     "cmd(129, 0, -1, 0)"}, {0, 8, 0, 0, 0, 0, 0, 0}, 0, "",
+     "cmd(129, 0, -1, 0)"}, {0, 8, 0, 0, 0, 0, 0, 0}, true, 0, "",
      [](HeroCommands&) { EXPECT_EQ(HeroCommands::h0().spell_lists[0][5], 0); }},
-    {"readspell_outside_the_party", none, {"cmd(129, 41, 0, 0)"}, {0}, 4, "invalid hero party slot 41", none},
+    {"readspell_outside_the_party", none, {"cmd(129, 41, 0, 0)"}, {0}, true, 4, "invalid hero party slot 41", none},
     {"updateherospells", [](HeroCommands&) { HeroCommands::h0().spell_lists[0][1] = 0; },
-     {"cmd(445, 0, 0)", "cmd(129, 0, 0, 1)", "cmd(186, 0, -1)"}, {0, 6, 1}, 0, "", none},
+     {"cmd(445, 0, 0)", "cmd(129, 0, 0, 1)", "cmd(186, 0, -1)"}, {0, 6, 1}, true, 0, "", none},
     {"pictures_and_palettes", none, {"cmd(110, 0, 9, 0)", "cmd(112, 0, 0)", "cmd(110, 0, -9, 2)",
      "cmd(112, 0, 2)", "cmd(110, 0, 9, 7)", "cmd(112, 0, 2)", "cmd(111, 0, 40000, -4)", "cmd(113, 0, 0)",
      "cmd(111, 0, -9, 1)", "cmd(113, 0, 1)", "cmd(112, 0, 3)", "cmd(112, -3, 0)", "cmd(110, 0, -3, 1)",
-     "cmd(112, 0, 1)"}, {0, 5, 0, -1, 0, 7, 0, 32767, 0, -1, 0, 5, 0, 0}, 0, "", none},
+     "cmd(112, 0, 1)"}, {0, 5, 0, -1, 0, 7, 0, 32767, 0, -1, 0, 5, 0, 0}, true, 0, "", none},
     {"reset_pictures_and_palettes", [](HeroCommands&) {
        HeroCommands::h0().in_battle = {1, 1};
        HeroCommands::h0().portrait = {6, 6};
      }, {"cmd(449, 0, 0)", "cmd(450, 0, 2)", "cmd(112, 0, 0)", "cmd(113, 0, 0)", "cmd(112, 0, 2)",
-     "cmd(113, 0, 2)"}, {0, 0, 2, 1, 6, 9}, 0, "", none},
-    {"resetheropicture_of_a_bad_type", none, {"cmd(449, 0, 3)"}, {0}, 4, "invalid hero picture type 3", none},
-    {"resetheropicture_of_an_empty_slot", none, {"cmd(449, 2, 0)"}, {0}, 4,
+     "cmd(113, 0, 2)"}, {0, 0, 2, 1, 6, 9}, true, 0, "", none},
+    {"resetheropicture_of_a_bad_type", none, {"cmd(449, 0, 3)"}, {0}, true, 4, "invalid hero picture type 3", none},
+    {"resetheropicture_of_an_empty_slot", none, {"cmd(449, 2, 0)"}, {0}, true, 4,
      "resetheropicture: Party hero slot 2 is empty", none},
-    {"setheropicture_outside_the_party", none, {"cmd(110, 41, 1, 0)"}, {0}, 4, "invalid hero party slot 41", none},
+    {"setheropicture_outside_the_party", none, {"cmd(110, 41, 1, 0)"}, {0}, true, 4, "invalid hero party slot 41",
+     none},
     // Combined by the product of the values, the hero's own alone counts.
     {"elemental_damage", [](HeroCommands&) { gen()[88] = 1; }, {"cmd(497, 0, 7, 50)", "cmd(498, 0, 7)",
-     "cmd(498, 0, 2)", "cmd(499, 0, 7)", "cmd(497, 0, 1, -25)", "cmd(499, 0, 1)"}, {0, 50, 0, 50, 0, -25}, 0, "", none},
-    {"element_past_general_word_89", none, {"cmd(498, 0, 8)"}, {0}, 4, "invalid element number 8", none},
-    {"element_past_the_64_a_hero_holds", [](HeroCommands&) { gen()[89] = 100; }, {"cmd(497, 0, 64, 50)"}, {0}, 4,
+     "cmd(498, 0, 2)", "cmd(499, 0, 7)", "cmd(497, 0, 1, -25)", "cmd(499, 0, 1)"}, {0, 50, 0, 50, 0, -25}, true, 0, "",
+     none},
+    {"element_past_general_word_89", none, {"cmd(498, 0, 8)"}, {0}, true, 4, "invalid element number 8", none},
+    {"element_past_the_64_a_hero_holds", [](HeroCommands&) { gen()[89] = 100; }, {"cmd(497, 0, 64, 50)"}, {0}, true, 4,
      "invalid element number 64", none},
-    {"elemental_damage_of_an_empty_slot", none, {"cmd(497, 2, 0, 50)"}, {0}, 5,
+    {"elemental_damage_of_an_empty_slot", none, {"cmd(497, 2, 0, 50)"}, {0}, true, 5,
      "setheroelementaldamage: Party hero slot 2 is empty", none},
     {"hand_points", none, {"cmd(534, 0, 1, -7)", "cmd(535, 0, 0, 8)", "cmd(536, 0, 1)", "cmd(537, 0, 0)",
-     "cmd(536, 0, 0)", "cmd(538, 0, 1)", "cmd(539, 0, 0)"}, {0, 0, -7, 8, 11, 13, 12}, 0, "",
+     "cmd(536, 0, 0)", "cmd(538, 0, 1)", "cmd(539, 0, 0)"}, {0, 0, -7, 8, 11, 13, 12}, true, 0, "",
      [](HeroCommands&) { EXPECT_EQ(HeroCommands::h0().hand_set_by_script, 1); }},
-    {"hand_point_of_a_bad_frame", none, {"cmd(534, 0, 2, 1)"}, {0}, 5, "invalid attack frame 2", none},
+    {"hand_point_of_a_bad_frame", none, {"cmd(534, 0, 2, 1)"}, {0}, true, 5, "invalid attack frame 2", none},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, HeroTable, testing::ValuesIn(kHeroRows),
-                         [](const testing::TestParamInfo<HeroRow>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, HeroTable, testing::ValuesIn(kHeroRows), commandstest::RowName());
 
 }  // namespace
 

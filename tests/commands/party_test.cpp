@@ -36,11 +36,8 @@ int g_renamed = -1;
 
 struct PartyCommands : WorldCommands {
   PartyCommands() {
-    install_script_hooks();
-    install_game_hooks();
-    ScriptEngineHooks e = script_engine_hooks();
-    e.script_error_dialog = nullptr;
-    set_script_engine_hooks(e);
+    install_world_hooks();
+    no_error_dialog();
     prelude = "command 544 heroz\ncommand 668 pathherotospot\ncommand 669 pathherotonpc\ncommand 670 cancelheropath\n"
               "command 705 heropathtargetnpc\ncommand 715 removeherofromslot\n";
     reset_map_data();
@@ -89,19 +86,8 @@ struct PartyCommands : WorldCommands {
   }
 };
 
-struct PartyRow {
-  const char* name;
-  void (*setup)(PartyCommands&);
-  std::vector<std::string> calls;
-  std::vector<int> values;
-  bool finishes;
-  // The one script error expected (level 0: none).
-  int level;
-  const char* message;
-  void (*check)(PartyCommands&);
-};
-
-void none(PartyCommands&) {}
+using PartyRow = commandstest::ScriptRow<PartyCommands>;
+using commandstest::none;
 
 // Every reserve slot taken by heroes 20-56.
 void full_reserve(PartyCommands&) {
@@ -113,20 +99,10 @@ void only_hero_0(PartyCommands&) {
   update_caterpillar_ranks();
 }
 
-class PartyTable : public PartyCommands, public testing::WithParamInterface<PartyRow> {};
+class PartyTable : public commandstest::ScriptTable<PartyCommands> {};
 
 TEST_P(PartyTable, ValuesMessagesAndState) {
-  const PartyRow& row = GetParam();
-  row.setup(*this);
-  world.sink.clear();
-  EXPECT_EQ(run(row.calls, row.finishes), row.values);
-  if (row.level > 0) {
-    EXPECT_EQ(world.reported(row.level, row.message), 1) << scripttest::all_texts(world.sink);
-    EXPECT_EQ(world.scripterr_count(), 1) << scripttest::all_texts(world.sink);
-  } else {
-    EXPECT_EQ(world.scripterr_count(), 0) << scripttest::all_texts(world.sink);
-  }
-  row.check(*this);
+  run_row(GetParam(), [this] { world.sink.clear(); });
 }
 
 const PartyRow kPartyRows[] = {
@@ -294,7 +270,6 @@ const PartyRow kPartyRows[] = {
      true, 0, "", [](PartyCommands&) { EXPECT_EQ(hero_motion()[0].xgo, -30); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, PartyTable, testing::ValuesIn(kPartyRows),
-                         [](const testing::TestParamInfo<PartyRow>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, PartyTable, testing::ValuesIn(kPartyRows), commandstest::RowName());
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "core/paths.h"
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/general.h"
+#include "kit/limited_run.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
 
@@ -116,6 +120,17 @@ TEST(GlobalStrings, ElementNamesFallBackThroughTheOlderSlots) {
   gen()[89] = 0;
   get_element_names(names);
   EXPECT_TRUE(names.empty());
+}
+
+TEST(GlobalStrings, ElementNamesStopAtTheSixtyFourAHeroHolds) {
+  NameGame game;
+  const testkit::LimitedRun run = testkit::run_limited_checks([] {
+    gen()[89] = std::numeric_limits<std::int32_t>::max();
+    std::vector<std::string> names;
+    get_element_names(names);
+    EXPECT_EQ(names.size(), 64u);
+  });
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST(SongNames, NumberedFromSongdata) {

@@ -58,15 +58,23 @@ TEST(HeroLevels, LevelMpIsAStaircaseOfLevelPlusOnePoints) {
   }
 }
 
-TEST(HeroLevels, LevelMpOfTheHighestLevelHandsOutEveryPoint) {
-  // n + 1 does not fit the level's 32 bits here.
-  Counters c{};
-  const std::int32_t n = std::numeric_limits<std::int32_t>::max();
-  distribute_level_mp(c, n);
-  std::int64_t sum = 0;
-  for (std::int32_t v : c) sum += v;
-  EXPECT_EQ(sum, std::int64_t(n) + 1);
-  EXPECT_GE(c[0], c[7]);
+TEST(HeroLevels, LevelMpOfTheHighestLevelHandsOutEveryPointAtOnce) {
+  const testkit::LimitedRun run = testkit::run_limited_checks(
+      [] {
+        // n + 1 does not fit the level's 32 bits here; 2^31 points one at
+        // a time would not answer at once.
+        Counters c{};
+        const std::int32_t n = std::numeric_limits<std::int32_t>::max();
+        distribute_level_mp(c, n);
+        std::int64_t sum = 0;
+        for (std::int32_t v : c) sum += v;
+        EXPECT_EQ(sum, std::int64_t(n) + 1);
+        // 59652323 whole climbs of 36, then 20 points: 0; 0, 1; ... 0..4; 0..4.
+        EXPECT_EQ(c, (Counters{59652323 * 8 + 6, 59652323 * 7 + 5, 59652323 * 6 + 4, 59652323 * 5 + 3,
+                               59652323 * 4 + 2, 59652323 * 3, 59652323 * 2, 59652323}));
+      },
+      testkit::kHostileAddressSpace, 5);
+  EXPECT_TRUE(run.passed()) << run.how;
 }
 
 TEST(HeroLevels, TheExperienceCurve) {
