@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/numeric.h"
 #include "game/map/map_data.h"
@@ -63,6 +64,39 @@ bool crossing_blocked(bool vertical, std::int64_t entered, std::int64_t lo, std:
   return false;
 }
 
+// A long walk on a wrapping map meets the same crossings again and again:
+// each one's answer depends only on the line's column or row and the first
+// spanned tile, both taken round the map, and on how many tiles are
+// spanned, one of two counts. Once a walk has crossed many lines, the
+// answers are kept (maps up to kMemoTiles tiles).
+constexpr std::int64_t kMemoAfter = 4096;
+constexpr std::int64_t kMemoTiles = std::int64_t{1} << 20;
+
+class CrossingMemo {
+ public:
+  CrossingMemo(std::int64_t w, std::int64_t h) : w_(w), h_(h) {}
+  bool blocked(bool vertical, std::int64_t entered, std::int64_t lo, std::int64_t hi, std::int32_t d,
+               std::int64_t size) {
+    if (!on_) return crossing_blocked(vertical, entered, lo, hi, d);
+    const std::int64_t across = vertical ? w_ : h_, along = vertical ? h_ : w_;
+    const std::int64_t extra = (hi - lo + 1) - (size + 19) / 20;
+    const std::size_t i = std::size_t((((vertical ? 1 : 0) * across + floor_mod(entered, across)) * along +
+                                       floor_mod(lo, along)) * 2 + (extra > 0 ? 1 : 0));
+    if (!seen_[i]) seen_[i] = crossing_blocked(vertical, entered, lo, hi, d) ? 2 : 1;
+    return seen_[i] == 2;
+  }
+  void count(std::int64_t crossed) {
+    if (on_ || crossed < kMemoAfter || !wrapping() || w_ * h_ > kMemoTiles) return;
+    seen_.assign(std::size_t(w_ * h_ * 4), 0);
+    on_ = true;
+  }
+
+ private:
+  std::int64_t w_, h_;
+  bool on_ = false;
+  std::vector<std::uint8_t> seen_;
+};
+
 // The tiles a rectangle at pos of size spans along one axis.
 std::int64_t first_tile(std::int64_t pos) { return floor_div(pos, kTile); }
 std::int64_t last_tile(std::int64_t pos, std::int64_t size) { return floor_div(pos + size - 1, kTile); }
@@ -104,7 +138,9 @@ WallMove walk(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, st
   // column (or row) has been entered: nothing stops it after one lap.
   const XYPair size = map_size();
   const std::int64_t lap = wrapping() && !diagonal ? (ax.moving() ? size.x : size.y) : -1;
+  CrossingMemo memo(size.x, size.y);
   for (std::int64_t crossed = 0;; ++crossed) {
+    memo.count(crossed);
     const bool v_in = ax.line_within(), h_in = ay.line_within();
     if ((!v_in && !h_in) || crossed == lap) return WallMove{x + dx, y + dy, 0};
     // Nearer line first, by exact fractions (both below 2^32); a tie goes
@@ -124,8 +160,8 @@ WallMove walk(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, st
       test_h = h_in && py == ay.at_line();
     }
     std::int32_t bits = 0;
-    if (test_v && crossing_blocked(true, ax.entered(), first_tile(py), last_tile(py, h), dir_x)) bits |= 1 << dir_x;
-    if (test_h && crossing_blocked(false, ay.entered(), first_tile(px), last_tile(px, w), dir_y)) bits |= 1 << dir_y;
+    if (test_v && memo.blocked(true, ax.entered(), first_tile(py), last_tile(py, h), dir_x, h)) bits |= 1 << dir_x;
+    if (test_h && memo.blocked(false, ay.entered(), first_tile(px), last_tile(px, w), dir_y, w)) bits |= 1 << dir_y;
     if (bits) return WallMove{px, py, bits};
     if (test_v && test_h && diagonal) {
       const std::int64_t cx = ax.entered(), cy = ay.entered();

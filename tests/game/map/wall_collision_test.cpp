@@ -96,6 +96,10 @@ const WallCase kCases[] = {
      kBitRight},
     {"wraps_across_the_seam", {}, true, 180, 20, 20, 20, 40, 0, 100, 220, 20, 0},
     {"wall_beyond_the_seam", {{0, 1, kW}}, true, 180, 20, 20, 20, 40, 0, 100, 180, 20, kBitRight},
+    // A long shallow walk: y rounds to 1 only past half of it (100020 of
+    // 200000), and from then on it spans rows 0 and 1, whose wall between
+    // them at column 3 stops it on entering that column next.
+    {"long_walk_meets_a_wall_late", {{3, 0, kS}}, true, 0, 0, 20, 20, 200000, 1, 100, 100040, 1, kBitRight},
     // Sizes and moves at the ends of the range end at once.
     {"huge_width_down_meets_the_edge", {}, false, 0, 20, kMax, 20, 0, 100, 100, 0, 20, kBitDown},
     {"huge_height_right_meets_the_edge", {}, false, 20, 0, 20, kMax, 100, 0, 100, 20, 0, kBitRight},
