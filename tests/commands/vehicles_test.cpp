@@ -22,6 +22,7 @@ struct VehicleCommands : WorldCommands {
   VehicleCommands() {
     install_script_hooks();
     prelude = "command 666 currentvehicleid\ncommand 667 currentvehiclenpc\ncommand 710 forcedismount\n";
+    dim_gmap(800);
     movetest::MapScope::set_map(20, 15);
     hero_motion()[0].xgo = 20;
     hero_motion()[0].ygo = -40;

@@ -19,6 +19,7 @@ struct WallCommands : WorldCommands {
   WallCommands() {
     install_script_hooks();
     prelude = "command 623 wallcollisionx\ncommand 624 wallcollisiony\n";
+    dim_gmap(800);
     movetest::MapScope::set_map(10, 8);
     for (std::int32_t x = 0; x < 10; ++x) movetest::MapScope::set_pass(x, 2, 4);
   }

@@ -79,7 +79,7 @@ class CrossingMemo {
                std::int64_t size) {
     if (!on_) return crossing_blocked(vertical, entered, lo, hi, d);
     const std::int64_t across = vertical ? w_ : h_, along = vertical ? h_ : w_;
-    const std::int64_t extra = (hi - lo + 1) - (size + 19) / 20;
+    const std::int64_t extra = (hi - lo + 1) - (size + kTile - 1) / kTile;
     const std::size_t i = std::size_t((((vertical ? 1 : 0) * across + floor_mod(entered, across)) * along +
                                        floor_mod(lo, along)) * 2 + (extra > 0 ? 1 : 0));
     if (!seen_[i]) seen_[i] = crossing_blocked(vertical, entered, lo, hi, d) ? 2 : 1;
@@ -180,7 +180,7 @@ WallMove move_rect_with_walls(std::int32_t x, std::int32_t y, std::int32_t w, st
   friction = std::clamp(friction, 0, 100);
   const std::int64_t width = std::max(w, 1), height = std::max(h, 1);
   std::int64_t px = x, py = y, mx = dx, my = dy;
-  // Each repeat cancels an axis that was still moving: at most three walks.
+  // Each repeat cancels an axis that was still moving: at most two walks.
   for (;;) {
     const WallMove last = walk(px, py, width, height, mx, my);
     if (!last.bits || friction >= 100) return last;
