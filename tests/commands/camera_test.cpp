@@ -16,6 +16,7 @@
 #include "game/map/map_data.h"
 #include "game/menus/menu_screens.h"
 #include "script/handles.h"
+#include "script/profiling.h"
 #include "script/run_hooks.h"
 #include "slices/slice.h"
 #include "slices/slice_types.h"
@@ -156,15 +157,24 @@ TEST_F(CameraCommands, WaitforcameraWaitsForThePanOrFocus) {
 }
 
 std::vector<std::int32_t> g_shown;
+bool g_timing_in_screen = true;
 
+// The map screen runs with the script profiling clock stopped.
 TEST_F(CameraCommands, ShowminimapCentresOnTheLeader) {
   MenuScreenHooks hooks = menu_screen_hooks();
-  hooks.minimap = [](std::int32_t x, std::int32_t y) { g_shown = {x, y}; };
+  hooks.minimap = [](std::int32_t x, std::int32_t y) {
+    g_shown = {x, y};
+    g_timing_in_screen = profile_timing_active();
+  };
   set_menu_screen_hooks(hooks);
+  install_script_profiling();
+  script_profiling_on() = true;
   cats()[0] = TrailPoint{140, 60, 0, 2};
   cats()[1] = TrailPoint{120, 60, 0, 2};
   EXPECT_EQ(run({"cmd(151)"}), std::vector<int>{0});
   EXPECT_EQ(g_shown, (std::vector<std::int32_t>{140, 60}));
+  EXPECT_FALSE(g_timing_in_screen);
+  script_profiling_on() = false;
   set_menu_screen_hooks(MenuScreenHooks{});
 }
 
