@@ -268,6 +268,9 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
   // The heroes'.
   ids.insert(ids.end(), {64,  83,  545, 546, 183, 184, 185, 269, 270, 271, 272, 287, 288, 127, 128, 129, 130, 131,
                          132, 445, 186, 469, 110, 111, 112, 113, 449, 450, 497, 498, 499, 534, 535, 536, 537, 538, 539});
+  // The map's, its tilesets', zones', doors' and saved states'.
+  ids.insert(ids.end(), {32,  33,  80,  178, 179, 180, 181, 711, 723, 724, 144, 253, 254, 255, 305, 306, 480, 481,
+                         482, 483, 488, 489, 15,  521, 522, 523, 524, 525, 550, 245, 246, 247, 248});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);
