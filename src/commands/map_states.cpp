@@ -16,10 +16,11 @@ constexpr std::int32_t kLastStateSlot = 31;
 constexpr std::int32_t kOwnState = 255;
 const char* const kOwnPrefix = "map";
 
-// The file prefix of a state id: "state" + slot for 0-31, "map" for 255,
-// "" for the ids that do nothing.
+// The file prefix of a state id: "state" + slot + "_" for 0-31 (the map
+// number follows: without the mark slot 3 of map 10 and slot 31 of map 0
+// would share "state310"), "map" for 255, "" for the ids that do nothing.
 std::string state_prefix(std::int32_t id) {
-  if (id >= 0 && id <= kLastStateSlot) return "state" + std::to_string(id);
+  if (id >= 0 && id <= kLastStateSlot) return "state" + std::to_string(id) + "_";
   if (id == kOwnState) return kOwnPrefix;
   return "";
 }
