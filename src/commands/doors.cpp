@@ -38,15 +38,12 @@ bool existing_door(Door& door) {
   return valid_map(door, arg(0), map) && valid_door(door, arg(0));
 }
 
-void doorx() {
+void door_position(bool x) {
   Door door;
-  if (existing_door(door)) give(door.x);
+  if (existing_door(door)) give(x ? door.x : door.y);
 }
-
-void doory() {
-  Door door;
-  if (existing_door(door)) give(door.y);
-}
+void doorx() { door_position(true); }
+void doory() { door_position(false); }
 
 void doorexists() {
   Door door;
@@ -54,24 +51,17 @@ void doorexists() {
   if (valid_map(door, arg(0), map)) give(door.in_use ? 1 : 0);
 }
 
-// The link out of the door, false with the command's value -1 when none.
-bool door_link(DoorLink& link) {
+// Where the door's link leads (its door or its map), -1 when it has none.
+void door_destination(bool door) {
   give(-1);
   const std::int32_t map = commands::arg_or(1, -1);
   if (map != -1 && !check_arg_in_range(map, 0, gen()[kLastMapWord], "map number", nullptr, ErrorLevel::ErrorLine))
-    return false;
-  return door_lookup(link, arg(0), map);
-}
-
-void doordestinationdoor() {
+    return;
   DoorLink link;
-  if (door_link(link)) give(link.to_door);
+  if (door_lookup(link, arg(0), map)) give(door ? link.to_door : link.to_map);
 }
-
-void doordestinationmap() {
-  DoorLink link;
-  if (door_link(link)) give(link.to_map);
-}
+void doordestinationdoor() { door_destination(true); }
+void doordestinationmap() { door_destination(false); }
 
 constexpr auto kRows = std::to_array<CommandRow>({
     {15, usedoor},
