@@ -269,6 +269,9 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
   ids.insert(ids.end(), {38, 39, 40, 41, 603, 569, 137, 142, 143, 42, 151});
   // The vehicles' and the wall questions'.
   ids.insert(ids.end(), {34, 710, 666, 667, 623, 624});
+  // The map's, its tilesets', zones', doors' and saved states'.
+  ids.insert(ids.end(), {32,  33,  80,  178, 179, 180, 181, 711, 723, 724, 144, 253, 254, 255, 305, 306, 480, 481,
+                         482, 483, 488, 489, 15,  521, 522, 523, 524, 525, 550, 245, 246, 247, 248});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);

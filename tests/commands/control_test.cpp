@@ -251,14 +251,10 @@ TEST_F(ControlCommands, WaitforallEndsWhenHeroesAndCameraStop) {
   EXPECT_EQ(script_global(1), 1);
 }
 
-void wait_on_arg() { script_start_waiting(commands::arg(0), commands::arg(1)); }
-
-// The rows of the maps' waiting commands take the same checks; here a test
-// row stands in for usedoor (waitforhero, waitfornpc and waitforcamera are
-// the party's, the NPCs' and the camera's own).
+// The world's waiting commands take the world's checks (waitforhero,
+// waitfornpc, waitforcamera and usedoor are the party's, the NPCs', the
+// camera's and the doors' own rows).
 TEST_F(ControlCommands, TheWorldsHeroNpcAndCameraChecks) {
-  const CommandRow rows[] = {{15, wait_on_arg, world_wait_check(15)}};
-  ASSERT_TRUE(register_script_commands(rows));
   run({"cmd(3, 7)"});
   EXPECT_EQ(world.reported(8, "waiting for nonexistant hero 7"), 1) << scripttest::all_texts(world.sink);
   hero_motion()[1].ygo = -20;
@@ -273,7 +269,7 @@ TEST_F(ControlCommands, TheWorldsHeroNpcAndCameraChecks) {
   gen()[45] = 1;
   world.tick();
   EXPECT_EQ(script_global(1), 1);
-  run({"cmd(15)"});
+  run({"cmd(15, 3)"});
   EXPECT_EQ(world.scripterr_count(), 1);
 }
 

@@ -100,6 +100,10 @@ std::int32_t walking_party_size() {
   return active_party_size();
 }
 
+void show_map_name() {
+  play_state().debug_message = DebugMessage{expand_insert_codes(map_name(), -1), gmap_word(kNameTicksWord)};
+}
+
 void enter_map(bool after_battle, bool loading) {
   const WorldSeams& seams = world_seams();
   const std::int32_t map = current_map();
@@ -119,7 +123,7 @@ void enter_map(bool after_battle, bool loading) {
   if (!after_battle) {
     cancel_leader_pathing();
     prepare_map_slices();
-    play_state().debug_message = DebugMessage{expand_insert_codes(map_name(), -1), gmap_word(kNameTicksWord)};
+    show_map_name();
     load_map_npcs_part(map);
   } else if (game_loop_hooks().read_gen_bool("/mouse/move_hero/cancel_on_battle")) {
     cancel_leader_pathing();

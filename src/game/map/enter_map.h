@@ -14,6 +14,10 @@ bool is_layer_gmap_word(std::int32_t w);
 // else the occupied active slots.
 std::int32_t walking_party_size();
 
+// The map's name, its text codes expanded, in the message line for map
+// word 4's ticks, the countdown starting again.
+void show_map_name();
+
 // after_battle: coming back from a fight (no map script, NPCs kept);
 // loading: from a saved game (the trail kept, the leader standing).
 void enter_map(bool after_battle, bool loading);

@@ -1,6 +1,6 @@
-// The backdrop shown over the map: general word 58 (set by a text box or a
-// script) wins over word 50 (the map's own); each holds the picture + 1,
-// 0 none.
+// The backdrop shown over the map: general word 58 (set by a text box)
+// wins over word 50 (the map's own, which scripts set); each holds the
+// picture + 1, 0 none.
 #pragma once
 
 // The backdrop slice shows word 58's picture, transparent when the text
