@@ -20,6 +20,7 @@ std::span<const CommandRow> world_map_commands();
 std::span<const CommandRow> world_save_commands();
 std::span<const CommandRow> world_item_commands();
 std::span<const CommandRow> world_hero_commands();
+std::span<const CommandRow> world_camera_commands();
 
 // The world's wait check of a waiting command (waitforall, waitforhero,
 // waitfornpc, usedoor, usenpc, waitforcamera, waitfortextbox,

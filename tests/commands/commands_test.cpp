@@ -268,6 +268,8 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
   // The heroes'.
   ids.insert(ids.end(), {64,  83,  545, 546, 183, 184, 185, 269, 270, 271, 272, 287, 288, 127, 128, 129, 130, 131,
                          132, 445, 186, 469, 110, 111, 112, 113, 449, 450, 497, 498, 499, 534, 535, 536, 537, 538, 539});
+  // The camera's.
+  ids.insert(ids.end(), {38, 39, 40, 41, 603, 569, 137, 142, 143, 42, 151});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);

@@ -272,10 +272,10 @@ TEST_F(ControlCommands, WaitforallEndsWhenHeroesAndCameraStop) {
 void wait_on_arg() { script_start_waiting(commands::arg(0), commands::arg(1)); }
 
 // The rows of the maps' waiting commands take the same checks; here a test
-// row stands in for them (waitforhero and waitfornpc are the party's and the
-// NPCs' own).
+// row stands in for usedoor (waitforhero, waitfornpc and waitforcamera are
+// the party's, the NPCs' and the camera's own).
 TEST_F(ControlCommands, TheWorldsHeroNpcAndCameraChecks) {
-  const CommandRow rows[] = {{42, wait_on_arg, world_wait_check(42)}, {15, wait_on_arg, world_wait_check(15)}};
+  const CommandRow rows[] = {{15, wait_on_arg, world_wait_check(15)}};
   ASSERT_TRUE(register_script_commands(rows));
   run({"cmd(3, 7)"});
   EXPECT_EQ(world.reported(8, "waiting for nonexistant hero 7"), 1) << scripttest::all_texts(world.sink);

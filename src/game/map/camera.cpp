@@ -161,29 +161,34 @@ void center_camera_on_walkabout(Slice* walkabout) {
   }
 }
 
-void limit_camera_to_map() {
+XYPair camera_view_size() {
+  const Slice* root = game_slices().Root;
+  return root ? root->Size : XYPair{};
+}
+
+XYPair camera_limited_to_map(XYPair pos) {
   const XYPair tiles = map_size();
   const std::int64_t map_w = std::int64_t{tiles.x} * kTilePixels, map_h = std::int64_t{tiles.y} * kTilePixels;
-  const Slice* root = game_slices().Root;
-  const XYPair screen = root ? root->Size : XYPair{};
-  XYPair& pos = play_state().camera_pos;
+  const XYPair screen = camera_view_size();
   switch (gmap_word(5)) {
-    case 0: {
-      const XYPair cropped{crop_axis(pos.x, map_w, screen.x), crop_axis(pos.y, map_h, screen.y)};
-      if (mode() == kCameraPan && (cropped.x != pos.x || cropped.y != pos.y)) mode() = kCameraStopped;
-      pos = cropped;
-      break;
-    }
+    case 0: return XYPair{crop_axis(pos.x, map_w, screen.x), crop_axis(pos.y, map_h, screen.y)};
     case 1: {
       // The view's middle is wrapped into the map, not its corner.
       std::int32_t x = saturate_int32(std::int64_t{pos.x} + screen.x / 2);
       std::int32_t y = saturate_int32(std::int64_t{pos.y} + screen.y / 2);
       wrap_map_position(x, y, kTilePixels);
-      pos = XYPair{saturate_int32(std::int64_t{x} - screen.x / 2), saturate_int32(std::int64_t{y} - screen.y / 2)};
-      break;
+      return XYPair{saturate_int32(std::int64_t{x} - screen.x / 2), saturate_int32(std::int64_t{y} - screen.y / 2)};
     }
-    default: break;
+    default: return pos;
   }
+}
+
+void limit_camera_to_map() {
+  XYPair& pos = play_state().camera_pos;
+  const XYPair limited = camera_limited_to_map(pos);
+  if (gmap_word(5) == 0 && mode() == kCameraPan && (limited.x != pos.x || limited.y != pos.y))
+    mode() = kCameraStopped;
+  pos = limited;
 }
 
 void update_camera() {

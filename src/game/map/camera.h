@@ -40,6 +40,12 @@ void CENTER_CAMERA_ON_SLICE(Slice* sl);
 // Crop (map word 5 = 0), wrap (1) or leave (other values) the camera. A
 // crop that moves a running pan stops it.
 void limit_camera_to_map();
+// The same edge rule on any camera position (a focus target), the mode
+// left as it is.
+XYPair camera_limited_to_map(XYPair pos);
+// The screen the camera shows: the root slice's size, 0 by 0 while no
+// game tree exists.
+XYPair camera_view_size();
 // Moves a position n pixels: 0 up, 1 right, 2 down, 3 left; other
 // directions do nothing.
 void move_by_direction(XYPair& pos, std::int32_t dir, std::int32_t n);
