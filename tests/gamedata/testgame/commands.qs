@@ -19,7 +19,7 @@ code do(cmd(6), cmd(10, 0, 1, 2), cmd(3, 0), cmd(17, 3, 3), setvar(gref(60), cmd
 # keeps what it reads in globals 70 on.
 #   12 checktag (tag)                     13 settag (tag, value)
 script 12 name controlrow
-code do(cmd(13, 0, 1), cmd(13, 1, 0), setvar(gref(70), add(cmd(12, 0), multiply(cmd(12, 1), 10))))
+code do(cmd(13, 0, 1), cmd(13, 1, 0), setvar(gref(70), add(1, cmd(12, 1))))
 script 13 name partyrow
 code do(cmd(10, 0, 1, 2))
 script 14 name itemsrow
@@ -74,3 +74,11 @@ command 221 setstringbit
 command 251 setstringfromtable
 command 260 settimer
 command 566 scripterror
+# For runs that look at the Guide's tile, as the load script (general
+# word 57, one argument) or the each-step script (word 216, three): the
+# tile and pass bits at (10, 3) into globals 62 and 63.
+#   97 readmapblock (x, y)                99 readpassblock (x, y)
+script 19 name readback
+variables 3
+arguments 3
+code do(setvar(gref(62), cmd(97, 10, 3)), setvar(gref(63), cmd(99, 10, 3)))
