@@ -33,7 +33,8 @@ void register_world_commands() {
   for (std::span<const CommandRow> file :
        {world_control_commands(), world_tag_commands(), world_suspend_commands(), world_party_commands(),
         world_hero_movement_commands(), world_npc_commands(), world_npc_id_commands(), world_map_commands(),
-        world_save_commands(), world_item_commands(), world_hero_commands(), world_camera_commands()})
+        world_save_commands(), world_item_commands(), world_hero_commands(), world_camera_commands(),
+        world_vehicle_commands(), world_wall_commands()})
     rows.insert(rows.end(), file.begin(), file.end());
   for (CommandRow& row : rows)
     if (!row.wait) row.wait = world_wait_check(row.id);

@@ -21,6 +21,8 @@ std::span<const CommandRow> world_save_commands();
 std::span<const CommandRow> world_item_commands();
 std::span<const CommandRow> world_hero_commands();
 std::span<const CommandRow> world_camera_commands();
+std::span<const CommandRow> world_vehicle_commands();
+std::span<const CommandRow> world_wall_commands();
 
 // The world's wait check of a waiting command (waitforall, waitforhero,
 // waitfornpc, usedoor, usenpc, waitforcamera, waitfortextbox,

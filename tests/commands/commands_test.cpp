@@ -270,6 +270,8 @@ TEST_F(WorldCommands, RegisteringTwiceIsRefused) {
                          132, 445, 186, 469, 110, 111, 112, 113, 449, 450, 497, 498, 499, 534, 535, 536, 537, 538, 539});
   // The camera's.
   ids.insert(ids.end(), {38, 39, 40, 41, 603, 569, 137, 142, 143, 42, 151});
+  // The vehicles' and the wall questions'.
+  ids.insert(ids.end(), {34, 710, 666, 667, 623, 624});
   for (int id : ids) EXPECT_NE(command_handler(id), nullptr) << id;
   register_world_commands();
   EXPECT_EQ(world.reported(8, "already has a handler"), int(ids.size())) << scripttest::all_texts(world.sink);
