@@ -4,17 +4,37 @@
 
 #include "game/game_state.h"
 #include "game/pathing/hero_pathing.h"
+#include "game/suspend_bits.h"
 #include "game/party/trail.h"
 #include "game/timers/script_timers.h"
 #include "game/walkabouts/walkabouts.h"
 #include "gamedata/session.h"
 #include "graphics/input/input_sampling.h"
+#include "script/interpreter.h"
 #include "script/plotstrings.h"
 
 namespace {
 
 void line(std::string& t, const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; }
 std::string pair(std::int32_t a, std::int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
+
+// Each filled slot's level and its stats in stat order: current/maximum,
+// then the bases.
+void add_hero_stat_lines(std::string& t) {
+  for (std::int32_t s = 0; s <= party().last(); s++) {
+    const HeroState& h = party()[s];
+    if (h.id < 0) continue;
+    const std::string key = "slot " + std::to_string(s) + " ";
+    std::string stats, base;
+    for (std::size_t k = 0; k < h.stats.cur.size(); k++) {
+      stats += (k ? " " : "") + std::to_string(h.stats.cur[k]) + "/" + std::to_string(h.stats.max[k]);
+      base += (k ? " " : "") + std::to_string(h.stats.base[k]);
+    }
+    line(t, key + "level", std::to_string(h.lev));
+    line(t, key + "stats", stats);
+    line(t, key + "base", base);
+  }
+}
 
 }  // namespace
 
@@ -93,6 +113,7 @@ void add_saved_lines(std::string& t) {
   line(t, "leader_at", pair(hero_trail_pos(0).x, hero_trail_pos(0).y));
   for (std::int32_t s = 0; s <= party().last(); s++)
     if (party()[s].id >= 0) line(t, "slot " + std::to_string(s) + " hero", std::to_string(party()[s].id));
+  add_hero_stat_lines(t);
   line(t, "money", std::to_string(play.money));
   const BoundedArray<InventorySlot>& inv = inventory();
   for (std::int32_t i = 0; i <= inv.last(); i++)
@@ -104,4 +125,6 @@ void add_saved_lines(std::string& t) {
   line(t, "playtime", std::to_string(gen()[51]) + "," + std::to_string(gen()[52]) + "," + std::to_string(gen()[53]) +
                           "," + std::to_string(gen()[54]));
   line(t, "last_save_slot", std::to_string(play.last_save_slot));
+  line(t, "suspend", std::to_string(gen()[kSuspendWord]));
+  line(t, "scripts_running", std::to_string(nowscript() + 1));
 }

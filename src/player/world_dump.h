@@ -2,8 +2,9 @@
 // places: every NPC instance in use, the vehicle, each rank's height and
 // speed, the mouse, the heroes' paths and the scripts' timers; and what a
 // save keeps that the other lines leave out: the leader's place in pixels,
-// the party's heroes, money, inventory, script strings, play time and the
-// last save slot.
+// the party's heroes with their levels and stats, money, inventory, script
+// strings, play time, the last save slot, the suspend bits and how many
+// scripts are running.
 #pragma once
 
 #include <string>

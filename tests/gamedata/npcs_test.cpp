@@ -124,7 +124,11 @@ TEST(NPCLocations, TheBuildersLumpLoads) {
   EXPECT_EQ(npcs[1].x, 340);
   EXPECT_EQ(npcs[2].id, 3);
   EXPECT_EQ(npcs[2].y, 120);
-  EXPECT_EQ(npcs[3].id, 0);
+  // The Guide (3, 6).
+  EXPECT_EQ(npcs[3].id, 4);
+  EXPECT_EQ(npcs[3].x, 60);
+  EXPECT_EQ(npcs[3].y, 120);
+  EXPECT_EQ(npcs[4].id, 0);
   NPCDefinitionPool pool;
   LOADNPCD(maplumpname(0, "n"), pool);
   EXPECT_EQ(pool.size(), 36u);

@@ -199,9 +199,10 @@ class DefaultGame(Built):
         self.assertEqual(len(links), 2007)
         l00 = struct.unpack("<1800h", self.read("demo.l00")[7:])
         npc = [i for i in range(300) if l00[600 + i]]
-        # The NPC by the start, then the Scribe and the save point.
-        self.assertEqual(npc, [0, 1, 2])
-        self.assertEqual([(l00[i], l00[300 + i] - 1, l00[600 + i]) for i in npc], [(5, 5, 1), (17, 7, 2), (16, 6, 3)])
+        # The NPC by the start, then the Scribe, the save point and the Guide.
+        self.assertEqual(npc, [0, 1, 2, 3])
+        self.assertEqual([(l00[i], l00[300 + i] - 1, l00[600 + i]) for i in npc],
+                         [(5, 5, 1), (17, 7, 2), (16, 6, 3), (3, 6, 4)])
         defs = (self.size("demo.n00") - 7) // 38
         self.assertLessEqual(max(l00[600 + i] for i in npc), defs)
         dox = struct.unpack("<300h", self.read("demo.dox")[:600])
@@ -272,11 +273,12 @@ class DefaultGame(Built):
         self.assertEqual(distrib[b"email"], b"author@example.org")
         self.assertEqual(self.gen[41], 1)
         lumps = dict(lump_bytes(self.read("demo.qsp")))
-        self.assertEqual(sorted(lumps), sorted(["%d.qsx" % i for i in range(1, 11)]) + ["plotscr.lst", "qs"])
+        self.assertEqual(sorted(lumps), sorted(["%d.qsx" % i for i in range(1, 20)]) +
+                         ["commands.bin", "plotscr.lst", "qs"])
         self.assertEqual(lumps["qs"].split(b"\n")[0], b"QuillSpindle")
         self.assertEqual(lumps["plotscr.lst"], self.read("plotscr.lst"))
         names = lumps["plotscr.lst"]
-        self.assertEqual(len(names), 10 * 40)
+        self.assertEqual(len(names), 19 * 40)
         for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto"), (3, b"menuscript"),
                                                   (4, b"npcauto"), (5, b"touched"), (6, b"ring"),
                                                   (7, b"mounted"), (8, b"dismounted")]):
@@ -535,6 +537,73 @@ class WalkingGame(Built):
         n00 = struct.unpack("<%dh" % (36 * 19), self.read("demo.n00")[7:])
         # Definitions 1 and 2: picture, text box, script.
         self.assertEqual([(n00[19 * d], n00[19 * d + 4], n00[19 * d + 12]) for d in (1, 2)], [(1, 0, 9), (2, 6, 0)])
+
+    def test_the_command_corner(self):
+        """The Guide (definition 3, its script 11 on use), the sword and
+        the herb with their stack limits, hero 0's spells, and a script for
+        every command family."""
+        n00 = struct.unpack("<%dh" % (36 * 19), self.read("demo.n00")[7:])
+        # Picture, movement, activation, script.
+        self.assertEqual([n00[19 * 3 + k] for k in (0, 2, 8, 12)], [3, 0, 0, 11])
+        itm = self.read("demo.itm")
+        self.assertEqual(self.gen[82], 3)
+        self.assertEqual(self.gen[193], 99)
+        items = [struct.unpack_from("<240h", itm, 480 * i) for i in range(4)]
+        names = [bytes(w & 0xFF for w in rec[1:1 + rec[0]]) for rec in items]
+        self.assertEqual(names, [b"Stick", b"Potion", b"Sword", b"Herb"])
+        # Word 210 the stack limit (0 the game's), word 239 bit 0 the weapon slot.
+        self.assertEqual([(rec[210], rec[239] & 1) for rec in items], [(0, 1), (0, 0), (20, 1), (10, 0)])
+        hero0 = [h for h in reld.read_document(self.read("heroes.reld")).children if h.name == b"hero"][0]
+        lists = {c.name: c for c in hero0.children}[b"spell_lists"].children
+        spells = {c.name: c for c in lists[0].children}[b"spells"].children
+        self.assertEqual([({c.name: c.value for c in sp.children}[b"attack"],
+                           {c.name: c.value for c in sp.children}[b"learnlev"]) for sp in spells], [(5, 0), (6, 3)])
+        lumps = dict(lump_bytes(self.read("demo.qsp")))
+        listed = {sid: bytes(lumps["plotscr.lst"][40 * k + 4:40 * k + 4 + n])
+                  for k, (sid, n) in enumerate(struct.iter_unpack("<hh36x", lumps["plotscr.lst"]))}
+        self.assertEqual([listed[i] for i in range(11, 20)],
+                         [b"guide", b"controlrow", b"partyrow", b"itemsrow", b"npcsrow", b"mapsrow", b"heroesrow",
+                          b"camerarow", b"readback"])
+
+    def test_commands_bin_names_every_command_the_scripts_use(self):
+        """commands.bin: a table offset, a version word, a count, then an
+        offset word per id (0 for none); each record a word, a length and
+        the name."""
+        lumps = dict(lump_bytes(self.read("demo.qsp")))
+        table, version, count = struct.unpack_from("<hhh", lumps["commands.bin"], 0)
+        self.assertEqual(version, 0)
+
+        def name(cid):
+            if cid >= count:
+                return b""
+            at = struct.unpack_from("<h", lumps["commands.bin"], table + 2 * cid)[0]
+            if not at:
+                return b""
+            n = struct.unpack_from("<h", lumps["commands.bin"], at + 2)[0]
+            return lumps["commands.bin"][at + 4:at + 4 + n]
+
+        used = set()
+
+        def walk(node):
+            if isinstance(node, tuple):
+                if node[0] == 6:
+                    used.add(node[1])
+                for child in node[2:]:
+                    walk(child)
+        for lump, data in lumps.items():
+            if lump.endswith(".qsx"):
+                walk(script_tree(data)[0])
+        self.assertTrue({6, 8, 41, 42, 166, 167} <= used, used)
+        self.assertEqual([cid for cid in sorted(used) if not name(cid)], [])
+        self.assertEqual((name(41), name(167)), (b"focuscamera", b"lastsaveslot"))
+        # The failing new-game script's command, past the names the player
+        # knows of itself, is named too.
+        folder = self.build_with(["--newgame", "error"])
+        with open(os.path.join(folder, "demo.qsp"), "rb") as f:
+            error = dict(lump_bytes(f.read()))
+        self.assertEqual(script_tree(error["1.qsx"])[0][2][:2], (6, 566))
+        self.assertEqual(error["commands.bin"], lumps["commands.bin"])
+        self.assertEqual(name(566), b"scripterror")
 
 
 class NpcMap(Built):

@@ -503,6 +503,9 @@ def equipment_resists(r):
     size = CURBINSIZE[12] // 2
     want[82:210] = floats(item0)
     want[size + 82:size + 210] = floats(item1)
+    # The items after them have no elemental bits: 1.0 for every element.
+    for i in range(2, len(want) // size):
+        want[i * size + 82:i * size + 210] = floats([1.0] * 64)
     r.expect(".itm", words_of(r, ".itm"), want)
 
 

@@ -200,7 +200,7 @@ TEST_F(Headless, TheDumpShowsTheNpcsTheVehicleThePathsAndTheTimers) {
             "path 1 mode = 1\npath 1 marker = 0\npath 1 target = npc 4\npath 1 by_mouse = 0\n"
             "path 2 mode = 0\npath 2 marker = 0\npath 3 mode = 0\npath 3 marker = 0\n"
             "timers = 3\ntimer 1 count = -1\ntimer 1 speed = -11\ntimer 1 ticks = 0\ntimer 1 trigger = 6\n"
-            "leader_at = 0,0\nmoney = 0\nplaytime = 0,0,0,0\nlast_save_slot = 0\n");
+            "leader_at = 0,0\nmoney = 0\nplaytime = 0,0,0,0\nlast_save_slot = 0\nsuspend = 0\nscripts_running = 0\n");
   npc_instances()[3] = NPCInstance{};
   npc_instances()[7] = NPCInstance{};
   vehicle_state() = VehicleState{};
@@ -211,13 +211,23 @@ TEST_F(Headless, TheDumpShowsTheNpcsTheVehicleThePathsAndTheTimers) {
 // After the timers, what a save keeps that the lines before leave out: the
 // leader's place in pixels, the hero of every filled party slot, money, the
 // used inventory slots (item x count), the script strings that hold text,
-// play time (days, hours, minutes, seconds) and the last save slot.
+// play time (days, hours, minutes, seconds) and the last save slot; and
+// after a filled slot's hero, its level, its stats (current/maximum) and
+// their bases; last the suspend bits (general word 44) and the running
+// scripts.
 TEST_F(Headless, TheDumpShowsWhatASaveKeeps) {
   set_state_dump(dir_.file("dump.txt"), "/elsewhere");
   cats()[0].x = 320;
   cats()[0].y = 140;
   party()[0].id = 2;
   party()[4].id = 3;
+  party()[4].lev = 7;
+  for (int k = 0; k < kStatCount; k++) {
+    party()[4].stats.cur[std::size_t(k)] = k;
+    party()[4].stats.max[std::size_t(k)] = 10 + k;
+    party()[4].stats.base[std::size_t(k)] = 20 + k;
+  }
+  gen()[44] = 34;
   play_state().money = 50;
   play_state().last_save_slot = 3;
   inventory()[2].used = true;
@@ -233,8 +243,13 @@ TEST_F(Headless, TheDumpShowsWhatASaveKeeps) {
   const std::size_t from = dump.find("leader_at = "), to = dump.find("titles = ");
   ASSERT_TRUE(from < to && to != std::string::npos) << dump;
   EXPECT_EQ(dump.substr(from, to - from),
-            "leader_at = 320,140\nslot 0 hero = 2\nslot 4 hero = 3\nmoney = 50\nitem 2 = 1x5\n"
-            "string 2 = SAVED\nplaytime = 1,2,3,4\nlast_save_slot = 3\n");
+            "leader_at = 320,140\nslot 0 hero = 2\nslot 4 hero = 3\n"
+            "slot 0 level = 0\nslot 0 stats = 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0 0/0\n"
+            "slot 0 base = 0 0 0 0 0 0 0 0 0 0 0 0\n"
+            "slot 4 level = 7\nslot 4 stats = 0/10 1/11 2/12 3/13 4/14 5/15 6/16 7/17 8/18 9/19 10/20 11/21\n"
+            "slot 4 base = 20 21 22 23 24 25 26 27 28 29 30 31\n"
+            "money = 50\nitem 2 = 1x5\n"
+            "string 2 = SAVED\nplaytime = 1,2,3,4\nlast_save_slot = 3\nsuspend = 34\nscripts_running = 0\n");
 }
 
 // Last come the titles counted, the open menus bottom up with the caption

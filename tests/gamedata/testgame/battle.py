@@ -9,6 +9,15 @@ HERO_BASE = [60, 10, 12, 10, 8, 6, 8, 8, 10, 0, 1, 1]
 HERO_TOP = [900, 200, 150, 120, 110, 90, 120, 110, 80, 50, 5, 4]
 
 
+# Hero 0's list 0: (attack, learn level) each.
+HERO0_SPELLS = [(5, 0), (6, 3)]
+# The items past the Stick (0) and the potions: a weapon that stacks to 20
+# and a herb that stacks to 10.
+SWORD, HERB = 2, 3
+ITEMS = 4
+STACK_LIMITS = {SWORD: 20, HERB: 10}
+
+
 def stats_node(name, values):
     return node(name, None, *[node("stat", s, node("value", v)) for s, v in enumerate(values)])
 
@@ -22,8 +31,9 @@ def hero_node(h, game):
     """heroes.reld "hero" = id: name, appearance, default_level,
     default_weapon, exp_mult, stats, battle_menus, spell_lists, elements,
     tags, stat_options, counterattacks."""
-    attack = 0
-    spells = node("spells", None, node("spell", 0, node("attack", attack), node("learnlev", 0)))
+    learnt = HERO0_SPELLS if h == 0 else [(0, 0)]
+    spells = node("spells", None, *[node("spell", k, node("attack", attack), node("learnlev", level))
+                                    for k, (attack, level) in enumerate(learnt)])
     lists = [node("list", 0, node("name", "Skills"), spells)]
     lists += [node("list", k, node("name", ""), node("spells", None)) for k in range(1, 4)]
     menus = [battle_menu("weapon")] + [battle_menu("spells", k) for k in range(4)] + [battle_menu("items")]
@@ -153,12 +163,21 @@ def item_record(i, game):
         put_word_string(w, 9, "The heroes' first weapon", 36)
         w[49] = 1
         w[78:82] = [4, 20, 20, 4]
+    elif i == SWORD:
+        put_word_string(w, 0, "Sword", 8)
+        put_word_string(w, 9, "A plain blade", 36)
+        w[49] = 1
+        w[78:82] = [4, 20, 20, 4]
+    elif i == HERB:
+        put_word_string(w, 0, "Herb", 8)
+        put_word_string(w, 9, "A bitter leaf", 36)
     else:
         put_word_string(w, 0, "Potion%s" % (i if i > 1 else ""), 8)
         put_word_string(w, 9, "Restores a little HP", 36)
     for k in range(ELEMENTS):
         put_float(w, 82 + 2 * k, 1.0)
-    w[239] = -0x8000 | (1 if i == 0 else 0)
+    w[210] = STACK_LIMITS.get(i, 0)
+    w[239] = -0x8000 | (1 if i in (0, SWORD) else 0)
     return w
 
 

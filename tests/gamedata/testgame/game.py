@@ -28,7 +28,7 @@ class Game:
         self.omit = set(omit)
         n = records
         self.counts = dict(heroes=heroes, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=max(n, len(text.BOXES)),
-                           items=n, shops=n, songs=n, masterpalettes=palettes or n, vehicles=1, tagnames=1,
+                           items=max(n, battle.ITEMS), shops=n, songs=n, masterpalettes=palettes or n, vehicles=1, tagnames=1,
                            menus=len(text.MENUS), menuitems=sum(len(m[3]) for m in text.MENUS))
 
     def size(self, kind):

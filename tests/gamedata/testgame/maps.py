@@ -26,6 +26,10 @@ MAP0_LINKS = [(-5, 2), (5, 1), (0, 2)]
 # (definition 1, its script on use) and the save point (definition 2, box
 # 6 on use), instances 1 and 2. The party reaches them along row 7.
 SCRIBE, SAVE_POINT = (17, 7), (16, 6)
+# Map 0's command corner: the Guide (definition 3, its script on use),
+# instance 3, above the start's west neighbour: Left and Up from the start
+# face it.
+GUIDE = (3, 6)
 
 
 def is_npc_map(game, m):
@@ -159,6 +163,9 @@ def npc_definitions(game, m=0):
     defs[2][npcmap.PICTURE] = 2
     defs[2][npcmap.MOVETYPE] = 0
     defs[2][npcmap.TEXTBOX] = text.SAVE_POINT_BOX
+    defs[3][npcmap.PICTURE] = 3
+    defs[3][npcmap.MOVETYPE] = 0
+    defs[3][npcmap.SCRIPT] = scripts.GUIDE_SCRIPT_ID
     return bytes(7) + b"".join(words_to_bytes(d, size) for d in defs)
 
 
@@ -174,7 +181,7 @@ def npc_locations(game, m=0):
     elif game.other_npcs:
         x[0], y[0], ident[0], d[0] = 5, 5 + 1, 1, 2
         if m == 0:
-            for i, (nx, ny) in ((1, SCRIBE), (2, SAVE_POINT)):
+            for i, (nx, ny) in ((1, SCRIBE), (2, SAVE_POINT), (3, GUIDE)):
                 if npcmap.inside(game.width, game.height, nx, ny):
                     x[i], y[i], ident[i], d[i] = nx, ny + 1, i + 1, 2
     return bytes(7) + b"".join(words_to_bytes(c) for c in columns)

@@ -5,7 +5,10 @@ word 41), id 2 map 0's autorun script (map word 7), id 3 the script of
 menu 0's script item, 4-8 those of map 2 (npcmap.qs): its autorun, the
 touch NPC's, the timer's and the boat's on-mount and on-dismount, 9 the
 Scribe's on map 0 and 10 the load script (general word 57), both in
-saves.qs."""
+saves.qs; 11 the Guide's on map 0 and 12-18 one small script for each
+family of the world's commands and 19 a load script that reads back
+the Guide's tile, in commands.qs, which also names every
+command the scripts use for commands.bin."""
 import io
 import os
 import sys
@@ -29,6 +32,12 @@ NPCAUTO_SCRIPT_ID, TOUCHED_SCRIPT_ID, RING_SCRIPT_ID, MOUNTED_SCRIPT_ID, DISMOUN
 NPCMAP_SOURCE = "npcmap.qs"
 SCRIBE_SCRIPT_ID, LOADGAME_SCRIPT_ID = 9, 10
 SAVES_SOURCE = "saves.qs"
+GUIDE_SCRIPT_ID = 11
+# The command families' scripts, by the command file they try.
+FAMILY_SCRIPT_IDS = {"control": 12, "party": 13, "items": 14, "npcs": 15, "maps": 16, "heroes": 17, "camera": 18}
+# A load or each-step script that reads back the Guide's tile and pass bits.
+READBACK_SCRIPT_ID = 19
+COMMANDS_SOURCE = "commands.qs"
 # The autorun's last statement, showtextbox(2), as its source writes it.
 AUTORUN_BOX = ",\n        cmd(11, 2))"
 
@@ -44,7 +53,7 @@ def sources(game):
             raise ValueError("%s: its last statement is not showtextbox(2)" % MAPAUTO_SOURCE)
         mapauto = io.StringIO(text.replace(AUTORUN_BOX, ")"))
     return [os.path.join(HERE, NEWGAME_SOURCES[game.newgame]), mapauto, os.path.join(HERE, MENU_SCRIPT_SOURCE),
-            os.path.join(HERE, NPCMAP_SOURCE), os.path.join(HERE, SAVES_SOURCE)]
+            os.path.join(HERE, NPCMAP_SOURCE), os.path.join(HERE, SAVES_SOURCE), os.path.join(HERE, COMMANDS_SOURCE)]
 
 
 def qsp_lump(game):
