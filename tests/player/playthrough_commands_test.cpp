@@ -144,6 +144,8 @@ const std::vector<Family> kFamilies = {
     {"Items", 14, {{"item 0", "3x10"}, {"item 1", "3x5"}, {"item 2", ""}, {"global 70", "15"}}},
     // createnpc(0, 3, 4, -3) in the last free slot, facing left.
     {"Npcs", 15, {{"global 70", "-300"}, {"global 71", "3"}, {"npc 299 id", "1"}}},
+    // writegmap(20, 5) stores nothing and readgmap(20) reads 0.
+    {"Maps", 16, {{"global 70", "1"}}},
     // Hero 0's Aim maximum set to 50 moves its base from 10 with it.
     {"Heroes", 17,
      {{"global 70", "50"}, {"global 71", "50"}, {"slot 0 stats", "63/63 11/11 13/13 10/50 8/8 6/6 8/8 8/8 10/10 0/0 1/1 1/1"},
