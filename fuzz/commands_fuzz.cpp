@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -27,7 +28,10 @@
 #include "fuzz_files.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
+#include "game/game_screen.h"
 #include "game/tick.h"
+#include "graphics/draw/frame.h"
+#include "graphics/pages/pages.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/pages/backendprocs.h"
@@ -120,6 +124,7 @@ void write_script(const std::string& path, const std::vector<std::int32_t>& code
 // keys has one pressed, Esc, Enter and Space in turn, which the tick takes
 // as the player's too.
 std::int32_t g_readings = 0;
+std::int32_t g_tick = 0;
 void press_keys(std::int32_t* keys) {
   static constexpr std::int32_t kKeys[3] = {1, 28, 57};
   for (std::int32_t k = 0; k < KEYBITS_SIZE; k++) keys[k] = 0;
@@ -161,8 +166,15 @@ std::set<std::string> files_outside(const std::string& root, const std::string& 
   return out;
 }
 
+// The screen is drawn every tenth tick and at the last one, onto pages of
+// the default size made once; it is never presented.
+void draw_some(std::int32_t tick) {
+  if (tick % 10 == 9) draw_game_screen();
+}
+
 void play() {
   for (std::int32_t tick = 0; tick < kTicks; tick++) {
+    g_tick = tick;
     game_tick();
     PlayState& p = play_state();
     p.quit_flag = false;
@@ -188,7 +200,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   GameLoopHooks loop = game_loop_hooks();
   loop.load_game_slot = [](std::int32_t, const std::string&) {};
   set_game_loop_hooks(loop);
-  set_tick_screen_hooks({[] {}, [] {}});
+  static const bool pages = [] {
+    for (int i = 0; i < 4; i++) {
+      Frame* f = frame_new(320, 200, 1, true);
+      register_page(f);
+      frame_unload(&f);
+    }
+    std::atexit(unload_all_pages);
+    return true;
+  }();
+  (void)pages;
+  set_tick_screen_hooks({[] { draw_some(g_tick); }, [] {}});
   BackendProcs procs = default_backend_procs();
   procs.io_keybits = press_keys;
   install_backend_procs(procs);
