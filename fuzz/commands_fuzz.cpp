@@ -56,20 +56,18 @@ constexpr std::int32_t kTicks = 50;
 // Far from the ids of the game's own scripts.
 constexpr std::int32_t kScriptId = 32000;
 
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size, at = 0;
-  std::uint8_t byte() { return at < size ? data[at++] : 0; }
-  std::int32_t value() {
-    const std::uint8_t s = byte();
-    if (s < 64) return kEdges[s % 8];
-    if (s < 128) return s - 64;
-    if (s < 192) return 127 - s;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; i++) v |= std::uint32_t(byte()) << (8 * i);
-    return static_cast<std::int32_t>(v);
-  }
-};
+using fuzzworld::Reader;
+
+// One argument's value.
+std::int32_t value(Reader& in) {
+  const std::uint8_t s = in.byte();
+  if (s < 64) return kEdges[s % 8];
+  if (s < 128) return s - 64;
+  if (s < 192) return 127 - s;
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; i++) v |= std::uint32_t(in.byte()) << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
 
 struct Call {
   std::int32_t id;
@@ -82,7 +80,7 @@ std::vector<Call> read_calls(Reader& in) {
     Call c;
     c.id = std::int32_t((in.byte() | in.byte() << 8) % (kMaxCommandId + 1));
     const std::int32_t argc = in.byte() % (kMaxArgs + 1);
-    for (std::int32_t i = 0; i < argc; i++) c.args.push_back(in.value());
+    for (std::int32_t i = 0; i < argc; i++) c.args.push_back(value(in));
     bool dropped = false;
     for (std::int32_t d : kDropped) dropped |= c.id == d;
     if (!dropped) calls.push_back(std::move(c));
