@@ -1,7 +1,8 @@
 // The world's commands on a new game of the built test game (three maps,
 // NPCs on them, the save folder beside it): the input is a list of command
 // calls made into one script, which runs as the game's scripts do, followed
-// by 50 ticks of the game. Requests that would end the game or change it
+// by 50 ticks of the game (keys pressed in turn, the screen drawn every
+// tenth tick). Requests that would end the game or change it
 // are dropped so that every input stays in play: gameover, startnewgame,
 // rungame and loadfromslot are never called, and after each tick the quit,
 // new-game and game-switch requests are cleared; a load the tick serves
@@ -26,15 +27,15 @@
 
 #include "commands/command_floor.h"
 #include "fuzz_files.h"
+#include "game/game_screen.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
-#include "game/game_screen.h"
 #include "game/tick.h"
 #include "graphics/draw/frame.h"
-#include "graphics/pages/pages.h"
-#include "graphics/pages/backend_calls.h"
 #include "graphics/input/input_sampling.h"
+#include "graphics/pages/backend_calls.h"
 #include "graphics/pages/backendprocs.h"
+#include "graphics/pages/pages.h"
 #include "savegame/save_slots.h"
 #include "script/dispatch.h"
 #include "script/fibres.h"
