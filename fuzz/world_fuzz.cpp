@@ -77,13 +77,7 @@ constexpr std::int32_t kPathfindingMoveType = 15;
 // under the fuzzing build's instrumentation, and a few cover the same code.
 constexpr std::int32_t kSearchingInstances = 8;
 
-// The input read front to back; past its end every byte is 0.
-struct Reader {
-  const std::uint8_t* data;
-  std::size_t size, at = 0;
-  std::uint8_t byte() { return at < size ? data[at++] : 0; }
-  std::int32_t signed_byte() { return std::int8_t(byte()); }
-};
+using fuzzworld::Reader;
 
 const fuzzworld::BuiltGame& game() {
   static const fuzzworld::BuiltGame g =

@@ -25,6 +25,14 @@
 
 namespace fuzzworld {
 
+// An input read front to back; past its end every byte is 0.
+struct Reader {
+  const std::uint8_t* data;
+  std::size_t size, at = 0;
+  std::uint8_t byte() { return at < size ? data[at++] : 0; }
+  std::int32_t signed_byte() { return std::int8_t(byte()); }
+};
+
 struct BuiltGame {
   std::string folder, archinym, tmp;
   std::vector<std::int16_t> gen;  // the general data as built

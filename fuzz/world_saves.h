@@ -23,7 +23,8 @@ inline const BuiltGame& save_test_game() {
   return g;
 }
 
-inline void start_saved_game(const BuiltGame& g) {
+// Everything of that start but the new game itself.
+inline void prepare_saved_game(const BuiltGame& g) {
   reset_script_state();
   reset_game_floor_state();
   reset_savegame_floor_state();
@@ -37,6 +38,10 @@ inline void start_saved_game(const BuiltGame& g) {
   install_savegame_hooks();
   dim_gmap_for_game();
   game_slice_tree_setup();
+}
+
+inline void start_saved_game(const BuiltGame& g) {
+  prepare_saved_game(g);
   start_new_game();
 }
 

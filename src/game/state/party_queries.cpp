@@ -41,6 +41,8 @@ std::int32_t first_free_party_slot() {
 }
 
 std::int32_t party_rank_to_slot(std::int32_t rank) {
+  // No rank below 0: counting one down would pass the smallest int.
+  if (rank < 0) return -1;
   for (std::int32_t slot = 0; slot < kActivePartySlots; ++slot) {
     if (slot_empty(slot)) continue;
     if (rank-- == 0) return slot;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ TEST_F(PartyQueries, RanksCountOnlyOccupiedActiveSlots) {
   EXPECT_EQ(party_rank_to_slot(1), 2);
   EXPECT_EQ(party_rank_to_slot(2), -1);  // slot 4 is the reserve
   EXPECT_EQ(party_rank_to_slot(-1), -1);
+  EXPECT_EQ(party_rank_to_slot(INT32_MIN), -1);
+  EXPECT_EQ(party_rank_to_slot(INT32_MAX), -1);
 }
 
 TEST_F(PartyQueries, AHeroIsFoundFromEitherEndAndAMissingOneReported) {
