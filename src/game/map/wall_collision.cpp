@@ -33,6 +33,13 @@ bool wrapping() {
   return map_wraps() && size.x > 0 && size.y > 0;
 }
 
+// Whether any tile has a wall on one of its sides: on a wrapping map
+// without one nothing can stop a walk, however long.
+bool any_wall_on_map() {
+  const std::vector<std::uint8_t>& tiles = pass_map().data;
+  return std::any_of(tiles.begin(), tiles.end(), [](std::uint8_t bits) { return (bits & 15) != 0; });
+}
+
 // Crossing into the tiles of column (vertical) or row `entered` moving in
 // d, over the tiles lo..hi of the other axis that the rectangle spans: each
 // tile's wall facing the rectangle, and the step along the span between
@@ -143,6 +150,7 @@ WallMove walk(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, st
     memo.count(crossed);
     const bool v_in = ax.line_within(), h_in = ay.line_within();
     if ((!v_in && !h_in) || crossed == lap) return WallMove{x + dx, y + dy, 0};
+    if (crossed == kMemoAfter && wrapping() && !any_wall_on_map()) return WallMove{x + dx, y + dy, 0};
     // Nearer line first, by exact fractions (both below 2^32); a tie goes
     // to the horizontal line.
     const bool take_h = h_in && (!v_in || ay.dist * ax.reach() <= ax.dist * ay.reach());

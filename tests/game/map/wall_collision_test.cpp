@@ -108,6 +108,8 @@ const WallCase kCases[] = {
     {"huge_move_meets_the_edge", {}, false, 20, 20, 20, 20, kMax, 0, 100, 180, 20, kBitRight},
     {"huge_moves_wrapping_and_open", {}, true, kMax, kMin, 20, 20, kMax, 0, 0, 2LL * kMax, kMin, 0},
     {"lowest_move_wrapping", {}, true, kMin, 20, kMax, 20, kMin, 0, 0, 2LL * kMin, 20, 0},
+    // Nothing on an open wrapping map can stop a diagonal, however long.
+    {"huge_diagonal_wrapping_and_open", {}, true, 0, 0, 20, 20, kMax, kMax - 7, 100, kMax, kMax - 7, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, WallWalk, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<WallCase>& p) { return std::string(p.param.name); });
