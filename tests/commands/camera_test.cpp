@@ -46,45 +46,45 @@ struct CameraCommands : WorldCommands {
   }
 };
 
-struct CameraRow {
-  const char* name;
-  std::string call;
-  // General words 45 to 49 after the call, from 7, 7, 7, 7, 7.
-  std::vector<std::int32_t> words;
-};
+using CameraRow = commandstest::ScriptRow<CameraCommands>;
+using commandstest::none;
 
-class CameraWords : public CameraCommands, public testing::WithParamInterface<CameraRow> {};
+class CameraWords : public commandstest::ScriptTable<CameraCommands> {};
 
 TEST_P(CameraWords, SetTheModeAndItsWords) {
-  const CameraRow& row = GetParam();
-  set_words({7, 7, 7, 7, 7});
-  EXPECT_EQ(run({row.call}), std::vector<int>{0});
-  EXPECT_EQ(words(), row.words);
-  expect_one_error(0, "");
+  run_row(GetParam(), [] { set_words({7, 7, 7, 7, 7}); });
 }
 
 constexpr std::int32_t kMax = 2147483647, kMin = -2147483647 - 1;
 
+// General words 45 to 49 after the call, from 7, 7, 7, 7, 7.
+template <std::int32_t Mode, std::int32_t W46, std::int32_t W47, std::int32_t W48, std::int32_t W49>
+void words_are(CameraCommands&) {
+  EXPECT_EQ(CameraCommands::words(), (std::vector<std::int32_t>{Mode, W46, W47, W48, W49}));
+}
+
 // A focus target is the camera's top-left: (x × 20 - 150, y × 20 - 90) for
 // the tile, (x - 160, y - 100) for the pixel, cropped to 0..280, 0..200.
 const CameraRow kCameraRows[] = {
-    {"follows_hero_rank_clamped_high", "cmd(38, 9)", {0, 3, 7, 7, 7}},
-    {"follows_hero_rank_clamped_low", "cmd(38, -4)", {0, 0, 7, 7, 7}},
-    {"pan_step_0_is_1_for_100_ticks", "cmd(40, 0, 5, 0)", {2, 0, 100, 1, 7}},
-    {"pan_rounds_the_ticks", "cmd(40, 2, 2, 3)", {2, 2, 13, 3, 7}},
-    {"pan_negative_tiles_and_dir_clamped", "cmd(40, -1, -4, 4)", {2, 0, 0, 4, 7}},
-    {"pan_dir_clamped_high", "cmd(40, 9, 2, 40)", {2, 3, 1, 40, 7}},
-    {"pan_huge_tiles_held", "cmd(40, 1, 2147483647, 1)", {2, 1, kMax, 1, 7}},
-    {"focus_on_a_tile", "cmd(41, 10, 8, 4)", {3, 50, 70, 4, 4}},
-    {"focus_speed_is_abs", "cmd(41, 10, 8, -6)", {3, 50, 70, 6, 6}},
-    {"focus_target_limited_to_the_map", "cmd(41, 100, -5, 2)", {3, 280, 0, 2, 2}},
-    {"focus_on_huge_tiles_held", "cmd(41, 2147483647, -2147483648, 1)", {3, 280, 0, 1, 1}},
-    {"focus_speed_of_the_lowest_held", "cmd(41, 10, 8, -2147483648)", {3, 50, 70, kMax, kMax}},
-    {"focus_on_a_pixel", "cmd(603, 300, 150, 5)", {3, 140, 50, 5, 5}},
-    {"focus_on_a_huge_pixel", "cmd(603, -2147483648, 2147483647, 0)", {3, 0, 200, 0, 0}},
+    {"follows_hero_rank_clamped_high", none, {"cmd(38, 9)"}, {0}, true, 0, "", words_are<0, 3, 7, 7, 7>},
+    {"follows_hero_rank_clamped_low", none, {"cmd(38, -4)"}, {0}, true, 0, "", words_are<0, 0, 7, 7, 7>},
+    {"pan_step_0_is_1_for_100_ticks", none, {"cmd(40, 0, 5, 0)"}, {0}, true, 0, "", words_are<2, 0, 100, 1, 7>},
+    {"pan_rounds_the_ticks", none, {"cmd(40, 2, 2, 3)"}, {0}, true, 0, "", words_are<2, 2, 13, 3, 7>},
+    {"pan_negative_tiles_and_dir_clamped", none, {"cmd(40, -1, -4, 4)"}, {0}, true, 0, "", words_are<2, 0, 0, 4, 7>},
+    {"pan_dir_clamped_high", none, {"cmd(40, 9, 2, 40)"}, {0}, true, 0, "", words_are<2, 3, 1, 40, 7>},
+    {"pan_huge_tiles_held", none, {"cmd(40, 1, 2147483647, 1)"}, {0}, true, 0, "", words_are<2, 1, kMax, 1, 7>},
+    {"focus_on_a_tile", none, {"cmd(41, 10, 8, 4)"}, {0}, true, 0, "", words_are<3, 50, 70, 4, 4>},
+    {"focus_speed_is_abs", none, {"cmd(41, 10, 8, -6)"}, {0}, true, 0, "", words_are<3, 50, 70, 6, 6>},
+    {"focus_target_limited_to_the_map", none, {"cmd(41, 100, -5, 2)"}, {0}, true, 0, "", words_are<3, 280, 0, 2, 2>},
+    {"focus_on_huge_tiles_held", none, {"cmd(41, 2147483647, -2147483648, 1)"}, {0}, true, 0, "",
+     words_are<3, 280, 0, 1, 1>},
+    {"focus_speed_of_the_lowest_held", none, {"cmd(41, 10, 8, -2147483648)"}, {0}, true, 0, "",
+     words_are<3, 50, 70, kMax, kMax>},
+    {"focus_on_a_pixel", none, {"cmd(603, 300, 150, 5)"}, {0}, true, 0, "", words_are<3, 140, 50, 5, 5>},
+    {"focus_on_a_huge_pixel", none, {"cmd(603, -2147483648, 2147483647, 0)"}, {0}, true, 0, "",
+     words_are<3, 0, 200, 0, 0>},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, CameraWords, testing::ValuesIn(kCameraRows),
-                         [](const testing::TestParamInfo<CameraRow>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CameraWords, testing::ValuesIn(kCameraRows), commandstest::RowName());
 
 // Unlimited edges (map word 5 = 2): the target is what the sums give, held
 // at the 32-bit ends.

@@ -86,17 +86,8 @@ struct MapWorld : WorldCommands {
   }
 };
 
-struct MapRow {
-  const char* name;
-  void (*setup)(MapWorld&);
-  std::vector<std::string> calls;
-  std::vector<int> values;
-  int level;  // of the one script error expected, 0 none
-  const char* message;
-  void (*check)(MapWorld&);
-};
-
-void none(MapWorld&) {}
+using MapRow = commandstest::ScriptRow<MapWorld>;
+using commandstest::none;
 
 // What a refused or reading command must leave as it was.
 void unchanged(MapWorld&) {
@@ -107,15 +98,9 @@ void unchanged(MapWorld&) {
   EXPECT_EQ(gen()[50], 0);
 }
 
-class MapTable : public MapWorld, public testing::WithParamInterface<MapRow> {};
+class MapTable : public commandstest::ScriptTable<MapWorld> {};
 
-TEST_P(MapTable, ValuesMessagesAndState) {
-  const MapRow& row = GetParam();
-  row.setup(*this);
-  EXPECT_EQ(run(row.calls), row.values);
-  expect_one_error(row.level, row.message);
-  row.check(*this);
-}
+TEST_P(MapTable, ValuesMessagesAndState) { run_row(GetParam()); }
 
 // Zones 7, 3 and 500 on tile 1,1.
 void three_zones(MapWorld&) {
@@ -133,108 +118,109 @@ const MapRow kMapRows[] = {
     {"script_words_read_and_write_and_others_give_0", none,
      {"cmd(179, 20, 5)", "cmd(178, 20)", "cmd(179, 378, 9)", "cmd(178, 378)", "cmd(179, 33, -4)", "cmd(178, 33)",
       "cmd(178, -1)", "cmd(178, 2147483647)", "cmd(179, 400, 1)", "cmd(178, 400)"},
-     {0, 0, 0, 9, 0, -4, 0, 0, 0, 0}, 0, "",
+     {0, 0, 0, 9, 0, -4, 0, 0, 0, 0}, true, 0, "",
      [](MapWorld&) {
        EXPECT_EQ(gmap()[20], 0);
        EXPECT_EQ(gmap()[378], 9);
        EXPECT_TRUE(map_reload_state(MapPart::gmap).dirty);
      }},
     {"refused_words_leave_the_map_data_clean", none, {"cmd(179, 20, 5)", "cmd(179, 31, 1)", "cmd(179, -5, 1)"},
-     {0, 0, 0}, 0, "",
+     {0, 0, 0}, true, 0, "",
      [](MapWorld& t) {
        unchanged(t);
        EXPECT_EQ(gmap()[31], 0);
      }},
     {"word_4_restarts_the_map_name", [](MapWorld&) { play_state().debug_message = DebugMessage{"other", 2}; },
-     {"cmd(179, 4, 30)"}, {0}, 0, "",
+     {"cmd(179, 4, 30)"}, {0}, true, 0, "",
      [](MapWorld&) {
        EXPECT_EQ(play_state().debug_message.text, "Cave");
        EXPECT_EQ(play_state().debug_message.ticks, 30);
      }},
     {"size_of_this_map_and_another", none,
      {"cmd(180)", "cmd(181)", "cmd(180, -1)", "cmd(181, 0)", "cmd(180, 1)", "cmd(181, 1)", "cmd(180, 2)"},
-     {kW, kH, kW, kH, 30, 20, 0}, 0, "", unchanged},
-    {"size_of_a_map_the_game_lacks", none, {"cmd(181, 3)"}, {0}, 5, "mapheight: invalid map number 3", unchanged},
-    {"size_of_the_lowest_map_number", none, {"cmd(180, -2147483648)"}, {0}, 5, "invalid map number -2147483648",
+     {kW, kH, kW, kH, 30, 20, 0}, true, 0, "", unchanged},
+    {"size_of_a_map_the_game_lacks", none, {"cmd(181, 3)"}, {0}, true, 5, "mapheight: invalid map number 3", unchanged},
+    {"size_of_the_lowest_map_number", none, {"cmd(180, -2147483648)"}, {0}, true, 5, "invalid map number -2147483648",
      unchanged},
     {"layers_and_the_layer_below_the_walkabouts", [](MapWorld&) { gmap()[31] = 1; },
-     {"cmd(723)", "cmd(724)", "cmd(179, 16, 0)"}, {1, 0, 0}, 0, "", none},
-    {"layer_below_the_walkabouts_is_clamped", [](MapWorld&) { gmap()[31] = INT_MIN; }, {"cmd(724)"}, {0}, 0, "",
+     {"cmd(723)", "cmd(724)", "cmd(179, 16, 0)"}, {1, 0, 0}, true, 0, "", none},
+    {"layer_below_the_walkabouts_is_clamped", [](MapWorld&) { gmap()[31] = INT_MIN; }, {"cmd(724)"}, {0}, true, 0, "",
      unchanged},
-    {"layer_below_the_walkabouts_at_most_the_last", [](MapWorld&) { gmap()[31] = INT_MAX; }, {"cmd(724)"}, {1}, 0,
+    {"layer_below_the_walkabouts_at_most_the_last", [](MapWorld&) { gmap()[31] = INT_MAX; }, {"cmd(724)"}, {1}, true, 0,
      "", unchanged},
     {"foemap_reads_clamped", none, {"cmd(711, 1, 1)", "cmd(711, -9, 2147483647)", "cmd(711, 99, 0)"},
-     {117, 244, 115}, 0, "", unchanged},
+     {117, 244, 115}, true, 0, "", unchanged},
 
     // Zones.
     {"zoneatspot_counts_and_lists", three_zones,
      {"cmd(482, 1, 1, -1)", "cmd(482, 1, 1, 3)", "cmd(482, 1, 1, 2147483647)", "cmd(482, 0, 0, -1)",
       "cmd(480, 500, 1, 1)", "cmd(480, 500, 1, 2)", "cmd(483, 3)", "cmd(483, 9)"},
-     {3, 0, 0, 0, 1, 0, 1, 0}, 0, "", none},
-    {"zoneatspot_bad_count", three_zones, {"cmd(482, 1, 1, -2)"}, {0}, 5, "zone at spot: bad 'count' argument -2",
+     {3, 0, 0, 0, 1, 0, 1, 0}, true, 0, "", none},
+    {"zoneatspot_bad_count", three_zones, {"cmd(482, 1, 1, -2)"}, {0}, true, 5, "zone at spot: bad 'count' argument -2",
      none},
-    {"zoneatspot_lowest_count", three_zones, {"cmd(482, 1, 1, -2147483648)"}, {0}, 5,
+    {"zoneatspot_lowest_count", three_zones, {"cmd(482, 1, 1, -2147483648)"}, {0}, true, 5,
      "zone at spot: bad 'count' argument -2147483648", none},
-    {"zoneatspot_outside_the_map", none, {"cmd(482, 16, 0, -1)"}, {0}, 5,
+    {"zoneatspot_outside_the_map", none, {"cmd(482, 16, 0, -1)"}, {0}, true, 5,
      "zoneatspot: invalid map position 16,0 -- map is 16*10 tiles", unchanged},
     {"writezone_adds_and_removes", none,
      {"cmd(481, 10000, 2, 3, 5)", "cmd(480, 10000, 2, 3)", "cmd(483, 10000)", "cmd(481, 10000, 2, 3, 0)",
       "cmd(480, 10000, 2, 3)"},
-     {1, 1, 1, 1, 0}, 0, "", [](MapWorld&) { EXPECT_TRUE(map_reload_state(MapPart::zones).dirty); }},
+     {1, 1, 1, 1, 0}, true, 0, "", [](MapWorld&) { EXPECT_TRUE(map_reload_state(MapPart::zones).dirty); }},
     {"writezone_sixteenth_zone_refused",
      [](MapWorld&) {
        for (int id = 1; id <= 15; ++id) SetZoneTile(zone_map(), id, 3, 4);
      },
-     {"cmd(481, 16, 3, 4, 1)", "cmd(480, 16, 3, 4)"}, {0, 0}, 5,
+     {"cmd(481, 16, 3, 4, 1)", "cmd(480, 16, 3, 4)"}, {0, 0}, true, 5,
      "writezone: the maximum number of zones, 15, already overlap at 3,4; attempt to add another failed",
      [](MapWorld&) {
        EXPECT_FALSE(map_reload_state(MapPart::zones).dirty);
        EXPECT_EQ(GetZonesAtTile(zone_map(), 3, 4).size(), 15u);
      }},
-    {"zone_id_0_refused", none, {"cmd(481, 0, 1, 1, 1)"}, {0}, 5, "writezone: invalid zone ID 0", unchanged},
-    {"zone_id_above_10000_refused", none, {"cmd(480, 10001, 1, 1)"}, {0}, 5, "invalid zone ID 10001", unchanged},
-    {"zone_tile_count_of_a_bad_zone", none, {"cmd(483, -2147483648)"}, {0}, 5, "invalid zone ID -2147483648",
+    {"zone_id_0_refused", none, {"cmd(481, 0, 1, 1, 1)"}, {0}, true, 5, "writezone: invalid zone ID 0", unchanged},
+    {"zone_id_above_10000_refused", none, {"cmd(480, 10001, 1, 1)"}, {0}, true, 5, "invalid zone ID 10001", unchanged},
+    {"zone_tile_count_of_a_bad_zone", none, {"cmd(483, -2147483648)"}, {0}, true, 5, "invalid zone ID -2147483648",
      unchanged},
-    {"writezone_outside_the_map", none, {"cmd(481, 5, -1, 2147483647, 1)"}, {0}, 5,
+    {"writezone_outside_the_map", none, {"cmd(481, 5, -1, 2147483647, 1)"}, {0}, true, 5,
      "invalid map position -1,2147483647 -- map is 16*10 tiles", unchanged},
     {"zone_extras_set_and_read", none,
-     {"cmd(489, 8, 2, -2147483648)", "cmd(488, 8, 2)", "cmd(488, 8, 0)", "cmd(488, 9, 1)"}, {0, INT_MIN, 0, 0}, 0,
+     {"cmd(489, 8, 2, -2147483648)", "cmd(488, 8, 2)", "cmd(488, 8, 0)", "cmd(488, 9, 1)"}, {0, INT_MIN, 0, 0}, true, 0,
      "", [](MapWorld&) { EXPECT_TRUE(map_reload_state(MapPart::zones).dirty); }},
-    {"zone_extra_number_3_refused", none, {"cmd(489, 8, 3, 1)"}, {0}, 5, "invalid extra data number 3", unchanged},
-    {"zone_extra_of_a_bad_zone", none, {"cmd(488, 50000, 0)"}, {0}, 5, "invalid zone ID 50000", unchanged},
+    {"zone_extra_number_3_refused", none, {"cmd(489, 8, 3, 1)"}, {0}, true, 5, "invalid extra data number 3",
+     unchanged},
+    {"zone_extra_of_a_bad_zone", none, {"cmd(488, 50000, 0)"}, {0}, true, 5, "invalid zone ID 50000", unchanged},
 
     // Doors.
     {"doors_of_this_map", none,
      {"cmd(550, 2, 1)", "cmd(550, 0, 0)", "cmd(521, 3)", "cmd(522, 3)", "cmd(525, 3)", "cmd(525, 4)",
       "cmd(521, 100)", "cmd(522, -1)", "cmd(525, 2147483647)", "cmd(521, 3, 0)"},
-     {3, -1, 2, 1, 1, 0, -1, -1, 0, 2}, 0, "", unchanged},
+     {3, -1, 2, 1, 1, 0, -1, -1, 0, 2}, true, 0, "", unchanged},
     {"doors_of_another_map", none,
      {"cmd(521, 0, 1)", "cmd(522, 0, 1)", "cmd(525, 0, 1)", "cmd(525, 1, 1)", "cmd(521, 100, 1)"},
-     {5, 6, 1, 0, -1}, 0, "", unchanged},
-    {"door_not_in_use", none, {"cmd(522, 4)"}, {-1}, 5, "doory: invalid (non-existent) door object id 4",
+     {5, 6, 1, 0, -1}, true, 0, "", unchanged},
+    {"door_not_in_use", none, {"cmd(522, 4)"}, {-1}, true, 5, "doory: invalid (non-existent) door object id 4",
      unchanged},
-    {"door_of_another_map_not_in_use", none, {"cmd(521, 1, 1)"}, {-1}, 5,
+    {"door_of_another_map_not_in_use", none, {"cmd(521, 1, 1)"}, {-1}, true, 5,
      "doorx: invalid (non-existent) door object id 1", unchanged},
-    {"door_of_a_map_the_game_lacks", none, {"cmd(525, 0, 3)"}, {0}, 5, "doorexists: invalid map number 3",
+    {"door_of_a_map_the_game_lacks", none, {"cmd(525, 0, 3)"}, {0}, true, 5, "doorexists: invalid map number 3",
      unchanged},
-    {"door_of_the_lowest_map", none, {"cmd(521, 0, -2147483648)"}, {-1}, 5, "invalid map number -2147483648",
+    {"door_of_the_lowest_map", none, {"cmd(521, 0, -2147483648)"}, {-1}, true, 5, "invalid map number -2147483648",
      unchanged},
     {"door_destinations", none,
      {"cmd(523, 3)", "cmd(524, 3)", "cmd(523, 3, 0)", "cmd(524, 4)", "cmd(523, 0, 1)", "cmd(524, 2147483647)"},
-     {7, 2, 7, -1, -1, -1}, 0, "", unchanged},
-    {"door_destination_of_a_map_the_game_lacks", none, {"cmd(524, 3, 7)"}, {-1}, 5,
+     {7, 2, 7, -1, -1, -1}, true, 0, "", unchanged},
+    {"door_destination_of_a_map_the_game_lacks", none, {"cmd(524, 3, 7)"}, {-1}, true, 5,
      "doordestinationmap: invalid map number 7", unchanged},
-    {"usedoor_fades_by_default", none, {"cmd(15, 3)"}, {0}, 0, "",
+    {"usedoor_fades_by_default", none, {"cmd(15, 3)"}, {0}, true, 0, "",
      [](MapWorld&) {
        EXPECT_EQ(play_state().script_requests.door_request, 4);
        EXPECT_EQ(play_state().script_requests.door_mode, 1);
      }},
-    {"usedoor_without_the_fade", none, {"cmd(15, 3, 0)"}, {0}, 0, "",
+    {"usedoor_without_the_fade", none, {"cmd(15, 3, 0)"}, {0}, true, 0, "",
      [](MapWorld&) {
        EXPECT_EQ(play_state().script_requests.door_request, 4);
        EXPECT_EQ(play_state().script_requests.door_mode, 0);
      }},
-    {"usedoor_of_the_highest_number_does_not_wrap", none, {"cmd(15, 2147483647, -7)"}, {0}, 0, "",
+    {"usedoor_of_the_highest_number_does_not_wrap", none, {"cmd(15, 2147483647, -7)"}, {0}, true, 0, "",
      [](MapWorld&) {
        EXPECT_EQ(play_state().script_requests.door_request, INT_MAX);
        EXPECT_EQ(play_state().script_requests.door_mode, 1);
@@ -244,8 +230,8 @@ const MapRow kMapRows[] = {
     {"animation_start_tiles", tile_anims,
      {"cmd(255, 208)", "cmd(255, 255)", "cmd(255, 160)", "cmd(255, 207)", "cmd(255, 159)", "cmd(255, 0)",
       "cmd(255, 256)", "cmd(255, -1)", "cmd(255, 208, 1)", "cmd(255, 200, 1)"},
-     {40, 87, 100, 147, 159, 0, 0, 0, 110, 140}, 0, "", unchanged},
-    {"animation_start_tile_of_a_bad_layer", tile_anims, {"cmd(255, 208, 2)"}, {0}, 4,
+     {40, 87, 100, 147, 159, 0, 0, 0, 110, 140}, true, 0, "", unchanged},
+    {"animation_start_tile_of_a_bad_layer", tile_anims, {"cmd(255, 208, 2)"}, {0}, true, 4,
      "animationstarttile: invalid map layer 2 -- last map layer is 1", unchanged},
     {"animation_offsets_by_truncating_division",
      [](MapWorld&) {
@@ -254,20 +240,19 @@ const MapRow kMapRows[] = {
      },
      {"cmd(253, 0, 325)", "cmd(254, 0)", "cmd(254, 0, 1)", "cmd(253, 1, -170, 1)", "cmd(254, 1)",
       "cmd(253, 1, -2147483648)", "cmd(254, 1, 1)", "cmd(253, 2, 5)", "cmd(254, 2)", "cmd(253, -1, 5)"},
-     {0, 5, 5, 0, -10, 0, -128, 0, 0, 0}, 0, "", unchanged},
-    {"animation_offset_of_a_bad_layer", none, {"cmd(253, 0, 5, -2147483648)"}, {0}, 4,
+     {0, 5, 5, 0, -10, 0, -128, 0, 0, 0}, true, 0, "", unchanged},
+    {"animation_offset_of_a_bad_layer", none, {"cmd(253, 0, 5, -2147483648)"}, {0}, true, 4,
      "settileanimationoffset: invalid map layer -2147483648 -- last map layer is 1",
      [](MapWorld& t) {
        unchanged(t);
        EXPECT_EQ(map_tileset(0).data.anim_state[0].offset, 0);
      }},
-    {"layer_tileset", [](MapWorld&) { map_tileset(1).tileset = 4; }, {"cmd(306, 1)"}, {4}, 0, "", unchanged},
-    {"layer_tileset_of_a_bad_layer", none, {"cmd(306, 16)"}, {0}, 4,
+    {"layer_tileset", [](MapWorld&) { map_tileset(1).tileset = 4; }, {"cmd(306, 1)"}, {4}, true, 0, "", unchanged},
+    {"layer_tileset_of_a_bad_layer", none, {"cmd(306, 16)"}, {0}, true, 4,
      "layertileset: invalid map layer 16 -- last map layer is 1", unchanged},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, MapTable, testing::ValuesIn(kMapRows),
-                         [](const testing::TestParamInfo<MapRow>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, MapTable, testing::ValuesIn(kMapRows), commandstest::RowName());
 
 // Scripts show backdrops through the map's word, 50, clamped to the
 // game's backdrops; the text boxes' word 58 stays as it is.
