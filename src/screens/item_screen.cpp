@@ -193,6 +193,14 @@ void item_screen_refresh(ItemScreenState& s) {
   s.hover = SliceRef();
   s.held = SliceRef();
   PLANK_MENU_CLEAR(ps.m, lookup::item_itemlist);
+  // The buttons first, so that they stand for no slot even when the planks
+  // can't be made.
+  for (std::int32_t code : {lookup::item_exitbutton, lookup::item_sortbutton, lookup::item_trashbutton}) {
+    if (Slice* button = LookupSlice(code, ps.m)) {
+      button->Extra[0] = -1;
+      update_item_plank(s, button);
+    }
+  }
   Slice* templ = NewSliceByType(slContainer, nullptr, 0);
   if (!templ) return;
   load_slice_collection(templ, collection_kind::item_plank, 0);
@@ -210,12 +218,6 @@ void item_screen_refresh(ItemScreenState& s) {
     }
     plank->Extra[0] = slot;
     update_item_plank(s, plank);
-  }
-  for (std::int32_t code : {lookup::item_exitbutton, lookup::item_sortbutton, lookup::item_trashbutton}) {
-    if (Slice* button = LookupSlice(code, ps.m)) {
-      button->Extra[0] = -1;
-      update_item_plank(s, button);
-    }
   }
   DeleteSlice(templ);
   DrawSlice(ps.m, vpage);
