@@ -332,12 +332,15 @@ void plank_menu_drag_scroll(ItemScreenState& s, std::int32_t buttons, std::int32
 
 bool item_screen_tick(ItemScreenState& s) {
   game_loop_hooks().update_playtime();
+  // Cancel puts a held plank down, else quits; the quit below plays the
+  // cancel sound, once.
   if (fired(kCancel) || tools_headless_end()) {
-    sound(kGenCancelSound);
-    if (held(s))
+    if (held(s)) {
+      sound(kGenCancelSound);
       put_down(s);
-    else
+    } else {
       s.quit = true;
+    }
   }
   if (fired(kUse) || s.use_again) item_screen_use_action(s);
   if (mouse_menus_enabled() && !s.use_again) item_screen_mouse(s);

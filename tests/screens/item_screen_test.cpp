@@ -380,6 +380,42 @@ TEST_F(ItemScreenTest, AClickMovesTheCursorAndAClickOnTheHeldPlankUsesIt) {
   EXPECT_EQ(g_uses, 1);
 }
 
+// The key tapped after each presented frame; Esc once they run out.
+std::vector<int> g_keys;
+int g_frames = 0;
+void after_frame() {
+  const std::size_t k = std::size_t(g_frames++);
+  fakeinput::dev.pressed[k < g_keys.size() ? g_keys[k] : kEsc] = true;
+}
+
+TEST_F(ItemScreenTest, TheScreenRunsUntilDoneOrABoxToShow) {
+  fakegfx::backend.on_present = after_frame;
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    int box, result, uses;
+    std::vector<int> sounds;
+  } cases[] = {
+      {"DONE is the first plank", {kEnter}, 0, 0, 0, {kAccept - 1, kCancelSfx - 1}},
+      {"a Herb's box closes it", {navtest::kDown, kEnter, kEnter}, 7, 7, 1, {kAccept - 1, kCursor - 1}},
+      {"used without a box, then declined", {navtest::kDown, kEnter, kEnter}, 0, 0, 2,
+       {kAccept - 1, kCursor - 1, kCancelSfx - 1}},
+  };
+  for (const Case& c : cases) {
+    clear_inventory(inventory());
+    fill({{kHerb, 2}});
+    g_keys = c.keys;
+    g_frames = 0;
+    g_uses = 0;
+    g_box = c.box;
+    g_sounds.clear();
+    EXPECT_EQ(items_menu(), c.result) << c.what;
+    EXPECT_EQ(g_uses, c.uses) << c.what;
+    EXPECT_EQ(g_sounds, c.sounds) << c.what;
+  }
+  fakegfx::backend.on_present = nullptr;
+}
+
 TEST_F(ItemScreenTest, TheWorldSlotOpensTheScreen) {
   EXPECT_NE(menu_screen_hooks().items_menu, default_menu_screen_hooks().items_menu);
   reset_screens_floor_state();
