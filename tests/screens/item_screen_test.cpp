@@ -378,6 +378,17 @@ TEST_F(ItemScreenTest, AClickMovesTheCursorAndAClickOnTheHeldPlankUsesIt) {
   item_screen_tick(s);
   click(plank(s, 0));
   EXPECT_EQ(g_uses, 1);
+  // Holding the right button puts a held plank down.
+  s.use_again = false;
+  s.planks.cur = plank(s, 1);
+  keys({kEnter});
+  item_screen_tick(s);
+  ASSERT_TRUE(s.held);
+  keys({});
+  point(0, 0);
+  mouse().held = 2;
+  item_screen_tick(s);
+  EXPECT_FALSE(s.held);
 }
 
 // The key tapped after each presented frame; Esc once they run out.
