@@ -212,6 +212,17 @@ void paymoney() {
 
 void partymoney() { give(money()); }
 
+// The box an item used on the item screen asked for; the screen runs with
+// the script clock stopped.
+std::int32_t g_items_menu_box = 0;
+void run_items_menu() { g_items_menu_box = menu_screen_hooks().items_menu(); }
+
+void itemsmenu() {
+  g_items_menu_box = 0;
+  run_unprofiled(run_items_menu);
+  if (g_items_menu_box > 0) request_textbox(g_items_menu_box);
+}
+
 void setmoney() {
   if (arg(0) >= 0) money() = arg(0);
 }
@@ -227,6 +238,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
     {443, setitemcountinslot},
     {490, useitem},
     {491, useiteminslot},
+    {153, itemsmenu},
     {23, unequip},
     {24, forceequip},
     {91, checkequipment},

@@ -110,6 +110,8 @@ std::string format_money(const std::string& amount_text) {
   return out;
 }
 
+std::string money_text(std::int32_t amount) { return format_money(std::to_string(amount)); }
+
 std::string rgb_text(RGBcolor colour) {
   char buf[64];
   if (colour.a == 255)

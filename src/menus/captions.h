@@ -27,6 +27,8 @@ std::string percent_text(double fraction, std::int32_t digits);
 // The game's money format with amount_text in place of every "#": "$250",
 // "250 Gold".
 std::string format_money(const std::string& amount_text);
+// An amount of money in that format: "$250".
+std::string money_text(std::int32_t amount);
 std::string rgb_text(RGBcolor colour);
 
 // Plays the file of song number song when there is one.

@@ -80,6 +80,15 @@ struct ItemCommands : WorldCommands {
   ~ItemCommands() override { reset_menu_screen_hooks(); }
 };
 
+// The item screen answers with that box.
+int g_items_menu_box = 0;
+void items_menu_gives(int box) {
+  g_items_menu_box = box;
+  MenuScreenHooks m = menu_screen_hooks();
+  m.items_menu = [] { return g_items_menu_box; };
+  set_menu_screen_hooks(m);
+}
+
 // Tag 7 is on while the inventory holds Herbs.
 void herb_tag(ItemCommands&) {
   item_tag_table().assign(5, ItemTagEntry{});
@@ -278,6 +287,28 @@ const ItemRow kItemRows[] = {
        expect_slot(7, {true, kHerb, 1});
        EXPECT_EQ(play_state().script_requests.textbox_request, 4);
        EXPECT_EQ(commandstest::g_refreshes, 4);
+     }},
+    // The item screen: the box of an item used on it.
+    {"itemsmenu_keeps_the_box", [](ItemCommands&) { items_menu_gives(6); }, {"cmd(153)"}, {0}, true, 0, "",
+     [](ItemCommands&) { EXPECT_EQ(play_state().script_requests.textbox_request, 6); }},
+    {"itemsmenu_without_a_box_leaves_the_request", [](ItemCommands&) {
+       items_menu_gives(0);
+       play_state().script_requests.textbox_request = 3;
+     }, {"cmd(153)"}, {0}, true, 0, "",
+     [](ItemCommands&) { EXPECT_EQ(play_state().script_requests.textbox_request, 3); }},
+    {"itemsmenu_with_bitset_34_shows_the_box_at_once", [](ItemCommands&) {
+       items_menu_gives(4);
+       gen()[39] = 5;
+       SETBINSIZE(binSAY, 422);
+       TextBox box;
+       box.lines = {"Found it!"};
+       SaveTextBox(box, 4);
+       gen()[177 + (34 - 16) / 16] |= 1 << (34 % 16);
+     }, {"cmd(153)"}, {0}, true, 0, "",
+     [](ItemCommands&) {
+       EXPECT_EQ(play_state().script_requests.textbox_request, 0);
+       EXPECT_TRUE(textbox_state().showing);
+       EXPECT_EQ(textbox_state().id, 4);
      }},
     // Equipment.
     {"forceequip_and_unequip", [](ItemCommands&) { put(0, kSword, 2); },

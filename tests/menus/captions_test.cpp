@@ -133,7 +133,10 @@ TEST_F(GameCaptions, MoneyInTheGamesFormat) {
   for (const Case& c : cases) {
     write_global_texts(c.texts);
     EXPECT_EQ(format_money("250"), c.money);
+    EXPECT_EQ(money_text(250), c.money);
   }
+  write_global_texts({});
+  EXPECT_EQ(money_text(-2147483647 - 1), "$-2147483648");
 }
 
 TEST(Captions, ColoursAsText) {

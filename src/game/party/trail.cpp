@@ -48,6 +48,7 @@ std::int32_t trail_gap() { return ceil_gap(spacing_speed()); }
 std::int32_t trail_index(std::int32_t rank) { return trail_gap() * rank; }
 
 TrailPoint& hero_trail_pos(std::int32_t rank) { return cats()[trail_index(rank)]; }
+TrailPoint& heropos(std::int32_t rank) { return hero_trail_pos(rank); }
 
 std::int32_t& hero_trail_y(std::int32_t rank) { return hero_trail_pos(rank).y; }
 std::int32_t& hero_trail_dir(std::int32_t rank) { return hero_trail_pos(rank).dir; }

@@ -16,6 +16,8 @@ std::int32_t trail_gap();
 std::int32_t trail_index(std::int32_t rank);
 // The rank's entry of cats(): its position, height and facing.
 TrailPoint& hero_trail_pos(std::int32_t rank);
+// The same entry, by the name the party's callers use.
+TrailPoint& heropos(std::int32_t rank);
 // Single fields of the rank's entry.
 std::int32_t& hero_trail_y(std::int32_t rank);
 std::int32_t& hero_trail_dir(std::int32_t rank);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/debuglog.h"
 #include "core/hook_tables.h"
@@ -17,16 +18,21 @@ namespace {
 constexpr std::int32_t kLastItemWord = 82;
 constexpr std::int32_t kDefaultStackWord = 193;
 constexpr std::int32_t kCountDisplayWord = 227;
+constexpr std::size_t kConsumeWord = 73;
 // The game font's "times" sign.
 constexpr char kTimesSign = '\x01';
 
-std::string count_caption(const InventorySlot& s) {
+}  // namespace
+
+std::string inventory_count_caption(const InventorySlot& s) {
   const std::int32_t mode = gen()[kCountDisplayWord];
   if (s.num == 1 && (mode == 1 || (mode == 2 && item_stack_limit(s.id) < 2))) return "   ";
   // Right-aligned in 2; a longer count is not cut.
   const std::string n = std::to_string(s.num);
   return std::string(1, kTimesSign) + std::string(n.size() < 2 ? 2 - n.size() : 0, ' ') + n;
 }
+
+namespace {
 
 bool holds(const InventorySlot& s, std::int32_t item) { return s.used && s.id == item; }
 
@@ -39,6 +45,12 @@ std::int64_t stack_room(const InventorySlot& s, std::int32_t limit) {
 void hook_getitem(std::int32_t item, std::int32_t count) { getitem(item, count); }
 
 }  // namespace
+
+bool item_discardable(std::int32_t item) {
+  std::vector<int> record(std::size_t(item_array_size()), 0);
+  loaditemdata(record, item);
+  return record[kConsumeWord] != 2;
+}
 
 std::int32_t item_stack_limit(std::int32_t item) {
   ItemSummary summary;
@@ -53,7 +65,7 @@ void update_inventory_caption(std::int32_t slot) {
     s.text = std::string(11, ' ');
     return;
   }
-  s.text = pad_text(read_item_name(s.id).substr(0, 8), " ", 8, 0) + count_caption(s);
+  s.text = pad_text(read_item_name(s.id).substr(0, 8), " ", 8, 0) + inventory_count_caption(s);
 }
 
 bool getitem(std::int32_t item, std::int32_t count, bool quiet) {

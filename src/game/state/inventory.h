@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/bounded_array.h"
 #include "gamedata/items.h"
@@ -11,6 +12,11 @@
 // Item record word 210, or general word 193 (the game's default) when 0;
 // never below 1, so a stack always holds an item.
 std::int32_t item_stack_limit(std::int32_t item);
+// The count part of a slot's caption: the "times" sign and the count in
+// 2 characters, or 3 blanks where general word 227 hides a count of one.
+std::string inventory_count_caption(const InventorySlot& slot);
+// False for an item that may not be thrown away (word 73 is 2).
+bool item_discardable(std::int32_t item);
 // Rebuilds the caption of inventory slot slot (0-599): 11 spaces when the
 // slot is empty, else the item's name padded to 8 characters and the
 // count.

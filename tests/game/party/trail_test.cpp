@@ -30,6 +30,7 @@ TEST_F(Trail, TheGapFollowsTheLeadersSpeedOnlyWithBitset41) {
     EXPECT_EQ(trail_gap(), r.gap) << "speed " << r.speed << " bitset " << r.keep_length;
     EXPECT_EQ(trail_index(3), 3 * r.gap);
     EXPECT_EQ(&hero_trail_pos(2), &cats()[2 * r.gap]);
+    EXPECT_EQ(&heropos(2), &cats()[2 * r.gap]);
   }
 }
 
