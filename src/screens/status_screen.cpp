@@ -304,6 +304,8 @@ void status_screen(std::int32_t hero) {
   sound(kGenAcceptSound);
   SETKEYS(false);
   const bool mouse_menus = mouse_menus_enabled();
+  XYPair size{};
+  page_size_changed(&size, vpage);
   while (true) {
     schedule_tick(tick_length(), 0);
     SETKEYS(false);
@@ -319,7 +321,9 @@ void status_screen(std::int32_t hero) {
     }
     // The slice editor has no place in a game run; the key still redraws.
     if (fired(kScF8)) refresh = true;
-    if (check_screen_resized(false)) refresh = true;
+    // The screen keeps its own record of the size, leaving the game's
+    // resize latch for the map's display.
+    if (page_size_changed(&size, vpage)) refresh = true;
     if (refresh) refresh_status_screen(run.state);
     copy_page(run.background, vpage);
     DrawSlice(root, vpage);
