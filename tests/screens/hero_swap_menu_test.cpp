@@ -10,6 +10,7 @@
 
 #include "core/bitarray.h"
 #include "game/game_state.h"
+#include "graphics/draw/uicolors.h"
 #include "game/menus/menu_screens.h"
 #include "game/world_test_util.h"
 #include "gamedata/heroes.h"
@@ -26,9 +27,21 @@ constexpr int kGiveUp = 60;
 
 std::vector<int> g_keys;
 int g_frames = 0;
+// A button (1 left, 2 right) down for one frame at a point, then up.
+struct Click {
+  int frame, x, y, button;
+};
+std::vector<Click> g_clicks;
 
 void after_frame() {
   const int k = g_frames++;
+  dev.buttons = 0;
+  for (const Click& c : g_clicks)
+    if (c.frame == k) {
+      dev.mouse_x = c.x;
+      dev.mouse_y = c.y;
+      dev.buttons = c.button;
+    }
   if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
   if (k >= kGiveUp) dev.pressed[kEsc] = true;
 }
@@ -46,6 +59,7 @@ class HeroSwapTest : public navtest::NavTest {
       save_hero_definition(d, id);
     }
     g_keys.clear();
+    g_clicks.clear();
     g_frames = 0;
     fakegfx::backend.on_present = after_frame;
   }
@@ -217,6 +231,41 @@ TEST_F(HeroSwapTest, CancelDropsTheSelectionBeforeItCloses) {
   run(false, {kEnter, kEsc, kRightKey, kEnter, kRightKey, kEnter, kEsc});
   EXPECT_EQ(ids(0, 2), (std::vector<int>{0, -1, 1}));
   EXPECT_EQ(g_frames, 7);
+}
+
+// Block fonts: a caption's first column shows its colour (UI n made 100 + n).
+TEST_F(HeroSwapTest, TheTeamScreenGreysTheRowsALockedHeroCannotTake) {
+  for (int n = 0; n < 20; ++n) uilook()[n] = 100 + n;
+  put(0, 0);
+  put(1, 1, true);
+  put(4, 4);
+  // Use selects slot 0; Right puts the cursor on the locked hero 1.
+  run(true, {kEnter, kRightKey, kEsc, kEsc});
+  const auto& shots = fakegfx::backend.presents;
+  ASSERT_GE(shots.size(), 3u);
+  const int row0 = 101, remove_row = 111, info = 40;  // y inside each text
+  // Slot 0 selected, cursor on it: both rows can take it.
+  EXPECT_EQ(shots[1].at(153, row0), 101u);
+  EXPECT_EQ(shots[1].at(137, remove_row), 101u);
+  EXPECT_EQ(shots[1].at(153, info), 113u);
+  // The cursor on the locked hero: no row can take the selected one.
+  EXPECT_EQ(shots[2].at(153, row0), 109u);
+  EXPECT_EQ(shots[2].at(137, remove_row), 109u);
+}
+
+TEST_F(HeroSwapTest, ClicksMoveTheCursorSelectSwapAndClose) {
+  navtest::g_mouse_menus = true;
+  put(0, 0);
+  put(1, 1);
+  const int slot_y = 100 - 40 + 5;
+  auto slot_x = [](int i) { return 160 - 55 + 30 * i + 5; };
+  // Slot 1: the cursor moves; again: selected; a right click drops it;
+  // slot 1 again selects, slot 0 swaps; a click outside closes.
+  g_clicks = {{0, slot_x(1), slot_y, 1}, {2, slot_x(1), slot_y, 1}, {4, 5, 5, 2},
+              {6, slot_x(1), slot_y, 1}, {8, slot_x(0), slot_y, 1}, {10, 5, 5, 1}};
+  run(false, {});
+  EXPECT_EQ(ids(0, 1), (std::vector<int>{1, 0}));
+  EXPECT_LT(g_frames, 14);
 }
 
 }  // namespace
