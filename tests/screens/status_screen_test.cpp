@@ -25,6 +25,8 @@
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
 #include "slices/slice_lookup.h"
+#include "slices/slice_persist.h"
+#include "graphics/sprites/spritefiles.h"
 #include "slices/slice_types.h"
 #include "storage/reload_ext.h"
 
@@ -229,6 +231,74 @@ TEST_F(StatusScreenTest, UseFlipsThePagesAndRenamesOnTheWayBackToTheFirst) {
   EXPECT_EQ(party()[1].name, "Renamed");
   EXPECT_LT(g_frames, kGiveUp);
   reset_world_seams();
+}
+
+// The hero renamed tells which one the screen showed.
+TEST_F(StatusScreenTest, LeftAndRightStepThroughTheActiveHeroesOnly) {
+  static std::vector<int> renamed;
+  renamed.clear();
+  for (int slot : {0, 2, 5}) party()[slot] = party()[1];
+  for (int slot : {0, 1, 2, 5}) party()[slot].rename_on_status = -1;
+  WorldSeams seams = world_seams();
+  seams.rename_hero = [](std::int32_t slot) {
+    renamed.push_back(slot);
+    return false;
+  };
+  set_world_seams(seams);
+  install_screens_hooks();
+  constexpr int kLeftKey = 75, kRightKey = 77;
+  struct Case {
+    int opened;
+    std::vector<int> keys;
+    int shown;
+  } cases[] = {{1, {kRightKey}, 2}, {1, {kRightKey, kRightKey}, 0}, {0, {kLeftKey}, 2}, {5, {kRightKey}, 5}};
+  for (const Case& c : cases) {
+    g_keys = c.keys;
+    g_keys.insert(g_keys.end(), {kEnter, kEnter, kEsc});
+    g_frames = 0;
+    renamed.clear();
+    menu_screen_hooks().status_screen(c.opened);
+    EXPECT_EQ(renamed, (std::vector<int>{c.shown})) << c.opened << " " << c.keys.size();
+  }
+  reset_world_seams();
+}
+
+// The game's own collection: a page select of three pages and no stat list.
+TEST_F(StatusScreenTest, WithThreePagesTheThirdUseComesBackAndRenames) {
+  static std::string folder;
+  folder = world.tmpdir();
+  const GameFileHooks files = game_file_hooks();
+  GameFileHooks h = files;
+  h.working_dir = [] { return folder; };
+  set_game_file_hooks(h);
+  {
+    SliceTree tree{NewSliceByType(slContainer, nullptr, 0)};
+    Slice* pages = NewSliceByType(slSelect, tree.get(), lookup::status_page_select);
+    for (int page = 0; page < 3; ++page) NewSliceByType(slContainer, pages, 0);
+    SliceSaveToFile(tree.get(), slice_collection_path(3, 0));
+  }
+  party()[1].rename_on_status = -1;
+  WorldSeams seams = world_seams();
+  seams.rename_hero = [](std::int32_t) {
+    ++g_renames;
+    return false;
+  };
+  set_world_seams(seams);
+  install_screens_hooks();
+  g_keys = {kEnter, kEnter, kEsc};
+  menu_screen_hooks().status_screen(1);
+  EXPECT_EQ(g_renames, 0);
+  g_keys = {kEnter, kEnter, kEnter, kEsc};
+  g_frames = 0;
+  menu_screen_hooks().status_screen(1);
+  EXPECT_EQ(g_renames, 1);
+  // Without renaming allowed the pages only turn.
+  party()[1].rename_on_status = 0;
+  g_frames = 0;
+  menu_screen_hooks().status_screen(1);
+  EXPECT_EQ(g_renames, 1);
+  reset_world_seams();
+  set_game_file_hooks(files);
 }
 
 }  // namespace
