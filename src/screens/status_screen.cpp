@@ -261,6 +261,8 @@ std::string hero_elements_text(std::int32_t hero) {
 
 void refresh_status_screen(StatusScreenState& s) {
   if (!s.root) return;
+  // Every stat code asks for the hero's definition: the file is read once.
+  HeroesReldHeld held;
   PLANK_MENU_CLEAR(s.root, lookup::status_statlist);
   InsertCodeArgs args;
   args.callback = status_screen_insert_code;
