@@ -16,35 +16,18 @@
 #include "gamedata/heroes.h"
 #include "gamedata/session.h"
 #include "menus/nav_fixture.h"
+#include "screens/frame_script.h"
 #include "screens/screens_floor.h"
 
 namespace {
 
-using fakeinput::dev;
 
 constexpr int kEsc = 1, kEnter = 28, kUpKey = 72, kDownKey = 80, kLeftKey = 75, kRightKey = 77;
 constexpr int kGiveUp = 60;
 
-std::vector<int> g_keys;
-int g_frames = 0;
-// A button (1 left, 2 right) down for one frame at a point, then up.
-struct Click {
-  int frame, x, y, button;
-};
-std::vector<Click> g_clicks;
-
-void after_frame() {
-  const int k = g_frames++;
-  dev.buttons = 0;
-  for (const Click& c : g_clicks)
-    if (c.frame == k) {
-      dev.mouse_x = c.x;
-      dev.mouse_y = c.y;
-      dev.buttons = c.button;
-    }
-  if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
-  if (k >= kGiveUp) dev.pressed[kEsc] = true;
-}
+std::vector<int>& g_keys = framescript::keys;
+std::vector<framescript::Click>& g_clicks = framescript::clicks;
+int& g_frames = framescript::frames;
 
 class HeroSwapTest : public navtest::NavTest {
  protected:
@@ -58,10 +41,7 @@ class HeroSwapTest : public navtest::NavTest {
       d.name = "H" + std::to_string(id);
       save_hero_definition(d, id);
     }
-    g_keys.clear();
-    g_clicks.clear();
-    g_frames = 0;
-    fakegfx::backend.on_present = after_frame;
+    framescript::start(kGiveUp);
   }
   void TearDown() override {
     reset_screens_floor_state();

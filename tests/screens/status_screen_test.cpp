@@ -20,6 +20,7 @@
 #include "gamedata/session.h"
 #include "graphics/pages/pages.h"
 #include "menus/nav_fixture.h"
+#include "screens/frame_script.h"
 #include "screens/screens_floor.h"
 #include "script/insertcodes.h"
 #include "slices/slice.h"
@@ -32,20 +33,13 @@
 
 namespace {
 
-using fakeinput::dev;
 
 constexpr int kEsc = 1, kEnter = 28;
 constexpr int kGiveUp = 40;
 
-std::vector<int> g_keys;
-int g_frames = 0;
+std::vector<int>& g_keys = framescript::keys;
+int& g_frames = framescript::frames;
 int g_renames = 0;
-
-void after_frame() {
-  const int k = g_frames++;
-  if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
-  if (k >= kGiveUp) dev.pressed[kEsc] = true;
-}
 
 class StatusScreenTest : public navtest::NavTest {
  protected:
@@ -71,10 +65,8 @@ class StatusScreenTest : public navtest::NavTest {
     h.stats.max[2] = 17;
     h.elements.fill(1.0f);
     world.sink.clear();
-    g_keys.clear();
-    g_frames = 0;
     g_renames = 0;
-    fakegfx::backend.on_present = after_frame;
+    framescript::start(kGiveUp);
   }
   void TearDown() override {
     reset_screens_floor_state();
