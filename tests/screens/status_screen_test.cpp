@@ -255,8 +255,9 @@ TEST_F(StatusScreenTest, LeftAndRightStepThroughTheActiveHeroesOnly) {
   reset_world_seams();
 }
 
-// The game's own collection: a page select of three pages and no stat list.
-TEST_F(StatusScreenTest, WithThreePagesTheThirdUseComesBackAndRenames) {
+// The game's own collections: a page select of three pages and no stat
+// list, then nothing at all.
+TEST_F(StatusScreenTest, WithThreePagesTheThirdUseComesBackAndRenamesWithNoneTheFirst) {
   static std::string folder;
   folder = world.tmpdir();
   const GameFileHooks files = game_file_hooks();
@@ -289,6 +290,16 @@ TEST_F(StatusScreenTest, WithThreePagesTheThirdUseComesBackAndRenames) {
   g_frames = 0;
   menu_screen_hooks().status_screen(1);
   EXPECT_EQ(g_renames, 1);
+  // A collection without pages or a stat list: Use renames at once.
+  {
+    SliceTree tree{NewSliceByType(slContainer, nullptr, 0)};
+    SliceSaveToFile(tree.get(), slice_collection_path(3, 0));
+  }
+  party()[1].rename_on_status = -1;
+  g_keys = {kEnter, kEsc};
+  g_frames = 0;
+  menu_screen_hooks().status_screen(1);
+  EXPECT_EQ(g_renames, 2);
   reset_world_seams();
   set_game_file_hooks(files);
 }
