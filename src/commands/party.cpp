@@ -130,6 +130,13 @@ void statusscreen() {
   run_unprofiled([] { menu_screen_hooks().status_screen(g_status_slot); });
 }
 
+void ordermenu() {
+  run_unprofiled([] { menu_screen_hooks().hero_swap_menu(false); });
+}
+void teammenu() {
+  run_unprofiled([] { menu_screen_hooks().hero_swap_menu(true); });
+}
+
 constexpr auto kRows = std::to_array<CommandRow>({
     {19, leader},
     {31, rankincaterpillar},
@@ -146,6 +153,8 @@ constexpr auto kRows = std::to_array<CommandRow>({
     {134, herobyrank},
     {146, renameherobyslot},
     {150, statusscreen},
+    {157, ordermenu},
+    {158, teammenu},
     {715, removeherofromslot},
 });
 

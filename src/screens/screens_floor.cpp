@@ -1,14 +1,20 @@
 #include "screens/screens_floor.h"
 
+#include "screens/hero_swap_menu.h"
 #include "screens/item_screen.h"
 #include "screens/save_load_menu.h"
+#include "screens/status_screen.h"
 
 void install_screens_hooks() {
   install_save_load_menu_hooks();
   install_item_screen_hooks();
+  install_status_screen_hooks();
+  install_hero_swap_menu_hooks();
 }
 
 void reset_screens_floor_state() {
   reset_save_load_menu_state();
   reset_item_screen_state();
+  reset_status_screen_state();
+  reset_hero_swap_menu_state();
 }

@@ -32,6 +32,7 @@ using commandstest::WorldCommands;
 constexpr int kMapW = 20, kMapH = 15;
 
 int g_status_slot = -1;
+std::vector<bool> g_swap_screens;
 int g_renamed = -1;
 
 struct PartyCommands : WorldCommands {
@@ -54,9 +55,11 @@ struct PartyCommands : WorldCommands {
     update_caterpillar_ranks();
     place_leader(7, 8);
     g_status_slot = -1;
+    g_swap_screens.clear();
     g_renamed = -1;
     MenuScreenHooks m = menu_screen_hooks();
     m.status_screen = [](std::int32_t slot) { g_status_slot = slot; };
+    m.hero_swap_menu = [](bool team) { g_swap_screens.push_back(team); };
     set_menu_screen_hooks(m);
     WorldSeams s = world_seams();
     s.rename_hero = [](std::int32_t slot) {
@@ -233,6 +236,8 @@ const PartyRow kPartyRows[] = {
     {"statusscreen_of_active_heroes_only", [](PartyCommands&) { PartyCommands::set_hero(5, 30); },
      {"cmd(150, 5)", "cmd(150, -1)", "cmd(150, 2)"}, {0, 0, 0}, true, 0, "",
      [](PartyCommands&) { EXPECT_EQ(g_status_slot, 2); }},
+    {"ordermenu_and_teammenu", none, {"cmd(157)", "cmd(158)"}, {0, 0}, true, 0, "",
+     [](PartyCommands&) { EXPECT_EQ(g_swap_screens, (std::vector<bool>{false, true})); }},
     {"pathherotospot", [](PartyCommands&) { hero_still_ticks()[1] = 9; }, {"cmd(668, 1, 5, 6, 10)"}, {0}, true, 0, "",
      [](PartyCommands&) {
        const HeroPath& p = hero_paths()[1];

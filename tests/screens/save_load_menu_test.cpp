@@ -22,6 +22,7 @@
 #include "menus/nav_fixture.h"
 #include "savegame/save_slots.h"
 #include "savegame/save_slots_fixture.h"
+#include "screens/frame_script.h"
 #include "screens/screens_floor.h"
 #include "tools/tools_floor.h"
 
@@ -36,26 +37,11 @@ constexpr int kGiveUp = 40;
 // Box style n (counted from 0) has edge 40 + n and background 60 + n.
 constexpr int kPanelBack = 60 + 14, kLoadCursorBack = 60 + 1, kSaveCursorBack = 60 + 0, kQuestionBack = 60 + 2;
 
-std::vector<int> g_keys;  // the key tapped after each presented frame, 0 none
-// The left button down for one frame at a point after that frame, then up.
-struct Click {
-  int frame, x, y;
-};
-std::vector<Click> g_clicks;
-int g_frames = 0;
-
-void after_frame() {
-  const int k = g_frames++;
-  dev.buttons = 0;
-  for (const Click& c : g_clicks)
-    if (c.frame == k) {
-      dev.mouse_x = c.x;
-      dev.mouse_y = c.y;
-      dev.buttons = 1;
-    }
-  if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
-  if (k >= kGiveUp) dev.pressed[kEsc] = true;
-}
+using framescript::after_frame;
+using framescript::Click;
+std::vector<int>& g_keys = framescript::keys;
+std::vector<Click>& g_clicks = framescript::clicks;
+int& g_frames = framescript::frames;
 
 int g_wheel = 0;
 bool g_headless_end = false;
@@ -75,10 +61,7 @@ class SlotMenuTest : public navtest::NavTest {
     gen()[197] = 0;
     play_state().last_save_slot = 0;
     install_screens_hooks();
-    g_keys.clear();
-    g_clicks.clear();
-    g_frames = 0;
-    fakegfx::backend.on_present = after_frame;
+    framescript::start(kGiveUp);
   }
   void TearDown() override {
     reset_screens_floor_state();

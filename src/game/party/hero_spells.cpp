@@ -5,6 +5,7 @@
 #include "core/debuglog.h"
 #include "game/game_state.h"
 #include "gamedata/heroes.h"
+#include "storage/reload.h"
 
 namespace {
 
@@ -16,6 +17,31 @@ void set_learnt_bit(HeroState& h, std::size_t list, std::size_t entry) {
 }
 
 }  // namespace
+
+bool hero_uses_lmp(std::int32_t hero) {
+  if (!hero_present(hero)) {
+    debug("hero_uses_lmp: empty hero slot " + std::to_string(hero));
+    return false;
+  }
+  HeroDefinition definition(party()[hero].id);
+  load_hero_definition(definition, party()[hero].id);
+  RELOAD::ReloadNode* menus = definition.node ? RELOAD::ChildByName(definition.node, "battle_menus") : nullptr;
+  if (!menus) return false;
+  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(menus); ch; ch = RELOAD::NextSiblingNode(ch)) {
+    if (RELOAD::NodeName(ch) != "menu") {
+      debug("menustuf:1950, in hero_uses_lmp: unexpected node hero_node:/battle_menus/" + RELOAD::NodeName(ch));
+      continue;
+    }
+    RELOAD::ReloadNode* kind = RELOAD::ChildByName(ch, "kind");
+    RELOAD::ReloadNode* spells = kind ? RELOAD::ChildByName(kind, "spells") : nullptr;
+    if (!spells) continue;
+    // A list number outside 0-3 names no list of the hero's.
+    const std::int64_t list = RELOAD::NodeInteger(spells);
+    if (list < 0 || list >= kHeroSpellLists) continue;
+    if (definition.list_types[std::size_t(list)] == 1 && !definition.list_names[std::size_t(list)].empty()) return true;
+  }
+  return false;
+}
 
 bool trylearn(std::int32_t hero, std::int32_t spell) {
   if (!hero_present(hero)) {

@@ -17,3 +17,6 @@ bool can_learn_spell(std::int32_t hero, std::int32_t spell, std::int32_t learn);
 // written and its bit set; with forget, one holding that attack before it
 // is due is emptied.
 void updateherospells(std::int32_t hero, bool forget);
+// Some spell list that the hero's battle menus show is named and paid with
+// level MP (kind 1). An empty slot is logged and answers false.
+bool hero_uses_lmp(std::int32_t hero);

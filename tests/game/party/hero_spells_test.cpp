@@ -12,6 +12,7 @@
 #include "game/world_test_util.h"
 #include "gamedata/heroes.h"
 #include "gamedata/session.h"
+#include "storage/reload.h"
 
 namespace {
 
@@ -91,3 +92,40 @@ TEST_F(HeroSpells, TheListsFollowTheLevelAndForgettingTakesBackWhatIsNotYetDue) 
 }
 
 }  // namespace
+
+namespace {
+
+// Hero 0's battle menus as a new definition makes them (lists 0-3 each
+// shown), with list 3 named and of the kind given, list 2 of kind 1 but
+// unnamed, a stray "foo" child and an entry for a list 9.
+void lmp_hero(int list3_kind, const std::string& list3_name) {
+  HeroDefinition d(0);
+  d.list_types[2] = 1;
+  d.list_types[3] = list3_kind;
+  d.list_names[3] = list3_name;
+  RELOAD::ReloadNode* menus = RELOAD::ChildByName(d.node, "battle_menus");
+  RELOAD::AppendChildNode(menus, "foo");
+  RELOAD::SetChildInteger(RELOAD::SetChildNull(RELOAD::AppendChildNode(menus, "menu"), "kind"), "spells", 9);
+  save_hero_definition(d, 0);
+}
+
+}  // namespace
+
+TEST_F(HeroSpells, LevelMpIsUsedByANamedListOfKindOneThatTheMenusShow) {
+  struct Case {
+    int kind;
+    std::string name;
+    bool uses;
+  } cases[] = {{1, "Runes", true}, {0, "Runes", false}, {1, "", false}, {2, "Runes", false}};
+  for (const Case& c : cases) {
+    lmp_hero(c.kind, c.name);
+    world.sink.clear();
+    EXPECT_EQ(hero_uses_lmp(1), c.uses) << c.kind << " " << c.name;
+    // The walk stops at the first list that uses level MP, before the stray.
+    const std::vector<std::string> stray = {"menustuf:1950, in hero_uses_lmp: unexpected node hero_node:/battle_menus/foo"};
+    EXPECT_EQ(world.sink.texts(), c.uses ? std::vector<std::string>{} : stray) << c.kind;
+  }
+  world.sink.clear();
+  EXPECT_FALSE(hero_uses_lmp(2));
+  EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{"hero_uses_lmp: empty hero slot 2"}));
+}
