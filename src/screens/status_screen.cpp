@@ -128,7 +128,7 @@ bool hero_code_text(const std::string& code, std::string& text, std::int32_t slo
   } else if (code == "ELEMENTS") {
     text = hero_elements_text(slot);
   } else if (code == "MONEY") {
-    text = format_money(std::to_string(play_state().money));
+    text = money_text(play_state().money);
   } else if (code.rfind("LMP", 0) == 0) {
     const std::int32_t level = level_mp_number(code.substr(3));
     if (level < 1 || level > kLevelMpCounters) return false;
