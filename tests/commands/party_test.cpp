@@ -33,6 +33,8 @@ constexpr int kMapW = 20, kMapH = 15;
 
 int g_status_slot = -1;
 int g_renamed = -1;
+int g_equip_slot = -1;
+bool g_equip_switch = false;
 
 struct PartyCommands : WorldCommands {
   PartyCommands() {
@@ -55,8 +57,14 @@ struct PartyCommands : WorldCommands {
     place_leader(7, 8);
     g_status_slot = -1;
     g_renamed = -1;
+    g_equip_slot = -1;
+    g_equip_switch = false;
     MenuScreenHooks m = menu_screen_hooks();
     m.status_screen = [](std::int32_t slot) { g_status_slot = slot; };
+    m.equip_menu = [](std::int32_t slot, bool allow_switch) {
+      g_equip_slot = slot;
+      g_equip_switch = allow_switch;
+    };
     set_menu_screen_hooks(m);
     WorldSeams s = world_seams();
     s.rename_hero = [](std::int32_t slot) {
@@ -233,6 +241,23 @@ const PartyRow kPartyRows[] = {
     {"statusscreen_of_active_heroes_only", [](PartyCommands&) { PartyCommands::set_hero(5, 30); },
      {"cmd(150, 5)", "cmd(150, -1)", "cmd(150, 2)"}, {0, 0, 0}, true, 0, "",
      [](PartyCommands&) { EXPECT_EQ(g_status_slot, 2); }},
+    {"equipmenu_of_minus_one_the_first_hero", [](PartyCommands&) { party()[0].id = -1; }, {"cmd(154, -1)"}, {0},
+     true, 0, "",
+     [](PartyCommands&) {
+       EXPECT_EQ(g_equip_slot, 1);
+       EXPECT_TRUE(g_equip_switch);
+     }},
+    {"equipmenu_flag_zero_keeps_the_hero", none, {"cmd(154, 2, 0)"}, {0}, true, 0, "",
+     [](PartyCommands&) {
+       EXPECT_EQ(g_equip_slot, 2);
+       EXPECT_FALSE(g_equip_switch);
+     }},
+    {"equipmenu_of_no_active_hero", [](PartyCommands&) {
+       party()[3].id = -1;
+       PartyCommands::set_hero(5, 30);
+     },
+     {"cmd(154, 5)", "cmd(154, 3)", "cmd(154, -2)", "cmd(154, 4)"}, {0, 0, 0, 0}, true, 0, "",
+     [](PartyCommands&) { EXPECT_EQ(g_equip_slot, -1); }},
     {"pathherotospot", [](PartyCommands&) { hero_still_ticks()[1] = 9; }, {"cmd(668, 1, 5, 6, 10)"}, {0}, true, 0, "",
      [](PartyCommands&) {
        const HeroPath& p = hero_paths()[1];

@@ -159,3 +159,54 @@ TEST_F(Equipment, SlotsOutsideTheHeroChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A swap into a full bag of three slots (stacks of 10) with the Sword in
+// the weapon slot: the new item leaves the bag first, so a stack of one
+// frees the slot the Sword goes into; otherwise the screen is told no and
+// equip_hero_slot still forces, losing the Sword.
+TEST_F(Equipment, ASwapFreesTheNewItemsSlotForTheOldOne) {
+  gen()[82] = 4;
+  std::vector<int> axe = item_record("Axe", 1, {0});
+  saveitemdata(axe, 4);
+  gen()[85] = 2;
+  struct Case {
+    const char* what;
+    int item, item_count;
+    bool full;
+    bool keeps;
+    int swords_after;
+  } cases[] = {
+      {"one Axe: its slot takes the Sword", 4, 1, true, true, 1},
+      {"two Axes: no room, the Sword is lost", 4, 2, true, false, 0},
+      {"a Sword over the Sword: its stack has room again", 1, 1, true, true, 1},
+      {"room anyway", 4, 2, false, true, 1},
+      {"the default weapon leaves no slot free", 0, 1, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_inventory(inventory());
+    party()[0].equipment = {-1, -1, -1, -1, -1};
+    getitem(1, 1);
+    equip_hero_slot(1, 0, 0);
+    getitem(c.item, c.item_count);
+    if (c.full) getitem(2, 20);
+    const int before = inventory_item_count(c.item);
+    EXPECT_EQ(equip_keeps_old_item(c.item, 0, 0), c.keeps);
+    EXPECT_EQ(inventory_item_count(c.item), before);
+    EXPECT_EQ(slots()[0], 1);
+    equip_hero_slot(c.item, 0, 0);
+    EXPECT_EQ(slots()[0], c.item);
+    EXPECT_EQ(inventory_item_count(1), c.swords_after);
+    if (c.item != 0 && c.item != 1) {
+      EXPECT_EQ(inventory_item_count(c.item), c.item_count - 1);
+    }
+  }
+  // An empty slot, or the default weapon in it, always keeps.
+  party()[0].equipment = {0, -1, -1, -1, -1};
+  EXPECT_TRUE(equip_keeps_old_item(4, 0, 0));
+  EXPECT_TRUE(equip_keeps_old_item(2, 0, 1));
+}
+
+}  // namespace
