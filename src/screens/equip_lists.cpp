@@ -43,6 +43,8 @@ std::int32_t slot_item(const EquipScreen& s, std::int32_t k) {
   return h && k >= 0 && k < kEquipmentSlots ? h->equipment[std::size_t(k)] : -1;
 }
 
+std::string no_room_text() { return short_name_from_table(305, "No room in inventory", 30); }
+
 std::string description(std::int32_t item) {
   if (item < 0) return "";
   ItemSummary summary;
@@ -164,4 +166,39 @@ std::vector<EquipStatRow> equip_stat_rows(const EquipScreen& s) {
     rows.push_back(row);
   }
   return rows;
+}
+
+void rebuild_equip_screen(EquipScreen& s) {
+  build_equip_lists(s);
+  compute_equip_preview(s);
+  refresh_equip_info(s);
+}
+
+void equip_remove_all(EquipScreen& s) {
+  bool refused = false;
+  for (std::int32_t k = 0; k < kEquipmentSlots; ++k)
+    if (!unequip_hero_slot(s.hero, k, true, false)) refused = true;
+  rebuild_equip_screen(s);
+  if (refused) s.info = no_room_text();
+}
+
+bool equip_choose_item(EquipScreen& s) {
+  if (s.slot < 0 || s.slot >= kEquipmentSlots) return false;
+  if (s.items.pt < std::int32_t(s.lists[std::size_t(s.slot)].size())) {
+    const std::int32_t item = equip_row_item(s, s.items.pt);
+    if (item < 0) return false;
+    if (!equip_keeps_old_item(item, s.hero, s.slot)) {
+      s.info = no_room_text();
+      return false;
+    }
+    equip_hero_slot(item, s.hero, s.slot);
+    s.mode = 0;
+    rebuild_equip_screen(s);
+    return true;
+  }
+  const bool done = unequip_hero_slot(s.hero, s.slot, true, false);
+  s.mode = 0;
+  rebuild_equip_screen(s);
+  if (!done) s.info = no_room_text();
+  return done;
 }

@@ -63,3 +63,17 @@ void refresh_equip_info(EquipScreen& s);
 std::vector<EquipStatRow> equip_stat_rows(const EquipScreen& s);
 // Whether Use on slot row k opens its item list.
 bool equip_slot_enterable(const EquipScreen& s, std::int32_t k);
+
+// The lists, the preview and the info line again.
+void rebuild_equip_screen(EquipScreen& s);
+// "-REMOVE-": every slot emptied that the inventory has room for, the
+// default weapon back in the weapon slot; the info line says "No room in
+// inventory" when an item had to stay.
+void equip_remove_all(EquipScreen& s);
+// Use on the item cursor's row: an item row equips that item, unless the
+// item it replaces would find no room (then nothing changes, the info line
+// says so and the list stays open); the extra row empties the slot (the
+// default weapon back in the weapon slot) if the inventory takes its item.
+// Either way but the refusal the screen is back in slot mode. True when
+// something changed.
+bool equip_choose_item(EquipScreen& s);

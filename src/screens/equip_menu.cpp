@@ -36,7 +36,6 @@ constexpr std::int32_t kItemRows = 17, kItemPitch = 8, kSlotPitch = 9;
 
 bool fired(std::int32_t key) { return keyval(key) > 1; }
 void sound(std::int32_t word) { menusound(gen()[word]); }
-std::string no_room_text() { return short_name_from_table(305, "No room in inventory", 30); }
 
 bool inside(XYPair at, std::int32_t x, std::int32_t y, std::int32_t wide, std::int32_t high) {
   return at.x >= x && at.y >= y && at.x < x + wide && at.y < y + high;
@@ -68,12 +67,6 @@ struct Pages {
   }
 };
 
-void rebuild(EquipScreen& s) {
-  build_equip_lists(s);
-  compute_equip_preview(s);
-  refresh_equip_info(s);
-}
-
 void start_item_mode(EquipScreen& s) {
   s.mode = 1;
   init_menu_state(s.items);
@@ -102,11 +95,7 @@ void use_slot_row(EquipScreen& s) {
   }
   if (s.slot == kEquipRemoveRow) {
     sound(kGenCancelSound);
-    bool refused = false;
-    for (std::int32_t k = 0; k < kEquipmentSlots; ++k)
-      if (!unequip_hero_slot(s.hero, k, true, false)) refused = true;
-    rebuild(s);
-    if (refused) s.info = no_room_text();
+    equip_remove_all(s);
     return;
   }
   if (equip_slot_enterable(s, s.slot)) start_item_mode(s);
@@ -124,7 +113,7 @@ void switch_hero(EquipScreen& s, std::int32_t step) {
   const std::int32_t next = next_active_hero(s.hero, step);
   if (next == s.hero) return;
   s.hero = next;
-  rebuild(s);
+  rebuild_equip_screen(s);
   sound(kGenCursorSound);
 }
 
@@ -167,26 +156,9 @@ void slot_tick(EquipScreen& s) {
 }
 
 void use_item_row(EquipScreen& s) {
-  const std::int32_t count = std::int32_t(s.lists[std::size_t(s.slot)].size());
-  if (s.items.pt < count) {
-    const std::int32_t item = equip_row_item(s, s.items.pt);
-    if (item < 0) return;
-    if (!equip_keeps_old_item(item, s.hero, s.slot)) {
-      sound(kGenCancelSound);
-      s.info = no_room_text();
-      return;
-    }
-    equip_hero_slot(item, s.hero, s.slot);
-    s.mode = 0;
-    rebuild(s);
-    sound(kGenAcceptSound);
-    return;
-  }
-  const bool done = unequip_hero_slot(s.hero, s.slot, true, false);
-  s.mode = 0;
-  rebuild(s);
-  if (!done) s.info = no_room_text();
-  sound(kGenCancelSound);
+  const bool equipping = s.items.pt < std::int32_t(s.lists[std::size_t(s.slot)].size());
+  const bool done = equip_choose_item(s);
+  sound(equipping && done ? kGenAcceptSound : kGenCancelSound);
 }
 
 void item_tick(EquipScreen& s) {
@@ -296,7 +268,7 @@ void equip_menu(std::int32_t hero, bool allow_switch) {
   Pages pages;
   pages.background = duplicate_page(vpage);
   pages.view = duplicatepage();
-  rebuild(s);
+  rebuild_equip_screen(s);
   show_virtual_gamepad();
   sound(kGenAcceptSound);
   SETKEYS(false);
