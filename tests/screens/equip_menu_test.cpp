@@ -1,8 +1,6 @@
-// The equipment screen over a game of four items: 0 "Stick" (weapon,
-// attack +5, the hero's default weapon), 1 "Sword" (weapon, attack +10,
-// speed -2), 2 "Helm" (slot 1, HP +30), 3 "Crown" (slot 4, for hero 70
-// only). Hero 0 stands in party slot 0; the screen is driven by keys tapped
-// frame by frame on the fake backend.
+// The equipment screen over the four items of write_equipment_items, the
+// Stick the hero's default weapon. Hero 0 stands in party slot 0; the
+// screen is driven by keys tapped frame by frame on the fake backend.
 #include "screens/equip_menu.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 #include "game/party/party.h"
 #include "game/state/inventory.h"
 #include "game/world_test_util.h"
+#include "game/party/item_record_util.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -29,22 +28,12 @@ namespace {
 
 using fakeinput::dev;
 
-constexpr int kItemWords = 240;
 constexpr int kAttack = 2, kSpeed = 4;
 constexpr int kEsc = 1, kEnter = 28, kUpKey = 72, kDownKey = 80;
 constexpr int kGiveUp = 40;
 
-std::vector<int> item_record(const std::string& name, int slot_bits, std::vector<int> heroes) {
-  std::vector<int> r(kItemWords, 0);
-  r[0] = int(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) r[1 + i] = name[i];
-  r[239] = slot_bits;
-  for (int h : heroes) {
-    const int word = h < 64 ? 66 + h / 16 : 211 + (h - 64) / 16;
-    r[std::size_t(word)] |= 1 << (h % 16);
-  }
-  return r;
-}
+using itemtest::item_record;
+using itemtest::kItemWords;
 
 std::vector<int> g_keys;
 int g_frames = 0;
@@ -59,20 +48,8 @@ class EquipMenuTest : public navtest::NavTest {
   void SetUp() override {
     NavTest::SetUp();
     start_modal_screen();
-    gen()[82] = 3;
-    gen()[193] = 10;
+    itemtest::write_equipment_items();
     gen()[85] = 599;
-    SETBINSIZE(binITM, kItemWords * 2);
-    std::vector<int> stick = item_record("Stick", 1, {0}), sword = item_record("Sword", 1, {0}),
-                     helm = item_record("Helm", 2, {0}), crown = item_record("Crown", 16, {70});
-    stick[54 + kAttack] = 5;
-    sword[54 + kAttack] = 10;
-    sword[54 + kSpeed] = -2;
-    helm[54] = 30;
-    saveitemdata(stick, 0);
-    saveitemdata(sword, 1);
-    saveitemdata(helm, 2);
-    saveitemdata(crown, 3);
     install_party_hooks();
     clear_inventory(inventory());
     HeroState& h = party()[0];

@@ -1,6 +1,5 @@
-// Equipment on a game of four items: 0 "Stick" (weapon, attack +5, hero 0's
-// default weapon), 1 "Sword" (weapon, attack +10 and HP +20), 2 "Helm"
-// (slot 1, HP +30), 3 "Crown" (slot 4, for hero 70 only). Hero 0 stands in
+// Equipment on the four items of write_equipment_items, the Stick hero 0's
+// default weapon. Hero 0 stands in
 // party slot 0 with 100 HP, 20 MP and 7 attack of its own.
 #include "game/party/equipment.h"
 
@@ -13,43 +12,21 @@
 #include "game/party/party.h"
 #include "game/state/inventory.h"
 #include "game/world_test_util.h"
+#include "game/party/item_record_util.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 
 namespace {
 
-constexpr int kItemWords = 240;
 constexpr int kAttack = 2;
 
-std::vector<int> item_record(const std::string& name, int slot_bits, std::vector<int> heroes) {
-  std::vector<int> r(kItemWords, 0);
-  r[0] = int(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) r[1 + i] = name[i];
-  r[239] = slot_bits;
-  for (int h : heroes) {
-    const int word = h < 64 ? 66 + h / 16 : 211 + (h - 64) / 16;
-    // A hero whose bit lies past the record gets none.
-    if (word < kItemWords) r[std::size_t(word)] |= 1 << (h % 16);
-  }
-  return r;
-}
+using itemtest::item_record;
+using itemtest::kItemWords;
 
 struct Equipment : ::testing::Test {
   void SetUp() override {
-    gen()[82] = 3;
-    gen()[193] = 10;
-    SETBINSIZE(binITM, kItemWords * 2);
-    std::vector<int> stick = item_record("Stick", 1, {0}), sword = item_record("Sword", 1, {0}),
-                     helm = item_record("Helm", 2, {0}), crown = item_record("Crown", 16, {70});
-    stick[54 + kAttack] = 5;
-    sword[54 + kAttack] = 10;
-    sword[54] = 20;
-    helm[54] = 30;
-    saveitemdata(stick, 0);
-    saveitemdata(sword, 1);
-    saveitemdata(helm, 2);
-    saveitemdata(crown, 3);
+    itemtest::write_equipment_items();
     install_party_hooks();
     clear_inventory(inventory());
     HeroState& h = party()[0];
