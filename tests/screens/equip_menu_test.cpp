@@ -36,9 +36,21 @@ using itemtest::item_record;
 using itemtest::kItemWords;
 
 std::vector<int> g_keys;
+// The left button down for one frame at a point after that frame, then up.
+struct Click {
+  int frame, x, y;
+};
+std::vector<Click> g_clicks;
 int g_frames = 0;
 void after_frame() {
   const int k = g_frames++;
+  dev.buttons = 0;
+  for (const Click& c : g_clicks)
+    if (c.frame == k) {
+      dev.mouse_x = c.x;
+      dev.mouse_y = c.y;
+      dev.buttons = 1;
+    }
   if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
   if (k >= kGiveUp) dev.pressed[kEsc] = true;
 }
@@ -63,6 +75,7 @@ class EquipMenuTest : public navtest::NavTest {
     refresh_hero_equipment_stats(0);
     install_screens_hooks();
     g_keys.clear();
+    g_clicks.clear();
     g_frames = 0;
     fakegfx::backend.on_present = after_frame;
   }
@@ -258,6 +271,22 @@ TEST_F(EquipMenuTest, KeysEquipAndUnequipTheWeapon) {
   // "-EXIT-" leaves.
   run({kUpKey, kEnter});
   EXPECT_EQ(g_frames, 2);
+}
+
+TEST_F(EquipMenuTest, ClicksMoveTheCursorThenUseTheRow) {
+  getitem(2, 1);
+  // Row 1 (y 54-62) is not the cursor: the cursor moves; a second click
+  // uses it; a click on the item list's cursor row equips the Helm; a click
+  // off the screen's rows then quits.
+  g_clicks = {{0, 210, 57}, {2, 210, 57}, {4, 200, 30}, {6, 10, 190}};
+  run({});
+  EXPECT_EQ(slots()[1], 2);
+  EXPECT_EQ(inventory_item_count(2), 0);
+  EXPECT_LE(g_frames, 9);
+  // A click on "-EXIT-" leaves at once.
+  g_clicks = {{0, 210, 45 + 9 * 6 + 3}};
+  run({});
+  EXPECT_LE(g_frames, 3);
 }
 
 }  // namespace
