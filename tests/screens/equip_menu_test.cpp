@@ -104,12 +104,11 @@ class EquipMenuTest : public navtest::NavTest {
       refresh_equip_info(s);
     }
   }
-  static const EquipStatRow& row_of(const std::vector<EquipStatRow>& rows, int stat) {
+  static EquipStatRow row_of(const std::vector<EquipStatRow>& rows, int stat) {
     for (const EquipStatRow& r : rows)
       if (r.stat == stat) return r;
-    static const EquipStatRow none;
     ADD_FAILURE() << "stat " << stat << " not shown";
-    return none;
+    return EquipStatRow{};
   }
   static const std::array<std::int32_t, 5>& slots() { return party()[0].equipment; }
   worldtest::WorldScope world;
@@ -170,7 +169,7 @@ TEST_F(EquipMenuTest, ThePreviewShowsDeltasColoursAndTheCap) {
     party()[0].stats.base[kAttack] = c.base;
     EquipScreen s;
     open(s, 0, c.pt);
-    const EquipStatRow& r = row_of(equip_stat_rows(s), kAttack);
+    const EquipStatRow r = row_of(equip_stat_rows(s), kAttack);
     EXPECT_EQ(r.value, c.value);
     EXPECT_EQ(r.label.substr(r.label.size() - c.label_end.size()), c.label_end);
     EXPECT_EQ(r.ui, c.ui + (c.ui == 1 || c.ui == 2 ? 0 : s.tog));
@@ -188,8 +187,9 @@ TEST_F(EquipMenuTest, ThePreviewShowsDeltasColoursAndTheCap) {
   EXPECT_EQ(plain.value, 103);
   EXPECT_EQ(plain.label.substr(plain.label.size() - 2), "+5");
   EXPECT_EQ(plain.ui, 3 + 1);
-  EXPECT_EQ(row_of(equip_stat_rows(s), kSpeed).label.substr(row_of(equip_stat_rows(s), kSpeed).label.size() - 2), "-2");
-  EXPECT_EQ(row_of(equip_stat_rows(s), kSpeed).ui, 2);
+  const EquipStatRow speed = row_of(equip_stat_rows(s), kSpeed);
+  EXPECT_EQ(speed.label.substr(speed.label.size() - 2), "-2");
+  EXPECT_EQ(speed.ui, 2);
   gen()[65 + kAttack] = 100;
   const EquipStatRow capped = row_of(equip_stat_rows(s), kAttack);
   EXPECT_EQ(capped.value, 100);
