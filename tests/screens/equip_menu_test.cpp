@@ -23,6 +23,8 @@
 #include "menus/nav_fixture.h"
 #include "screens/equip_lists.h"
 #include "screens/screens_floor.h"
+#include "storage/reload.h"
+#include "storage/reload_ext.h"
 
 namespace {
 
@@ -202,6 +204,22 @@ TEST_F(EquipMenuTest, ThePreviewShowsDeltasColoursAndTheCap) {
   const EquipStatRow shown = row_of(equip_stat_rows(s), kAttack);
   EXPECT_EQ(shown.value, party()[0].stats.max[kAttack]);
   EXPECT_EQ(shown.ui, 1);
+}
+
+TEST_F(EquipMenuTest, HiddenStatsAreLeftOutAndTheRowsCloseUp) {
+  using namespace RELOAD;
+  DocPtr doc(CreateDocument());
+  EquipScreen s;
+  open(s, 0, 0);
+  ReloadNode* root = CREATENODE(doc.get(), "hero");
+  SETROOTNODE(doc.get(), root);
+  s.definition.node = root;
+  EXT::NodeByPath(root, "/stat_options/stat[1]/hide", true);
+  EXT::NodeByPath(root, "/stat_options/stat[3]/hide", true);
+  std::vector<int> shown;
+  for (const EquipStatRow& r : equip_stat_rows(s)) shown.push_back(r.stat);
+  EXPECT_EQ(shown, (std::vector<int>{0, 2, 4, 5, 6, 7, 8, 9, 10, 11}));
+  s.definition.node = nullptr;
 }
 
 TEST_F(EquipMenuTest, RemoveIntoAFullInventoryKeepsTheItem) {
