@@ -55,11 +55,15 @@ bool item_is_equipment(std::span<const int> item_record) {
 }
 
 // The new item leaves the inventory before the old one is offered to it,
-// so the slot the new one frees can take the old one.
+// so the slot the new one frees can take the old one. The item the slot
+// already holds is equipped again in place, the inventory untouched.
 void equip_hero_slot(std::int32_t item, std::int32_t hero, std::int32_t slot) {
   if (!equipment_slot_exists(hero, slot)) return;
-  if (!is_default_weapon(party()[hero], slot, item)) inventory_remove_item(item, 1);
-  if (party()[hero].equipment[std::size_t(slot)] >= 0) unequip_hero_slot(hero, slot, false, true);
+  const std::int32_t old = party()[hero].equipment[std::size_t(slot)];
+  if (old != item) {
+    if (!is_default_weapon(party()[hero], slot, item)) inventory_remove_item(item, 1);
+    if (old >= 0) unequip_hero_slot(hero, slot, false, true);
+  }
   HeroState& h = party()[hero];
   h.equipment[std::size_t(slot)] = item;
   refresh_hero_equipment_stats(hero);
