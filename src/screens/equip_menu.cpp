@@ -188,6 +188,7 @@ void item_tick(EquipScreen& s) {
       else
         s.items.pt = row;
     }
+    if (row >= 0 && right_click(mouse)) s.items.pt = row;
     scroll_menu_to_cursor(s.items);
     mouse_drag_menu(s.items, 1, 10, 1.0);
   }
