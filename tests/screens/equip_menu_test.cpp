@@ -23,39 +23,18 @@
 #include "menus/nav_fixture.h"
 #include "screens/equip_lists.h"
 #include "screens/screens_floor.h"
+#include "screens/scripted_frames.h"
 #include "storage/reload.h"
 #include "storage/reload_ext.h"
 
 namespace {
 
-using fakeinput::dev;
+using namespace screentest;
 
 constexpr int kAttack = 2, kSpeed = 4;
-constexpr int kEsc = 1, kEnter = 28, kUpKey = 72, kDownKey = 80;
-constexpr int kGiveUp = 40;
 
 using itemtest::item_record;
 using itemtest::kItemWords;
-
-std::vector<int> g_keys;
-// The left button down for one frame at a point after that frame, then up.
-struct Click {
-  int frame, x, y;
-};
-std::vector<Click> g_clicks;
-int g_frames = 0;
-void after_frame() {
-  const int k = g_frames++;
-  dev.buttons = 0;
-  for (const Click& c : g_clicks)
-    if (c.frame == k) {
-      dev.mouse_x = c.x;
-      dev.mouse_y = c.y;
-      dev.buttons = 1;
-    }
-  if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
-  if (k >= kGiveUp) dev.pressed[kEsc] = true;
-}
 
 class EquipMenuTest : public navtest::NavTest {
  protected:
@@ -76,10 +55,7 @@ class EquipMenuTest : public navtest::NavTest {
     h.stats.base[kSpeed] = 10;
     refresh_hero_equipment_stats(0);
     install_screens_hooks();
-    g_keys.clear();
-    g_clicks.clear();
-    g_frames = 0;
-    fakegfx::backend.on_present = after_frame;
+    start_scripted_frames();
   }
   void TearDown() override {
     reset_screens_floor_state();

@@ -23,39 +23,17 @@
 #include "savegame/save_slots.h"
 #include "savegame/save_slots_fixture.h"
 #include "screens/screens_floor.h"
+#include "screens/scripted_frames.h"
 #include "tools/tools_floor.h"
 
 namespace {
 
 using fakeinput::dev;
 using namespace RELOAD;
+using namespace screentest;
 
-constexpr int kEsc = 1, kEnter = 28, kUpKey = 72, kDownKey = 80, kRightKey = 77;
-// A menu that ignores every scripted key is ended this many frames on.
-constexpr int kGiveUp = 40;
 // Box style n (counted from 0) has edge 40 + n and background 60 + n.
 constexpr int kPanelBack = 60 + 14, kLoadCursorBack = 60 + 1, kSaveCursorBack = 60 + 0, kQuestionBack = 60 + 2;
-
-std::vector<int> g_keys;  // the key tapped after each presented frame, 0 none
-// The left button down for one frame at a point after that frame, then up.
-struct Click {
-  int frame, x, y;
-};
-std::vector<Click> g_clicks;
-int g_frames = 0;
-
-void after_frame() {
-  const int k = g_frames++;
-  dev.buttons = 0;
-  for (const Click& c : g_clicks)
-    if (c.frame == k) {
-      dev.mouse_x = c.x;
-      dev.mouse_y = c.y;
-      dev.buttons = 1;
-    }
-  if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
-  if (k >= kGiveUp) dev.pressed[kEsc] = true;
-}
 
 int g_wheel = 0;
 bool g_headless_end = false;
@@ -75,10 +53,7 @@ class SlotMenuTest : public navtest::NavTest {
     gen()[197] = 0;
     play_state().last_save_slot = 0;
     install_screens_hooks();
-    g_keys.clear();
-    g_clicks.clear();
-    g_frames = 0;
-    fakegfx::backend.on_present = after_frame;
+    start_scripted_frames();
   }
   void TearDown() override {
     reset_screens_floor_state();
