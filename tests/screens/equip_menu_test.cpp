@@ -283,4 +283,18 @@ TEST_F(EquipMenuTest, ClicksMoveTheCursorThenUseTheRow) {
   EXPECT_LE(g_frames, 3);
 }
 
+TEST_F(EquipMenuTest, AnEmptySlotWithNothingForItShowsOnTheEdgeColour) {
+  uilook()[7] = 77;
+  uilook()[8] = 78;
+  getitem(2, 1);
+  run({kEsc});
+  ASSERT_FALSE(fakegfx::backend.presents.empty());
+  const fakegfx::Presented& first = fakegfx::backend.presents.front();
+  // Row 1 (the Helm may go there) on UI 7, row 4 on box style 0's edge,
+  // the cursor on row 0, whose list is empty, on UI 8.
+  EXPECT_EQ(first.at(206, 45 + 9 * 1 + 2), 77u);
+  EXPECT_EQ(first.at(206, 45 + 9 * 4 + 2), 40u);
+  EXPECT_EQ(first.at(204 + 8 * 6 + 2, 45 + 2), 78u);  // past "Stick"
+}
+
 }  // namespace
