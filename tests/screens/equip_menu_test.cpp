@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bitarray.h"
 #include "game/game_state.h"
 #include "game/menus/menu_screens.h"
 #include "game/party/equipment.h"
@@ -175,6 +176,12 @@ TEST_F(EquipMenuTest, ThePreviewShowsDeltasColoursAndTheCap) {
   ASSERT_GE(capped.label.size(), marked.size());
   EXPECT_EQ(capped.label.substr(capped.label.size() - marked.size()), marked);
   EXPECT_EQ(capped.ui, 5 + 1);
+  // Below zero only while "Cap minimum stats at zero" is off.
+  party()[0].stats.base[kSpeed] = 1;
+  EXPECT_EQ(row_of(equip_stat_rows(s), kSpeed).value, -1);
+  setbit(gen(), 177, 43 - 16, 1);
+  EXPECT_EQ(row_of(equip_stat_rows(s), kSpeed).value, 0);
+  setbit(gen(), 177, 43 - 16, 0);
   // Slot mode shows the max stats, no deltas.
   s.mode = 0;
   const EquipStatRow shown = row_of(equip_stat_rows(s), kAttack);
