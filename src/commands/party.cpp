@@ -137,6 +137,21 @@ void teammenu() {
   run_unprofiled([] { menu_screen_hooks().hero_swap_menu(true); });
 }
 
+std::int32_t g_equip_slot = 0;
+bool g_equip_switch = true;
+
+// Party slot 0-3 holding a hero, or -1 for the first that does.
+void equipmenu() {
+  std::int32_t slot = arg(0);
+  if (slot == -1)
+    for (std::int32_t s = kActivePartySlots - 1; s >= 0; --s)
+      if (occupied(s)) slot = s;
+  if (slot < 0 || slot >= kActivePartySlots || !occupied(slot)) return;
+  g_equip_slot = slot;
+  g_equip_switch = commands::arg_or(1, 1) != 0;
+  run_unprofiled([] { menu_screen_hooks().equip_menu(g_equip_slot, g_equip_switch); });
+}
+
 constexpr auto kRows = std::to_array<CommandRow>({
     {19, leader},
     {31, rankincaterpillar},
@@ -155,6 +170,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
     {150, statusscreen},
     {157, ordermenu},
     {158, teammenu},
+    {154, equipmenu},
     {715, removeherofromslot},
 });
 

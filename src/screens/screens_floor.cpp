@@ -1,5 +1,6 @@
 #include "screens/screens_floor.h"
 
+#include "screens/equip_menu.h"
 #include "screens/hero_swap_menu.h"
 #include "screens/item_screen.h"
 #include "screens/save_load_menu.h"
@@ -10,6 +11,7 @@ void install_screens_hooks() {
   install_item_screen_hooks();
   install_status_screen_hooks();
   install_hero_swap_menu_hooks();
+  install_equip_menu_hooks();
 }
 
 void reset_screens_floor_state() {
@@ -17,4 +19,5 @@ void reset_screens_floor_state() {
   reset_item_screen_state();
   reset_status_screen_state();
   reset_hero_swap_menu_state();
+  reset_equip_menu_state();
 }

@@ -34,6 +34,8 @@ constexpr int kMapW = 20, kMapH = 15;
 int g_status_slot = -1;
 std::vector<bool> g_swap_screens;
 int g_renamed = -1;
+int g_equip_slot = -1;
+bool g_equip_switch = false;
 
 struct PartyCommands : WorldCommands {
   PartyCommands() {
@@ -57,9 +59,15 @@ struct PartyCommands : WorldCommands {
     g_status_slot = -1;
     g_swap_screens.clear();
     g_renamed = -1;
+    g_equip_slot = -1;
+    g_equip_switch = false;
     MenuScreenHooks m = menu_screen_hooks();
     m.status_screen = [](std::int32_t slot) { g_status_slot = slot; };
     m.hero_swap_menu = [](bool team) { g_swap_screens.push_back(team); };
+    m.equip_menu = [](std::int32_t slot, bool allow_switch) {
+      g_equip_slot = slot;
+      g_equip_switch = allow_switch;
+    };
     set_menu_screen_hooks(m);
     WorldSeams s = world_seams();
     s.rename_hero = [](std::int32_t slot) {
@@ -238,6 +246,23 @@ const PartyRow kPartyRows[] = {
      [](PartyCommands&) { EXPECT_EQ(g_status_slot, 2); }},
     {"ordermenu_and_teammenu", none, {"cmd(157)", "cmd(158)"}, {0, 0}, true, 0, "",
      [](PartyCommands&) { EXPECT_EQ(g_swap_screens, (std::vector<bool>{false, true})); }},
+    {"equipmenu_of_minus_one_the_first_hero", [](PartyCommands&) { party()[0].id = -1; }, {"cmd(154, -1)"}, {0},
+     true, 0, "",
+     [](PartyCommands&) {
+       EXPECT_EQ(g_equip_slot, 1);
+       EXPECT_TRUE(g_equip_switch);
+     }},
+    {"equipmenu_flag_zero_keeps_the_hero", none, {"cmd(154, 2, 0)"}, {0}, true, 0, "",
+     [](PartyCommands&) {
+       EXPECT_EQ(g_equip_slot, 2);
+       EXPECT_FALSE(g_equip_switch);
+     }},
+    {"equipmenu_of_no_active_hero", [](PartyCommands&) {
+       party()[3].id = -1;
+       PartyCommands::set_hero(5, 30);
+     },
+     {"cmd(154, 5)", "cmd(154, 3)", "cmd(154, -2)", "cmd(154, 4)"}, {0, 0, 0, 0}, true, 0, "",
+     [](PartyCommands&) { EXPECT_EQ(g_equip_slot, -1); }},
     {"pathherotospot", [](PartyCommands&) { hero_still_ticks()[1] = 9; }, {"cmd(668, 1, 5, 6, 10)"}, {0}, true, 0, "",
      [](PartyCommands&) {
        const HeroPath& p = hero_paths()[1];

@@ -72,7 +72,7 @@ void special_action(const MenuDefItem& item, Outcome& out) {
       if ((hero = pick_hero(104, "Whose Status?")) >= 0) screens.status_screen(hero);
       break;
     case kSpecialEquip:
-      if ((hero = pick_hero(108, "Equip Who?")) >= 0) screens.equip_menu(hero);
+      if ((hero = pick_hero(108, "Equip Who?")) >= 0) screens.equip_menu(hero, true);
       break;
     case kSpecialOrder:
       screens.hero_swap_menu(false);

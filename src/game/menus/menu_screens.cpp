@@ -53,9 +53,11 @@ bool default_use_inventory_item(std::int32_t slot, std::int32_t& box, bool& empt
   return true;
 }
 
+void default_equip_menu(std::int32_t, bool) {}
+
 const MenuScreenHooks kDefaults{default_items_menu,  default_pick_hero,      default_save_menu,
                                 default_translation, default_slot_screen,    default_slot_screen,
-                                default_slot_screen, default_hero_swap_menu, default_minimap,
+                                default_equip_menu,  default_hero_swap_menu, default_minimap,
                                 default_slot_screen, default_getitem,        default_slot_screen,
                                 default_slot_screen, default_help,
                                 default_delitem,     default_restore_party,  default_pay_at_inn,

@@ -30,8 +30,9 @@ struct MenuScreenHooks {
   void (*spells_menu)(std::int32_t slot) = nullptr;
   // status_screen(party slot).
   void (*status_screen)(std::int32_t slot) = nullptr;
-  // equip_menu(party slot).
-  void (*equip_menu)(std::int32_t slot) = nullptr;
+  // equip_menu(party slot, allow_switch): left and right may change the
+  // hero.
+  void (*equip_menu)(std::int32_t slot, bool allow_switch) = nullptr;
   // hero_swap_menu(team): false the Order screen, true the Team screen.
   void (*hero_swap_menu)(bool team) = nullptr;
   // minimap(x, y): centred on a map pixel position.

@@ -54,14 +54,36 @@ bool item_is_equipment(std::span<const int> item_record) {
   return false;
 }
 
+// The new item leaves the inventory before the old one is offered to it,
+// so the slot the new one frees can take the old one. The item the slot
+// already holds is equipped again in place, the inventory untouched.
 void equip_hero_slot(std::int32_t item, std::int32_t hero, std::int32_t slot) {
   if (!equipment_slot_exists(hero, slot)) return;
-  if (party()[hero].equipment[std::size_t(slot)] >= 0) unequip_hero_slot(hero, slot, false, true);
+  const std::int32_t old = party()[hero].equipment[std::size_t(slot)];
+  if (old != item) {
+    if (!is_default_weapon(party()[hero], slot, item)) inventory_remove_item(item, 1);
+    if (old >= 0) unequip_hero_slot(hero, slot, false, true);
+  }
   HeroState& h = party()[hero];
   h.equipment[std::size_t(slot)] = item;
   refresh_hero_equipment_stats(hero);
-  if (!is_default_weapon(h, slot, item)) inventory_remove_item(item, 1);
   equipment_changed();
+}
+
+bool equip_keeps_old_item(std::int32_t item, std::int32_t hero, std::int32_t slot) {
+  if (!equipment_slot_exists(hero, slot)) return true;
+  const HeroState& h = party()[hero];
+  const std::int32_t old = h.equipment[std::size_t(slot)];
+  if (old < 0 || is_default_weapon(h, slot, old)) return true;
+  if (room_for_items(old, 1)) return true;
+  if (is_default_weapon(h, slot, item)) return false;
+  // The stack the new item is taken from: the lowest one holding it.
+  BoundedArray<InventorySlot>& bag = inventory();
+  for (std::int32_t i = 0; i <= last_inventory_slot() && bag.holds(i); ++i) {
+    const InventorySlot& s = bag[i];
+    if (s.used && s.id == item && s.num > 0) return s.num == 1 || old == item;
+  }
+  return false;
 }
 
 bool unequip_hero_slot(std::int32_t hero, std::int32_t slot, bool restore_default, bool force) {

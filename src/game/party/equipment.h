@@ -15,10 +15,14 @@ bool hero_can_equip_item(std::span<const int> item_record, std::int32_t hero_id)
 // Any of bits 0-4 of word 239.
 bool item_is_equipment(std::span<const int> item_record);
 
-// Party slot hero's equipment slot gets item; an item already there goes
-// to the inventory (lost when it does not fit), and one item is taken from
-// the inventory unless it is the default weapon going into slot 0.
+// Party slot hero's equipment slot gets item: one item is taken from the
+// inventory unless it is the default weapon going into slot 0, then an
+// item already there goes to the inventory (lost when it does not fit).
 void equip_hero_slot(std::int32_t item, std::int32_t hero, std::int32_t slot);
+// Whether equip_hero_slot would find room in the inventory for the item in
+// the slot once the new item left it (always for an empty slot or the
+// default weapon).
+bool equip_keeps_old_item(std::int32_t item, std::int32_t hero, std::int32_t slot);
 // Empties the slot; false, changing nothing, when its item does not fit
 // into the inventory and force is false. restore_default puts the default
 // weapon back into an emptied slot 0.

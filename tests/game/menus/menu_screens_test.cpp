@@ -23,7 +23,7 @@ TEST(MenuScreenHooks, EmptySlotsAnswerTheirDefaults) {
     EXPECT_FALSE(h.save_slot_used(0));
     h.spells_menu(0);
     h.status_screen(0);
-    h.equip_menu(0);
+    h.equip_menu(0, true);
     h.hero_swap_menu(true);
     h.minimap(0, 0);
     h.save_game(0);

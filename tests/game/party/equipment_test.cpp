@@ -1,6 +1,5 @@
-// Equipment on a game of four items: 0 "Stick" (weapon, attack +5, hero 0's
-// default weapon), 1 "Sword" (weapon, attack +10 and HP +20), 2 "Helm"
-// (slot 1, HP +30), 3 "Crown" (slot 4, for hero 70 only). Hero 0 stands in
+// Equipment on the four items of write_equipment_items, the Stick hero 0's
+// default weapon. Hero 0 stands in
 // party slot 0 with 100 HP, 20 MP and 7 attack of its own.
 #include "game/party/equipment.h"
 
@@ -13,43 +12,21 @@
 #include "game/party/party.h"
 #include "game/state/inventory.h"
 #include "game/world_test_util.h"
+#include "game/party/item_record_util.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
 
 namespace {
 
-constexpr int kItemWords = 240;
 constexpr int kAttack = 2;
 
-std::vector<int> item_record(const std::string& name, int slot_bits, std::vector<int> heroes) {
-  std::vector<int> r(kItemWords, 0);
-  r[0] = int(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) r[1 + i] = name[i];
-  r[239] = slot_bits;
-  for (int h : heroes) {
-    const int word = h < 64 ? 66 + h / 16 : 211 + (h - 64) / 16;
-    // A hero whose bit lies past the record gets none.
-    if (word < kItemWords) r[std::size_t(word)] |= 1 << (h % 16);
-  }
-  return r;
-}
+using itemtest::item_record;
+using itemtest::kItemWords;
 
 struct Equipment : ::testing::Test {
   void SetUp() override {
-    gen()[82] = 3;
-    gen()[193] = 10;
-    SETBINSIZE(binITM, kItemWords * 2);
-    std::vector<int> stick = item_record("Stick", 1, {0}), sword = item_record("Sword", 1, {0}),
-                     helm = item_record("Helm", 2, {0}), crown = item_record("Crown", 16, {70});
-    stick[54 + kAttack] = 5;
-    sword[54 + kAttack] = 10;
-    sword[54] = 20;
-    helm[54] = 30;
-    saveitemdata(stick, 0);
-    saveitemdata(sword, 1);
-    saveitemdata(helm, 2);
-    saveitemdata(crown, 3);
+    itemtest::write_equipment_items();
     install_party_hooks();
     clear_inventory(inventory());
     HeroState& h = party()[0];
@@ -156,6 +133,57 @@ TEST_F(Equipment, SlotsOutsideTheHeroChangeNothing) {
   EXPECT_TRUE(unequip_hero_slot(0, -1, true, false));
   EXPECT_TRUE(unequip_hero_slot(99, 0, true, false));
   EXPECT_EQ(slots(), (std::array<std::int32_t, 5>{0, -1, -1, -1, -1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A swap into a full bag of three slots (stacks of 10) with the Sword in
+// the weapon slot: the new item leaves the bag first, so a stack of one
+// frees the slot the Sword goes into; otherwise the screen is told no and
+// equip_hero_slot still forces, losing the Sword.
+TEST_F(Equipment, ASwapFreesTheNewItemsSlotForTheOldOne) {
+  gen()[82] = 4;
+  std::vector<int> axe = item_record("Axe", 1, {0});
+  saveitemdata(axe, 4);
+  gen()[85] = 2;
+  struct Case {
+    const char* what;
+    int item, item_count;
+    bool full;
+    bool keeps;
+    int swords_after;
+  } cases[] = {
+      {"one Axe: its slot takes the Sword", 4, 1, true, true, 1},
+      {"two Axes: no room, the Sword is lost", 4, 2, true, false, 0},
+      {"a Sword over the Sword: its stack has room again", 1, 1, true, true, 1},
+      {"room anyway", 4, 2, false, true, 1},
+      {"the default weapon leaves no slot free", 0, 1, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_inventory(inventory());
+    party()[0].equipment = {-1, -1, -1, -1, -1};
+    getitem(1, 1);
+    equip_hero_slot(1, 0, 0);
+    getitem(c.item, c.item_count);
+    if (c.full) getitem(2, 20);
+    const int before = inventory_item_count(c.item);
+    EXPECT_EQ(equip_keeps_old_item(c.item, 0, 0), c.keeps);
+    EXPECT_EQ(inventory_item_count(c.item), before);
+    EXPECT_EQ(slots()[0], 1);
+    equip_hero_slot(c.item, 0, 0);
+    EXPECT_EQ(slots()[0], c.item);
+    EXPECT_EQ(inventory_item_count(1), c.swords_after);
+    if (c.item != 0 && c.item != 1) {
+      EXPECT_EQ(inventory_item_count(c.item), c.item_count - 1);
+    }
+  }
+  // An empty slot, or the default weapon in it, always keeps.
+  party()[0].equipment = {0, -1, -1, -1, -1};
+  EXPECT_TRUE(equip_keeps_old_item(4, 0, 0));
+  EXPECT_TRUE(equip_keeps_old_item(2, 0, 1));
 }
 
 }  // namespace
