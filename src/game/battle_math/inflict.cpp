@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/debuglog.h"
+#include "core/numeric.h"
 #include "core/random.h"
 #include "gamedata/attacks.h"
 #include "gamedata/general.h"
@@ -27,7 +28,6 @@ std::int64_t round_within(double v, std::int64_t lo, std::int64_t hi) {
 }
 std::int64_t round_int32(double v) { return round_within(v, INT32_MIN, INT32_MAX); }
 std::int32_t to_stat(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
-std::int32_t to_int32(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 bool valid_slot(std::int32_t n) { return n >= 0 && n < kBattleSlotCount; }
 
@@ -37,8 +37,8 @@ void place_harm_text(BattleSlot& slot) {
   slot.harm_ticks = gen_word(186);
   slot.harm_x = slot.harm_y = 0;
   if (slot.sprite) {
-    slot.harm_x = to_int32(round_int32(slot.sprite->ScreenPos.x + slot.sprite->Size.x * 0.5));
-    slot.harm_y = to_int32(round_int32(slot.sprite->ScreenPos.y + slot.sprite->Size.y * 0.5));
+    slot.harm_x = saturate_int32(round_int32(slot.sprite->ScreenPos.x + slot.sprite->Size.x * 0.5));
+    slot.harm_y = saturate_int32(round_int32(slot.sprite->ScreenPos.y + slot.sprite->Size.y * 0.5));
   }
 }
 
@@ -73,7 +73,7 @@ bool aim_hits(const BattleSlot& att, const BattleSlot& tgt, const AttackData& at
       debug("Invalid Base DOG stat");
   }
   const std::int32_t ar = random_around(a, 75);
-  const std::int32_t dr = random_around(to_int32(round_int32(d * dodge_mult)), 75);
+  const std::int32_t dr = random_around(saturate_int32(round_int32(d * dodge_mult)), 75);
   const double bonus = attack.hit_chance_bonus();
   switch (aim) {
     case 3: return true;
@@ -82,8 +82,8 @@ bool aim_hits(const BattleSlot& att, const BattleSlot& tgt, const AttackData& at
     case 6:
     case 8: return random_int_below(100) < a;
     case 9: {
-      const std::int32_t dodge = random_around(to_int32(round_int32(d * dodge_mult)), 75);
-      return dodge <= random_around(to_int32(round_int32(a * acc_mult + bonus)), 75);
+      const std::int32_t dodge = random_around(saturate_int32(round_int32(d * dodge_mult)), 75);
+      return dodge <= random_around(saturate_int32(round_int32(a * acc_mult + bonus)), 75);
     }
     case 10: return random_int_below(100) < (100.0 - d * dodge_mult) * acc_mult * a / 100.0 + bonus;
     case 11: return random_unit() < (std::erf(a * acc_mult + bonus - d * dodge_mult) + 1) * 0.5;
@@ -246,7 +246,7 @@ std::int32_t inflict(std::int32_t& amount, std::int32_t& stat, std::int32_t atta
   // 10. The final amount, in 64 bits.
   const double extra = attack.extra_damage_percent();
   std::int64_t h = round_int32((extra / 100 + 1) * raw);
-  h = random_around(to_int32(h), attack.damage_randomness());
+  h = random_around(saturate_int32(h), attack.damage_randomness());
   if (attack.divide_among_targets()) h = round_int32(double(h) / target_count);
   if (immune && read_general_bitset(26)) h = 0;
   else if (h <= 0) h = attack.allow_zero_damage() ? 0 : 1;
@@ -287,7 +287,7 @@ std::int32_t inflict(std::int32_t& amount, std::int32_t& stat, std::int32_t atta
     const std::int32_t cap = gen_word(63);
     if (cap > 0) h = std::clamp<std::int64_t>(h, -std::int64_t(cap), cap);
   }
-  amount = to_int32(h);
+  amount = saturate_int32(h);
   // 11. Apply.
   if (!attack.show_damage_only()) {
     tgt.cur_stat[s] = to_stat(std::int64_t(tgt.cur_stat[s]) - h);
@@ -313,12 +313,12 @@ std::int32_t inflict(std::int32_t& amount, std::int32_t& stat, std::int32_t atta
     if (now < before) {
       if (valid_slot(attacker)) tgt.harmed_by[attacker] = true;
       tgt.last_harmed_by = attacker;
-      tgt.last_damage_taken = to_int32(before - now);
+      tgt.last_damage_taken = saturate_int32(before - now);
       att.last_damage_dealt = tgt.last_damage_taken;
     } else if (now > before) {
       if (valid_slot(attacker)) tgt.cured_by[attacker] = true;
       tgt.last_cured_by = attacker;
-      tgt.last_cure_taken = to_int32(now - before);
+      tgt.last_cure_taken = saturate_int32(now - before);
     }
   }
   // 12. The harm text.

@@ -23,10 +23,6 @@ constexpr std::int32_t kActive = 4;
 
 bool occupied(std::int32_t slot) { return slot >= 0 && slot <= 40 && party()[slot].id >= 0; }
 
-std::int32_t clamp_int32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // The caster's slot: the user's stats, or with none the rounded average of
 // the active heroes'.
 void fill_attacker(BattleSlot& slot, std::int32_t user) {
@@ -44,8 +40,8 @@ void fill_attacker(BattleSlot& slot, std::int32_t user) {
   }
   if (n == 0) return;
   for (int i = 0; i < kStatCount; i++) {
-    slot.cur_stat[i] = clamp_int32(std::int64_t(std::nearbyint(double(cur[i]) / n)));
-    slot.max_stat[i] = clamp_int32(std::int64_t(std::nearbyint(double(max[i]) / n)));
+    slot.cur_stat[i] = saturate_int32(std::int64_t(std::nearbyint(double(cur[i]) / n)));
+    slot.max_stat[i] = saturate_int32(std::int64_t(std::nearbyint(double(max[i]) / n)));
   }
 }
 
@@ -106,7 +102,7 @@ void apply_attack_to_hero(std::int32_t user, std::int32_t target, std::int32_t a
   int copied = kStatCount;
   if (!read_general_bitset(31)) {
     for (int i = 2; i < kStatCount; i++)
-      hero.stats.base[i] = clamp_int32(std::int64_t(hero.stats.base[i]) + tgt.cur_stat[i] - hero.stats.max[i]);
+      hero.stats.base[i] = saturate_int32(std::int64_t(hero.stats.base[i]) + tgt.cur_stat[i] - hero.stats.max[i]);
     recompute_hero_max_stats(target);
     for (int i = 2; i < kStatCount; i++) hero.stats.cur[i] = hero.stats.max[i];
     copied = 2;
