@@ -206,8 +206,6 @@ std::vector<int> item_record(std::int32_t item) {
   return w;
 }
 
-std::int32_t slot_pick_hero(const std::string& prompt) { return pick_party_hero(prompt, true); }
-
 }  // namespace
 
 bool use_attack_outside_battle(std::int32_t attack, std::int32_t teach, std::int32_t user, const std::string& caption,
@@ -315,7 +313,7 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
 void install_target_picker_hooks() {
   MenuScreenHooks screens = menu_screen_hooks();
   const MenuScreenHooks& defaults = default_menu_screen_hooks();
-  hooks::fill_if_default(screens, defaults, &MenuScreenHooks::pick_hero, slot_pick_hero);
+  hooks::fill_if_default(screens, defaults, &MenuScreenHooks::pick_hero, pick_party_hero);
   hooks::fill_if_default(screens, defaults, &MenuScreenHooks::use_item_outside_battle, use_item_outside_battle);
   hooks::fill_if_default(screens, defaults, &MenuScreenHooks::use_inventory_item, use_inventory_item);
   set_menu_screen_hooks(screens);
@@ -323,7 +321,7 @@ void install_target_picker_hooks() {
 
 void reset_target_picker_state() {
   MenuScreenHooks screens = menu_screen_hooks();
-  if (screens.pick_hero == slot_pick_hero) screens.pick_hero = nullptr;
+  if (screens.pick_hero == pick_party_hero) screens.pick_hero = nullptr;
   if (screens.use_item_outside_battle == use_item_outside_battle) screens.use_item_outside_battle = nullptr;
   if (screens.use_inventory_item == use_inventory_item) screens.use_inventory_item = nullptr;
   set_menu_screen_hooks(screens);
