@@ -154,7 +154,7 @@ TEST_F(TargetPicker, ThePartyHeroChooser) {
   fakegfx::backend.presents.clear();
   EXPECT_EQ(pick_party_hero("Whose?", true), 0);  // one hero: no screen
   EXPECT_TRUE(fakegfx::backend.presents.empty());
-  EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", false), 0);
+  EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", true), 0);
 }
 
 TEST_F(TargetPicker, TheWorldSlotsAreFilledAndGiveBack) {
