@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "game/battle_math/battle_test_util.h"
 #include "game/game_state.h"
 #include "game/menus/menu_screens.h"
 #include "game/party/outside_battle.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using battletest::put_hero;
 using fakeinput::dev;
 
 constexpr int kEsc = 1, kEnter = 28, kDownKey = 80, kRightKey = 77;
@@ -74,15 +76,6 @@ class TargetPicker : public navtest::NavTest {
     w[51] = attack;
     w[73] = use_mode;
     saveitemdata(w, id);
-  }
-  static void put_hero(int slot, int hp) {
-    HeroState& h = party()[slot];
-    h.id = slot;
-    h.name = "Hero" + std::to_string(slot);
-    h.equipment = {-1, -1, -1, -1, -1};
-    for (int i = 0; i < kStatCount; i++) h.stats.base[i] = h.stats.cur[i] = h.stats.max[i] = 10;
-    h.stats.cur[0] = hp;
-    h.stats.base[0] = h.stats.max[0] = 100;
   }
   static void keys_after_frames(std::vector<int> keys) {
     g_keys = std::move(keys);

@@ -1,9 +1,12 @@
 // Small battle records for the hit and cost tests: an attack that always
-// hits for 100 HP without spread, two slots of 200 HP, and the general
-// bits by number.
+// hits for 100 HP without spread, two slots of 200 HP, a party hero, and
+// the general bits by number.
 #pragma once
 
+#include <string>
+
 #include "game/battle_math/inflict.h"
+#include "game/game_state.h"
 #include "gamedata/attacks.h"
 #include "gamedata/session.h"
 
@@ -36,6 +39,18 @@ inline BattleSlot slot_with_hp(int hp, int max_hp = 200) {
   s.max_stat[0] = max_hp;
   for (int r = 12; r < 16; r++) s.cur_stat[r] = s.max_stat[r] = 1000;
   return s;
+}
+
+// Party slot slot holds hero id slot, "Hero<slot>", unequipped, every stat
+// 10 but HP hp of 100.
+inline void put_hero(int slot, int hp) {
+  HeroState& h = party()[slot];
+  h.id = slot;
+  h.name = "Hero" + std::to_string(slot);
+  h.equipment = {-1, -1, -1, -1, -1};
+  for (int i = 0; i < kStatCount; i++) h.stats.base[i] = h.stats.cur[i] = h.stats.max[i] = 10;
+  h.stats.cur[0] = hp;
+  h.stats.base[0] = h.stats.max[0] = 100;
 }
 
 }  // namespace battletest

@@ -17,6 +17,8 @@
 
 namespace {
 
+using battletest::put_hero;
+
 // Attack words: 3 target class, 5 damage math, 7 base stat, 11 extra
 // percent, 18 target stat; word 20 bit 0 cure, bit 1 divide; word 23 bit
 // 13 no randomness.
@@ -33,15 +35,6 @@ void write_attack(int id, int target_class, int base_stat, int target_stat, bool
   save_attack_record(w, id);
 }
 
-void put_hero(int slot, int hp, int max_hp) {
-  HeroState& h = party()[slot];
-  h.id = slot;
-  h.name = "Hero" + std::to_string(slot);
-  h.equipment = {-1, -1, -1, -1, -1};
-  for (int i = 0; i < kStatCount; i++) h.stats.base[i] = h.stats.cur[i] = h.stats.max[i] = 10;
-  h.stats.cur[0] = hp;
-  h.stats.base[0] = h.stats.max[0] = max_hp;
-}
 
 struct OutsideBattle : ::testing::Test {
   void SetUp() override {
@@ -49,8 +42,8 @@ struct OutsideBattle : ::testing::Test {
     gen()[34] = 5;
     gen()[89] = 0;
     write_attack(0, 0, 2, 0, true);  // cures by the caster's HP
-    put_hero(0, 10, 100);
-    put_hero(1, 15, 100);
+    put_hero(0, 10);
+    put_hero(1, 15);
   }
   worldtest::WorldScope world;
   testkit::ScriptedRandom dice;
@@ -64,7 +57,7 @@ TEST_F(OutsideBattle, WithNoUserTheCasterIsTheAverageHero) {
 }
 
 TEST_F(OutsideBattle, WhoAnAttackReaches) {
-  put_hero(2, 0, 100);  // fallen
+  put_hero(2, 0);  // fallen
   struct Row {
     int target_class, user, target;
     bool want;
@@ -84,7 +77,7 @@ TEST_F(OutsideBattle, WhoAnAttackReaches) {
 }
 
 TEST_F(OutsideBattle, TheCursorSkipsWhoCannotBeReached) {
-  put_hero(3, 0, 100);
+  put_hero(3, 0);
   std::int32_t cursor = 1;
   EXPECT_TRUE(step_target_cursor(1, -1, cursor, 0));
   EXPECT_EQ(cursor, 0);  // past the empty slot 2 and the fallen 3
@@ -98,8 +91,8 @@ TEST_F(OutsideBattle, TheCursorSkipsWhoCannotBeReached) {
 
 TEST_F(OutsideBattle, AllTargetsShareADividedAttackAndAskForTheWipeCheck) {
   write_attack(2, 0, 5, 0, false, 0, true);  // 100 damage, divided
-  put_hero(0, 100, 100);
-  put_hero(1, 100, 100);
+  put_hero(0, 100);
+  put_hero(1, 100);
   EXPECT_TRUE(use_attack_on_party(2, 0, -1, true));
   EXPECT_EQ(party()[0].stats.cur[0], 50);
   EXPECT_EQ(party()[1].stats.cur[0], 50);
@@ -128,7 +121,7 @@ TEST_F(OutsideBattle, HealingStopsAtTheCap) {
 }
 
 TEST_F(OutsideBattle, NextPartyHeroWraps) {
-  put_hero(3, 5, 5);
+  put_hero(3, 5);
   struct Row {
     int slot, direction, want;
   } rows[] = {{0, 1, 1}, {1, 1, 3}, {3, 1, 0}, {0, -1, 3}, {1, 0, 1}, {1, 7, 1}};
