@@ -60,9 +60,11 @@ class TargetPicker : public navtest::NavTest {
     reset_screens_floor_state();
     NavTest::TearDown();
   }
-  // Attack 0 cures by the caster's HP, without spread.
-  static void write_attack(int id) {
+  // Attack 0 cures by the caster's HP, without spread; setting is its
+  // target setting.
+  static void write_attack(int id, int setting = 0) {
     std::vector<int> w(attack_array_size(), 0);
+    w[4] = setting;
     w[5] = 3;
     w[6] = 3;
     w[7] = 2;
@@ -100,6 +102,35 @@ TEST_F(TargetPicker, AnItemCastsFromTheAverageHero) {
   keys_after_frames({kEsc});
   EXPECT_FALSE(use_item_outside_battle(1, box, "Herb"));
   EXPECT_EQ(party()[1].stats.cur[0], 33);
+}
+
+TEST_F(TargetPicker, TheTargetSettingChoosesOneOrAll) {
+  write_item(1, 0, 1, 0);
+  std::int32_t box = 0;
+  // All at once, hero 1's caster is the average after hero 0's cure:
+  // (22 + 15) / 2 = 18.5, 18.
+  struct Row {
+    int setting;
+    std::vector<int> keys;
+    bool fresh;
+    int hp0, hp1;
+  } rows[] = {
+      {1, {kDownKey, kEnter}, true, 22, 33},   // all at once: Down does nothing
+      {7, {kDownKey, kEnter}, true, 10, 27},   // an unknown setting: one target
+      {2, {kRightKey, kEnter}, true, 22, 33},  // the player's choice: Right for all
+      {2, {kEnter}, false, 22, 33},            // and the choice is kept
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.setting);
+    write_attack(0, r.setting);
+    put_hero(0, 10);
+    put_hero(1, 15);
+    if (r.fresh) outside_battle_targets() = {};
+    keys_after_frames(r.keys);
+    EXPECT_TRUE(use_item_outside_battle(1, box, ""));
+    EXPECT_EQ(party()[0].stats.cur[0], r.hp0);
+    EXPECT_EQ(party()[1].stats.cur[0], r.hp1);
+  }
 }
 
 TEST_F(TargetPicker, ItemsWithoutAnAttack) {
