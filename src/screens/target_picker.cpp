@@ -181,7 +181,8 @@ bool run_picker(Picker& p, const std::string& caption, bool apply) {
     if (accept) {
       bool result = false;
       if (p.teach != -1) {
-        if (trylearn(t.cursor, p.teach + 1)) {
+        // A spell past the game's attacks is never learnt.
+        if (p.teach <= gen()[34] && trylearn(t.cursor, p.teach + 1)) {
           show_learnt(p, t.cursor);
           result = true;
         } else {
@@ -223,7 +224,7 @@ bool use_item_outside_battle(std::int32_t item, std::int32_t& text_box, const st
   const std::string shown = caption.empty() ? read_item_name(item) : caption;
   if (w[50] > 0) {
     sound(kAcceptSound);
-    return w[50] - 1 <= gen()[34] && use_attack_outside_battle(-1, w[50] - 1, -1, shown, 0, true);
+    return use_attack_outside_battle(-1, w[50] - 1, -1, shown, 0, true);
   }
   if (w[51] > 0) {
     sound(kAcceptSound);

@@ -144,9 +144,16 @@ TEST_F(TargetPicker, ItemsWithoutAnAttack) {
   EXPECT_FALSE(use_item_outside_battle(3, box, ""));
   keys_after_frames({kEnter});
   EXPECT_FALSE(use_item_outside_battle(4, box, ""));
-  keys_after_frames({kEnter});
   write_item(5, 0, 9, 0);  // an attack past word 34: nobody to pick, accept cancels
+  keys_after_frames({kEnter});
   EXPECT_FALSE(use_item_outside_battle(5, box, ""));
+  write_item(5, 9, 0, 1);  // a spell past word 34: the picker, then nothing learnt
+  inventory()[3] = InventorySlot{true, 5, 1, "Tome"};
+  bool emptied = false;
+  keys_after_frames({kEnter});
+  EXPECT_FALSE(use_inventory_item(3, box, emptied));
+  EXPECT_GE(g_frames, 1);
+  EXPECT_TRUE(inventory()[3].used);
 }
 
 TEST_F(TargetPicker, TheLastOfAStackShowsThePickerOnceMore) {
