@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/hook_tables.h"
+#include "core/numeric.h"
 #include "game/display.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -14,6 +15,7 @@
 #include "game/state/audio.h"
 #include "game/state/inventory.h"
 #include "game/state/party_queries.h"
+#include "game/walkabouts/walkabouts.h"
 #include "gamedata/attacks.h"
 #include "gamedata/items.h"
 #include "gamedata/names.h"
@@ -31,6 +33,8 @@
 #include "menus/menu_boxes.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
+#include "slices/slice_draw.h"
+#include "slices/slice_lookup.h"
 
 namespace {
 
@@ -53,6 +57,17 @@ void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std
   print_text_at(text, cx - text_width(text, 0, false) / 2, y, colour, page, false, false);
 }
 bool occupied(std::int32_t slot) { return party()[slot].id >= 0; }
+
+// The hero's walkabout facing down in a 20 by 20 cell, walking when
+// animated; nothing for a hero without one.
+void draw_walkabout(std::int32_t slot, std::int32_t x, std::int32_t y, bool animated, std::int32_t walk,
+                    std::int32_t page) {
+  Slice* cont = party()[slot].sl;
+  Slice* sprite = cont ? LookupSlice(lookup::walkabout_sprite, cont) : nullptr;
+  if (!sprite) return;
+  set_walkabout_frame(cont, 2, animated ? frames_over_period(walk) : 0);
+  DRAWSLICEAT(sprite, x, y, 20, 20, page, true);
+}
 
 // The 320 by 200 view of the page on screen and the screen as it was.
 struct PickerPages {
@@ -89,13 +104,15 @@ std::string row_text(const Picker& p, const HeroState& hero) {
   return std::to_string(hero.stats.cur[s]) + " " + name;
 }
 
-void draw_picker(const Picker& p, const std::string& caption, std::int32_t tog, std::int32_t page) {
+void draw_picker(const Picker& p, const std::string& caption, std::int32_t tog, std::int32_t walk,
+                 std::int32_t page) {
   const OutsideBattleTargets& t = outside_battle_targets();
   centered_box(p.x + 160, 47, 160, 88, 2, page);
   for (std::int32_t k = 0; k < kActive; k++) {
     if (!occupied(k)) continue;
     const bool lit = k == t.cursor || (t.all && valid_outside_battle_target(p.user, k, p.attack));
     if (lit) rectangle(p.x + 84, 8 + 20 * k, 152, 20, uilook_at(kUiHighlightB), page);
+    draw_walkabout(k, p.x + 89, 8 + 20 * k, lit, walk, page);
     print_text_at(row_text(p, party()[k]), p.x + 119, 16 + 20 * k, lit ? flashing(tog) : uilook_at(kUiMenuItem),
                   page, false, false);
   }
@@ -196,7 +213,7 @@ bool run_picker(Picker& p, const std::string& caption, bool apply) {
       return result;
     }
     pages.start_frame();
-    draw_picker(p, caption, tog, pages.view);
+    draw_picker(p, caption, tog, walk, pages.view);
     pages.present();
   }
 }
@@ -304,6 +321,8 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
     }
     pages.start_frame();
     centered_box(160, 100, 140, 52, 1, pages.view);
+    for (std::int32_t k = 0; k < kActive; k++)
+      if (occupied(k)) draw_walkabout(k, 100 + 30 * k, 100, k == choice, walk, pages.view);
     if (choice >= 0 && choice < kActive)
       print_text_at(std::string(1, char(25)), 106 + 30 * choice, 90, flashing(tog), pages.view, false, false);
     print_centred(prompt, 160, 80, uilook_at(kUiText), pages.view);
