@@ -13,7 +13,10 @@
 #include "game/game_state.h"
 #include "game/world_test_util.h"
 #include "gamedata/attacks.h"
+#include "gamedata/items.h"
 #include "gamedata/names.h"
+#include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
 #include "menus/captions.h"
 
 namespace {
@@ -58,6 +61,19 @@ TEST_F(CostText, EachPartAndTheirOrder) {
             format_money("250") + " +7 " + hp + " 2 " + mp + " 9/9 Level MP 3: 4");
   attack.values_a[7] = INT_MIN;  // no overflow on the sign
   EXPECT_EQ(attack_cost_text(attack, 0, 9, 9, 0, 0, 0).substr(0, 1), "+");
+}
+
+TEST_F(CostText, ItemsTakenAndGiven) {
+  SETBINSIZE(binITM, 480);
+  gen()[82] = 3;
+  std::vector<int> w(item_array_size(), 0);
+  w[0] = 4;
+  for (int i = 0; i < 4; i++) w[1 + i] = "Herb"[i];
+  saveitemdata(w, 2);
+  attack.pairs[0][0] = 3, attack.pairs[0][1] = 2;
+  attack.pairs[1][0] = 3, attack.pairs[1][1] = 0;  // no count: no part
+  attack.pairs[2][0] = 3, attack.pairs[2][1] = -1;
+  EXPECT_EQ(attack_cost_text(attack, 0, 0, 0, 0, 0, 0), "Herb\x01" "2 +Herb\x01" "1");
 }
 
 TEST_F(CostText, LevelMpOnlyForItsListKindAndLevels) {
