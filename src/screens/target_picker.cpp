@@ -218,8 +218,9 @@ bool run_picker(Picker& p, const std::string& caption, bool apply) {
   }
 }
 
+// Room for every word read here whatever record size the game gives.
 std::vector<int> item_record(std::int32_t item) {
-  std::vector<int> w(std::size_t(item_array_size()), 0);
+  std::vector<int> w(std::max<std::size_t>(std::size_t(std::max(item_array_size(), 0)), 240), 0);
   loaditemdata(w, item);
   return w;
 }
