@@ -10,6 +10,9 @@
 #include "game/party/party.h"
 #include "game/state/party_queries.h"
 #include "game/world_seams.h"
+#include "menus/captions.h"
+#include "script/handles.h"
+#include "script/plotstrings.h"
 
 namespace {
 
@@ -122,6 +125,22 @@ void renameherobyslot() {
   if (slot_arg() && occupied(arg(0))) give(world_seams().rename_hero(arg(0)) ? 1 : 0);
 }
 
+// The caption is a script string, or the game's "Which Hero?" for -1;
+// a bad string shows nothing.
+void pickhero() {
+  std::string caption;
+  if (command_argc() < 1 || arg(0) == -1) {
+    caption = global_text_or(135, "Which Hero?", 20);
+  } else {
+    if (!valid_string_id(arg(0), 5)) {
+      give(-1);
+      return;
+    }
+    caption = plotstring(arg(0)).text;
+  }
+  give(menu_screen_hooks().pick_hero(caption, commands::arg_or(1, 0) != 0));
+}
+
 std::int32_t g_status_slot = 0;
 
 void statusscreen() {
@@ -166,6 +185,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
     {90, findhero},
     {133, herobyslot},
     {134, herobyrank},
+    {145, pickhero},
     {146, renameherobyslot},
     {150, statusscreen},
     {157, ordermenu},

@@ -7,6 +7,7 @@
 namespace {
 
 std::mt19937_64 g_generator;
+RandomUnitSource g_source = nullptr;
 
 }  // namespace
 
@@ -15,9 +16,15 @@ void seed_random(double seed) {
   g_generator.seed(std::bit_cast<uint64_t>(seed));
 }
 
-void reset_random() { g_generator = std::mt19937_64{}; }
+void reset_random() {
+  g_generator = std::mt19937_64{};
+  g_source = nullptr;
+}
+
+void set_random_unit_source(RandomUnitSource source) { g_source = source; }
 
 double random_unit() {
+  if (g_source) return g_source();
   // The top 53 bits fill a double's mantissa exactly; the distribution
   // classes of the standard library differ between implementations.
   return static_cast<double>(g_generator() >> 11) * 0x1.0p-53;

@@ -13,6 +13,7 @@
 #include "game/npcs/npc_movement.h"
 #include "game/npcs/npc_table.h"
 #include "game/npcs/npc_use.h"
+#include "game/party/outside_battle.h"
 #include "game/pathing/astar.h"
 #include "game/pathing/hero_pathing.h"
 #include "game/map/camera.h"
@@ -102,6 +103,7 @@ void interim_reset_game() {
   for (std::int32_t rank = 0; rank < kActivePartySlots; ++rank) cancel_hero_pathing(rank);
   vehicle_state() = VehicleState{};
   reset_party();
+  reset_outside_battle_targets();
   clear_inventory(inventory());
   // The last game's maps as it left them must not be read by the next.
   delete_all_map_states();
@@ -170,4 +172,5 @@ void reset_game_floor_state() {
   reset_script_timers_state();
   reset_shop_stock_state();
   reset_play_time_state();
+  reset_outside_battle_targets();
 }

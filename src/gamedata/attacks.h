@@ -117,6 +117,31 @@ struct AttackData {
   bool automatic_targeting() const { return flags_d[5]; }  // set 20 bit 54
   bool damage_mp() const { return flags_g[0]; }             // set 20 bit 60
   bool usable_in_battle() const { return flag_not_65_25; }
+  // Set 20 bits 51-58 and 62; set 65 bits 2-22 (flags_h[2 + bit] for 0-20,
+  // flags_h[1] for bit 22).
+  bool show_damage_only() const { return flags_d[2]; }
+  bool store_target() const { return flags_d[3]; }
+  bool delete_stored_targets() const { return flags_d[4]; }
+  bool show_attack_name() const { return flags_d[6]; }
+  bool hide_damage() const { return flags_d[7]; }
+  bool reset_target_stat() const { return flags_f[0]; }
+  bool allow_above_maximum() const { return flags_f[1]; }
+  bool& allow_above_maximum() { return flags_f[1]; }
+  bool allow_zero_damage() const { return flags_g[2]; }
+  bool fail_if_poisoned() const { return flags_h[2 + 2]; }
+  bool fail_if_regenerating() const { return flags_h[2 + 3]; }
+  bool fail_if_stunned() const { return flags_h[2 + 4]; }
+  bool fail_if_muted() const { return flags_h[2 + 5]; }
+  bool percentage_damage() const { return flags_h[2 + 6]; }
+  bool cure_poison() const { return flags_h[2 + 8]; }
+  bool cure_regen() const { return flags_h[2 + 9]; }
+  bool cure_stun() const { return flags_h[2 + 10]; }
+  bool cure_mute() const { return flags_h[2 + 11]; }
+  bool limit_to_stat() const { return flags_h[2 + 17]; }
+  bool register_overflow() const { return flags_h[1]; }
+  // Item costs: item id + 1 (0 none) and a count (negative gives items).
+  std::int32_t item_cost_item(int k) const { return pairs[k][0]; }
+  std::int32_t item_cost_count(int k) const { return pairs[k][1]; }
 };
 
 // The elements an attack array needs.

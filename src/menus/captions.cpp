@@ -33,13 +33,6 @@ std::string keep_start_within(const std::string& text, int32_t width) {
   return kept;
 }
 
-// A game's table holds every slot, so a text it never set is empty there
-// rather than missing.
-std::string global_text_or(int32_t slot, const std::string& fallback, int32_t max_length) {
-  std::string text = short_name_from_table(slot, fallback, max_length);
-  return text.empty() ? fallback : text;
-}
-
 std::string printf_text(const char* format, int32_t digits, double value) {
   char buf[512];
   std::snprintf(buf, sizeof buf, format, digits, value);
@@ -47,6 +40,13 @@ std::string printf_text(const char* format, int32_t digits, double value) {
 }
 
 }  // namespace
+
+// A game's table holds every slot, so a text it never set is empty there
+// rather than missing.
+std::string global_text_or(int32_t slot, const std::string& fallback, int32_t max_length) {
+  std::string text = short_name_from_table(slot, fallback, max_length);
+  return text.empty() ? fallback : text;
+}
 
 std::string onoff_caption(int32_t n) { return n >= 0 ? "ON" : "OFF"; }
 

@@ -10,6 +10,8 @@
 
 struct RGBcolor;
 
+// Global text slot, or fallback where the game left it empty.
+std::string global_text_or(std::int32_t slot, const std::string& fallback, std::int32_t max_length);
 // "ON" for n >= 0, "OFF" below.
 std::string onoff_caption(std::int32_t n);
 // 0 zero_caption, 1 "NEVER", -1 "ALWAYS", else "IF TAG 5=OFF (name)" with

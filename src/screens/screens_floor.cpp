@@ -5,6 +5,7 @@
 #include "screens/item_screen.h"
 #include "screens/save_load_menu.h"
 #include "screens/status_screen.h"
+#include "screens/target_picker.h"
 
 void install_screens_hooks() {
   install_save_load_menu_hooks();
@@ -12,6 +13,7 @@ void install_screens_hooks() {
   install_status_screen_hooks();
   install_hero_swap_menu_hooks();
   install_equip_menu_hooks();
+  install_target_picker_hooks();
 }
 
 void reset_screens_floor_state() {
@@ -20,4 +22,5 @@ void reset_screens_floor_state() {
   reset_status_screen_state();
   reset_hero_swap_menu_state();
   reset_equip_menu_state();
+  reset_target_picker_state();
 }

@@ -29,8 +29,9 @@ struct Outcome {
   bool close = false;
 };
 
+// A party of one is not asked whose screen to open.
 std::int32_t pick_hero(std::int32_t text, const char* default_prompt) {
-  return menu_screen_hooks().pick_hero(short_name_from_table(text, default_prompt, 20));
+  return menu_screen_hooks().pick_hero(short_name_from_table(text, default_prompt, 20), true);
 }
 
 void play_accept_sound() {

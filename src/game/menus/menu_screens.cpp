@@ -10,7 +10,7 @@
 namespace {
 
 std::int32_t default_items_menu() { return 0; }
-std::int32_t default_pick_hero(const std::string&) { return -1; }
+std::int32_t default_pick_hero(const std::string&, bool) { return -1; }
 std::int32_t default_save_menu() { return -2; }
 std::string default_translation(const std::string&) { return {}; }
 void default_slot_screen(std::int32_t) {}

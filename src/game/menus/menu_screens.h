@@ -16,9 +16,10 @@ struct MenuScreenHooks {
   // items_menu: the items screen; a text box number to show, 0 none.
   // Default: 0.
   std::int32_t (*items_menu)() = nullptr;
-  // pick_hero(prompt): the party slot of the active hero picked, -1 none.
-  // Default: -1.
-  std::int32_t (*pick_hero)(const std::string& prompt) = nullptr;
+  // pick_hero(prompt, skip_if_single): the party slot of the active hero
+  // picked, -1 none; with skip_if_single a lone hero is picked without
+  // asking. Default: -1.
+  std::int32_t (*pick_hero)(const std::string& prompt, bool skip_if_single) = nullptr;
   // The save-slot menu: the slot picked, below 0 none. Default: -2.
   std::int32_t (*save_menu)() = nullptr;
   // The translation of a key ("tb" + box number, ...), "" when the game's

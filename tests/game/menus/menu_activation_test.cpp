@@ -28,8 +28,8 @@ class Activation : public stacktest::MenuStackTest {
       trace.push_back("items");
       return items_result;
     };
-    screens.pick_hero = [](const std::string& prompt) {
-      trace.push_back("pick " + prompt);
+    screens.pick_hero = [](const std::string& prompt, bool skip) {
+      trace.push_back("pick " + prompt + (skip ? "" : " (asks a lone hero)"));
       return picked_hero;
     };
     screens.spells_menu = [](std::int32_t slot) { trace.push_back("spells " + std::to_string(slot)); };

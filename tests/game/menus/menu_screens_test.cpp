@@ -16,7 +16,7 @@ TEST(MenuScreenHooks, EmptySlotsAnswerTheirDefaults) {
     }
     const MenuScreenHooks& h = menu_screen_hooks();
     EXPECT_EQ(h.items_menu(), filled ? 7 : 0);
-    EXPECT_EQ(h.pick_hero("Whose?"), -1);
+    EXPECT_EQ(h.pick_hero("Whose?", true), -1);
     EXPECT_EQ(h.save_menu(), -2);
     EXPECT_EQ(h.translation("tb2"), "");
     EXPECT_FALSE(h.pay_at_inn(10));

@@ -1,0 +1,198 @@
+// The target picker and the items used outside battle, driven by keys
+// tapped frame by frame on the fake backend over a small game of attack and
+// item records written here.
+#include "screens/target_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/battle_math/battle_test_util.h"
+#include "game/game_state.h"
+#include "game/menus/menu_screens.h"
+#include "game/party/outside_battle.h"
+#include "game/state/inventory.h"
+#include "game/world_test_util.h"
+#include "gamedata/attacks.h"
+#include "gamedata/items.h"
+#include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
+#include "graphics/text_test_util.h"
+#include "kit/scripted_random.h"
+#include "menus/nav_fixture.h"
+#include "screens/screens_floor.h"
+
+namespace {
+
+using battletest::put_hero;
+using fakeinput::dev;
+
+constexpr int kEsc = 1, kEnter = 28, kDownKey = 80, kRightKey = 77;
+constexpr int kGiveUp = 30;
+
+std::vector<int> g_keys;  // the key tapped after each presented frame, 0 none
+int g_frames = 0;
+
+void after_frame() {
+  const int k = g_frames++;
+  if (k < int(g_keys.size()) && g_keys[std::size_t(k)]) dev.pressed[g_keys[std::size_t(k)]] = true;
+  if (k >= kGiveUp) dev.pressed[kEsc] = true;
+}
+
+class TargetPicker : public navtest::NavTest {
+ protected:
+  void SetUp() override {
+    NavTest::SetUp();
+    start_modal_screen();
+    navtest::g_mouse_menus = false;
+    SETBINSIZE(binATTACK, 0);
+    SETBINSIZE(binITM, 480);
+    gen()[34] = 3;
+    gen()[82] = 5;
+    gen()[89] = 0;
+    write_attack(0);
+    put_hero(0, 10);
+    put_hero(1, 15);
+    install_screens_hooks();
+    fakegfx::backend.on_present = after_frame;
+  }
+  void TearDown() override {
+    reset_screens_floor_state();
+    NavTest::TearDown();
+  }
+  // Attack 0 cures by the caster's HP, without spread; setting is its
+  // target setting.
+  static void write_attack(int id, int setting = 0) {
+    std::vector<int> w(attack_array_size(), 0);
+    w[4] = setting;
+    w[5] = 3;
+    w[6] = 3;
+    w[7] = 2;
+    w[20] = 1;
+    w[23] = 1 << 13;
+    save_attack_record(w, id);
+  }
+  static void write_item(int id, int teach, int attack, int use_mode) {
+    std::vector<int> w(item_array_size(), 0);
+    w[50] = teach;
+    w[51] = attack;
+    w[73] = use_mode;
+    saveitemdata(w, id);
+  }
+  static void keys_after_frames(std::vector<int> keys) {
+    g_keys = std::move(keys);
+    g_frames = 0;
+  }
+  worldtest::WorldScope world;
+  testkit::ScriptedRandom dice;
+};
+
+TEST_F(TargetPicker, AnItemCastsFromTheAverageHero) {
+  write_item(1, 0, 1, 1);
+  std::int32_t box = 0;
+  outside_battle_targets() = {};
+  keys_after_frames({kEnter});
+  EXPECT_TRUE(use_item_outside_battle(1, box, ""));
+  EXPECT_EQ(party()[0].stats.cur[0], 22);  // 10 + (10 + 15) / 2 rounded to even
+  EXPECT_EQ(outside_battle_targets().cursor, 0);
+  // The cursor stays for the next use; Down moves it to hero 1.
+  keys_after_frames({kDownKey, kEnter});
+  EXPECT_TRUE(use_item_outside_battle(1, box, ""));
+  EXPECT_EQ(party()[1].stats.cur[0], 15 + 18);  // (22 + 15) / 2 = 18.5: 18
+  keys_after_frames({kEsc});
+  EXPECT_FALSE(use_item_outside_battle(1, box, "Herb"));
+  EXPECT_EQ(party()[1].stats.cur[0], 33);
+}
+
+TEST_F(TargetPicker, TheTargetSettingChoosesOneOrAll) {
+  write_item(1, 0, 1, 0);
+  std::int32_t box = 0;
+  // All at once, hero 1's caster is the average after hero 0's cure:
+  // (22 + 15) / 2 = 18.5, 18.
+  struct Row {
+    int setting;
+    std::vector<int> keys;
+    bool fresh;
+    int hp0, hp1;
+  } rows[] = {
+      {1, {kDownKey, kEnter}, true, 22, 33},   // all at once: Down does nothing
+      {7, {kDownKey, kEnter}, true, 10, 27},   // an unknown setting: one target
+      {2, {kRightKey, kEnter}, true, 22, 33},  // the player's choice: Right for all
+      {2, {kEnter}, false, 22, 33},            // and the choice is kept
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.setting);
+    write_attack(0, r.setting);
+    put_hero(0, 10);
+    put_hero(1, 15);
+    if (r.fresh) outside_battle_targets() = {};
+    keys_after_frames(r.keys);
+    EXPECT_TRUE(use_item_outside_battle(1, box, ""));
+    EXPECT_EQ(party()[0].stats.cur[0], r.hp0);
+    EXPECT_EQ(party()[1].stats.cur[0], r.hp1);
+  }
+}
+
+TEST_F(TargetPicker, ItemsWithoutAnAttack) {
+  write_item(2, 0, -7, 0);
+  write_item(3, 0, 0, 0);
+  write_item(4, 3, 0, 0);  // teaches attack 2, which nobody can learn
+  std::int32_t box = 0;
+  EXPECT_TRUE(use_item_outside_battle(2, box, ""));
+  EXPECT_EQ(box, 7);
+  EXPECT_TRUE(fakegfx::backend.presents.empty());
+  EXPECT_FALSE(use_item_outside_battle(3, box, ""));
+  keys_after_frames({kEnter});
+  EXPECT_FALSE(use_item_outside_battle(4, box, ""));
+  write_item(5, 0, 9, 0);  // an attack past word 34: nobody to pick, accept cancels
+  keys_after_frames({kEnter});
+  EXPECT_FALSE(use_item_outside_battle(5, box, ""));
+  write_item(5, 9, 0, 1);  // a spell past word 34: the picker, then nothing learnt
+  inventory()[3] = InventorySlot{true, 5, 1, "Tome"};
+  bool emptied = false;
+  keys_after_frames({kEnter});
+  EXPECT_FALSE(use_inventory_item(3, box, emptied));
+  EXPECT_GE(g_frames, 1);
+  EXPECT_TRUE(inventory()[3].used);
+}
+
+TEST_F(TargetPicker, TheLastOfAStackShowsThePickerOnceMore) {
+  write_item(1, 0, 1, 1);
+  inventory()[0] = InventorySlot{true, 1, 2, "Herb"};
+  std::int32_t box = 0;
+  bool emptied = true;
+  keys_after_frames({kEnter});
+  EXPECT_TRUE(use_inventory_item(0, box, emptied));
+  EXPECT_FALSE(emptied);
+  EXPECT_EQ(inventory()[0].num, 1);
+  const int frames = g_frames;
+  keys_after_frames({kEnter, kEnter});
+  EXPECT_TRUE(use_inventory_item(0, box, emptied));
+  EXPECT_TRUE(emptied);
+  EXPECT_FALSE(inventory()[0].used);
+  EXPECT_GE(g_frames, 2) << frames;  // the display-only picker took the second key
+  EXPECT_FALSE(use_inventory_item(0, box, emptied));
+  EXPECT_FALSE(use_inventory_item(600, box, emptied));
+  EXPECT_FALSE(use_inventory_item(-1, box, emptied));
+}
+
+TEST_F(TargetPicker, ThePartyHeroChooser) {
+  keys_after_frames({kRightKey, kEnter});
+  EXPECT_EQ(pick_party_hero("Whose?", false), 1);
+  keys_after_frames({kEsc});
+  EXPECT_EQ(pick_party_hero("Whose?", false), -1);
+  party()[1].id = -1;
+  fakegfx::backend.presents.clear();
+  EXPECT_EQ(pick_party_hero("Whose?", true), 0);  // one hero: no screen
+  EXPECT_TRUE(fakegfx::backend.presents.empty());
+  EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", true), 0);
+}
+
+TEST_F(TargetPicker, TheWorldSlotsAreFilledAndGiveBack) {
+  EXPECT_EQ(menu_screen_hooks().use_item_outside_battle, &use_item_outside_battle);
+  EXPECT_EQ(menu_screen_hooks().use_inventory_item, &use_inventory_item);
+  reset_screens_floor_state();
+  EXPECT_EQ(menu_screen_hooks().use_item_outside_battle, default_menu_screen_hooks().use_item_outside_battle);
+}
+
+}  // namespace
