@@ -9,7 +9,9 @@
 #include "game/loop_hooks.h"
 #include "game/menus/menu_screens.h"
 #include "game/party/equipment.h"
+#include "game/party/outside_battle.h"
 #include "game/state/tags.h"
+#include "gamedata/heroservices.h"
 #include "gamedata/names.h"
 #include "gamedata/session.h"
 #include "graphics/draw/uicolors.h"
@@ -23,7 +25,6 @@
 #include "menus/menu_boxes.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
-#include "gamedata/heroservices.h"
 #include "screens/equip_lists.h"
 #include "tools/tools_floor.h"
 
@@ -42,15 +43,6 @@ bool inside(XYPair at, std::int32_t x, std::int32_t y, std::int32_t wide, std::i
 }
 bool left_click(const MouseState& m) { return (m.released & 1) && m.drag_distance < 10 && !(m.held & 2); }
 bool right_click(const MouseState& m) { return (m.released & 2) && m.drag_distance < 10; }
-
-// The next (step 1) or previous (-1) occupied active slot, wrapping.
-std::int32_t next_active_hero(std::int32_t from, std::int32_t step) {
-  for (std::int32_t n = 1; n < kActivePartySlots; ++n) {
-    const std::int32_t slot = ((from + step * n) % kActivePartySlots + kActivePartySlots) % kActivePartySlots;
-    if (party()[slot].id >= 0) return slot;
-  }
-  return from;
-}
 
 void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std::int32_t colour, std::int32_t page) {
   print_text_at(text, cx - text_width(text, 1, false, false) / 2, y, colour, page, false, false);
@@ -110,7 +102,7 @@ void move_slot_cursor(EquipScreen& s, std::int32_t row) {
 }
 
 void switch_hero(EquipScreen& s, std::int32_t step) {
-  const std::int32_t next = next_active_hero(s.hero, step);
+  const std::int32_t next = next_party_hero(s.hero, step);
   if (next == s.hero) return;
   s.hero = next;
   rebuild_equip_screen(s);

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/hook_tables.h"
 #include "game/display.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
 #include "game/menus/menu_screens.h"
-#include "core/hook_tables.h"
 #include "game/party/elements.h"
 #include "game/party/experience.h"
 #include "game/party/hero_spells.h"
+#include "game/party/outside_battle.h"
 #include "game/world_seams.h"
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
@@ -152,17 +153,6 @@ struct ScreenRun {
 };
 
 void set_hidden(Slice* root, std::int32_t code, bool hide) { HIDE_SLICES_BY_LOOKUP_CODE(root, code, hide ? -1 : 0); }
-
-// The party slot after slot in the active party that holds a hero, going
-// step (+1 or -1) with wrapping; slot itself when no other does.
-std::int32_t next_active_hero(std::int32_t slot, std::int32_t step) {
-  std::int32_t at = slot;
-  for (std::int32_t n = 0; n < 4; ++n) {
-    at = (at + step + 4) % 4;
-    if (hero_in(at)) return at;
-  }
-  return slot;
-}
 
 // Use or a left click: the next page; on the way back to the first, and
 // without pages at all, renaming where the hero allows it. True when the
@@ -317,7 +307,7 @@ void status_screen(std::int32_t hero) {
     bool refresh = false;
     if ((fired(kUse) || (mouse_menus && (mouse.new_clicks & 1))) && act(run.state, refresh)) break;
     if (is_active_party_slot(hero) && (fired(kLeft) || fired(kRight))) {
-      run.state.hero = next_active_hero(run.state.hero, fired(kLeft) ? -1 : 1);
+      run.state.hero = next_party_hero(run.state.hero, fired(kLeft) ? -1 : 1);
       refresh = true;
       sound(kGenCursorSound);
     }
