@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@
 #include "gamedata/gamedata_test_util.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
+#include "gamedata/session.h"
+#include "graphics/sprites/spritefiles.h"
 #include "menus/nav_fixture.h"
 #include "screens/item_screen_codes.h"
 #include "screens/item_screen_sort.h"
@@ -80,7 +81,11 @@ class ItemScreenTest : public navtest::NavTest {
     name(kGem, "Gem");
     SETBINSIZE(binITM, kItemWords * 2);
     ASSERT_TRUE(testkit::write_file(world.file("t.itm"), gdtest::words(items)));
-    std::remove(slice_collection_path(collection_kind::item_plank, 0).c_str());
+    // The screen's collections are looked for in the game's own folder,
+    // this test's.
+    GameFileHooks files = game_file_hooks();
+    files.working_dir = [] { return game_session().working_folder; };
+    set_game_file_hooks(files);
     clear_inventory(inventory());
     g_sounds.clear();
     g_uses = 0;
@@ -96,6 +101,7 @@ class ItemScreenTest : public navtest::NavTest {
   void TearDown() override {
     reset_screens_floor_state();
     reset_menu_screen_hooks();
+    reset_game_file_hooks();
     NavTest::TearDown();
   }
   // Slots from 0 on: an item and its count, or -1 for an empty slot.
