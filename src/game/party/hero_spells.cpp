@@ -1,9 +1,13 @@
 #include "game/party/hero_spells.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/debuglog.h"
+#include "game/battle_math/focus_cost.h"
 #include "game/game_state.h"
+#include "gamedata/attacks.h"
 #include "gamedata/heroes.h"
 #include "storage/reload.h"
 
@@ -16,7 +20,31 @@ void set_learnt_bit(HeroState& h, std::size_t list, std::size_t entry) {
   h.learnt_spells[n / 16] |= 1 << (n % 16);
 }
 
+bool level_in_range(std::int32_t level) {
+  return level >= 0 && level < std::int32_t(std::tuple_size_v<decltype(HeroState::level_mp)>);
+}
+
 }  // namespace
+
+bool spell_castable_outside_battle(const AttackData& attack, std::int32_t hero, std::int32_t kind,
+                                   std::int32_t level) {
+  if (!hero_present(hero)) return false;
+  const HeroState& h = party()[hero];
+  if (kind == 0 && focuscost(attack.mp_cost(), h.stats.cur[10]) > h.stats.cur[1]) return false;
+  if (kind == 1 && (!level_in_range(level) || h.level_mp[std::size_t(level)] == 0)) return false;
+  return h.stats.cur[0] > 0;
+}
+
+void spend_spell_cost(const AttackData& attack, std::int32_t hero, std::int32_t kind, std::int32_t level) {
+  if (!hero_present(hero)) return;
+  HeroState& h = party()[hero];
+  std::int32_t& mp = h.stats.cur[1];
+  const std::int64_t left = std::int64_t(mp) - focuscost(attack.mp_cost(), h.stats.cur[10]);
+  mp = std::int32_t(std::clamp<std::int64_t>(left, 0, std::max(h.stats.max[1], mp)));
+  if (kind != 1 || !level_in_range(level)) return;
+  std::int32_t& counter = h.level_mp[std::size_t(level)];
+  if (counter > std::numeric_limits<std::int32_t>::min()) --counter;
+}
 
 bool hero_uses_lmp(std::int32_t hero) {
   if (!hero_present(hero)) {
