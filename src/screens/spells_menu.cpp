@@ -30,7 +30,6 @@
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "screens/target_picker.h"
-#include "storage/reload.h"
 #include "tools/tools_floor.h"
 
 namespace {
@@ -293,31 +292,19 @@ void spells_menu_refresh_hero(SpellsScreenState& s) {
     HeroDefinition definition(h.id);
     load_hero_definition(definition, h.id);
     const bool hide_empty = hero_bit(definition, kHideEmptyLists);
-    RELOAD::ReloadNode* menus = definition.node ? RELOAD::ChildByName(definition.node, "battle_menus") : nullptr;
-    for (RELOAD::ReloadNode* ch = menus ? RELOAD::FirstChildNode(menus) : nullptr; ch;
-         ch = RELOAD::NextSiblingNode(ch)) {
-      if (RELOAD::NodeName(ch) != "menu") {
-        debug("menustuf:3849, in spells_menu_refresh_hero: unexpected node hero_node:/battle_menus/" +
-              RELOAD::NodeName(ch));
-        continue;
-      }
-      RELOAD::ReloadNode* kind = RELOAD::ChildByName(ch, "kind");
-      RELOAD::ReloadNode* spells = kind ? RELOAD::ChildByName(kind, "spells") : nullptr;
-      if (!spells) continue;
-      const std::int64_t n = RELOAD::NodeInteger(spells);
-      if (n < 0 || n >= kHeroSpellLists) continue;
+    walk_battle_menu_spell_lists(definition, "menustuf:3849, in spells_menu_refresh_hero: ", [&](std::int32_t n) {
       const std::size_t list = std::size_t(n);
       const std::int32_t list_kind = definition.list_types[list];
-      if (std::uint32_t(list_kind) >= 2) continue;
+      if (std::uint32_t(list_kind) >= 2) return true;
       const auto& slots = h.spell_lists[list];
-      if (hide_empty && std::all_of(slots.begin(), slots.end(), [](std::int32_t v) { return v == 0; })) continue;
-      if (definition.list_names[list].empty()) continue;
+      if (hide_empty && std::all_of(slots.begin(), slots.end(), [](std::int32_t v) { return v == 0; })) return true;
+      if (definition.list_names[list].empty()) return true;
       // Room for four lists and the exit entry; more lists are dropped.
-      if (s.last_list >= 4) continue;
-      s.lists[std::size_t(s.last_list)] = SpellsListEntry{padded(definition.list_names[list]), std::int32_t(n),
-                                                          list_kind};
+      if (s.last_list >= 4) return true;
+      s.lists[std::size_t(s.last_list)] = SpellsListEntry{padded(definition.list_names[list]), n, list_kind};
       ++s.last_list;
-    }
+      return true;
+    });
   }
   s.lists[std::size_t(s.last_list)] = SpellsListEntry{padded(short_name_from_table(46, "EXIT", 10)), -1, -1};
   s.list_cursor = std::clamp(s.list_cursor, 0, s.last_list);

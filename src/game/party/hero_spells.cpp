@@ -1,6 +1,7 @@
 #include "game/party/hero_spells.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -25,6 +26,25 @@ bool level_in_range(std::int32_t level) {
 }
 
 }  // namespace
+
+void walk_battle_menu_spell_lists(const HeroDefinition& definition, const std::string& where,
+                                  const std::function<bool(std::int32_t)>& each) {
+  RELOAD::ReloadNode* menus = definition.node ? RELOAD::ChildByName(definition.node, "battle_menus") : nullptr;
+  if (!menus) return;
+  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(menus); ch; ch = RELOAD::NextSiblingNode(ch)) {
+    if (RELOAD::NodeName(ch) != "menu") {
+      debug(where + "unexpected node hero_node:/battle_menus/" + RELOAD::NodeName(ch));
+      continue;
+    }
+    RELOAD::ReloadNode* kind = RELOAD::ChildByName(ch, "kind");
+    RELOAD::ReloadNode* spells = kind ? RELOAD::ChildByName(kind, "spells") : nullptr;
+    if (!spells) continue;
+    // A list number outside 0-3 names no list of the hero's.
+    const std::int64_t list = RELOAD::NodeInteger(spells);
+    if (list < 0 || list >= kHeroSpellLists) continue;
+    if (!each(std::int32_t(list))) return;
+  }
+}
 
 bool spell_castable_outside_battle(const AttackData& attack, std::int32_t hero, std::int32_t kind,
                                    std::int32_t level) {
@@ -53,22 +73,13 @@ bool hero_uses_lmp(std::int32_t hero) {
   }
   HeroDefinition definition(party()[hero].id);
   load_hero_definition(definition, party()[hero].id);
-  RELOAD::ReloadNode* menus = definition.node ? RELOAD::ChildByName(definition.node, "battle_menus") : nullptr;
-  if (!menus) return false;
-  for (RELOAD::ReloadNode* ch = RELOAD::FirstChildNode(menus); ch; ch = RELOAD::NextSiblingNode(ch)) {
-    if (RELOAD::NodeName(ch) != "menu") {
-      debug("menustuf:1950, in hero_uses_lmp: unexpected node hero_node:/battle_menus/" + RELOAD::NodeName(ch));
-      continue;
-    }
-    RELOAD::ReloadNode* kind = RELOAD::ChildByName(ch, "kind");
-    RELOAD::ReloadNode* spells = kind ? RELOAD::ChildByName(kind, "spells") : nullptr;
-    if (!spells) continue;
-    // A list number outside 0-3 names no list of the hero's.
-    const std::int64_t list = RELOAD::NodeInteger(spells);
-    if (list < 0 || list >= kHeroSpellLists) continue;
-    if (definition.list_types[std::size_t(list)] == 1 && !definition.list_names[std::size_t(list)].empty()) return true;
-  }
-  return false;
+  bool uses = false;
+  walk_battle_menu_spell_lists(definition, "menustuf:1950, in hero_uses_lmp: ", [&](std::int32_t list) {
+    const std::size_t n = std::size_t(list);
+    uses = definition.list_types[n] == 1 && !definition.list_names[n].empty();
+    return !uses;
+  });
+  return uses;
 }
 
 bool trylearn(std::int32_t hero, std::int32_t spell) {
