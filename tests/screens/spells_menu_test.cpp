@@ -27,8 +27,16 @@ namespace {
 
 constexpr int kEsc = 1, kEnter = 28, kUpKey = 72, kDownKey = 80, kLeftKey = 75, kRightKey = 77;
 
-void write_attack(int id, const std::string& name, bool outside_battle) {
+void write_attack(int id, const std::string& name, bool outside_battle, bool cure = false) {
   std::vector<int> w(std::size_t(std::max(attack_array_size(), 80)), 0);
+  if (cure) {
+    // Cures one hero by the caster's HP, without spread.
+    w[5] = 3;
+    w[6] = 3;
+    w[7] = 2;
+    w[20] = 1;
+    w[23] = 1 << 13;
+  }
   w[8] = 3;  // MP cost
   w[24] = int(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) w[26 + i] = name[i];
@@ -44,13 +52,15 @@ class SpellsMenuTest : public navtest::NavTest {
     navtest::g_mouse_menus = false;
     gen()[35] = 0;
     SETBINSIZE(binATTACK, 616);
-    write_attack(0, "Cure", true);
+    write_attack(0, "Cure", true, true);
     write_attack(1, "Bolt", false);
     define_hero([](HeroDefinition&) {});
     HeroState& h = party()[1];
     h.id = 0;
     h.name = "Mage";
     h.stats.cur[0] = 10;
+    h.stats.base[0] = h.stats.max[0] = 100;
+    h.equipment = {-1, -1, -1, -1, -1};
     h.stats.cur[1] = 12;
     h.stats.max[1] = 8;
     h.spell_lists[0][0] = 1;
@@ -222,6 +232,18 @@ TEST_F(SpellsMenuTest, UseOnASpellNotForOutsideBattleCastsNothing) {
   press_and_control(s, kEnter);
   EXPECT_FALSE(s.cast_again);
   EXPECT_EQ(party()[1].stats.cur[1], 12);
+}
+
+// Each cast is paid and the picker comes back at once until it is
+// cancelled; then Cancel twice leaves.
+TEST_F(SpellsMenuTest, CastingRepeatsUntilThePickerIsCancelled) {
+  install_screens_hooks();
+  // The key after the screen's own frame goes to the picker's opening sample.
+  framescript::keys = {kEnter, kEnter, kEnter, 0, kEnter, 0, kEsc, kEsc, kEsc};
+  spells_menu(1);
+  EXPECT_EQ(party()[1].stats.cur[1], 6);  // 12 less two casts of 3
+  EXPECT_EQ(party()[1].stats.cur[0], 40);  // 10 + 10, then 20 + 20
+  EXPECT_LT(framescript::frames, 40);
 }
 
 TEST_F(SpellsMenuTest, TheCommandOpensTheScreenOnlyForAnActiveHero) {
