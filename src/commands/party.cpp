@@ -149,6 +149,14 @@ void statusscreen() {
   run_unprofiled([] { menu_screen_hooks().status_screen(g_status_slot); });
 }
 
+std::int32_t g_spells_slot = 0;
+
+void spellsmenu() {
+  if (arg(0) < 0 || arg(0) >= kActivePartySlots || !occupied(arg(0))) return;
+  g_spells_slot = arg(0);
+  run_unprofiled([] { menu_screen_hooks().spells_menu(g_spells_slot); });
+}
+
 void ordermenu() {
   run_unprofiled([] { menu_screen_hooks().hero_swap_menu(false); });
 }
@@ -188,6 +196,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
     {145, pickhero},
     {146, renameherobyslot},
     {150, statusscreen},
+    {152, spellsmenu},
     {157, ordermenu},
     {158, teammenu},
     {154, equipmenu},

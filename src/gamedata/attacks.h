@@ -117,6 +117,7 @@ struct AttackData {
   bool automatic_targeting() const { return flags_d[5]; }  // set 20 bit 54
   bool damage_mp() const { return flags_g[0]; }             // set 20 bit 60
   bool usable_in_battle() const { return flag_not_65_25; }
+  bool usable_outside_battle() const { return flags_i[1]; }  // set 65 bit 24
   // Set 20 bits 51-58 and 62; set 65 bits 2-22 (flags_h[2 + bit] for 0-20,
   // flags_h[1] for bit 22).
   bool show_damage_only() const { return flags_d[2]; }

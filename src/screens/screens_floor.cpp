@@ -4,6 +4,7 @@
 #include "screens/hero_swap_menu.h"
 #include "screens/item_screen.h"
 #include "screens/save_load_menu.h"
+#include "screens/spells_menu.h"
 #include "screens/status_screen.h"
 #include "screens/target_picker.h"
 
@@ -14,6 +15,7 @@ void install_screens_hooks() {
   install_hero_swap_menu_hooks();
   install_equip_menu_hooks();
   install_target_picker_hooks();
+  install_spells_menu_hooks();
 }
 
 void reset_screens_floor_state() {
@@ -23,4 +25,5 @@ void reset_screens_floor_state() {
   reset_hero_swap_menu_state();
   reset_equip_menu_state();
   reset_target_picker_state();
+  reset_spells_menu_state();
 }

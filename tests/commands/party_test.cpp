@@ -32,6 +32,7 @@ using commandstest::WorldCommands;
 constexpr int kMapW = 20, kMapH = 15;
 
 int g_status_slot = -1;
+int g_spells_slot = -1;
 std::vector<bool> g_swap_screens;
 int g_renamed = -1;
 int g_equip_slot = -1;
@@ -57,12 +58,14 @@ struct PartyCommands : WorldCommands {
     update_caterpillar_ranks();
     place_leader(7, 8);
     g_status_slot = -1;
+    g_spells_slot = -1;
     g_swap_screens.clear();
     g_renamed = -1;
     g_equip_slot = -1;
     g_equip_switch = false;
     MenuScreenHooks m = menu_screen_hooks();
     m.status_screen = [](std::int32_t slot) { g_status_slot = slot; };
+    m.spells_menu = [](std::int32_t slot) { g_spells_slot = slot; };
     m.hero_swap_menu = [](bool team) { g_swap_screens.push_back(team); };
     m.equip_menu = [](std::int32_t slot, bool allow_switch) {
       g_equip_slot = slot;
@@ -244,6 +247,9 @@ const PartyRow kPartyRows[] = {
     {"statusscreen_of_active_heroes_only", [](PartyCommands&) { PartyCommands::set_hero(5, 30); },
      {"cmd(150, 5)", "cmd(150, -1)", "cmd(150, 2)"}, {0, 0, 0}, true, 0, "",
      [](PartyCommands&) { EXPECT_EQ(g_status_slot, 2); }},
+    {"spellsmenu_of_active_heroes_only", [](PartyCommands&) { PartyCommands::set_hero(5, 30); },
+     {"cmd(152, 5)", "cmd(152, -1)", "cmd(152, 4)", "cmd(152, 2)"}, {0, 0, 0, 0}, true, 0, "",
+     [](PartyCommands&) { EXPECT_EQ(g_spells_slot, 2); }},
     {"ordermenu_and_teammenu", none, {"cmd(157)", "cmd(158)"}, {0, 0}, true, 0, "",
      [](PartyCommands&) { EXPECT_EQ(g_swap_screens, (std::vector<bool>{false, true})); }},
     {"equipmenu_of_minus_one_the_first_hero", [](PartyCommands&) { party()[0].id = -1; }, {"cmd(154, -1)"}, {0},
