@@ -26,6 +26,7 @@
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "screens/equip_lists.h"
+#include "screens/screen_slots.h"
 #include "tools/tools_floor.h"
 
 namespace {
@@ -286,13 +287,9 @@ void equip_menu(std::int32_t hero, bool allow_switch) {
 }
 
 void install_equip_menu_hooks() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  hooks::fill_if_default(screens, default_menu_screen_hooks(), &MenuScreenHooks::equip_menu, equip_menu);
-  set_menu_screen_hooks(screens);
+  screens::fill_slot(&MenuScreenHooks::equip_menu, equip_menu);
 }
 
 void reset_equip_menu_state() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  if (screens.equip_menu == equip_menu) screens.equip_menu = nullptr;
-  set_menu_screen_hooks(screens);
+  screens::clear_slot(&MenuScreenHooks::equip_menu, equip_menu);
 }

@@ -1,4 +1,5 @@
 #include "screens/hero_swap_menu.h"
+#include "screens/screen_slots.h"
 
 #include <algorithm>
 
@@ -295,13 +296,9 @@ void hero_swap_menu(bool team_mode) {
 }
 
 void install_hero_swap_menu_hooks() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  hooks::fill_if_default(screens, default_menu_screen_hooks(), &MenuScreenHooks::hero_swap_menu, hero_swap_menu);
-  set_menu_screen_hooks(screens);
+  screens::fill_slot(&MenuScreenHooks::hero_swap_menu, hero_swap_menu);
 }
 
 void reset_hero_swap_menu_state() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  if (screens.hero_swap_menu == hero_swap_menu) screens.hero_swap_menu = nullptr;
-  set_menu_screen_hooks(screens);
+  screens::clear_slot(&MenuScreenHooks::hero_swap_menu, hero_swap_menu);
 }

@@ -24,6 +24,7 @@
 #include "menus/menu_nav.h"
 #include "screens/item_screen_codes.h"
 #include "screens/item_screen_sort.h"
+#include "screens/screen_slots.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
 #include "slices/slice_draw.h"
@@ -389,13 +390,9 @@ std::int32_t items_menu() {
 }
 
 void install_item_screen_hooks() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  hooks::fill_if_default(screens, default_menu_screen_hooks(), &MenuScreenHooks::items_menu, hook_items_menu);
-  set_menu_screen_hooks(screens);
+  screens::fill_slot(&MenuScreenHooks::items_menu, hook_items_menu);
 }
 
 void reset_item_screen_state() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  if (screens.items_menu == hook_items_menu) screens.items_menu = nullptr;
-  set_menu_screen_hooks(screens);
+  screens::clear_slot(&MenuScreenHooks::items_menu, hook_items_menu);
 }

@@ -29,6 +29,7 @@
 #include "menus/menu_boxes.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
+#include "screens/screen_slots.h"
 #include "screens/target_picker.h"
 #include "tools/tools_floor.h"
 
@@ -406,13 +407,9 @@ void spells_menu(std::int32_t hero) {
 }
 
 void install_spells_menu_hooks() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  hooks::fill_if_default(screens, default_menu_screen_hooks(), &MenuScreenHooks::spells_menu, spells_menu);
-  set_menu_screen_hooks(screens);
+  screens::fill_slot(&MenuScreenHooks::spells_menu, spells_menu);
 }
 
 void reset_spells_menu_state() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  if (screens.spells_menu == spells_menu) screens.spells_menu = nullptr;
-  set_menu_screen_hooks(screens);
+  screens::clear_slot(&MenuScreenHooks::spells_menu, spells_menu);
 }

@@ -1,3 +1,4 @@
+#include "screens/screen_slots.h"
 #include "screens/status_screen.h"
 
 #include <algorithm>
@@ -327,13 +328,9 @@ void status_screen(std::int32_t hero) {
 }
 
 void install_status_screen_hooks() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  hooks::fill_if_default(screens, default_menu_screen_hooks(), &MenuScreenHooks::status_screen, status_screen);
-  set_menu_screen_hooks(screens);
+  screens::fill_slot(&MenuScreenHooks::status_screen, status_screen);
 }
 
 void reset_status_screen_state() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  if (screens.status_screen == status_screen) screens.status_screen = nullptr;
-  set_menu_screen_hooks(screens);
+  screens::clear_slot(&MenuScreenHooks::status_screen, status_screen);
 }

@@ -1,3 +1,4 @@
+#include "screens/screen_slots.h"
 #include "screens/target_picker.h"
 
 #include <algorithm>
@@ -332,18 +333,13 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
 }
 
 void install_target_picker_hooks() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  const MenuScreenHooks& defaults = default_menu_screen_hooks();
-  hooks::fill_if_default(screens, defaults, &MenuScreenHooks::pick_hero, pick_party_hero);
-  hooks::fill_if_default(screens, defaults, &MenuScreenHooks::use_item_outside_battle, use_item_outside_battle);
-  hooks::fill_if_default(screens, defaults, &MenuScreenHooks::use_inventory_item, use_inventory_item);
-  set_menu_screen_hooks(screens);
+  screens::fill_slot(&MenuScreenHooks::pick_hero, pick_party_hero);
+  screens::fill_slot(&MenuScreenHooks::use_item_outside_battle, use_item_outside_battle);
+  screens::fill_slot(&MenuScreenHooks::use_inventory_item, use_inventory_item);
 }
 
 void reset_target_picker_state() {
-  MenuScreenHooks screens = menu_screen_hooks();
-  if (screens.pick_hero == pick_party_hero) screens.pick_hero = nullptr;
-  if (screens.use_item_outside_battle == use_item_outside_battle) screens.use_item_outside_battle = nullptr;
-  if (screens.use_inventory_item == use_inventory_item) screens.use_inventory_item = nullptr;
-  set_menu_screen_hooks(screens);
+  screens::clear_slot(&MenuScreenHooks::pick_hero, pick_party_hero);
+  screens::clear_slot(&MenuScreenHooks::use_item_outside_battle, use_item_outside_battle);
+  screens::clear_slot(&MenuScreenHooks::use_inventory_item, use_inventory_item);
 }
