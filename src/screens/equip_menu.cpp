@@ -26,24 +26,24 @@
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "screens/equip_lists.h"
+#include "screens/screen_input.h"
 #include "screens/screen_slots.h"
 #include "tools/tools_floor.h"
 
 namespace {
+
+using screens::fired;
+using screens::sound;
+using screens::inside;
+using screens::left_click;
+using screens::right_click;
 
 constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
 constexpr std::int32_t kUiMenuItem = 1, kUiSelected = 3, kUiRowBack = 7, kUiCursorBack = 8, kUiText = 13;
 constexpr std::int32_t kItemRows = 17, kItemPitch = 8, kSlotPitch = 9;
 
-bool fired(std::int32_t key) { return keyval(key) > 1; }
-void sound(std::int32_t word) { menusound(gen()[word]); }
 
-bool inside(XYPair at, std::int32_t x, std::int32_t y, std::int32_t wide, std::int32_t high) {
-  return at.x >= x && at.y >= y && at.x < x + wide && at.y < y + high;
-}
-bool left_click(const MouseState& m) { return (m.released & 1) && m.drag_distance < 10 && !(m.held & 2); }
-bool right_click(const MouseState& m) { return (m.released & 2) && m.drag_distance < 10; }
 
 void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std::int32_t colour, std::int32_t page) {
   print_text_at(text, cx - text_width(text, 1, false, false) / 2, y, colour, page, false, false);

@@ -27,11 +27,16 @@
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/standard_menu.h"
+#include "screens/screen_input.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_lookup.h"
 #include "tools/tools_floor.h"
 
 namespace {
+
+using screens::fired;
+using screens::sound;
+using screens::inside;
 
 constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
@@ -40,8 +45,6 @@ constexpr std::int32_t kFirstReserveSlot = 4, kLastSlot = 40;
 constexpr std::int32_t kRowsShown = 8;
 constexpr std::int32_t kUiMenuItem = 1, kUiCursor = 3, kUiSelected = 5, kUiDisabled = 9, kUiText = 13;
 
-bool fired(std::int32_t key) { return keyval(key) > 1; }
-void sound(std::int32_t word) { menusound(gen()[word]); }
 
 bool holds_hero(std::int32_t slot) { return slot >= 0 && slot <= kLastSlot && party()[slot].id >= 0; }
 bool locked(std::int32_t slot) { return holds_hero(slot) && party()[slot].locked != 0; }
@@ -76,9 +79,6 @@ void swap_and_rebuild(HeroSwapMenuState& s, std::int32_t a, std::int32_t b) {
   refresh_info(s);
 }
 
-bool inside(XYPair at, std::int32_t x, std::int32_t y, std::int32_t wide, std::int32_t high) {
-  return at.x >= x && at.y >= y && at.x < x + wide && at.y < y + high;
-}
 
 XYPair page_size(std::int32_t page) {
   const Frame* f = page_frame(page);

@@ -24,6 +24,7 @@
 #include "menus/menu_nav.h"
 #include "screens/item_screen_codes.h"
 #include "screens/item_screen_sort.h"
+#include "screens/screen_input.h"
 #include "screens/screen_slots.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
@@ -35,14 +36,15 @@
 
 namespace {
 
+using screens::fired;
+using screens::sound;
+
 constexpr std::int32_t kUse = -6, kCancel = -9;
 constexpr std::int32_t kScF8 = 66;
 constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
 constexpr std::size_t kTeachSpellWord = 50, kFieldAttackWord = 51, kConsumeWord = 73;
 constexpr std::int32_t kClickSlop = 9, kDragMinimum = 10, kWheelStep = 30;
 
-bool fired(std::int32_t key) { return keyval(key) > 1; }
-void sound(std::int32_t word) { menusound(gen()[word]); }
 
 bool is_button(Slice* sl) {
   return sl && (sl->Lookup == lookup::item_exitbutton || sl->Lookup == lookup::item_sortbutton ||

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/hook_tables.h"
 #include "core/debuglog.h"
+#include "core/hook_tables.h"
 #include "core/numeric.h"
 #include "game/display.h"
 #include "game/game_state.h"
@@ -38,12 +38,17 @@
 #include "menus/menu_nav.h"
 #include "menus/standard_menu.h"
 #include "savegame/save_slots.h"
+#include "screens/screen_input.h"
 #include "script/insertcodes.h"
 #include "slices/planks.h"
 #include "tools/help_viewer.h"
 #include "tools/tools_floor.h"
 
 namespace {
+
+using screens::fired;
+using screens::sound;
+using screens::inside;
 
 constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kScF1 = 59;
@@ -56,8 +61,6 @@ constexpr std::int32_t kFirstButton = -1, kSecondButton = -2;
 constexpr std::int32_t kRowPitch = 44;
 const char* const kHelpKey = "game_save_load_menu";
 
-bool fired(std::int32_t key) { return keyval(key) > 1; }
-void sound(std::int32_t word) { menusound(gen()[word]); }
 std::int32_t flash_colour(std::int32_t ui, std::int32_t tog) { return uilook_at(ui + tog); }
 
 // One slot's panel as read when the menu opens.
@@ -176,9 +179,6 @@ void save_load_slot_menu_draw(SlotMenu& m) {
   draw_page_scrollbar(bar, 0, page, 2);
 }
 
-bool inside(XYPair at, std::int32_t x, std::int32_t y, std::int32_t wide, std::int32_t high) {
-  return at.x >= x && at.y >= y && at.x < x + wide && at.y < y + high;
-}
 
 void save_load_slot_menu_mouse(SlotMenu& m) {
   MenuState& st = m.state;

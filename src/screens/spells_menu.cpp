@@ -29,11 +29,18 @@
 #include "menus/menu_boxes.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
+#include "screens/screen_input.h"
 #include "screens/screen_slots.h"
 #include "screens/target_picker.h"
 #include "tools/tools_floor.h"
 
 namespace {
+
+using screens::fired;
+using screens::sound;
+using screens::inside;
+using screens::left_click;
+using screens::right_click;
 
 constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kScPageUp = 73, kScPageDown = 81;
@@ -43,14 +50,7 @@ constexpr std::int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiHig
 constexpr std::int32_t kHideEmptyLists = 26;
 constexpr std::int32_t kCells = 24;
 
-bool fired(std::int32_t key) { return keyval(key) > 1; }
-void sound(std::int32_t word) { menusound(gen()[word]); }
 
-bool inside(XYPair at, std::int32_t x, std::int32_t y, std::int32_t wide, std::int32_t high) {
-  return at.x >= x && at.y >= y && at.x < x + wide && at.y < y + high;
-}
-bool left_click(const MouseState& m) { return (m.released & 1) && m.drag_distance < 10 && !(m.held & 2); }
-bool right_click(const MouseState& m) { return (m.released & 2) && m.drag_distance < 10; }
 
 bool in_spell_area(XYPair at) { return inside(at, 6, 86, 308, 96); }
 bool in_list_box(XYPair at) { return inside(at, 14, 20, 84, 60); }

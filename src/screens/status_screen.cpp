@@ -34,6 +34,7 @@
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "menus/value_editors.h"
+#include "screens/screen_input.h"
 #include "slices/planks.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
@@ -45,6 +46,9 @@
 
 namespace {
 
+using screens::fired;
+using screens::sound;
+
 constexpr std::int32_t kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kScF8 = 66;
 constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
@@ -54,8 +58,6 @@ constexpr std::int32_t kLevelMpCounters = 8;
 constexpr std::array<const char*, kStatCount> kStatCodes = {"HP",    "MP",    "ATK",   "AIM", "DEF",   "DODGE",
                                                             "MAGIC", "WILL",  "SPEED", "CTR", "FOCUS", "HITX"};
 
-bool fired(std::int32_t key) { return keyval(key) > 1; }
-void sound(std::int32_t word) { menusound(gen()[word]); }
 
 std::string upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));

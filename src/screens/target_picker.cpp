@@ -34,10 +34,14 @@
 #include "menus/menu_boxes.h"
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
+#include "screens/screen_input.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_lookup.h"
 
 namespace {
+
+using screens::fired;
+using screens::sound;
 
 constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kAcceptSound = 173, kCancelSound = 174, kCursorSound = 175;
@@ -45,8 +49,6 @@ constexpr std::int32_t kLearntSound = 179, kNotLearntSound = 180;
 constexpr std::int32_t kUiMenuItem = 1, kUiSelected = 3, kUiHighlightB = 8, kUiText = 13;
 constexpr std::int32_t kActive = 4;
 
-bool fired(std::int32_t key) { return keyval(key) > 1; }
-void sound(std::int32_t word) { menusound(gen()[word]); }
 std::int32_t flashing(std::int32_t tog) { return uilook_at(kUiSelected + tog); }
 bool inside(XYPair p, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
   return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
