@@ -32,14 +32,21 @@
 
 namespace {
 
+using screens::kUp;
+using screens::kDown;
+using screens::kLeft;
+using screens::kRight;
+using screens::kUse;
+using screens::kCancel;
+using screens::kGenAcceptSound;
+using screens::kGenCancelSound;
+using screens::kGenCursorSound;
 using screens::fired;
 using screens::sound;
 using screens::inside;
 using screens::left_click;
 using screens::right_click;
 
-constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
-constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
 constexpr std::int32_t kUiMenuItem = 1, kUiSelected = 3, kUiRowBack = 7, kUiCursorBack = 8, kUiText = 13;
 constexpr std::int32_t kItemRows = 17, kItemPitch = 8, kSlotPitch = 9;
 

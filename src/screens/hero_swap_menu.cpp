@@ -34,12 +34,19 @@
 
 namespace {
 
+using screens::kUp;
+using screens::kDown;
+using screens::kLeft;
+using screens::kRight;
+using screens::kUse;
+using screens::kCancel;
+using screens::kGenAcceptSound;
+using screens::kGenCancelSound;
+using screens::kGenCursorSound;
 using screens::fired;
 using screens::sound;
 using screens::inside;
 
-constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
-constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
 constexpr std::int32_t kLockedHeroesStayBit = 20;
 constexpr std::int32_t kFirstReserveSlot = 4, kLastSlot = 40;
 constexpr std::int32_t kRowsShown = 8;

@@ -46,13 +46,20 @@
 
 namespace {
 
+using screens::kUp;
+using screens::kDown;
+using screens::kLeft;
+using screens::kRight;
+using screens::kUse;
+using screens::kCancel;
+using screens::kGenAcceptSound;
+using screens::kGenCancelSound;
+using screens::kGenCursorSound;
 using screens::fired;
 using screens::sound;
 using screens::inside;
 
-constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kScF1 = 59;
-constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
 constexpr std::int32_t kGenSlotCount = 197;
 constexpr std::int32_t kHideEmptySlotsBit = 44;
 constexpr std::int32_t kUiMenuItem = 1, kUiSelected = 3, kUiText = 13, kUiHover = 37;

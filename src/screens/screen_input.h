@@ -12,6 +12,11 @@
 
 namespace screens {
 
+// The controls the screens read (keyval's negative codes) and the general
+// words of the menus' sounds.
+constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
+constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
+
 // The key (a scancode or a control) newly down or repeating this tick.
 inline bool fired(std::int32_t key) { return keyval(key) > 1; }
 // The sound a general word names.

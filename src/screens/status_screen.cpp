@@ -46,12 +46,17 @@
 
 namespace {
 
+using screens::kLeft;
+using screens::kRight;
+using screens::kUse;
+using screens::kCancel;
+using screens::kGenAcceptSound;
+using screens::kGenCancelSound;
+using screens::kGenCursorSound;
 using screens::fired;
 using screens::sound;
 
-constexpr std::int32_t kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kScF8 = 66;
-constexpr std::int32_t kGenAcceptSound = 173, kGenCancelSound = 174, kGenCursorSound = 175;
 constexpr std::int32_t kGenElementCount = 89;
 constexpr std::int32_t kHeroSprite = 0, kWalkaboutSprite = 4, kPortraitSprite = 8;
 constexpr std::int32_t kLevelMpCounters = 8;

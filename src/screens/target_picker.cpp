@@ -40,10 +40,15 @@
 
 namespace {
 
+using screens::kUp;
+using screens::kDown;
+using screens::kLeft;
+using screens::kRight;
+using screens::kUse;
+using screens::kCancel;
 using screens::fired;
 using screens::sound;
 
-constexpr std::int32_t kUp = -2, kDown = -3, kLeft = -4, kRight = -5, kUse = -6, kCancel = -9;
 constexpr std::int32_t kAcceptSound = 173, kCancelSound = 174, kCursorSound = 175;
 constexpr std::int32_t kLearntSound = 179, kNotLearntSound = 180;
 constexpr std::int32_t kUiMenuItem = 1, kUiSelected = 3, kUiHighlightB = 8, kUiText = 13;
