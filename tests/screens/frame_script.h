@@ -38,18 +38,22 @@ inline int give_up = 40;
 
 constexpr int kEscape = 1;
 
+// The backend's mouse as a step leaves it, for the next sample; also for
+// tests that sample ticks themselves.
+inline void put_mouse(const MouseStep& m) {
+  fakeinput::dev.mouse_x = m.x;
+  fakeinput::dev.mouse_y = m.y;
+  fakeinput::dev.clicks |= m.buttons & ~held_buttons;
+  fakeinput::dev.buttons = held_buttons = m.buttons;
+  // The backend counts 120 a notch, negative towards later rows.
+  fakeinput::dev.wheel -= 120 * m.wheel;
+}
+
 inline void after_frame() {
   const int k = frames++;
   fakeinput::dev.buttons = held_buttons;
   for (const MouseStep& m : mouse)
-    if (m.frame == k) {
-      fakeinput::dev.mouse_x = m.x;
-      fakeinput::dev.mouse_y = m.y;
-      fakeinput::dev.clicks |= m.buttons & ~held_buttons;
-      fakeinput::dev.buttons = held_buttons = m.buttons;
-      // The backend counts 120 a notch, negative towards later rows.
-      fakeinput::dev.wheel -= 120 * m.wheel;
-    }
+    if (m.frame == k) put_mouse(m);
   for (const Click& c : clicks)
     if (c.frame == k) {
       fakeinput::dev.mouse_x = c.x;
