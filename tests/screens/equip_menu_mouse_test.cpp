@@ -109,6 +109,17 @@ TEST_F(EquipMouseTest, TheNameStepsToTheNextHeroOnlyWhereSwitchingIsAllowed) {
   }
 }
 
+// A left click on "-EXIT-" leaves at once; a right one only moves the
+// cursor there, and Use then leaves.
+TEST_F(EquipMouseTest, ARightClickOnASlotRowOnlyMovesTheCursor) {
+  constexpr int kExitRowY = 45 + 9 * 6 + 3;
+  for (int button : {1, 2}) {
+    SCOPED_TRACE(button);
+    run(false, {0, 0, 0, 0, kEnter}, {{0, 210, kExitRowY, button}, {1, 210, kExitRowY, 0}});
+    EXPECT_EQ(framescript::frames, button == 1 ? 2 : 5);
+  }
+}
+
 TEST_F(EquipMouseTest, ItemRowsClicksMoveTheCursorAndOnTheCursorRowEquip) {
   struct Case {
     const char* what;

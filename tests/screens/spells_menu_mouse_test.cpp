@@ -1,7 +1,7 @@
 // The spells screen's mouse, tick by tick on the screen's state: hero 0
-// "Mage" in party slot 1 with lists "Magic" (MP) and "Runes" (level MP),
-// each starting with attack 0 "Cure" (castable outside battle, 3 MP) and
-// attack 1 "Bolt" (battle only); hero 1 "Sage" in slot 3. The column reads
+// "Mage" in party slot 1 with lists "Magic" (MP): attack 0 "Cure"
+// (castable outside battle, 3 MP) and attack 1 "Bolt" (battle only), and
+// "Runes" (level MP): Bolt; hero 1 "Sage" in slot 3 alike. The column reads
 // Magic, Runes, EXIT at y 25, 35 and 45.
 #include "screens/spells_menu.h"
 
@@ -61,10 +61,9 @@ void put_hero(int slot, int id, const std::string& name) {
   h.stats.cur[1] = h.stats.max[1] = 12;
   h.equipment = {-1, -1, -1, -1, -1};
   h.level_mp[0] = 1;
-  for (int list : {0, 1}) {
-    h.spell_lists[std::size_t(list)][0] = 1;
-    h.spell_lists[std::size_t(list)][1] = 2;
-  }
+  h.spell_lists[0][0] = 1;
+  h.spell_lists[0][1] = 2;
+  h.spell_lists[1][0] = 2;
 }
 
 class SpellsMouseTest : public navtest::NavTest {
@@ -119,13 +118,14 @@ TEST_F(SpellsMouseTest, ListModeClicks) {
     bool release;  // else the button stays held
     int list_cursor, mode, spell_cursor, hero;
     bool quit;
+    const char* first_spell = "Cure      ";  // the grid follows the list
   } cases[] = {
       // The held button brings the cursor; the release on it accepts.
-      {"a click on another list opens it", kRunesRow, kLeft, true, 1, 1, 0, 1, false},
+      {"a click on another list opens it", kRunesRow, kLeft, true, 1, 1, 0, 1, false, "Bolt      "},
       {"a click on the selected list opens it", kMagicRow, kLeft, true, 0, 1, 0, 1, false},
-      {"held over a list the cursor follows", kRunesRow, kLeft, false, 1, 0, 0, 1, false},
+      {"held over a list the cursor follows", kRunesRow, kLeft, false, 1, 0, 0, 1, false, "Bolt      "},
       {"a click on EXIT leaves", kExitRow, kLeft, true, 2, 0, 0, 1, true},
-      {"a right click on a list only moves the cursor", kRunesRow, kRight, true, 1, 0, 0, 1, false},
+      {"a right click on a list only moves the cursor", kRunesRow, kRight, true, 1, 0, 0, 1, false, "Bolt      "},
       {"a click on a spell starts spell mode there", cell(4), kLeft, true, 0, 1, 4, 1, false},
       {"a right click on the cancel cell", kCancelCell, kRight, true, 0, 1, kSpellsCancelCell, 1, false},
       {"a click in the grid's box on no cell", kInSpellAreaOnNoCell, kLeft, true, 0, 1, 0, 1, false},
@@ -146,6 +146,7 @@ TEST_F(SpellsMouseTest, ListModeClicks) {
     EXPECT_EQ(s.spell_cursor, c.spell_cursor);
     EXPECT_EQ(s.hero, c.hero);
     EXPECT_EQ(s.quit, c.quit);
+    EXPECT_EQ(s.spells[0].name, c.first_spell);
     mouse_tick(s, kNowhere, 0);
   }
 }
