@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "game/battle_math/battle_test_util.h"
 #include "game/game_state.h"
 #include "game/world_test_util.h"
 #include "gamedata/attacks.h"
@@ -33,15 +33,10 @@ constexpr Point kInSpellAreaOnNoCell{305, 100}, kCancelCell{20, 174};
 // Grid cell i at (12 + 104 (i mod 3), 90 + 8 (i / 3)).
 constexpr Point cell(int i) { return {12 + 104 * (i % 3) + 5, 90 + 8 * (i / 3) + 3}; }
 
+// Cures one hero by the caster's HP, 3 MP.
 void write_attack(int id, const std::string& name, bool outside_battle) {
-  std::vector<int> w(std::size_t(std::max(attack_array_size(), 80)), 0);
-  // Cures one hero by the caster's HP.
-  w[5] = 3;
-  w[6] = 3;
-  w[7] = 2;
-  w[20] = 1;
-  w[23] = 1 << 13;
-  w[8] = 3;  // MP cost
+  std::vector<int> w = battletest::cure_attack_record(0, 80);
+  w[8] = 3;
   w[24] = int(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) w[26 + i] = name[i];
   if (outside_battle) w[66] |= 1 << 8;

@@ -60,13 +60,7 @@ class PickerMouseTest : public navtest::NavTest {
     NavTest::TearDown();
   }
   static void write_cure(int setting) {
-    std::vector<int> w(attack_array_size(), 0);
-    w[4] = setting;
-    w[5] = 3;
-    w[6] = 3;
-    w[7] = 2;
-    w[20] = 1;
-    w[23] = 1 << 13;
+    std::vector<int> w = battletest::cure_attack_record(setting);
     save_attack_record(w, 0);
   }
   // The script, from an idle pointer in the corner and no sound yet.
