@@ -161,17 +161,18 @@ void use_item_row(EquipScreen& s) {
   sound(equipping && done ? kGenAcceptSound : kGenCancelSound);
 }
 
+// The item row under the pointer, -1 none.
+std::int32_t item_row_at(const EquipScreen& s, XYPair at) {
+  for (std::int32_t r = s.items.top; r <= std::min(s.items.last, s.items.top + kItemRows); ++r)
+    if (inside(at, 192, 28 + kItemPitch * (r - s.items.top), 88, kItemPitch)) return r;
+  return -1;
+}
+
 void item_tick(EquipScreen& s) {
   const bool mouse_on = mouse_menus_enabled();
   const MouseState& mouse = get_mouse_state();
-  std::int32_t row = -1;
-  if (mouse_on) {
-    for (std::int32_t r = s.items.top; r <= std::min(s.items.last, s.items.top + kItemRows); ++r)
-      if (inside(mouse.position, 192, 28 + kItemPitch * (r - s.items.top), 88, kItemPitch)) row = r;
-    s.items.hover = row;
-  }
   const bool outside_left = mouse_on && left_click(mouse) && !inside(mouse.position, 188, 24, 96, 152);
-  const bool stray_right = mouse_on && right_click(mouse) && row < 0;
+  const bool stray_right = mouse_on && right_click(mouse) && item_row_at(s, mouse.position) < 0;
   if (fired(kCancel) || outside_left || stray_right) {
     sound(kGenCancelSound);
     back_to_slot_mode(s);
@@ -179,9 +180,14 @@ void item_tick(EquipScreen& s) {
   }
   const std::int32_t before = s.items.pt;
   usemenusounds(kUp, kDown);
+  // The list is never laid out for the menus' own mouse (has_been_drawn
+  // stays off), so usemenu takes only keys: a button held over a row
+  // does not move the cursor, and the wheel is read once, below.
   usemenu(s.items, kUp, kDown);
   bool use = fired(kUse);
   if (mouse_on) {
+    const std::int32_t row = item_row_at(s, mouse.position);
+    s.items.hover = row;
     if (row >= 0 && left_click(mouse)) {
       if (row == s.items.pt)
         use = true;
@@ -255,7 +261,6 @@ void draw(EquipScreen& s, std::int32_t page) {
     draw_items(s, page);
   centered_box_wrapper(160, 192, 312, 16, 4, page);
   print_centred(s.info, 160, 187, uilook_at(kUiText), page);
-  s.items.has_been_drawn = s.mode == 1 ? 1 : 0;
 }
 
 }  // namespace

@@ -97,6 +97,17 @@ XYWHRect reserve_box(const HeroSwapMenuState& s, XYPair size) {
   return {size.x / 2 - wide / 2, size.y / 2 - 5, wide, 10 * s.shown + 10};
 }
 
+// The reserve's rows as the menus' mouse helpers read them: 10 pixels
+// apart in the box, hover the row under the pointer (-1 none).
+void lay_out_reserve(HeroSwapMenuState& s, XYPair size, XYPair at) {
+  const XYWHRect box = reserve_box(s, size);
+  s.reserve.spacing = 10;
+  s.reserve.rect = {box.x, size.y / 2, box.wide, 10 * s.shown};
+  s.reserve.hover = -1;
+  for (std::int32_t row = s.reserve.top; row <= std::min(s.reserve.top + kRowsShown - 1, s.reserve.last); ++row)
+    if (inside(at, box.x, size.y / 2 + 10 * (row - s.reserve.top), box.wide, 10)) s.reserve.hover = row;
+}
+
 void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std::int32_t colour, std::int32_t page) {
   print_text_at(text, cx - std::int32_t(text.size()) * 4, y, colour, page, false, false);
 }
@@ -189,6 +200,7 @@ bool hero_swap_menu_mouse(HeroSwapMenuState& s) {
   const XYPair size = page_size(vpage);
   const std::int32_t active_pt = s.active_pt, reserve_pt = s.reserve.pt, selected = s.selected;
   bool use = false, handled = false;
+  if (s.team_mode) lay_out_reserve(s, size, m.position);
   if (short_click(m, 1)) {
     for (std::int32_t i = 0; i < 4; ++i) {
       if (!inside(m.position, size.x / 2 - 55 + 30 * i, size.y / 2 - 40, 30, 30)) continue;
@@ -199,13 +211,11 @@ bool hero_swap_menu_mouse(HeroSwapMenuState& s) {
     }
     if (inside(m.position, size.x / 2 - 65, size.y / 2 - 53, 130, 38)) handled = true;
     if (s.team_mode && !handled) {
-      const XYWHRect box = reserve_box(s, size);
-      for (std::int32_t row = s.reserve.top; row <= std::min(s.reserve.top + kRowsShown - 1, s.reserve.last); ++row) {
-        if (!inside(m.position, box.x, size.y / 2 + 10 * (row - s.reserve.top), box.wide, 10)) continue;
-        use = click_place(s, s.reserve.pt == row);
-        s.reserve.pt = row;
-        handled = true;
+      if (s.reserve.hover >= 0) {
+        use = click_place(s, s.reserve.pt == s.reserve.hover);
+        s.reserve.pt = s.reserve.hover;
       }
+      const XYWHRect box = reserve_box(s, size);
       if (inside(m.position, box.x, box.y, box.wide, box.high)) handled = true;
     }
     if (!handled) s.quit = true;
@@ -217,8 +227,13 @@ bool hero_swap_menu_mouse(HeroSwapMenuState& s) {
       s.quit = true;
     }
   }
-  if (s.team_mode && s.reserve.pt >= 0) {
+  if (s.team_mode) {
+    // The list scrolls by the wheel and by dragging, also under a cursor
+    // that stays in the active row.
+    const std::int32_t pt = s.reserve.pt;
     mouse_drag_menu(s.reserve, 1, 10, 1.0);
+    scroll_menu_to_cursor(s.reserve);
+    if (pt < 0) s.reserve.pt = -1;
     s.reserve.top = std::clamp(s.reserve.top, 0, std::max(0, s.reserve.last - s.shown + 1));
   }
   if (s.active_pt != active_pt || s.reserve.pt != reserve_pt || s.selected != selected) {

@@ -108,9 +108,12 @@ void item_screen_mouse(ItemScreenState& s) {
     refresh_look(s, hover);
     if (old != hover) {
       cursor_moved(s);
+      // One click is one use: with a plank held, the sort button only puts
+      // it down, as Use does.
       Slice* h = held(s);
-      if (h && h != hover && click) item_screen_use_action(s);
-      if (click && (hover->Lookup == lookup::item_sortbutton || hover->Lookup == lookup::item_exitbutton))
+      if (h && h != hover && click)
+        item_screen_use_action(s);
+      else if (click && (hover->Lookup == lookup::item_sortbutton || hover->Lookup == lookup::item_exitbutton))
         item_screen_use_action(s);
     } else if (click) {
       sound(kGenCursorSound);

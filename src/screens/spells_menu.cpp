@@ -113,7 +113,9 @@ void accept_list(SpellsScreenState& s) {
 void list_mouse(SpellsScreenState& s, bool& accept) {
   const MouseState& m = get_mouse_state();
   const bool left = left_click(m), right = right_click(m);
-  if ((left || right) && in_spell_area(m.position)) {
+  // The grid shows only while a list is selected: on the exit entry its
+  // box is empty, and a click there is a click elsewhere.
+  if ((left || right) && in_spell_area(m.position) && on_spell_list(s)) {
     s.mode = 1;
     s.spell_cursor = std::max(0, spells_menu_spell_at_mouse());
     return;

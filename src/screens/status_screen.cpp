@@ -310,10 +310,12 @@ void status_screen(std::int32_t hero) {
     schedule_tick(tick_length(), 0);
     SETKEYS(false);
     game_loop_hooks().update_playtime();
+    // Clicks count when they complete, as in every screen: a press that
+    // closed the screen would leave its release to the menu beneath.
     const MouseState& mouse = get_mouse_state();
-    if (fired(kCancel) || tools_headless_end() || (mouse_menus && (mouse.new_clicks & 2))) break;
+    if (fired(kCancel) || tools_headless_end() || (mouse_menus && screens::right_click(mouse))) break;
     bool refresh = false;
-    if ((fired(kUse) || (mouse_menus && (mouse.new_clicks & 1))) && act(run.state, refresh)) break;
+    if ((fired(kUse) || (mouse_menus && screens::left_click(mouse))) && act(run.state, refresh)) break;
     if (is_active_party_slot(hero) && (fired(kLeft) || fired(kRight))) {
       run.state.hero = next_party_hero(run.state.hero, fired(kLeft) ? -1 : 1);
       refresh = true;

@@ -322,7 +322,10 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
       else if (clicked(mouse, 1) && cell >= 0 && occupied(cell)) choice = cell, sound(kCursorSound);
       else if (clicked(mouse, 1) && cell >= 0) sound(kCancelSound);
       else if (clicked(mouse, 1) && !inside(mouse.position, 90, 74, 140, 52)) cancel = true;
-      else if ((mouse.held & 1) && cell >= 0 && occupied(cell)) choice = cell;
+      // Only the pointer moving while the button stays down drags the
+      // choice along; the press itself leaves the click to move it.
+      else if ((mouse.held & 1) && !(mouse.new_clicks & 1) && mouse.moved && cell >= 0 && occupied(cell))
+        choice = cell;
     }
     if (cancel) {
       sound(kCancelSound);

@@ -3,7 +3,9 @@
 // the general bits by number.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/battle_math/inflict.h"
 #include "game/game_state.h"
@@ -51,6 +53,21 @@ inline void put_hero(int slot, int hp) {
   for (int i = 0; i < kStatCount; i++) h.stats.base[i] = h.stats.cur[i] = h.stats.max[i] = 10;
   h.stats.cur[0] = hp;
   h.stats.base[0] = h.stats.max[0] = 100;
+}
+
+// An attack record that cures one hero by the caster's HP without spread
+// (damage and aim math 3, base stat 2, word 20 bit 0 cure, word 23 bit 13
+// no randomness), of target setting setting (word 4), at least words
+// long for the words the caller adds.
+inline std::vector<int> cure_attack_record(int setting = 0, int words = 0) {
+  std::vector<int> w(std::size_t(std::max(attack_array_size(), words)), 0);
+  w[4] = setting;
+  w[5] = 3;
+  w[6] = 3;
+  w[7] = 2;
+  w[20] = 1;
+  w[23] = 1 << 13;
+  return w;
 }
 
 }  // namespace battletest
