@@ -52,7 +52,9 @@ TEST(EquipmentBits, SlotsAndHeroesComeFromTheirWords) {
     int hero;
     bool can;
   } heroes[] = {{0, true}, {1, false}, {17, true}, {63, true}, {64, true}, {65, false},
-                {70, true}, {1023, false}, {5000, false}, {-1, false}, {INT32_MIN, false}};
+                {70, true}, {511, false}, {513, false}, {516, false}, {1023, false}, {5000, false},
+                {-1, false}, {INT32_MIN, false}};
+  // Heroes 512-527 would read word 239, the slot bits (1 and 4 set): no.
   // Hero 1023 needs word 270, past the record: no.
   for (const Case& c : heroes) EXPECT_EQ(hero_can_equip_item(crown, c.hero), c.can) << c.hero;
   const bool fits[] = {false, true, false, false, true};
