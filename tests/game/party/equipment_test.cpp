@@ -128,6 +128,36 @@ TEST_F(Equipment, AFullInventoryRefusesUnlessForced) {
   EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{"Didn't have room for Swordx1"}));
 }
 
+// Five items at the top (or bottom) of a record word, one in each slot:
+// their sum passes what a 16-bit word holds and the max stays in 32 bits.
+TEST_F(Equipment, FiveBonusesAtTheWordsEndsSaturateTheMax) {
+  constexpr int kBonus = 54, kSpeed = 4, kDodge = 5;
+  gen()[82] = 8;
+  for (int k = 0; k < 5; ++k) {
+    std::vector<int> big = item_record("Big", 1 << k, {0});
+    big[kBonus + 0] = big[kBonus + kSpeed] = 32767;
+    big[kBonus + kAttack] = big[kBonus + kDodge] = -32768;
+    saveitemdata(big, 4 + k);
+  }
+  HeroState& h = party()[0];
+  h.equipment = {4, 5, 6, 7, 8};
+  struct Case {
+    int stat, base, max;
+  } cases[] = {
+      {0, INT32_MAX - 100000, INT32_MAX},
+      {kAttack, INT32_MIN + 100000, INT32_MIN},
+      {kSpeed, 7, 7 + 5 * 32767},
+      {kDodge, -7, -7 - 5 * 32768},
+  };
+  for (const Case& c : cases) h.stats.base[std::size_t(c.stat)] = c.base;
+  refresh_hero_equipment_stats(0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(stats().max[std::size_t(c.stat)], c.max) << c.stat;
+  }
+  EXPECT_EQ(stats().cur[0], 100);  // HP is never raised by its maximum
+  EXPECT_EQ(stats().cur[kAttack], INT32_MIN);
+}
+
 TEST_F(Equipment, SlotsOutsideTheHeroChangeNothing) {
   equip_hero_slot(1, 0, 5);
   equip_hero_slot(1, 41, 0);
