@@ -226,6 +226,7 @@ TEST_F(TargetPicker, ThePartyHeroChooser) {
   EXPECT_EQ(pick_party_hero("Whose?", false), -1);
   party()[1].id = -1;
   fakegfx::backend.presents.clear();
+  g_sounds.clear();
   EXPECT_EQ(pick_party_hero("Whose?", true), 0);  // one hero: no screen
   EXPECT_TRUE(fakegfx::backend.presents.empty());
   EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", true), 0);  // as pickhero(-1, 1) asks
