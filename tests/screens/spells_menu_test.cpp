@@ -162,12 +162,13 @@ TEST_F(SpellsMenuTest, ASpellIsCastableWithItsPriceAndALivingCaster) {
 }
 
 TEST_F(SpellsMenuTest, TheColumnShowsNamedListsOfKindZeroOrOne) {
-  // A new definition's menus show lists 0-3; a stray child and a list 9
-  // are passed over, the stray reported.
+  // A new definition's menus show lists 0-3; a stray child and lists 9
+  // and -1 are passed over, the stray reported.
   define_hero([](HeroDefinition& d) {
     RELOAD::ReloadNode* menus = RELOAD::ChildByName(d.node, "battle_menus");
     RELOAD::AppendChildNode(menus, "foo");
-    RELOAD::SetChildInteger(RELOAD::SetChildNull(RELOAD::AppendChildNode(menus, "menu"), "kind"), "spells", 9);
+    for (int list : {9, -1})
+      RELOAD::SetChildInteger(RELOAD::SetChildNull(RELOAD::AppendChildNode(menus, "menu"), "kind"), "spells", list);
   });
   SpellsScreenState s = screen();
   EXPECT_EQ(captions(s), (std::vector<std::string>{"Magic     ", "Runes     ", "EXIT      "}));
