@@ -8,17 +8,22 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/game_state.h"
 #include "game/menus/menu_screens.h"
 #include "game/party/hero_spells.h"
+#include "game/state/audio.h"
 #include "game/world_test_util.h"
 #include "gamedata/attacks.h"
 #include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/pages/pages.h"
 #include "menus/nav_fixture.h"
 #include "screens/frame_script.h"
 #include "screens/screens_floor.h"
@@ -250,12 +255,48 @@ TEST_F(SpellsMenuTest, TheSpellCursorWrapsThroughTheCancelCell) {
 }
 
 TEST_F(SpellsMenuTest, UseOnASpellNotForOutsideBattleCastsNothing) {
+  static std::vector<int> sounds;
+  sounds.clear();
+  GameAudioHooks audio = game_audio_hooks();
+  audio.stop_sfx = [](std::int32_t effect) { sounds.push_back(effect + 1); };
+  set_game_audio_hooks(audio);
+  gen()[173] = 50;
+  gen()[174] = 51;
   SpellsScreenState s = screen();
   press_and_control(s, kEnter);
   s.spell_cursor = 1;
   press_and_control(s, kEnter);
   EXPECT_FALSE(s.cast_again);
   EXPECT_EQ(party()[1].stats.cur[1], 12);
+  EXPECT_EQ(sounds, (std::vector<int>{50, 51}));  // into the grid, then refused
+}
+
+// The colours a cell's text is drawn in, over the cell's 80 by 8.
+std::set<int> colours_in(int x, int y, int w, int h) {
+  const Frame* f = page_frame(vpage);
+  std::set<int> out;
+  for (int yy = y; yy < y + h; ++yy)
+    for (int xx = x; xx < x + w; ++xx) out.insert(f->image[std::size_t(yy * f->pitch + xx)]);
+  return out;
+}
+
+TEST_F(SpellsMenuTest, TheGridDimsWhatCannotBeCastAndAHeroWithoutListsSaysSo) {
+  uilook()[1] = 201;   // menu item
+  uilook()[2] = 202;   // disabled
+  uilook()[13] = 203;  // text
+  SpellsScreenState s = screen();
+  spells_menu_draw(s);
+  const std::set<int> cure = colours_in(12, 90, 80, 8), bolt = colours_in(116, 90, 80, 8);
+  EXPECT_TRUE(cure.count(201) && !cure.count(202));
+  EXPECT_TRUE(bolt.count(202) && !bolt.count(201));
+  EXPECT_FALSE(colours_in(0, 120, 320, 8).count(203));
+  // "Mage has no spells", 18 letters centred on 160 at y 120.
+  define_hero([](HeroDefinition& d) { d.list_names = {"", "", "", ""}; });
+  s = screen();
+  spells_menu_draw(s);
+  EXPECT_TRUE(colours_in(88, 120, 144, 8).count(203));
+  EXPECT_FALSE(colours_in(0, 120, 88, 8).count(203));
+  EXPECT_FALSE(colours_in(232, 120, 88, 8).count(203));
 }
 
 // A list entry past word 34 shows what the file holds, but the picker finds

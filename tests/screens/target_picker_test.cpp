@@ -197,6 +197,14 @@ TEST_F(TargetPicker, ALearntSpellIsToldInABoxAsWideAsItsText) {
   EXPECT_EQ(told.at(244, 100), outside);
   EXPECT_NE(told.at(160, 88), told.at(160, 87));
   EXPECT_EQ(told.at(160, 112), told.at(160, 113));
+  // Known now: the same Tome (used up on use) teaches nothing and stays.
+  inventory()[0] = InventorySlot{true, 1, 1, "Tome"};
+  bool emptied = false;
+  keys_after_frames({kEnter});
+  g_sounds.clear();
+  EXPECT_FALSE(use_inventory_item(0, box, emptied));
+  EXPECT_TRUE(inventory()[0].used);
+  EXPECT_EQ(g_sounds, (std::vector<int>{173, 180}));
 }
 
 TEST_F(TargetPicker, TheLastOfAStackShowsThePickerOnceMore) {
