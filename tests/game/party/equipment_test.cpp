@@ -211,6 +211,9 @@ TEST_F(Equipment, ASwapFreesTheNewItemsSlotForTheOldOne) {
     if (c.item != 0 && c.item != 1) {
       EXPECT_EQ(inventory_item_count(c.item), c.item_count - 1);
     }
+    if (c.item == 0) {
+      EXPECT_EQ(inventory_item_count(0), c.item_count) << "a copy of the default weapon stays in the bag";
+    }
   }
   // An empty slot, or the default weapon in it, always keeps.
   party()[0].equipment = {0, -1, -1, -1, -1};
