@@ -153,14 +153,18 @@ TEST_F(TargetPicker, ItemsWithoutAnAttack) {
   EXPECT_FALSE(use_item_outside_battle(3, box, ""));
   keys_after_frames({kEnter});
   EXPECT_FALSE(use_item_outside_battle(4, box, ""));
-  write_item(5, 0, 9, 0);  // an attack past word 34: nobody to pick, accept cancels
+  write_item(5, 0, 9, 1);  // an attack past word 34: nobody to pick, accept cancels
   keys_after_frames({kEnter});
   g_sounds.clear();
   EXPECT_FALSE(use_item_outside_battle(5, box, ""));
   EXPECT_EQ(g_sounds, (std::vector<int>{173, 174}));
+  inventory()[3] = InventorySlot{true, 5, 1, "Dud"};
+  bool emptied = false;
+  keys_after_frames({kEnter});
+  EXPECT_FALSE(use_inventory_item(3, box, emptied));
+  EXPECT_TRUE(inventory()[3].used);  // used up on use, but never used
   write_item(5, 9, 0, 1);  // a spell past word 34: the picker, then nothing learnt
   inventory()[3] = InventorySlot{true, 5, 1, "Tome"};
-  bool emptied = false;
   keys_after_frames({kEnter});
   g_sounds.clear();
   EXPECT_FALSE(use_inventory_item(3, box, emptied));
