@@ -154,7 +154,8 @@ std::vector<EquipStatRow> equip_stat_rows(const EquipScreen& s) {
       delta_text = "+" + std::to_string(delta);
       row.ui = kUiSelected + s.tog;
     }
-    row.value = std::int64_t(h->stats.base[std::size_t(i)]) + s.total[std::size_t(i)];
+    // Summed in 64 bits and held to 32 as the hero's max will be.
+    row.value = saturate_int32(std::int64_t(h->stats.base[std::size_t(i)]) + s.total[std::size_t(i)]);
     if (read_general_bitset(kCapAtZeroBit)) row.value = std::max<std::int64_t>(row.value, 0);
     const std::int32_t cap = gen()[kCapWord + i];
     if (cap > 0 && cap < row.value) {

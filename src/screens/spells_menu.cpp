@@ -302,6 +302,7 @@ void spells_menu_refresh_hero(SpellsScreenState& s) {
     HeroDefinition definition(h.id);
     load_hero_definition(definition, h.id);
     const bool hide_empty = hero_bit(definition, kHideEmptyLists);
+    bool dropped = false;
     walk_battle_menu_spell_lists(definition, "menustuf:3849, in spells_menu_refresh_hero: ", [&](std::int32_t n) {
       const std::size_t list = std::size_t(n);
       const std::int32_t list_kind = definition.list_types[list];
@@ -310,11 +311,16 @@ void spells_menu_refresh_hero(SpellsScreenState& s) {
       if (hide_empty && std::all_of(slots.begin(), slots.end(), [](std::int32_t v) { return v == 0; })) return true;
       if (definition.list_names[list].empty()) return true;
       // Room for four lists and the exit entry; more lists are dropped.
-      if (s.last_list >= 4) return true;
+      if (s.last_list >= 4) {
+        dropped = true;
+        return true;
+      }
       s.lists[std::size_t(s.last_list)] = SpellsListEntry{padded(definition.list_names[list]), n, list_kind};
       ++s.last_list;
       return true;
     });
+    if (dropped) debug("spells_menu_refresh_hero: more than 4 spell lists for hero " + std::to_string(h.id) +
+                       ", the rest are not shown");
   }
   s.lists[std::size_t(s.last_list)] = SpellsListEntry{padded(short_name_from_table(46, "EXIT", 10)), -1, -1};
   s.list_cursor = std::clamp(s.list_cursor, 0, s.last_list);

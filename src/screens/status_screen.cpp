@@ -10,6 +10,7 @@
 
 #include "core/debuglog.h"
 #include "core/hook_tables.h"
+#include "core/numeric.h"
 #include "game/display.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -129,7 +130,7 @@ bool hero_code_text(const std::string& code, std::string& text, std::int32_t slo
   } else if (code == "EXPNEXT") {
     text = std::to_string(h.exp_next);
   } else if (code == "EXPNEED") {
-    text = std::to_string(std::int64_t(h.exp_next) - std::int64_t(h.exp));
+    text = std::to_string(saturate_int32(std::int64_t(h.exp_next) - std::int64_t(h.exp)));
   } else if (code == "FORNEXT") {
     text = short_name_from_table(47, "for next", 10);
   } else if (code == "LEVMPLABEL") {

@@ -310,11 +310,34 @@ const ItemRow kItemRows[] = {
        EXPECT_TRUE(textbox_state().showing);
        EXPECT_EQ(textbox_state().id, 4);
      }},
+    // A box past word 39: the box loader says so and shows box 0.
+    {"useiteminslot_with_a_box_past_the_last", [](ItemCommands&) {
+       std::vector<int> tonic = item_record("Tonic", 0, 0);
+       tonic[51] = -50;
+       saveitemdata(tonic, kTonic);
+       put(2, kTonic, 1);
+       gen()[39] = 5;
+       SETBINSIZE(binSAY, 422);
+       gen()[177 + (34 - 16) / 16] |= 1 << (34 % 16);
+     }, {"cmd(491, 2)"}, {1}, true, 0, "",
+     [](ItemCommands& t) {
+       EXPECT_TRUE(textbox_state().showing);
+       EXPECT_EQ(logged(t, "LoadTextBox: invalid record: 50"), 1) << scripttest::all_texts(t.world.sink);
+     }},
     // Equipment.
     {"forceequip_and_unequip", [](ItemCommands&) { put(0, kSword, 2); },
      {"cmd(24, 0, 0, 1)", "cmd(91, 0, 1)", "cmd(82, 1)", "cmd(82, 4)", "cmd(23, 0, 1)", "cmd(91, 0, 1)",
       "cmd(82, 1)", "cmd(82, 4)", "cmd(91, 0, 9)"},
      {0, kSword, 1, 0, 0, kStick, 2, 0, -1}, true, 0, "", none},
+    // forceequip still forces: with no room the old item is lost.
+    {"forceequip_into_a_full_inventory_loses_the_old_item", [](ItemCommands&) {
+       party()[0].equipment[0] = kSword;
+       for (int i = 0; i < 600; ++i) put(i, kHerb, 10);
+     }, {"cmd(24, 0, 1, 4)", "cmd(91, 0, 1)"}, {0, kStick}, true, 0, "",
+     [](ItemCommands& t) {
+       EXPECT_EQ(inventory_item_count(kSword), 0);
+       EXPECT_EQ(logged(t, "Didn't have room for Swordx1"), 1) << scripttest::all_texts(t.world.sink);
+     }},
     {"unequip_with_no_room_keeps_the_item", [](ItemCommands&) {
        party()[0].equipment[3] = kNut;
        for (int i = 0; i < 600; ++i) put(i, kHerb, 10);

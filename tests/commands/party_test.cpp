@@ -250,6 +250,8 @@ const PartyRow kPartyRows[] = {
     {"spellsmenu_of_active_heroes_only", [](PartyCommands&) { PartyCommands::set_hero(5, 30); },
      {"cmd(152, 5)", "cmd(152, -1)", "cmd(152, 4)", "cmd(152, 2)"}, {0, 0, 0, 0}, true, 0, "",
      [](PartyCommands&) { EXPECT_EQ(g_spells_slot, 2); }},
+    {"spellsmenu_of_a_reserve_hero_shows_nothing", [](PartyCommands&) { PartyCommands::set_hero(5, 30); },
+     {"cmd(152, 5)"}, {0}, true, 0, "", [](PartyCommands&) { EXPECT_EQ(g_spells_slot, -1); }},
     {"ordermenu_and_teammenu", none, {"cmd(157)", "cmd(158)"}, {0, 0}, true, 0, "",
      [](PartyCommands&) { EXPECT_EQ(g_swap_screens, (std::vector<bool>{false, true})); }},
     {"equipmenu_of_minus_one_the_first_hero", [](PartyCommands&) { party()[0].id = -1; }, {"cmd(154, -1)"}, {0},

@@ -196,6 +196,39 @@ TEST_F(EquipMenuTest, ThePreviewShowsDeltasColoursAndTheCap) {
   EXPECT_EQ(shown.ui, 1);
 }
 
+// Five items at a record word's ends, one a slot: the preview sums them in
+// 64 bits and shows the max the hero gets once the item is on.
+TEST_F(EquipMenuTest, FiveTopBonusesPreviewWhatTheMaxBecomes) {
+  constexpr int kBonus = 54;
+  gen()[82] = 8;
+  for (int k = 0; k < 5; ++k) {
+    std::vector<int> big = item_record("Big", 1 << k, {0});
+    big[kBonus + 0] = 32767;
+    big[kBonus + kAttack] = -32768;
+    saveitemdata(big, 4 + k);
+  }
+  HeroState& h = party()[0];
+  h.equipment = {0, 5, 6, 7, 8};
+  h.stats.base[0] = INT32_MAX - 100000;
+  h.stats.base[kAttack] = INT32_MIN + 100000;
+  refresh_hero_equipment_stats(0);
+  getitem(4, 1);
+  EquipScreen s;
+  open(s, 0, 0);
+  struct Case {
+    int stat;
+    std::int64_t value;
+    std::string delta;
+  } cases[] = {{0, INT32_MAX, "+32767"}, {kAttack, INT32_MIN, "-32773"}};
+  for (const Case& c : cases) {
+    const EquipStatRow r = row_of(equip_stat_rows(s), c.stat);
+    EXPECT_EQ(r.value, c.value) << c.stat;
+    EXPECT_EQ(r.label.substr(r.label.size() - c.delta.size()), c.delta) << c.stat;
+  }
+  EXPECT_TRUE(equip_choose_item(s));
+  for (const Case& c : cases) EXPECT_EQ(h.stats.max[std::size_t(c.stat)], c.value) << c.stat;
+}
+
 TEST_F(EquipMenuTest, HiddenStatsAreLeftOutAndTheRowsCloseUp) {
   using namespace RELOAD;
   DocPtr doc(CreateDocument());

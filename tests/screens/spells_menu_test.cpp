@@ -7,17 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/game_state.h"
 #include "game/menus/menu_screens.h"
 #include "game/party/hero_spells.h"
+#include "game/state/audio.h"
 #include "game/world_test_util.h"
 #include "gamedata/attacks.h"
 #include "gamedata/heroes.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/draw/frame.h"
+#include "graphics/draw/uicolors.h"
+#include "graphics/pages/pages.h"
 #include "menus/nav_fixture.h"
 #include "screens/frame_script.h"
 #include "screens/screens_floor.h"
@@ -105,18 +111,28 @@ TEST_F(SpellsMenuTest, ACastIsPaidInMpAndTheLevelsCounter) {
   HeroState& h = party()[1];
   struct Case {
     int mp, max, kind, counter, mp_after, counter_after;
+    int cost = 3, level = 2;
   } cases[] = {
       {12, 8, 0, 4, 9, 4},   // MP above the maximum keeps the excess less the cost
       {2, 8, 0, 4, 0, 4},    // never below 0
       {5, 8, 1, 2, 2, 1},    // level MP: both the counter and the MP
+      // Hostile numbers: the sum in 64 bits, then held to 0 .. the maximum.
+      {INT32_MIN, 8, 0, 4, 0, 4},
+      {5, 8, 0, 4, 8, 4, -INT32_MAX},
+      {INT32_MAX, 8, 0, 4, INT32_MAX - 3, 4},
+      {5, 8, 1, INT32_MIN, 2, INT32_MIN},
+      // A level with no counter: the MP only.
+      {5, 8, 1, 2, 2, 2, 3, -5},
+      {5, 8, 1, 2, 2, 2, 3, INT32_MAX},
   };
   for (const Case& c : cases) {
     h.stats.cur[1] = c.mp;
     h.stats.max[1] = c.max;
     h.level_mp[2] = c.counter;
-    spend_spell_cost(cure, 1, c.kind, 2);
-    EXPECT_EQ(h.stats.cur[1], c.mp_after) << c.mp;
-    EXPECT_EQ(h.level_mp[2], c.counter_after) << c.mp;
+    cure.values_a[5] = c.cost;
+    spend_spell_cost(cure, 1, c.kind, c.level);
+    EXPECT_EQ(h.stats.cur[1], c.mp_after) << c.mp << " level " << c.level;
+    EXPECT_EQ(h.level_mp[2], c.counter_after) << c.mp << " level " << c.level;
   }
 }
 
@@ -139,15 +155,25 @@ TEST_F(SpellsMenuTest, ASpellIsCastableWithItsPriceAndALivingCaster) {
   }
   EXPECT_FALSE(spell_castable_outside_battle(cure, 2, 0, 0));
   EXPECT_FALSE(spell_castable_outside_battle(cure, 1, 1, 8));
+  // Levels no counter stands for: never from a level-MP list, an MP list
+  // does not look at the level.
+  h.level_mp.fill(5);
+  h.stats.cur[0] = 10;
+  h.stats.cur[1] = 3;
+  for (int level : {-5, INT32_MAX}) {
+    EXPECT_FALSE(spell_castable_outside_battle(cure, 1, 1, level)) << level;
+    EXPECT_TRUE(spell_castable_outside_battle(cure, 1, 0, level)) << level;
+  }
 }
 
 TEST_F(SpellsMenuTest, TheColumnShowsNamedListsOfKindZeroOrOne) {
-  // A new definition's menus show lists 0-3; a stray child and a list 9
-  // are passed over, the stray reported.
+  // A new definition's menus show lists 0-3; a stray child and lists 9
+  // and -1 are passed over, the stray reported.
   define_hero([](HeroDefinition& d) {
     RELOAD::ReloadNode* menus = RELOAD::ChildByName(d.node, "battle_menus");
     RELOAD::AppendChildNode(menus, "foo");
-    RELOAD::SetChildInteger(RELOAD::SetChildNull(RELOAD::AppendChildNode(menus, "menu"), "kind"), "spells", 9);
+    for (int list : {9, -1})
+      RELOAD::SetChildInteger(RELOAD::SetChildNull(RELOAD::AppendChildNode(menus, "menu"), "kind"), "spells", list);
   });
   SpellsScreenState s = screen();
   EXPECT_EQ(captions(s), (std::vector<std::string>{"Magic     ", "Runes     ", "EXIT      "}));
@@ -186,6 +212,9 @@ TEST_F(SpellsMenuTest, SixSpellMenusKeepFourListsAndTheExit) {
   EXPECT_EQ(s.list_cursor, 4);
   EXPECT_EQ(s.lists[4].caption, "EXIT      ");
   EXPECT_EQ(s.lists[3].caption, "D         ");
+  // Said once a refresh, however many are dropped.
+  const std::string dropped = "spells_menu_refresh_hero: more than 4 spell lists for hero 0, the rest are not shown";
+  EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{dropped, dropped}));
 }
 
 TEST_F(SpellsMenuTest, AHeroWithoutListsSeesOnlyExitAndUseLeaves) {
@@ -226,12 +255,64 @@ TEST_F(SpellsMenuTest, TheSpellCursorWrapsThroughTheCancelCell) {
 }
 
 TEST_F(SpellsMenuTest, UseOnASpellNotForOutsideBattleCastsNothing) {
+  static std::vector<int> sounds;
+  sounds.clear();
+  GameAudioHooks audio = game_audio_hooks();
+  audio.stop_sfx = [](std::int32_t effect) { sounds.push_back(effect + 1); };
+  set_game_audio_hooks(audio);
+  gen()[173] = 50;
+  gen()[174] = 51;
   SpellsScreenState s = screen();
   press_and_control(s, kEnter);
   s.spell_cursor = 1;
   press_and_control(s, kEnter);
   EXPECT_FALSE(s.cast_again);
   EXPECT_EQ(party()[1].stats.cur[1], 12);
+  EXPECT_EQ(sounds, (std::vector<int>{50, 51}));  // into the grid, then refused
+}
+
+// The colours a cell's text is drawn in, over the cell's 80 by 8.
+std::set<int> colours_in(int x, int y, int w, int h) {
+  const Frame* f = page_frame(vpage);
+  std::set<int> out;
+  for (int yy = y; yy < y + h; ++yy)
+    for (int xx = x; xx < x + w; ++xx) out.insert(f->image[std::size_t(yy * f->pitch + xx)]);
+  return out;
+}
+
+TEST_F(SpellsMenuTest, TheGridDimsWhatCannotBeCastAndAHeroWithoutListsSaysSo) {
+  uilook()[1] = 201;   // menu item
+  uilook()[2] = 202;   // disabled
+  uilook()[13] = 203;  // text
+  SpellsScreenState s = screen();
+  spells_menu_draw(s);
+  const std::set<int> cure = colours_in(12, 90, 80, 8), bolt = colours_in(116, 90, 80, 8);
+  EXPECT_TRUE(cure.count(201) && !cure.count(202));
+  EXPECT_TRUE(bolt.count(202) && !bolt.count(201));
+  EXPECT_FALSE(colours_in(0, 120, 320, 8).count(203));
+  // "Mage has no spells", 18 letters centred on 160 at y 120.
+  define_hero([](HeroDefinition& d) { d.list_names = {"", "", "", ""}; });
+  s = screen();
+  spells_menu_draw(s);
+  EXPECT_TRUE(colours_in(88, 120, 144, 8).count(203));
+  EXPECT_FALSE(colours_in(0, 120, 88, 8).count(203));
+  EXPECT_FALSE(colours_in(232, 120, 88, 8).count(203));
+}
+
+// A list entry past word 34 shows what the file holds, but the picker finds
+// nobody to cast it on: Use there cancels and nothing is paid.
+TEST_F(SpellsMenuTest, AnEntryPastTheLastAttackCastsOnNobody) {
+  gen()[34] = 1;
+  write_attack(2, "Far", true, true);
+  party()[1].spell_lists[0][2] = 3;
+  SpellsScreenState s = screen();
+  EXPECT_EQ(s.spells[2].name, "Far       ");
+  EXPECT_TRUE(s.spells[2].castable);
+  framescript::keys = {kEnter, kRightKey, kRightKey, kEnter, kEnter, kEsc, kEsc};
+  spells_menu(1);
+  EXPECT_EQ(party()[1].stats.cur[1], 12);
+  EXPECT_EQ(party()[1].stats.cur[0], 10);
+  EXPECT_EQ(framescript::frames, 7);  // four of the screen, one of the picker, two to leave
 }
 
 // Each cast is paid and the picker comes back at once until it is

@@ -118,6 +118,19 @@ TEST_F(StatusScreenTest, InsertCodesGiveTheHerosValuesAndLeaveTheRest) {
       {"LMPx", "${LMPx}"},    {"LMP-1", "${LMP-1}"},  {"HPFOO", "${HPFOO}"}, {"NOSUCH", "${NOSUCH}"},
   };
   for (const Case& c : cases) EXPECT_EQ(expand(c.code), c.text) << c.code;
+  // Hostile counts: the need is taken in 64 bits and held to 32.
+  struct Need {
+    int lev, exp, next;
+    std::string lev_text, need;
+  } needs[] = {{-5, INT32_MIN, INT32_MAX, "-5", "2147483647"},
+               {INT32_MAX, INT32_MAX, INT32_MIN, "2147483647", "-2147483648"}};
+  for (const Need& n : needs) {
+    party()[1].lev = n.lev;
+    party()[1].exp = n.exp;
+    party()[1].exp_next = n.next;
+    EXPECT_EQ(expand("LEV"), n.lev_text);
+    EXPECT_EQ(expand("EXPNEED"), n.need) << n.exp;
+  }
   // An empty slot expands nothing.
   EXPECT_EQ(expand("HERONAME", 2), "${HERONAME}");
   EXPECT_EQ(expand("LMP1", 40), "${LMP1}");
@@ -170,13 +183,20 @@ TEST_F(StatusScreenTest, AHeroWithoutElementalEffectsSaysSoAlone) {
   EXPECT_EQ(text.rfind("Elemental Effects:\n", 0), 0u) << text;
   EXPECT_NE(text.find("Weak to "), std::string::npos) << text;
   EXPECT_EQ(text.back(), '\n');
+  // A script's element count of 100: a hero holds 64, the last one read.
+  gen()[89] = 100;
+  party()[1].elements[1] = 1.0f;
+  party()[1].elements[63] = 0.5f;
+  EXPECT_EQ(hero_elements_text(1), "Elemental Effects:\nStrong to Element64\n");
 }
 
 TEST_F(StatusScreenTest, RefreshHidesWhatTheHeroLacks) {
   struct Case {
     int max_mp, lev;
     bool mp_hidden, lev_hidden;
-  } cases[] = {{9, 4, false, false}, {0, 4, true, false}, {-3, 4, true, false}, {9, 99, false, true}, {9, 120, false, true}};
+  } cases[] = {{9, 4, false, false},  {0, 4, true, false},    {-3, 4, true, false},
+               {9, 99, false, true},  {9, 120, false, true},  {9, -5, false, false},
+               {9, INT32_MAX, false, true}};
   for (const Case& c : cases) {
     party()[1].stats.max[1] = c.max_mp;
     party()[1].lev = c.lev;

@@ -11,9 +11,11 @@
 #include "game/game_state.h"
 #include "game/menus/menu_screens.h"
 #include "game/party/outside_battle.h"
+#include "game/state/audio.h"
 #include "game/state/inventory.h"
 #include "game/world_test_util.h"
 #include "gamedata/attacks.h"
+#include "gamedata/heroes.h"
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
@@ -32,6 +34,7 @@ constexpr int kGiveUp = 30;
 
 std::vector<int> g_keys;  // the key tapped after each presented frame, 0 none
 int g_frames = 0;
+std::vector<int> g_sounds;  // the general words of the sounds played
 
 void after_frame() {
   const int k = g_frames++;
@@ -53,6 +56,12 @@ class TargetPicker : public navtest::NavTest {
     write_attack(0);
     put_hero(0, 10);
     put_hero(1, 15);
+    // Each menu sound is its general word's own number (the hook hears one less).
+    for (int word : {173, 174, 175, 179, 180}) gen()[word] = word;
+    g_sounds.clear();
+    GameAudioHooks audio = game_audio_hooks();
+    audio.stop_sfx = [](std::int32_t effect) { g_sounds.push_back(effect + 1); };
+    set_game_audio_hooks(audio);
     install_screens_hooks();
     fakegfx::backend.on_present = after_frame;
   }
@@ -144,16 +153,62 @@ TEST_F(TargetPicker, ItemsWithoutAnAttack) {
   EXPECT_FALSE(use_item_outside_battle(3, box, ""));
   keys_after_frames({kEnter});
   EXPECT_FALSE(use_item_outside_battle(4, box, ""));
-  write_item(5, 0, 9, 0);  // an attack past word 34: nobody to pick, accept cancels
+  write_item(5, 0, 9, 1);  // an attack past word 34: nobody to pick, accept cancels
   keys_after_frames({kEnter});
+  g_sounds.clear();
   EXPECT_FALSE(use_item_outside_battle(5, box, ""));
-  write_item(5, 9, 0, 1);  // a spell past word 34: the picker, then nothing learnt
-  inventory()[3] = InventorySlot{true, 5, 1, "Tome"};
+  EXPECT_EQ(g_sounds, (std::vector<int>{173, 174}));
+  inventory()[3] = InventorySlot{true, 5, 1, "Dud"};
   bool emptied = false;
   keys_after_frames({kEnter});
   EXPECT_FALSE(use_inventory_item(3, box, emptied));
+  EXPECT_TRUE(inventory()[3].used);  // used up on use, but never used
+  write_item(5, 9, 0, 1);  // a spell past word 34: the picker, then nothing learnt
+  inventory()[3] = InventorySlot{true, 5, 1, "Tome"};
+  keys_after_frames({kEnter});
+  g_sounds.clear();
+  EXPECT_FALSE(use_inventory_item(3, box, emptied));
   EXPECT_GE(g_frames, 1);
   EXPECT_TRUE(inventory()[3].used);
+  EXPECT_EQ(inventory()[3].num, 1);
+  EXPECT_EQ(g_sounds, (std::vector<int>{173, 180}));
+}
+
+// "Tester learned Cure": a box 8 x 19 + 16 = 168 wide about x 160, and
+// the learnt sound.
+TEST_F(TargetPicker, ALearntSpellIsToldInABoxAsWideAsItsText) {
+  std::vector<int> w(attack_array_size(), 0);
+  w[24] = 4;
+  for (int i = 0; i < 4; ++i) w[26 + i] = "Cure"[i];
+  save_attack_record(w, 0);
+  HeroDefinition d(0);
+  d.spell_lists[0][0] = {1, 0};
+  save_hero_definition(d, 0);
+  party()[0].name = "Tester";
+  write_item(1, 1, 0, 1);
+  std::int32_t box = 0;
+  // The key tapped on the box's own frame is held from before the wait.
+  keys_after_frames({kEnter, 0, kEnter});
+  EXPECT_TRUE(use_item_outside_battle(1, box, ""));
+  EXPECT_LT(g_frames, kGiveUp);
+  EXPECT_EQ(party()[0].spell_lists[0][0], 1);
+  EXPECT_EQ(g_sounds, (std::vector<int>{173, 179}));
+  ASSERT_GE(fakegfx::backend.presents.size(), 2u);  // the picker, then the box
+  const fakegfx::Presented& told = fakegfx::backend.presents[1];
+  const std::uint32_t outside = told.at(75, 100);
+  EXPECT_NE(told.at(76, 100), outside);
+  EXPECT_NE(told.at(243, 100), outside);
+  EXPECT_EQ(told.at(244, 100), outside);
+  EXPECT_NE(told.at(160, 88), told.at(160, 87));
+  EXPECT_EQ(told.at(160, 112), told.at(160, 113));
+  // Known now: the same Tome (used up on use) teaches nothing and stays.
+  inventory()[0] = InventorySlot{true, 1, 1, "Tome"};
+  bool emptied = false;
+  keys_after_frames({kEnter});
+  g_sounds.clear();
+  EXPECT_FALSE(use_inventory_item(0, box, emptied));
+  EXPECT_TRUE(inventory()[0].used);
+  EXPECT_EQ(g_sounds, (std::vector<int>{173, 180}));
 }
 
 TEST_F(TargetPicker, TheLastOfAStackShowsThePickerOnceMore) {
@@ -183,9 +238,12 @@ TEST_F(TargetPicker, ThePartyHeroChooser) {
   EXPECT_EQ(pick_party_hero("Whose?", false), -1);
   party()[1].id = -1;
   fakegfx::backend.presents.clear();
+  g_sounds.clear();
   EXPECT_EQ(pick_party_hero("Whose?", true), 0);  // one hero: no screen
   EXPECT_TRUE(fakegfx::backend.presents.empty());
-  EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", true), 0);
+  EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", true), 0);  // as pickhero(-1, 1) asks
+  EXPECT_TRUE(fakegfx::backend.presents.empty());
+  EXPECT_TRUE(g_sounds.empty());
 }
 
 TEST_F(TargetPicker, TheWorldSlotsAreFilledAndGiveBack) {

@@ -13,13 +13,16 @@ namespace {
 constexpr std::int32_t kEquipSlotsWord = 239;
 constexpr std::int32_t kLowHeroBitsWord = 66;
 constexpr std::int32_t kHighHeroBitsWord = 211;
+constexpr std::int32_t kEquipSlotWords = 1;
 constexpr std::int32_t kLowHeroIds = 64;
 constexpr std::int32_t kStatMP = 1;
 
-bool record_bit(std::span<const int> record, std::int32_t word, std::int64_t bit) {
+// Bit of the words from word, read only up to the word before stop (and
+// inside the record): a hero's bit never reads the slot bits after it.
+bool record_bit(std::span<const int> record, std::int32_t word, std::int64_t bit, std::int32_t stop) {
   if (bit < 0) return false;
   const std::int64_t at = word + bit / 16;
-  if (at >= std::int64_t(record.size())) return false;
+  if (at >= std::min<std::int64_t>(stop, std::int64_t(record.size()))) return false;
   return (record[std::size_t(at)] >> (bit % 16)) & 1;
 }
 
@@ -40,12 +43,14 @@ void equipment_changed() {
 }  // namespace
 
 bool item_equips_in_slot(std::span<const int> item_record, std::int32_t slot) {
-  return slot >= 0 && slot < kEquipmentSlots && record_bit(item_record, kEquipSlotsWord, slot);
+  return slot >= 0 && slot < kEquipmentSlots &&
+         record_bit(item_record, kEquipSlotsWord, slot, kEquipSlotsWord + kEquipSlotWords);
 }
 
 bool hero_can_equip_item(std::span<const int> item_record, std::int32_t hero_id) {
-  if (hero_id < kLowHeroIds) return record_bit(item_record, kLowHeroBitsWord, hero_id);
-  return record_bit(item_record, kHighHeroBitsWord, std::int64_t(hero_id) - kLowHeroIds);
+  if (hero_id < kLowHeroIds)
+    return record_bit(item_record, kLowHeroBitsWord, hero_id, kLowHeroBitsWord + kLowHeroIds / 16);
+  return record_bit(item_record, kHighHeroBitsWord, std::int64_t(hero_id) - kLowHeroIds, kEquipSlotsWord);
 }
 
 bool item_is_equipment(std::span<const int> item_record) {

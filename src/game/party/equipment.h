@@ -9,8 +9,8 @@
 // Item records as loaditemdata reads them; bits past the record read 0.
 // Bit slot of word 239.
 bool item_equips_in_slot(std::span<const int> item_record, std::int32_t slot);
-// Bit hero_id of the words from 66 (ids 0-63), else bit hero_id - 64 of
-// the words from 211.
+// Bit hero_id of words 66-69 (ids 0-63), else bit hero_id - 64 of words
+// 211-238 (ids 64-511); no other id may equip anything.
 bool hero_can_equip_item(std::span<const int> item_record, std::int32_t hero_id);
 // Any of bits 0-4 of word 239.
 bool item_is_equipment(std::span<const int> item_record);

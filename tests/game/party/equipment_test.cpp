@@ -52,7 +52,9 @@ TEST(EquipmentBits, SlotsAndHeroesComeFromTheirWords) {
     int hero;
     bool can;
   } heroes[] = {{0, true}, {1, false}, {17, true}, {63, true}, {64, true}, {65, false},
-                {70, true}, {1023, false}, {5000, false}, {-1, false}, {INT32_MIN, false}};
+                {70, true}, {511, false}, {513, false}, {516, false}, {1023, false}, {5000, false},
+                {-1, false}, {INT32_MIN, false}};
+  // Heroes 512-527 would read word 239, the slot bits (1 and 4 set): no.
   // Hero 1023 needs word 270, past the record: no.
   for (const Case& c : heroes) EXPECT_EQ(hero_can_equip_item(crown, c.hero), c.can) << c.hero;
   const bool fits[] = {false, true, false, false, true};
@@ -126,6 +128,36 @@ TEST_F(Equipment, AFullInventoryRefusesUnlessForced) {
   EXPECT_EQ(world.sink.texts(), (std::vector<std::string>{"Didn't have room for Swordx1"}));
 }
 
+// Five items at the top (or bottom) of a record word, one in each slot:
+// their sum passes what a 16-bit word holds and the max stays in 32 bits.
+TEST_F(Equipment, FiveBonusesAtTheWordsEndsSaturateTheMax) {
+  constexpr int kBonus = 54, kSpeed = 4, kDodge = 5;
+  gen()[82] = 8;
+  for (int k = 0; k < 5; ++k) {
+    std::vector<int> big = item_record("Big", 1 << k, {0});
+    big[kBonus + 0] = big[kBonus + kSpeed] = 32767;
+    big[kBonus + kAttack] = big[kBonus + kDodge] = -32768;
+    saveitemdata(big, 4 + k);
+  }
+  HeroState& h = party()[0];
+  h.equipment = {4, 5, 6, 7, 8};
+  struct Case {
+    int stat, base, max;
+  } cases[] = {
+      {0, INT32_MAX - 100000, INT32_MAX},
+      {kAttack, INT32_MIN + 100000, INT32_MIN},
+      {kSpeed, 7, 7 + 5 * 32767},
+      {kDodge, -7, -7 - 5 * 32768},
+  };
+  for (const Case& c : cases) h.stats.base[std::size_t(c.stat)] = c.base;
+  refresh_hero_equipment_stats(0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(stats().max[std::size_t(c.stat)], c.max) << c.stat;
+  }
+  EXPECT_EQ(stats().cur[0], 100);  // HP is never raised by its maximum
+  EXPECT_EQ(stats().cur[kAttack], INT32_MIN);
+}
+
 TEST_F(Equipment, SlotsOutsideTheHeroChangeNothing) {
   equip_hero_slot(1, 0, 5);
   equip_hero_slot(1, 41, 0);
@@ -178,6 +210,9 @@ TEST_F(Equipment, ASwapFreesTheNewItemsSlotForTheOldOne) {
     EXPECT_EQ(inventory_item_count(1), c.swords_after);
     if (c.item != 0 && c.item != 1) {
       EXPECT_EQ(inventory_item_count(c.item), c.item_count - 1);
+    }
+    if (c.item == 0) {
+      EXPECT_EQ(inventory_item_count(0), c.item_count) << "a copy of the default weapon stays in the bag";
     }
   }
   // An empty slot, or the default weapon in it, always keeps.

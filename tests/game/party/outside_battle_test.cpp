@@ -113,6 +113,37 @@ TEST_F(OutsideBattle, OtherStatsChangeTheBaseUnlessBit31) {
   EXPECT_EQ(party()[0].stats.cur[2], 20);
 }
 
+// The base grows by the new current value less the max, in 64 bits, held
+// to 32; a target stat past the twelve (40, the mute register in battle)
+// changes none of the hero's.
+TEST_F(OutsideBattle, TheBaseGrowthHoldsToThirtyTwoBitsAndStat40ChangesNothing) {
+  struct Row {
+    const char* what;
+    int target_stat;
+    bool cure;
+    int base, max, want_base;
+  } rows[] = {
+      {"ATK + 5 on the top base", 2, true, INT32_MAX, 10, INT32_MAX},
+      {"ATK - 5 on the bottom base", 2, false, INT32_MIN, 10, INT32_MIN},
+      {"a max at the bottom", 2, true, 10, INT32_MIN, INT32_MAX},
+      {"stat 40", 40, true, 10, 10, 10},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_attack(5, 0, 5, r.target_stat, r.cure, -95);
+    put_hero(0, 10);
+    HeroStats& st = party()[0].stats;
+    st.base[2] = r.base;
+    st.max[2] = r.max;
+    apply_attack_to_hero(-1, 0, 5, 1);
+    EXPECT_EQ(st.base[2], r.want_base);
+    EXPECT_EQ(st.max[2], r.want_base);
+    EXPECT_EQ(st.cur[2], r.want_base);
+    EXPECT_EQ(st.cur[0], 10);
+    EXPECT_EQ(st.cur[1], 10);
+  }
+}
+
 TEST_F(OutsideBattle, HealingStopsAtTheCap) {
   gen()[65] = 25;  // the HP cap
   write_attack(4, 0, 5, 0, true);
