@@ -14,6 +14,7 @@
 #include "menus/nav_fixture.h"
 #include "screens/frame_script.h"
 #include "screens/screens_floor.h"
+#include "screens/status_test_util.h"
 #include "script/insertcodes.h"
 
 namespace {
@@ -22,7 +23,7 @@ using framescript::MouseStep;
 
 constexpr int kLeft = 1, kRight = 2;
 constexpr int kGiveUp = 12;
-int g_renames = 0;
+int& g_renames = statustest::renames;
 
 class StatusMouseTest : public navtest::NavTest {
  protected:
@@ -30,20 +31,8 @@ class StatusMouseTest : public navtest::NavTest {
     NavTest::SetUp();
     start_modal_screen();
     install_slice_insert_codes();
-    gen()[35] = 0;
-    HeroDefinition d(0);
-    d.name = "Tester";
-    save_hero_definition(d, 0);
-    HeroState& h = party()[1];
-    h.id = 0;
-    h.name = "Tester";
-    h.rename_on_status = -1;
-    WorldSeams seams = world_seams();
-    seams.rename_hero = [](std::int32_t) {
-      ++g_renames;
-      return false;
-    };
-    set_world_seams(seams);
+    statustest::seat_tester();
+    statustest::count_renames();
     install_screens_hooks();
   }
   void TearDown() override {

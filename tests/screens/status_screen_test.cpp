@@ -22,6 +22,7 @@
 #include "menus/nav_fixture.h"
 #include "screens/frame_script.h"
 #include "screens/screens_floor.h"
+#include "screens/status_test_util.h"
 #include "script/insertcodes.h"
 #include "slices/slice.h"
 #include "slices/slice_collections.h"
@@ -39,7 +40,7 @@ constexpr int kGiveUp = 40;
 
 std::vector<int>& g_keys = framescript::keys;
 int& g_frames = framescript::frames;
-int g_renames = 0;
+int& g_renames = statustest::renames;
 
 class StatusScreenTest : public navtest::NavTest {
  protected:
@@ -47,15 +48,9 @@ class StatusScreenTest : public navtest::NavTest {
     NavTest::SetUp();
     start_modal_screen();
     install_slice_insert_codes();
-    gen()[35] = 0;
+    HeroState& h = statustest::seat_tester();
     gen()[87] = gen()[191] = 99;
     gen()[89] = 2;
-    HeroDefinition d(0);
-    d.name = "Tester";
-    save_hero_definition(d, 0);
-    HeroState& h = party()[1];
-    h.id = 0;
-    h.name = "Tester";
     h.lev = 4;
     h.exp = 30;
     h.exp_next = 100;
@@ -290,13 +285,7 @@ TEST_F(StatusScreenTest, WithThreePagesTheThirdUseComesBackAndRenamesWithNoneThe
     for (int page = 0; page < 3; ++page) NewSliceByType(slContainer, pages, 0);
     SliceSaveToFile(tree.get(), slice_collection_path(3, 0));
   }
-  party()[1].rename_on_status = -1;
-  WorldSeams seams = world_seams();
-  seams.rename_hero = [](std::int32_t) {
-    ++g_renames;
-    return false;
-  };
-  set_world_seams(seams);
+  statustest::count_renames();
   install_screens_hooks();
   g_keys = {kEnter, kEnter, kEsc};
   menu_screen_hooks().status_screen(1);

@@ -72,14 +72,7 @@ class TargetPicker : public navtest::NavTest {
   // Attack 0 cures by the caster's HP, without spread; setting is its
   // target setting.
   static void write_attack(int id, int setting = 0) {
-    std::vector<int> w(attack_array_size(), 0);
-    w[4] = setting;
-    w[5] = 3;
-    w[6] = 3;
-    w[7] = 2;
-    w[20] = 1;
-    w[23] = 1 << 13;
-    save_attack_record(w, id);
+    save_attack_record(battletest::cure_attack_record(setting), id);
   }
   static void write_item(int id, int teach, int attack, int use_mode) {
     std::vector<int> w(item_array_size(), 0);
