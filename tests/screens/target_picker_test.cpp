@@ -23,6 +23,7 @@
 #include "kit/scripted_random.h"
 #include "menus/nav_fixture.h"
 #include "screens/screens_floor.h"
+#include "tools/tools_floor.h"
 
 namespace {
 
@@ -237,6 +238,24 @@ TEST_F(TargetPicker, ThePartyHeroChooser) {
   EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", true), 0);  // as pickhero(-1, 1) asks
   EXPECT_TRUE(fakegfx::backend.presents.empty());
   EXPECT_TRUE(g_sounds.empty());
+}
+
+// A headless run whose input has ended leaves both pickers as a cancel
+// does, on their first frame, a Use on the same frame counting for nothing.
+TEST_F(TargetPicker, AHeadlessEndCancelsBothPickers) {
+  ToolsFloorHooks tools;
+  tools.headless_end = [] { return true; };
+  set_tools_floor_hooks(tools);
+  write_item(1, 0, 1, 1);
+  std::int32_t box = 0;
+  dev.pressed[kEnter] = true;
+  keys_after_frames({kEnter});
+  EXPECT_FALSE(use_item_outside_battle(1, box, ""));
+  EXPECT_EQ(party()[0].stats.cur[0], 10);
+  dev.pressed[kEnter] = true;
+  EXPECT_EQ(pick_party_hero("Whose?", false), -1);
+  EXPECT_EQ(g_frames, 0);
+  reset_tools_floor_state();
 }
 
 TEST_F(TargetPicker, TheWorldSlotsAreFilledAndGiveBack) {
