@@ -19,7 +19,7 @@ namespace {
 constexpr std::int32_t kBonusWord = 54;
 constexpr std::int32_t kCapWord = 65;
 constexpr std::int32_t kCapAtZeroBit = 43;
-constexpr std::int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiCapped = 5;
+constexpr std::int32_t kUiDisabled = 2, kUiSelected = 3, kUiCapped = 5;
 
 std::vector<int> item_record(std::int32_t item) {
   std::vector<int> record(std::size_t(std::max(item_array_size(), 0)));
