@@ -51,13 +51,12 @@ std::vector<std::int32_t> line_starts(const std::string& text, const std::vector
 }
 
 // Whether lines printed in font at rows first to last (first <= last) all
-// stay out of the page's clip rectangle. The renderer draws nothing of a
+// stay out of the page's clip rectangle: the renderer draws nothing of a
 // line whose pen row (the row plus the font's offset) lies a glyph's
 // height or more below the clip, or whose bottom (the pen row plus the
-// font's line height, the height of an untagged line) lies a glyph's
-// height or more above it; the margin here covers both, so lines this
-// says yes to would have drawn nothing. A list of hundreds of rows in a
-// clipping scroll draws only the rows in view.
+// line's height, the font's for an untagged line) lies a glyph's height or
+// more above it. A list of hundreds of rows in a clipping scroll draws
+// only the rows in view.
 bool rows_out_of_view(std::int32_t first, std::int32_t last, std::int32_t font_number, std::int32_t page) {
   // Past +-50000 a row carries a placement code the renderer decodes.
   constexpr std::int32_t kPlainRows = 50000;
@@ -65,10 +64,9 @@ bool rows_out_of_view(std::int32_t first, std::int32_t last, std::int32_t font_n
   Frame* f = page_frame(page);
   if (!font || !f || first < -kPlainRows || last > kPlainRows) return false;
   const ClipState& clip = get_cliprect(f);
-  const std::int64_t margin = std::int64_t{std::max(font->h, 0)} + std::max({font->h, font->line_h, 0}) +
-                              std::abs(std::int64_t{font->offset.y});
-  return std::int64_t{first} >= std::int64_t{clip.bottom} + margin ||
-         std::int64_t{last} <= std::int64_t{clip.top} - margin;
+  const std::int64_t glyph = std::max(font->h, 0), line = std::max({font->h, font->line_h, 0});
+  return std::int64_t{first} + font->offset.y >= std::int64_t{clip.bottom} + glyph ||
+         std::int64_t{last} + font->offset.y + line <= std::int64_t{clip.top} - glyph;
 }
 
 // A text that does not wrap and whose lines are all out of view: what
