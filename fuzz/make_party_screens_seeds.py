@@ -5,7 +5,9 @@ of the target): a game of a Sword, a Herb, a Mail, a Tome and a Key, a Cure
 spell, two heroes with spell lists and a party of three, each seed opening
 other screens with its own keys; and one of bad data (battle menus of
 unknown nodes and list numbers, huge levels and bonuses, no-number
-multipliers, a full inventory of 600 slots).
+multipliers, an inventory of 600 slots). The folder also keeps an
+input the target found, default_weapon_smallest_int (a hero whose default
+weapon number is the smallest int), which this script leaves alone.
 
     python3 fuzz/make_party_screens_seeds.py
 """
