@@ -66,12 +66,9 @@ bool compact(BoundedArray<InventorySlot>& inv, std::int32_t last) {
   return moved;
 }
 
-// Captions compare by their bytes as unsigned values.
-bool text_before(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
+// Captions compare by their bytes as unsigned values, which is how the
+// string comparison of char (memcmp) orders them, a prefix first.
+bool text_before(const std::string& a, const std::string& b) { return a.compare(b) < 0; }
 
 }  // namespace
 
