@@ -27,7 +27,7 @@
 //     and count;
 //   options: bit 0 mouse menus, bit 1 a plank collection file without
 //     planks, bit 2 an item screen collection without its list;
-//   the screens to run (a bit each) and three values for their heroes;
+//   the screens to run (a bit each) and three values for their arguments;
 //   the script: 50 frames of 2 bytes, a key (the low 4 bits index kKeys,
 //     bit 4 the left button, bit 5 the right) and the pointer (x in the low
 //     4 bits, y in the high 4, steps of 20 and 12 pixels).
@@ -454,15 +454,17 @@ void reserve_lists() {
 
 // ---- The screens on the script ----------------------------------------------
 
-void run_screens(std::uint8_t which, const std::int32_t hero[3]) {
+// arg: the party slots of the equipment, spells and status screens; the
+// picker casts attack arg[0] from slot arg[1], then teaches spell arg[2].
+void run_screens(std::uint8_t which, const std::int32_t arg[3]) {
   if (which & 1) items_menu();
-  if (which & 2) equip_menu(hero[0], true);
-  if (which & 4) spells_menu(hero[1]);
-  if (which & 8) status_screen(hero[2]);
+  if (which & 2) equip_menu(arg[0], true);
+  if (which & 4) spells_menu(arg[1]);
+  if (which & 8) status_screen(arg[2]);
   if (which & 16) hero_swap_menu(false);
   if (which & 32) hero_swap_menu(true);
-  if (which & 64) use_attack_outside_battle(hero[0], -1, hero[1], "Fuzz", 0, true);
-  if (which & 128) use_attack_outside_battle(-1, hero[2], -1, "", 36, (which & 1) != 0);
+  if (which & 64) use_attack_outside_battle(arg[0], -1, arg[1], "Fuzz", 0, true);
+  if (which & 128) use_attack_outside_battle(-1, arg[2], -1, "", 36, (which & 1) != 0);
 }
 
 void reset_everything(const std::string& game) {
@@ -519,8 +521,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (options & 2) write_bare_collection(collection_kind::item_plank);
   if (options & 4) write_bare_collection(collection_kind::item_screen);
   const std::uint8_t which = in.byte();
-  std::int32_t hero[3];
-  for (std::int32_t& h : hero) h = value(in);
+  std::int32_t arg[3];
+  for (std::int32_t& a : arg) a = value(in);
   g_script = Script{};
   for (int k = 0; k < kFrames; k++) {
     g_script.key[k] = in.byte();
@@ -534,6 +536,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   status_codes();
   reserve_lists();
   g_script.frame = 0;
-  run_screens(which, hero);
+  run_screens(which, arg);
   return 0;
 }
