@@ -156,7 +156,9 @@ inline std::vector<std::string> peers_of(const std::string& ours, const std::vec
 inline std::string ratio_line(const std::string& peer_name, const Side& ours, const Side& peer) {
   if (ours.seconds.empty() || peer.seconds.empty() || median(peer.seconds) <= 0) return "";
   char value[32];
-  std::snprintf(value, sizeof value, "%.2f", median(ours.seconds) / median(peer.seconds));
+  // A share of a budget may be far below 0.01: three figures of it.
+  const double ratio = median(ours.seconds) / median(peer.seconds);
+  std::snprintf(value, sizeof value, ratio < 0.1 ? "%.3g" : "%.2f", ratio);
   std::string line = "ratio " + peer_name.substr(5) + " " + value + "  ours " + summary(ours) + "  peer " +
                      summary(peer) + "  " + std::to_string(std::min(ours.seconds.size(), peer.seconds.size())) +
                      " rounds";

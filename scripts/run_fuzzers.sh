@@ -2,8 +2,9 @@
 # Runs every fuzz target of a fuzz build at once, each for the given number
 # of seconds on a copy of its seeds (fuzz/corpus/<name>/ for <name>_fuzz),
 # so the checked-in seeds are never written to. A crash, a leak, a failed
-# check or an input that takes more than 10 seconds fails the run; the
-# input that did it and the log stay in <build>/fuzz-work/.
+# check, an input that takes more than 10 seconds or a process above 2 GB
+# of memory fails the run; the input that did it and the log stay in
+# <build>/fuzz-work/.
 # Usage: scripts/run_fuzzers.sh <fuzz build dir> [seconds]
 set -uo pipefail
 build=$(cd "${1:?fuzz build folder}" && pwd) || exit 1
@@ -24,7 +25,7 @@ for program in "$build"/fuzz/*_fuzz; do
   fi
   mkdir -p "$work/$name/corpus"
   cp -R "$seeds/." "$work/$name/corpus/"
-  "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/$name/" "$work/$name/corpus" >"$work/$name.log" 2>&1 &
   names+=("$name")
   pids+=("$!")

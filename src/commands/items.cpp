@@ -156,7 +156,7 @@ void checkequipment() {
 }
 
 void getdefaultweapon() {
-  if (valid_hero_party_slot(arg(0), kLastPartySlot, 0)) give(party()[arg(0)].def_wep - 1);
+  if (valid_hero_party_slot(arg(0), kLastPartySlot, 0)) give(default_weapon_item(party()[arg(0)]));
 }
 
 // The weapon slot is equipped again either way, so that the stats and
@@ -166,7 +166,7 @@ void setdefaultweapon() {
   if (!party_slot_arg(0) || !valid_item(item)) return;
   HeroState& h = party()[hero];
   const std::int32_t weapon = h.equipment[0];
-  const bool held_default = weapon == h.def_wep - 1;
+  const bool held_default = weapon == default_weapon_item(h);
   h.def_wep = item + 1;
   if (!held_default) {
     equip_hero_slot(weapon, hero, 0);

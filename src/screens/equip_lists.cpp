@@ -19,7 +19,7 @@ namespace {
 constexpr std::int32_t kBonusWord = 54;
 constexpr std::int32_t kCapWord = 65;
 constexpr std::int32_t kCapAtZeroBit = 43;
-constexpr std::int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiCapped = 5;
+constexpr std::int32_t kUiDisabled = 2, kUiSelected = 3, kUiCapped = 5;
 
 std::vector<int> item_record(std::int32_t item) {
   std::vector<int> record(std::size_t(std::max(item_array_size(), 0)));
@@ -67,7 +67,7 @@ void build_equip_lists(EquipScreen& s) {
   const HeroState* h = screen_hero(s);
   load_hero_definition(s.definition, h ? h->id : -1);
   for (auto& list : s.lists) list.clear();
-  const std::int32_t def = h ? h->def_wep - 1 : -1;
+  const std::int32_t def = h ? default_weapon_item(*h) : -1;
   const std::string def_name = def >= 0 ? read_item_name(def) : "";
   s.default_caption = def_name.find_first_not_of(' ') == std::string::npos ? s.nothing_caption
                                                                            : pad_text(def_name, " ", 11, 0);
@@ -96,7 +96,7 @@ std::int32_t equip_row_item(const EquipScreen& s, std::int32_t row) {
   }
   if (row > std::int32_t(list.size()) || s.slot != 0) return -1;
   const HeroState* h = screen_hero(s);
-  return h ? h->def_wep - 1 : -1;
+  return h ? default_weapon_item(*h) : -1;
 }
 
 std::string equip_item_row_caption(const EquipScreen& s, std::int32_t row) {

@@ -6,6 +6,7 @@
 
 #include "core/debuglog.h"
 #include "core/hook_tables.h"
+#include "core/records.h"
 #include "game/display.h"
 #include "game/game_state.h"
 #include "game/loop_hooks.h"
@@ -218,6 +219,8 @@ void item_screen_refresh(ItemScreenState& s) {
     return;
   }
   const std::int32_t last = last_inventory_slot();
+  // Each plank's look reads its item's record: all from one read of the file.
+  RecordRun run(game_lump("itm"));
   for (std::int32_t slot = 0; slot <= last; ++slot) {
     Slice* plank = PLANK_MENU_APPEND(ps.m, lookup::item_itemlist, templ, item_plank_codes(slot));
     if (!plank) {

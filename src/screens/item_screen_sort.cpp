@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/records.h"
 #include "game/game_state.h"
 #include "game/party/equipment.h"
 #include "gamedata/items.h"
@@ -65,12 +66,9 @@ bool compact(BoundedArray<InventorySlot>& inv, std::int32_t last) {
   return moved;
 }
 
-// Captions compare by their bytes as unsigned values.
-bool text_before(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
+// Captions compare by their bytes as unsigned values, which is how the
+// string comparison of char (memcmp) orders them, a prefix first.
+bool text_before(const std::string& a, const std::string& b) { return a.compare(b) < 0; }
 
 }  // namespace
 
@@ -86,13 +84,15 @@ bool sort_inventory() {
   while (used <= last && inv[used].used) ++used;
   const std::int32_t mode = gen()[kGenSortMode];
   if (mode >= 0 && mode <= 3 && used > 1) {
-    // Each item's record is read once, whatever the number of its stacks.
-    std::map<std::int32_t, std::int32_t> keys;
     std::vector<std::int32_t> key(static_cast<std::size_t>(used), 0);
     std::vector<std::int32_t> order(static_cast<std::size_t>(used));
-    for (std::int32_t i = 0; i < used; ++i) {
-      const std::int32_t id = inv[i].id;
-      if (mode <= 1) {
+    if (mode <= 1) {
+      // Each item's record is read once, whatever the number of its
+      // stacks, and all of them from one read of the file.
+      RecordRun run(game_lump("itm"));
+      std::map<std::int32_t, std::int32_t> keys;
+      for (std::int32_t i = 0; i < used; ++i) {
+        const std::int32_t id = inv[i].id;
         auto found = keys.find(id);
         if (found == keys.end()) found = keys.emplace(id, key_of(item_record(id), mode)).first;
         key[std::size_t(i)] = found->second;

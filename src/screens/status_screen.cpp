@@ -58,7 +58,6 @@ using screens::fired;
 using screens::sound;
 
 constexpr std::int32_t kScF8 = 66;
-constexpr std::int32_t kGenElementCount = 89;
 constexpr std::int32_t kHeroSprite = 0, kWalkaboutSprite = 4, kPortraitSprite = 8;
 constexpr std::int32_t kLevelMpCounters = 8;
 constexpr std::array<const char*, kStatCount> kStatCodes = {"HP",    "MP",    "ATK",   "AIM", "DEF",   "DODGE",

@@ -50,7 +50,53 @@ std::vector<std::int32_t> line_starts(const std::string& text, const std::vector
   return starts;
 }
 
+// Whether lines printed in font at rows first to last (first <= last) all
+// stay out of the page's clip rectangle: the renderer draws nothing of a
+// line whose pen row (the row plus the font's offset) lies a glyph's
+// height or more below the clip, or whose bottom (the pen row plus the
+// line's height, the font's for an untagged line) lies a glyph's height or
+// more above it. A list of hundreds of rows in a clipping scroll draws
+// only the rows in view.
+bool rows_out_of_view(std::int32_t first, std::int32_t last, std::int32_t font_number, std::int32_t page) {
+  // Past +-50000 a row carries a placement code the renderer decodes.
+  constexpr std::int32_t kPlainRows = 50000;
+  const Font* font = get_font(font_number, false);
+  Frame* f = page_frame(page);
+  if (!font || !f || first < -kPlainRows || last > kPlainRows) return false;
+  const ClipState& clip = get_cliprect(f);
+  const std::int64_t glyph = std::max(font->h, 0), line = std::max({font->h, font->line_h, 0});
+  return std::int64_t{first} + font->offset.y >= std::int64_t{clip.bottom} + glyph ||
+         std::int64_t{last} + font->offset.y + line <= std::int64_t{clip.top} - glyph;
+}
+
+// A text that does not wrap and whose lines are all out of view: what
+// drawing it leaves (its size, line count, blink phase and the text
+// colours), without laying out its lines. False, having done nothing, for
+// any other text.
+bool skip_text_out_of_view(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_t page) {
+  if (dat->wrap) return false;
+  const std::string& s = dat->s;
+  const std::int32_t count =
+      s.find('\n') == std::string::npos ? 1 : 1 + std::int32_t(std::count(s.begin(), s.end(), '\n'));
+  const std::int32_t first_line = std::max(0, dat->first_line);
+  std::int32_t last = count - 1;
+  if (dat->line_limit != -1) last = std::min<std::int64_t>(last, std::int64_t{first_line} + dat->line_limit - 1);
+  if (first_line <= last) {
+    const std::int32_t y_last = saturate_int32(sl->ScreenPos.y + std::int64_t{kLineHeight} * (last - first_line));
+    if (!rows_out_of_view(sl->ScreenPos.y, y_last, dat->outline ? 1 : 0, page)) return false;
+    textcolor(col, dat->outline ? 0 : colour(dat->bgcol));
+  }
+  dat->line_count = count;
+  std::int32_t shown = count;
+  if (dat->line_limit >= 0) shown = std::min(shown, dat->line_limit);
+  sl->Size.y = kLineHeight * shown;
+  dat->insert_tog ^= 1;
+  dat->first_line = first_line;
+  return true;
+}
+
 void draw_plain_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32_t page) {
+  if (skip_text_out_of_view(sl, dat, col, page)) return;
   std::vector<std::string> lines;
   SplitTextSliceLines(sl, lines);
   const std::int32_t count = std::int32_t(lines.size());
@@ -61,7 +107,7 @@ void draw_plain_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32
   const std::int32_t cursor = dat->outline ? 9 : 8;
   dat->first_line = std::max(0, dat->first_line);
   std::int32_t last = count - 1;
-  if (dat->line_limit != -1) last = std::min(last, dat->first_line + dat->line_limit - 1);
+  if (dat->line_limit != -1) last = std::min<std::int64_t>(last, std::int64_t{dat->first_line} + dat->line_limit - 1);
   const std::vector<std::int32_t> starts = line_starts(dat->s, lines);
   const std::int32_t bg = colour(dat->bgcol);
   for (std::int32_t i = dat->first_line; i <= last; i++) {
@@ -73,11 +119,16 @@ void draw_plain_text(Slice* sl, TextSliceData* dat, std::int32_t col, std::int32
         rectangle(saturate_int32(sl->ScreenPos.x + std::int64_t{kCharWidth} * column), y, cursor, cursor,
                   uilook_at(kUiCursor + dat->insert_tog), page);
     }
+    // A line out of view leaves the text colours as printing it would.
+    const bool out = rows_out_of_view(y, y, dat->outline ? 1 : 0, page);
     if (dat->outline) {
-      print_text_at(lines[std::size_t(i)], sl->ScreenPos.x, y, col, page, false, false);
+      if (out)
+        textcolor(col, 0);
+      else
+        print_text_at(lines[std::size_t(i)], sl->ScreenPos.x, y, col, page, false, false);
     } else {
       textcolor(col, bg);
-      print_string(lines[std::size_t(i)], sl->ScreenPos.x, y, page);
+      if (!out) print_string(lines[std::size_t(i)], sl->ScreenPos.x, y, page);
     }
   }
 }

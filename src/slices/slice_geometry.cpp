@@ -35,6 +35,28 @@ void refresh_children(Slice* sl) {
   }
 }
 
+
+struct Bounds {
+  std::int64_t left, top, right, bottom;
+};
+
+void take_bounds(const Slice* sl, Bounds& box) {
+  box.left = std::min<std::int64_t>(box.left, sl->ScreenPos.x);
+  box.top = std::min<std::int64_t>(box.top, sl->ScreenPos.y);
+  box.right = std::max(box.right, std::int64_t{sl->ScreenPos.x} + sl->Size.x);
+  box.bottom = std::max(box.bottom, std::int64_t{sl->ScreenPos.y} + sl->Size.y);
+}
+
+// The visible children of sl at depth, and theirs down to maxdepth (0 no
+// limit).
+void children_bounds(const Slice* sl, Bounds& box, std::int32_t maxdepth, std::int32_t depth) {
+  for (const Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
+    if (!ch->Visible) continue;
+    take_bounds(ch, box);
+    if (maxdepth == 0 || depth < maxdepth) children_bounds(ch, box, maxdepth, depth + 1);
+  }
+}
+
 }  // namespace
 
 std::int32_t SliceXAlign(Slice* sl, std::int32_t wide) {
@@ -157,20 +179,19 @@ void SliceClamp(Slice* outer, Slice* sl) {
 void SliceContentsBounds(Slice* sl, XYPair& topleft, XYPair& bottomright, std::int32_t maxdepth,
                          std::int32_t depth) {
   if (!sl) return;
-  const XYPair tl = sl->ScreenPos;
-  const XYPair br{saturate_int32(std::int64_t{sl->ScreenPos.x} + sl->Size.x),
-                  saturate_int32(std::int64_t{sl->ScreenPos.y} + sl->Size.y)};
+  // The edges are gathered in 64 bits and cut to the int range once: the
+  // largest of the cut edges is the cut largest edge.
+  Bounds box;
   if (depth == 0) {
-    topleft = tl;
-    bottomright = br;
+    box.left = sl->ScreenPos.x, box.top = sl->ScreenPos.y;
+    box.right = std::int64_t{sl->ScreenPos.x} + sl->Size.x, box.bottom = std::int64_t{sl->ScreenPos.y} + sl->Size.y;
   } else {
-    topleft = {std::min(topleft.x, tl.x), std::min(topleft.y, tl.y)};
-    bottomright = {std::max(bottomright.x, br.x), std::max(bottomright.y, br.y)};
+    box = {topleft.x, topleft.y, bottomright.x, bottomright.y};
+    take_bounds(sl, box);
   }
-  if (maxdepth != 0 && depth >= maxdepth) return;
-  for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) {
-    if (ch->Visible) SliceContentsBounds(ch, topleft, bottomright, maxdepth, depth + 1);
-  }
+  if (maxdepth == 0 || depth < maxdepth) children_bounds(sl, box, maxdepth, depth + 1);
+  topleft = {saturate_int32(box.left), saturate_int32(box.top)};
+  bottomright = {saturate_int32(box.right), saturate_int32(box.bottom)};
 }
 
 void SliceRealign(Slice* sl) {

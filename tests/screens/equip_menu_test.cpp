@@ -132,6 +132,28 @@ TEST_F(EquipMenuTest, ListsTakeTheItemsTheSlotAndTheHeroAllow) {
   EXPECT_TRUE(equip_slot_enterable(s, 4));
 }
 
+// A default weapon number from a save may be anything: 0 or less names
+// no weapon (the extra row is "Nothing" and no item), never an item below.
+TEST_F(EquipMenuTest, TheWeaponRowOfAnyStoredDefault) {
+  struct Case {
+    int def_wep;
+    const char* caption;
+    int item;
+  } cases[] = {
+      {1, "Stick      ", 0}, {0, "Nothing    ", -1}, {-5, "Nothing    ", -1}, {INT32_MIN, "Nothing    ", -1},
+  };
+  for (const Case& c : cases) {
+    party()[0].def_wep = c.def_wep;
+    party()[0].equipment[0] = -1;
+    EquipScreen s;
+    open(s, 0, 0);
+    EXPECT_EQ(equip_item_row_caption(s, 0), c.caption) << c.def_wep;
+    EXPECT_EQ(equip_row_item(s, 0), c.item) << c.def_wep;
+    compute_equip_preview(s);
+    EXPECT_EQ(equip_stat_rows(s).empty(), false) << c.def_wep;
+  }
+}
+
 TEST_F(EquipMenuTest, ThePreviewShowsDeltasColoursAndTheCap) {
   getitem(1, 1);
   equip_hero_slot(1, 0, 0);  // the Sword in: attack 17, speed 8

@@ -784,3 +784,89 @@ TEST_F(SliceDraw, DissolveOfTheLongestTimeAtItsEnds) {
 }
 
 }  // namespace
+
+// Texts in a clipping box, some of their lines in view, some beyond it by
+// less or more than a glyph: what shows is what printing every line under
+// the clip shows, and the text is left as drawing leaves it (its height,
+// line count, blink phase, first line) whether or not a line was printed.
+TEST_F(SliceDraw, TextsAroundAClipShowWhatPrintingEveryLineShows) {
+  constexpr int kTop = 40, kBottom = 69, kCol = 5;
+  struct Case {
+    const char* what;
+    int y;
+    const char* text;
+    bool outline;
+    int line_limit, first_line;
+  } cases[] = {
+      {"far above", -300, "Far", false, -1, 0},
+      {"ends a row above", kTop - 18, "Near", false, -1, 0},
+      {"bottom row touches the top", kTop - 6, "Edge", false, -1, 0},
+      {"inside", kTop + 10, "In", false, -1, 0},
+      {"top row touches the bottom", kBottom - 3, "Low", false, -1, 0},
+      {"just below", kBottom + 1, "Below", false, -1, 0},
+      {"far below", 600, "Deep", false, -1, 0},
+      {"three lines, the last in view", kTop - 25, "a\nb\nc", false, -1, 0},
+      {"edged, its outline reaching in", kTop - 9, "Rim", true, -1, 0},
+      {"edged and far below", 400, "Rim", true, -1, 0},
+      {"a line limit from a later line", kTop - 30, "1\n2\n3\n4\n5", false, 2, 3},
+      {"a line limit far above", -500, "1\n2\n3\n4\n5", false, 2, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slice* r = root();
+    Slice* box = NewSliceByType(slContainer, r, 0);
+    box->Pos = {0, kTop};
+    box->Size = {kW, kBottom - kTop + 1};
+    box->Clip = -1;
+    Slice* text = NewSliceByType(slText, box, 0);
+    ChangeTextSlice(text, c.text, kCol, c.outline ? -1 : 0);
+    text->Pos = {8, c.y - kTop};
+    TextSliceData* dat = GetTextSliceData(text);
+    dat->line_limit = c.line_limit;
+    dat->first_line = c.first_line;
+    std::memset(frame_->image, 0, std::size_t(kW * kH));
+    draw_slice_tree(r, page_);
+
+    FramePtr want = reference();
+    const std::int32_t want_page = register_page(want.get());
+    setclip(0, kTop, kW - 1, kBottom, want.get());
+    std::vector<std::string> lines;
+    for (std::string rest = c.text;;) {
+      const std::size_t at = rest.find('\n');
+      lines.push_back(rest.substr(0, at));
+      if (at == std::string::npos) break;
+      rest = rest.substr(at + 1);
+    }
+    const int count = int(lines.size());
+    const int first = std::max(0, c.first_line);
+    const int last = c.line_limit < 0 ? count - 1 : std::min(count - 1, first + c.line_limit - 1);
+    for (int i = first; i <= last; i++) {
+      const int y = c.y + 10 * (i - first);
+      if (c.outline) {
+        print_text_at(lines[std::size_t(i)], 8, y, kCol, want_page, false, false);
+      } else {
+        textcolor(kCol, 0);
+        print_string(lines[std::size_t(i)], 8, y, want_page);
+      }
+    }
+    setclip(0, 0, kW - 1, kH - 1, want.get());
+    freepage(want_page);
+    EXPECT_TRUE(page_is(want.get()));
+    EXPECT_EQ(dat->line_count, count);
+    EXPECT_EQ(text->Size.y, 10 * (c.line_limit < 0 ? count : std::min(count, c.line_limit)));
+    EXPECT_EQ(dat->insert_tog, 1);
+    EXPECT_EQ(dat->first_line, first);
+    // The text colours are the text's, as printing its last line leaves them.
+    std::memset(frame_->image, 0, std::size_t(kW * kH));
+    setclip(0, 0, kW - 1, kH - 1, frame_.get());
+    textcolor(77, 0);
+    draw_slice_tree(r, page_);
+    std::memset(frame_->image, 0, std::size_t(kW * kH));
+    print_string("X", 100, 100, page_);
+    if (first <= last) {
+      EXPECT_GT(count_of(kCol), 0);
+    }
+    DeleteSlice(r);
+    roots_.pop_back();
+  }
+}

@@ -31,7 +31,7 @@ bool equipment_slot_exists(std::int32_t hero, std::int32_t slot) {
 }
 
 bool is_default_weapon(const HeroState& h, std::int32_t slot, std::int32_t item) {
-  return slot == 0 && item == h.def_wep - 1;
+  return slot == 0 && item == default_weapon_item(h);
 }
 
 void equipment_changed() {
@@ -58,6 +58,8 @@ bool item_is_equipment(std::span<const int> item_record) {
     if (item_equips_in_slot(item_record, slot)) return true;
   return false;
 }
+
+std::int32_t default_weapon_item(const HeroState& hero) { return hero.def_wep > 0 ? hero.def_wep - 1 : -1; }
 
 // The new item leaves the inventory before the old one is offered to it,
 // so the slot the new one frees can take the old one. The item the slot
@@ -99,8 +101,8 @@ bool unequip_hero_slot(std::int32_t hero, std::int32_t slot, bool restore_defaul
   if (!is_default_weapon(h, slot, item) && !getitem(item, 1, !force) && !force) return false;
   h.equipment[std::size_t(slot)] = -1;
   refresh_hero_equipment_stats(hero);
-  if (restore_default && slot == 0 && h.def_wep > 0)
-    equip_hero_slot(h.def_wep - 1, hero, 0);
+  if (restore_default && slot == 0 && default_weapon_item(h) >= 0)
+    equip_hero_slot(default_weapon_item(h), hero, 0);
   else
     equipment_changed();
   return true;

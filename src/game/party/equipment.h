@@ -15,6 +15,11 @@ bool hero_can_equip_item(std::span<const int> item_record, std::int32_t hero_id)
 // Any of bits 0-4 of word 239.
 bool item_is_equipment(std::span<const int> item_record);
 
+struct HeroState;
+// The item id of the hero's default weapon, -1 none: a stored number of 0
+// or less (a save may hold any) names none.
+std::int32_t default_weapon_item(const HeroState& hero);
+
 // Party slot hero's equipment slot gets item: one item is taken from the
 // inventory unless it is the default weapon going into slot 0, then an
 // item already there goes to the inventory (lost when it does not fit).

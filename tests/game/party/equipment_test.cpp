@@ -95,6 +95,25 @@ TEST_F(Equipment, TheDefaultWeaponNeverEntersTheInventory) {
   EXPECT_TRUE(world.sink.empty());
 }
 
+// The stored number is the item + 1; 0 or less (a save may hold any
+// number) is no weapon, and unequipping then restores nothing.
+TEST_F(Equipment, TheDefaultWeaponOfAnyStoredNumber) {
+  struct Case {
+    int def_wep, item;
+  } cases[] = {{1, 0}, {2, 1}, {0, -1}, {-5, -1}, {INT32_MIN, -1}, {INT32_MAX, INT32_MAX - 1}};
+  for (const Case& c : cases) {
+    HeroState& h = party()[0];
+    h.def_wep = c.def_wep;
+    EXPECT_EQ(default_weapon_item(h), c.item) << c.def_wep;
+    if (c.item >= 0) continue;
+    h.equipment[0] = 1;
+    clear_inventory(inventory());
+    EXPECT_TRUE(unequip_hero_slot(0, 0, true, false)) << c.def_wep;
+    EXPECT_EQ(slots()[0], -1) << c.def_wep;
+    EXPECT_EQ(inventory_item_count(1), 1) << c.def_wep;
+  }
+}
+
 TEST_F(Equipment, AnItemReplacedGoesToTheInventoryAndCurrentHpFollowsItsMaximumDown) {
   getitem(2, 1);
   equip_hero_slot(2, 0, 1);
