@@ -37,6 +37,7 @@
 #include "screens/screen_input.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_lookup.h"
+#include "tools/tools_floor.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ bool run_picker(Picker& p, const std::string& caption, bool apply) {
     tog ^= 1;
     advance_walk_counter(walk);
     game_loop_hooks().update_playtime();
-    bool cancel = fired(kCancel);
+    bool cancel = fired(kCancel) || tools_headless_end();
     if (!t.all && !cancel) {
       for (auto [key, dir] : {std::pair{kUp, -1}, {kDown, 1}})
         if (fired(key)) {
@@ -311,7 +312,7 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
         sound(kCursorSound);
       }
     if (fired(kUse)) return choice;
-    bool cancel = fired(kCancel);
+    bool cancel = fired(kCancel) || tools_headless_end();
     if (!cancel && mouse_menus_enabled()) {
       const MouseState& mouse = get_mouse_state();
       std::int32_t cell = -1;
