@@ -142,10 +142,11 @@ struct Stage {
 };
 void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 
-// What the Keeper left: heroes 0-4, slots 0 and 3 seven HP below their
-// maximum, slot 1 seven MP above its own.
+// What the Keeper left: heroes 0-4, hero 2 locked, slots 0 and 3 seven HP
+// below their maximum, slot 1 seven MP above its own.
 void keeper_left(Dump& d) {
   EXPECT_EQ(party_of(d), "0 1 2 3 4");
+  EXPECT_EQ(d["locked"], "2");
   EXPECT_EQ(below_max(d, 0, kHP), 7);
   EXPECT_EQ(below_max(d, 3, kHP), 7);
   EXPECT_EQ(below_max(d, 1, kMP), -7);
@@ -172,7 +173,9 @@ const std::vector<Stage> kStages = {
        EXPECT_EQ(d["topmenu"], "0");
        EXPECT_EQ(d["menu 0 cursor"], "Spells");
      }},
-    {"StatusStats", "stats", "party_status_stats", nullptr},
+    // Hero 1 of level 1 holds two points of level MP, both in level 1.
+    {"StatusStats", "stats", "party_status_stats",
+     [](Dump& d) { EXPECT_EQ(d["slot 1 level_mp"], "2 0 0 0 0 0 0 0"); }},
     {"StatusElements", "elements", "party_status_elements", nullptr},
     // Use on the last page goes back to the first.
     {"StatusStatsAgain", "stats_again", "party_status_stats", nullptr},
@@ -183,6 +186,7 @@ const std::vector<Stage> kStages = {
     {"End", "end", nullptr,
      [](Dump& d) {
        EXPECT_EQ(party_of(d), "1 4 2 3 0");
+       EXPECT_EQ(d["locked"], "2");
        EXPECT_EQ(d["topmenu"], "-1");
      }},
 };
