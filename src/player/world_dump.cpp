@@ -18,6 +18,26 @@ namespace {
 void line(std::string& t, const std::string& key, const std::string& value) { t += key + " = " + value + "\n"; }
 std::string pair(std::int32_t a, std::int32_t b) { return std::to_string(a) + "," + std::to_string(b); }
 
+std::string numbers(const std::int32_t* from, std::size_t n) {
+  std::string out;
+  for (std::size_t k = 0; k < n; k++) out += (k ? " " : "") + std::to_string(from[k]);
+  return out;
+}
+
+// A slot's equipment (item ids, -1 nothing), each spell list holding a
+// spell (its entries, attack + 1, up to the last one that holds one) and
+// the level-MP counters.
+void add_party_slot_lines(std::string& t, const std::string& key, const HeroState& h) {
+  line(t, key + "equip", numbers(h.equipment.data(), h.equipment.size()));
+  for (std::size_t l = 0; l < h.spell_lists.size(); l++) {
+    const auto& list = h.spell_lists[l];
+    std::size_t n = list.size();
+    while (n > 0 && list[n - 1] == 0) n--;
+    if (n > 0) line(t, key + "list " + std::to_string(l), numbers(list.data(), n));
+  }
+  line(t, key + "level_mp", numbers(h.level_mp.data(), h.level_mp.size()));
+}
+
 // Each filled slot's level and its stats in stat order: current/maximum,
 // then the bases.
 void add_hero_stat_lines(std::string& t) {
@@ -34,6 +54,19 @@ void add_hero_stat_lines(std::string& t) {
     line(t, key + "stats", stats);
     line(t, key + "base", base);
   }
+}
+
+// For each filled slot what the party screens change, then the locked
+// heroes (their ids in slot order), when any is.
+void add_party_screen_lines(std::string& t) {
+  std::string locked;
+  for (std::int32_t s = 0; s <= party().last(); s++) {
+    const HeroState& h = party()[s];
+    if (h.id < 0) continue;
+    add_party_slot_lines(t, "slot " + std::to_string(s) + " ", h);
+    if (h.locked) locked += (locked.empty() ? "" : " ") + std::to_string(h.id);
+  }
+  if (!locked.empty()) line(t, "locked", locked);
 }
 
 }  // namespace
@@ -127,4 +160,5 @@ void add_saved_lines(std::string& t) {
   line(t, "last_save_slot", std::to_string(play.last_save_slot));
   line(t, "suspend", std::to_string(gen()[kSuspendWord]));
   line(t, "scripts_running", std::to_string(nowscript() + 1));
+  add_party_screen_lines(t);
 }

@@ -128,7 +128,11 @@ TEST(NPCLocations, TheBuildersLumpLoads) {
   EXPECT_EQ(npcs[3].id, 4);
   EXPECT_EQ(npcs[3].x, 60);
   EXPECT_EQ(npcs[3].y, 120);
-  EXPECT_EQ(npcs[4].id, 0);
+  // The Keeper (4, 7).
+  EXPECT_EQ(npcs[4].id, 5);
+  EXPECT_EQ(npcs[4].x, 80);
+  EXPECT_EQ(npcs[4].y, 140);
+  EXPECT_EQ(npcs[5].id, 0);
   NPCDefinitionPool pool;
   LOADNPCD(maplumpname(0, "n"), pool);
   EXPECT_EQ(pool.size(), 36u);

@@ -161,7 +161,7 @@ class DefaultGame(Built):
         set_bits = [n for n in range(8 * len(bits)) if bits[n // 8] >> (n % 8) & 1]
         self.assertEqual(set_bits, list(range(0, 12)) + list(range(13, 23)) + list(range(24, 29)))
         g = self.gen
-        for word, value in [(0, 2), (5, 257), (30, 3), (35, 3), (102, 4), (103, 8), (87, 99), (89, 16), (95, 21), (100, 1), (186, 7), (187, 14),
+        for word, value in [(0, 2), (5, 257), (30, 3), (35, 4), (69, 10), (102, 4), (103, 8), (87, 99), (89, 16), (95, 21), (100, 1), (186, 7), (187, 14),
                             (188, 20), (189, 20), (191, 99), (193, 99), (194, 320), (195, 200), (198, 55),
                             (206, 0), (207, 0), (208, 8), (209, 5), (211, 50), (212, 75), (226, 1)]:
             self.assertEqual(g[word], value, "gen word %d" % word)
@@ -199,10 +199,11 @@ class DefaultGame(Built):
         self.assertEqual(len(links), 2007)
         l00 = struct.unpack("<1800h", self.read("demo.l00")[7:])
         npc = [i for i in range(300) if l00[600 + i]]
-        # The NPC by the start, then the Scribe, the save point and the Guide.
-        self.assertEqual(npc, [0, 1, 2, 3])
+        # The NPC by the start, then the Scribe, the save point, the Guide
+        # and the Keeper.
+        self.assertEqual(npc, [0, 1, 2, 3, 4])
         self.assertEqual([(l00[i], l00[300 + i] - 1, l00[600 + i]) for i in npc],
-                         [(5, 5, 1), (17, 7, 2), (16, 6, 3), (3, 6, 4)])
+                         [(5, 5, 1), (17, 7, 2), (16, 6, 3), (3, 6, 4), (4, 7, 5)])
         defs = (self.size("demo.n00") - 7) // 38
         self.assertLessEqual(max(l00[600 + i] for i in npc), defs)
         dox = struct.unpack("<300h", self.read("demo.dox")[:600])
@@ -273,12 +274,12 @@ class DefaultGame(Built):
         self.assertEqual(distrib[b"email"], b"author@example.org")
         self.assertEqual(self.gen[41], 1)
         lumps = dict(lump_bytes(self.read("demo.qsp")))
-        self.assertEqual(sorted(lumps), sorted(["%d.qsx" % i for i in range(1, 20)]) +
+        self.assertEqual(sorted(lumps), sorted(["%d.qsx" % i for i in range(1, 21)]) +
                          ["commands.bin", "plotscr.lst", "qs"])
         self.assertEqual(lumps["qs"].split(b"\n")[0], b"QuillSpindle")
         self.assertEqual(lumps["plotscr.lst"], self.read("plotscr.lst"))
         names = lumps["plotscr.lst"]
-        self.assertEqual(len(names), 19 * 40)
+        self.assertEqual(len(names), 20 * 40)
         for k, (want_id, want_name) in enumerate([(1, b"newgame"), (2, b"mapauto"), (3, b"menuscript"),
                                                   (4, b"npcauto"), (5, b"touched"), (6, b"ring"),
                                                   (7, b"mounted"), (8, b"dismounted")]):
@@ -415,7 +416,7 @@ class WalkingGame(Built):
 
     def test_heroes_and_their_walkabouts(self):
         heroes = [h for h in reld.read_document(self.read("heroes.reld")).children if h.name == b"hero"]
-        self.assertEqual(len(heroes), 4)
+        self.assertEqual(len(heroes), 5)
         first = {c.name: c for c in heroes[0].children}
         self.assertEqual(first[b"name"].value, b"Tester")
         pics = []
@@ -423,7 +424,7 @@ class WalkingGame(Built):
             look = {c.name: c for c in hero.children}[b"appearance"]
             walk = {c.name: c for c in look.children}[b"walkabout"]
             pics.append({c.name: c.value for c in walk.children}[b"pic"])
-        self.assertEqual(pics, [0, 1, 2, 3])
+        self.assertEqual(pics, [0, 1, 2, 3, 0])
         root = reld.read_document(self.read("walkabouts.rgfx"))
         sets = {c.name: c for c in root.children}[b"spritesets"].children
         first_frames = []
@@ -495,7 +496,7 @@ class WalkingGame(Built):
                           (0, 0, b"Secret", 1, -6, (0, 0, 0))])
         self.assertEqual([i for _, i in by_menu[1]],
                          [(0, 0, b"One", 0, 0, (0, 0, 0)), (0, 0, b"Two", 0, 0, (0, 0, 0)),
-                          (3, 4, b"Note", 2, 0, (0, 0, 0))])
+                          (3, 4, b"Note", 2, 0, (0, 0, 0)), builtin(5)])
         self.assertEqual(sorted(by_menu), [0, 1])
 
     def test_the_demo_boxes(self):
@@ -546,24 +547,73 @@ class WalkingGame(Built):
         # Picture, movement, activation, script.
         self.assertEqual([n00[19 * 3 + k] for k in (0, 2, 8, 12)], [3, 0, 0, 11])
         itm = self.read("demo.itm")
-        self.assertEqual(self.gen[82], 3)
+        self.assertEqual(self.gen[82], 6)
         self.assertEqual(self.gen[193], 99)
         items = [struct.unpack_from("<240h", itm, 480 * i) for i in range(4)]
         names = [bytes(w & 0xFF for w in rec[1:1 + rec[0]]) for rec in items]
         self.assertEqual(names, [b"Stick", b"Potion", b"Sword", b"Herb"])
         # Word 210 the stack limit (0 the game's), word 239 bit 0 the weapon slot.
         self.assertEqual([(rec[210], rec[239] & 1) for rec in items], [(0, 1), (0, 0), (20, 1), (10, 0)])
-        hero0 = [h for h in reld.read_document(self.read("heroes.reld")).children if h.name == b"hero"][0]
-        lists = {c.name: c for c in hero0.children}[b"spell_lists"].children
-        spells = {c.name: c for c in lists[0].children}[b"spells"].children
-        self.assertEqual([({c.name: c.value for c in sp.children}[b"attack"],
-                           {c.name: c.value for c in sp.children}[b"learnlev"]) for sp in spells], [(5, 0), (6, 3)])
         lumps = dict(lump_bytes(self.read("demo.qsp")))
         listed = {sid: bytes(lumps["plotscr.lst"][40 * k + 4:40 * k + 4 + n])
                   for k, (sid, n) in enumerate(struct.iter_unpack("<hh36x", lumps["plotscr.lst"]))}
-        self.assertEqual([listed[i] for i in range(11, 20)],
+        self.assertEqual([listed[i] for i in range(11, 21)],
                          [b"guide", b"controlrow", b"partyrow", b"itemsrow", b"npcsrow", b"mapsrow", b"heroesrow",
-                          b"camerarow", b"readback"])
+                          b"camerarow", b"readback", b"keeper"])
+
+    def test_the_party_corner(self):
+        """Attacks 5 Cure and 6 Bolt, the items the party screens use, the
+        Def cap, the heroes' spell lists, the Team item and the Keeper
+        (definition 4, its script 20 on use)."""
+        self.assertEqual(self.gen[34], 6)
+        dt6, abin = self.read("demo.dt6"), self.read("attack.bin")
+
+        def attack(a):
+            return list(struct.unpack_from("<40h", dt6, 80 * a)) + list(struct.unpack_from("<308h", abin, 616 * a))
+
+        def bit(w, at, n):
+            return w[at + n // 16] >> (n % 16) & 1
+        cure, bolt = attack(5), attack(6)
+        self.assertEqual([bytes(cure[26:26 + cure[24]]), bytes(bolt[26:26 + bolt[24]])], [b"Cure", b"Bolt"])
+        # Class, setting, damage math, base stat, MP, extra %, target stat.
+        self.assertEqual([cure[i] for i in (3, 4, 5, 7, 8, 11, 18)], [1, 2, 3, 5, 3, -95, 0])
+        # Cure instead of harm, no randomness, usable outside battle.
+        self.assertEqual([bit(w, 20, 0) + 2 * bit(w, 20, 61) + 4 * bit(w, 65, 24) for w in (cure, bolt)], [7, 0])
+        itm = self.read("demo.itm")
+        items = [struct.unpack_from("<240h", itm, 480 * i) for i in range(7)]
+        self.assertEqual([bytes(w & 0xFF for w in rec[1:1 + rec[0]]) for rec in items[4:]], [b"Mail", b"Tome", b"Key"])
+        # Words 50 taught + 1, 51 used as + 1, 73 the use, 66 the heroes,
+        # 239 the slots; bonuses from word 54 by stat.
+        self.assertEqual([(rec[50], rec[51], rec[73], rec[66], rec[239] & 0x1F) for rec in items[2:]],
+                         [(0, 0, 0, 0x1F, 1), (0, 6, 1, 0, 0), (0, 0, 0, 0x1F, 2), (6, 0, 1, 0, 0), (0, 0, 2, 0, 0)])
+        self.assertEqual([{s: v for s, v in enumerate(rec[54:66]) if v} for rec in items],
+                         [{}, {}, {2: 5}, {}, {4: 4, 8: -2}, {}, {}])
+        # Hero 0's Def at level 1 is 8 (its curve from 8 to 110); the cap 2 above.
+        self.assertEqual(self.gen[69], 10)
+        heroes = [h for h in reld.read_document(self.read("heroes.reld")).children if h.name == b"hero"]
+
+        def lists(hero):
+            out = []
+            for li in {c.name: c for c in hero.children}[b"spell_lists"].children:
+                parts = {c.name: c for c in li.children}
+                spells = [{c.name: c.value for c in sp.children} for sp in parts[b"spells"].children]
+                if parts[b"name"].value:
+                    out.append((li.value, parts[b"name"].value, b"use_lmp" in parts,
+                                [(sp[b"attack"], sp.get(b"learnlev", "item")) for sp in spells]))
+            return out
+        self.assertEqual(lists(heroes[0]), [(0, b"Skills", False, [(5, "item"), (6, 3)])])
+        self.assertEqual(lists(heroes[1]), [(0, b"Magic", False, [(5, 0), (6, 0)]), (1, b"Runes", True, [(5, 0)])])
+        n00 = struct.unpack("<%dh" % (36 * 19), self.read("demo.n00")[7:])
+        # Picture, movement, activation, script.
+        self.assertEqual([n00[19 * 4 + k] for k in (0, 2, 8, 12)], [0, 0, 0, 20])
+        lumps = dict(lump_bytes(self.read("demo.qsp")))
+        code, _ = script_tree(lumps["20.qsx"])
+        cmd = lambda n, *a: (6, n) + a  # noqa: E731
+        stat = lambda slot, s: cmd(64, slot, s, 1)  # noqa: E731
+        self.assertEqual(code, (2, 0, cmd(66, 4), cmd(71, 2), cmd(441, 0, 3), cmd(443, 0, 3), cmd(441, 1, -1),
+                                *[cmd(441, k, k) for k in range(2, 7)],
+                                cmd(83, 0, 0, (5, 5, stat(0, 0), 7), 0), cmd(83, 3, 0, (5, 5, stat(3, 0), 7), 0),
+                                cmd(83, 1, 1, (5, 6, stat(1, 1), 7), 0)))
 
     def test_commands_bin_names_every_command_the_scripts_use(self):
         """commands.bin: a table offset, a version word, a count, then an

@@ -20,6 +20,7 @@ from testgame.binary import node, tree_lines, words_to_bytes, put_word_string, g
 from testgame.binary import put_float, get_float  # noqa: E402
 from testgame.general import CURBINSIZE, LEGACY_BINSIZE, DEFAULT_FIXBITS  # noqa: E402
 from testgame.oldforms import password_hash  # noqa: E402
+from testgame.battle import ATTACKS  # noqa: E402
 from testgame.text import FLAGS  # noqa: E402
 from testgame.sprites import OLD_TYPES, old_sprite, old_defpal, mxs_page, read_rgfx  # noqa: E402
 
@@ -228,8 +229,8 @@ def sprite_sets(r):
 
 
 def attacks_grow(r):
-    r.expect("messages", r.rpgfix(), ["Increasing number of attacks from 2 to 3"])
-    r.words({34: 2})
+    r.expect("messages", r.rpgfix(), ["Increasing number of attacks from %d to %d" % (ATTACKS, ATTACKS + 1)])
+    r.words({34: ATTACKS})
 
 
 def attacks_kept(r):
@@ -423,7 +424,7 @@ def words_of(r, name, orig=False):
 
 def attack_bin_created(r):
     r.expect("messages", r.rpgfix(), ["Init extended attack data...", "Re-init recycled enemy data..."])
-    r.expect("attack.bin", r.data("attack.bin"), bytes(2 * 616))
+    r.expect("attack.bin", r.data("attack.bin"), bytes(ATTACKS * 616))
     r.expect("binsize 0", r.binsize()[0], 616)
     before, after = words_of(r, ".dt1", True), words_of(r, ".dt1")
     size = CURBINSIZE[11] // 2
@@ -994,7 +995,7 @@ CASES = {
     "backdrops": (["--mxs", "3"], backdrops),
     "sprite_sets": (["--gen", "30=6", "--gen", "100=5", "--gen", "220=0", "--gen", "28=4"], sprite_sets),
     "attacks_grow": (["--extra", ".dt6:1"], attacks_grow),
-    "attacks_kept": (["--gen", "34=5"], attacks_kept),
+    "attacks_kept": (["--gen", "34=%d" % (ATTACKS + 2)], attacks_kept),
     "map_partial": (["--maps", "6"] + sum((["--omit", ".%s05" % c] for c in "pelnd"), []), map_partial),
     "map_count": (["--maps", "3", "--gen", "0=4"], map_count),
     "no_maps": (sum((["--omit", ".%s00" % c] for c in "tpelnd"), []), no_maps),

@@ -213,8 +213,9 @@ TEST_F(Headless, TheDumpShowsTheNpcsTheVehicleThePathsAndTheTimers) {
 // used inventory slots (item x count), the script strings that hold text,
 // play time (days, hours, minutes, seconds) and the last save slot; and
 // after a filled slot's hero, its level, its stats (current/maximum) and
-// their bases; last the suspend bits (general word 44) and the running
-// scripts.
+// their bases; then the suspend bits (general word 44) and the running
+// scripts; last, for each filled slot, its equipment, its spell lists and
+// its level MP, and the locked heroes.
 TEST_F(Headless, TheDumpShowsWhatASaveKeeps) {
   set_state_dump(dir_.file("dump.txt"), "/elsewhere");
   cats()[0].x = 320;
@@ -238,6 +239,14 @@ TEST_F(Headless, TheDumpShowsWhatASaveKeeps) {
   inventory()[3].num = 1;
   plotstring(2).text = "SAVED";
   for (int i = 0; i < 4; i++) gen()[51 + i] = i + 1;
+  // What the party screens change: a list is shown up to its last spell,
+  // an empty one not at all; a locked hero by its id.
+  party()[4].equipment = {2, -1, 4, -1, -1};
+  party()[4].spell_lists[1][0] = 6;
+  party()[4].spell_lists[1][5] = 7;
+  party()[4].spell_lists[3][23] = 1;
+  party()[4].level_mp = {2, 0, 0, 0, 0, 0, 0, -1};
+  party()[4].locked = -1;
   write_headless_outputs();
   const std::string dump = testkit::read_text(dir_.file("dump.txt"));
   const std::size_t from = dump.find("leader_at = "), to = dump.find("titles = ");
@@ -249,7 +258,11 @@ TEST_F(Headless, TheDumpShowsWhatASaveKeeps) {
             "slot 4 level = 7\nslot 4 stats = 0/10 1/11 2/12 3/13 4/14 5/15 6/16 7/17 8/18 9/19 10/20 11/21\n"
             "slot 4 base = 20 21 22 23 24 25 26 27 28 29 30 31\n"
             "money = 50\nitem 2 = 1x5\n"
-            "string 2 = SAVED\nplaytime = 1,2,3,4\nlast_save_slot = 3\nsuspend = 34\nscripts_running = 0\n");
+            "string 2 = SAVED\nplaytime = 1,2,3,4\nlast_save_slot = 3\nsuspend = 34\nscripts_running = 0\n"
+            "slot 0 equip = 0 0 0 0 0\nslot 0 level_mp = 0 0 0 0 0 0 0 0\n"
+            "slot 4 equip = 2 -1 4 -1 -1\nslot 4 list 1 = 6 0 0 0 0 7\n"
+            "slot 4 list 3 = 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1\n"
+            "slot 4 level_mp = 2 0 0 0 0 0 0 -1\nlocked = 3\n");
 }
 
 // Last come the titles counted, the open menus bottom up with the caption

@@ -190,6 +190,14 @@ inline std::vector<std::string> before_boxes(std::vector<std::string> options = 
   return before_npcs(options);
 }
 
+// The builder's options plus the one that leaves the Keeper off map 0: the
+// game the play-throughs from before its party corner walk, along row 7
+// and through the Keeper's tile.
+inline std::vector<std::string> before_keeper(std::vector<std::string> options = {}) {
+  options.push_back("--no-keeper");
+  return options;
+}
+
 // "name = value" lines of a state dump; "global N" keys for the globals.
 inline std::map<std::string, std::string> read_dump(const std::string& path) {
   std::map<std::string, std::string> out;

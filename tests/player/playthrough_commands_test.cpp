@@ -54,7 +54,7 @@ const std::vector<std::string> kReadback = {"--gen", "216=19", "--gen", "57=19"}
 
 class PlaythroughCommands : public ::testing::Test {
  protected:
-  void build(const std::vector<std::string>& options) { ASSERT_EQ(t.build(options), ""); }
+  void build(const std::vector<std::string>& options) { ASSERT_EQ(t.build(playtest::before_keeper(options)), ""); }
   // One run of this recording to its end; its dump.
   Dump play(const std::vector<Hold>& holds, int end, const std::string& shot = "") {
     const std::string keys = t.keys("keys.mvlkeys", recording(holds, end));

@@ -73,7 +73,7 @@ bool saved_key(const std::string& key) {
 
 class PlaythroughSaves : public ::testing::Test {
  protected:
-  void build(const std::vector<std::string>& options = {}) { ASSERT_EQ(t.build(options), ""); }
+  void build(const std::vector<std::string>& options = {}) { ASSERT_EQ(t.build(playtest::before_keeper(options)), ""); }
   // One run of this recording to its end; its dump.
   Dump play(const std::vector<Hold>& holds, int end, const std::string& shot = "") {
     return play_in(t, holds, end, shot);

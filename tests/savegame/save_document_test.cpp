@@ -1033,18 +1033,19 @@ TEST_F(SaveDocument, HostileNumbersAreClampedOrRefused) {
   EXPECT_TRUE(run.passed()) << run.how;
 }
 
-// A save of a larger game (6 maps, 8 heroes, 6 items and shops) loaded
-// into this one: every index this game lacks is reported and left out.
+// A save of a larger game (6 maps, 8 heroes, 8 items and shops) loaded
+// into this one (5 heroes, 7 items, 2 shops): every index this game lacks
+// is reported and left out.
 TEST_F(SaveDocument, ASaveOfAnotherGameTakesOnlyWhatThisGameHas) {
-  ASSERT_EQ(gdtest::build_and_open_game(world.file("other"), {"--maps", "6", "--heroes", "8", "--records", "6"}), "");
+  ASSERT_EQ(gdtest::build_and_open_game(world.file("other"), {"--maps", "6", "--heroes", "8", "--records", "8"}), "");
   game_slice_tree_setup();
   current_map() = 5;
   addhero(7, 0, -1, false, false);
   addhero(1, 1, -1, false, false);
   addhero(6, 5, -1, false, false);
-  party()[1].equipment[1] = 5;
+  party()[1].equipment[1] = 7;
   inventory()[0] = InventorySlot{true, 1, 2, {}};
-  inventory()[2] = InventorySlot{true, 5, 3, {}};
+  inventory()[2] = InventorySlot{true, 7, 3, {}};
   dim_shop_stock_for_game();
   ASSERT_NE(shop_stock_entry(5, 0), nullptr);
   *shop_stock_entry(5, 0) = ShopStockEntry{4, 0, 5, 4};
@@ -1059,7 +1060,7 @@ TEST_F(SaveDocument, ASaveOfAnotherGameTakesOnlyWhatThisGameHas) {
   reset_floors();
   open_game();
   ASSERT_EQ(gen()[0], 1);
-  ASSERT_EQ(gen()[35], 3);
+  ASSERT_EQ(gen()[35], 4);
   testkit::LimitedRun run = testkit::run_limited_checks([&] {
     world.sink.clear();
     DocPtr doc(LOADDOCUMENT(file, 0));
@@ -1072,10 +1073,11 @@ TEST_F(SaveDocument, ASaveOfAnotherGameTakesOnlyWhatThisGameHas) {
                          "This save file is corrupt: it is saved on nonexistent map 5",
                          "RSAV: Ignoring saved spritelayer",
                          slot_line("couldn't find saved data for current map 0"), slot_line("invalid hero id 7"),
-                         slot_line("invalid equip item 5"), slot_line("invalid hero id 6"),
-                         slot_line("invalid inventory item 5"), slot_line("invalid shop id 2"),
+                         slot_line("invalid equip item 7"), slot_line("invalid hero id 6"),
+                         slot_line("invalid inventory item 7"), slot_line("invalid shop id 2"),
                          slot_line("invalid shop id 3"), slot_line("invalid shop id 4"),
-                         slot_line("invalid shop id 5")}));
+                         slot_line("invalid shop id 5"), slot_line("invalid shop id 6"),
+                         slot_line("invalid shop id 7")}));
     EXPECT_EQ(current_map(), 0);
     EXPECT_EQ(party()[0].id, -1);
     EXPECT_EQ(party()[1].id, 1);

@@ -1,6 +1,6 @@
 """Heroes, attacks, enemies, formations, formation sets and items."""
 from .sprites import WALKABOUT_SETS
-from .binary import (words_to_bytes, word_records, record, put_word_string, get_word_string,
+from .binary import (words_to_bytes, word_records, record, put_word_string, get_word_string, signed,
                      put_packed_string, get_packed_string, put_float, get_float, node, document)
 
 ELEMENTS = 16
@@ -9,13 +9,49 @@ HERO_BASE = [60, 10, 12, 10, 8, 6, 8, 8, 10, 0, 1, 1]
 HERO_TOP = [900, 200, 150, 120, 110, 90, 120, 110, 80, 50, 5, 4]
 
 
-# Hero 0's list 0: (attack, learn level) each.
-HERO0_SPELLS = [(5, 0), (6, 3)]
+# The spells' attacks: Cure heals 5 HP (base stat 5 is 100, extra -95 %)
+# inside battle and out, Bolt only in battle.
+CURE, BOLT = 5, 6
+ATTACKS = 7
+# Each hero's spell lists: (name, kind, [(attack, learn level)]); a learn
+# level L > 0 is learnt on reaching level L - 1, 0 only from an item.
+# Kind 1 is a level-MP list.
+SPELL_LISTS = {
+    0: [("Skills", 0, [(CURE, 0), (BOLT, 4)])],
+    1: [("Magic", 0, [(CURE, 1), (BOLT, 1)]), ("Runes", 1, [(CURE, 1)])],
+}
+OTHER_SPELL_LISTS = [("Skills", 0, [(0, 1)])]
 # The items past the Stick (0) and the potions: a weapon that stacks to 20
-# and a herb that stacks to 10.
-SWORD, HERB = 2, 3
-ITEMS = 4
+# and a herb that stacks to 10, then the party corner's armour, spell book
+# and key.
+SWORD, HERB, MAIL, TOME, KEY = 2, 3, 4, 5, 6
+ITEMS = 7
 STACK_LIMITS = {SWORD: 20, HERB: 10}
+ITEM_TEXTS = {0: ("Stick", "The heroes' first weapon"), SWORD: ("Sword", "A plain blade"),
+              HERB: ("Herb", "A bitter leaf"), MAIL: ("Mail", "Rings of iron"), TOME: ("Tome", "Teaches Cure"),
+              KEY: ("Key", "It opens nothing here")}
+# The equipment slot each equipment item takes: 0 the weapon, 1 armour 1.
+EQUIP_SLOTS = {0: 0, SWORD: 0, MAIL: 1}
+# Heroes 0-4 may equip the Sword and the Mail (word 66 bit h).
+EQUIP_HEROES = 0x1F
+# Stat bonuses from word 54 on, by stat number.
+ATK, DEF, SPEED = 2, 4, 8
+BONUSES = {SWORD: {ATK: 5}, MAIL: {DEF: 4, SPEED: -2}}
+# Word 50 the spell an item teaches, word 51 the attack it is used as
+# (each attack + 1), word 73 1 when used up, 2 when it can't be dropped.
+ITEM_WORDS = {HERB: {51: CURE + 1, 73: 1}, TOME: {50: CURE + 1, 73: 1}, KEY: {73: 2}}
+
+
+def stat_at_level(level, low, high):
+    """A stat on its curve from level 0 to level 99."""
+    if level < 0:
+        return 0
+    return int(round(level * (level / 50 + 0.8) * (high - low) / 275.222 + low + 0.1))
+
+
+# General word 65 + s caps stat s; the Def cap lies 2 above hero 0's Def
+# at its first level, so that the Mail's +4 meets it.
+DEF_CAP = stat_at_level(1, 8, 110) + 2
 
 
 def stats_node(name, values):
@@ -31,11 +67,15 @@ def hero_node(h, game):
     """heroes.reld "hero" = id: name, appearance, default_level,
     default_weapon, exp_mult, stats, battle_menus, spell_lists, elements,
     tags, stat_options, counterattacks."""
-    learnt = HERO0_SPELLS if h == 0 else [(0, 0)]
-    spells = node("spells", None, *[node("spell", k, node("attack", attack), node("learnlev", level))
-                                    for k, (attack, level) in enumerate(learnt)])
-    lists = [node("list", 0, node("name", "Skills"), spells)]
-    lists += [node("list", k, node("name", ""), node("spells", None)) for k in range(1, 4)]
+    own = SPELL_LISTS.get(h, OTHER_SPELL_LISTS)
+    lists = []
+    for k in range(4):
+        name, kind, spells = own[k] if k < len(own) else ("", 0, [])
+        entries = [node("spell", e, node("attack", attack),
+                        node("learnlev", learn - 1) if learn > 0 else node("itemlearn"))
+                   for e, (attack, learn) in enumerate(spells)]
+        lists.append(node("list", k, node("name", name), node("spells", None, *entries),
+                          *([node("use_lmp")] if kind == 1 else [])))
     menus = [battle_menu("weapon")] + [battle_menu("spells", k) for k in range(4)] + [battle_menu("items")]
     return node("hero", h,
                 node("name", "Tester%s" % (h or "")),
@@ -90,18 +130,43 @@ def dt0_lump(game):
     return b"".join(words_to_bytes(dt0_record(h), game.size(10)) for h in range(game.counts["heroes"]))
 
 
+def set_bit(w, at, bit):
+    """Bit n of the bit set at word `at`: bit n mod 16 of word at + n / 16."""
+    w[at + bit // 16] |= 1 << (bit % 16)
+    w[at + bit // 16] = signed(w[at + bit // 16])
+
+
+# Attack words: 3 target class, 4 target setting, 5 damage math, 6 aim
+# math, 7 base attack stat, 8 MP cost, 11 extra damage %, 18 target stat.
+# Set 20 bit 0 cures instead of harming, bit 61 takes the randomness away
+# (the record is older than fix bit 29); set 65 bit 24 lets it be used
+# outside battle.
+SPELLS = {
+    CURE: dict(name="Cure", description="Heals a little HP", words={3: 1, 4: 2, 5: 3, 7: 5, 8: 3, 11: -95},
+               bits=[(20, 0), (20, 61), (65, 24)]),
+    BOLT: dict(name="Bolt", description="Lightning on one foe", words={3: 0, 4: 0, 5: 0, 7: 1, 8: 4},
+               bits=[]),
+}
+
+
 def attack_array(a):
     """The joined attack: words 0-39 the .dt6 record, 40 on attack.bin."""
     w = record(348)
     w[0], w[1] = 0, -1
     w[3] = 0
-    put_word_string(w, 24, "Strike%s" % (a or ""), 10, skip=1)
+    spell = SPELLS.get(a)
+    put_word_string(w, 24, spell["name"] if spell else "Strike%s" % (a or ""), 10, skip=1)
     put_packed_string(w, 37, "", 38)
-    put_packed_string(w, 73, "A plain hit", 38)
+    put_packed_string(w, 73, spell["description"] if spell else "A plain hit", 38)
     w[323], w[324] = 3, 5
     for k in range(5):
         put_float(w, 325 + 2 * k, 1.0)
     put_float(w, 335, 0.0)
+    if spell:
+        for at, value in spell["words"].items():
+            w[at] = value
+        for at, bit in spell["bits"]:
+            set_bit(w, at, bit)
     return w
 
 
@@ -154,30 +219,31 @@ def efs_lump(game):
 
 
 def item_record(i, game):
-    """.itm: name at 0 (8), description at 9 (36), 49 old slot, 52/53
-    weapon picture and palette, 82 + 2k resist floats, 210 stack limit,
-    239 slot bits with bit 15 set."""
+    """.itm: name at 0 (8), description at 9 (36), 49 old slot, 50 the
+    spell taught + 1, 51 the attack used + 1, 52/53 weapon picture and
+    palette, 54 + s stat s's bonus, 66 bit h hero h may equip it, 73 1
+    used up, 2 kept, 82 + 2k resist floats, 210 stack limit, 239 slot bits
+    with bit 15 set."""
     w = record(240)
-    if i == 0:
-        put_word_string(w, 0, "Stick", 8)
-        put_word_string(w, 9, "The heroes' first weapon", 36)
-        w[49] = 1
+    name, description = ITEM_TEXTS.get(i, ("Potion%s" % (i if i > 1 else ""), "Restores a little HP"))
+    put_word_string(w, 0, name, 8)
+    put_word_string(w, 9, description, 36)
+    slot = EQUIP_SLOTS.get(i)
+    if slot is not None:
+        w[49] = slot + 1
+        w[239] = 1 << slot
+    if slot == 0:
         w[78:82] = [4, 20, 20, 4]
-    elif i == SWORD:
-        put_word_string(w, 0, "Sword", 8)
-        put_word_string(w, 9, "A plain blade", 36)
-        w[49] = 1
-        w[78:82] = [4, 20, 20, 4]
-    elif i == HERB:
-        put_word_string(w, 0, "Herb", 8)
-        put_word_string(w, 9, "A bitter leaf", 36)
-    else:
-        put_word_string(w, 0, "Potion%s" % (i if i > 1 else ""), 8)
-        put_word_string(w, 9, "Restores a little HP", 36)
     for k in range(ELEMENTS):
         put_float(w, 82 + 2 * k, 1.0)
     w[210] = STACK_LIMITS.get(i, 0)
-    w[239] = -0x8000 | (1 if i in (0, SWORD) else 0)
+    w[239] = signed(w[239] | 0x8000)
+    if i in (SWORD, MAIL):
+        w[66] = EQUIP_HEROES
+    for stat, bonus in BONUSES.get(i, {}).items():
+        w[54 + stat] = bonus
+    for at, value in ITEM_WORDS.get(i, {}).items():
+        w[at] = value
     return w
 
 
@@ -239,6 +305,8 @@ def dump_items(data, ctx):
         out.append("item %d: name %r, description %r, old slot %d, weapon %d/%d, stack %d, slot bits 0x%04X" % (
             i, get_word_string(w, 0, 8), get_word_string(w, 9, 36), w[49], w[52], w[53], w[210], w[239] & 0xFFFF))
         out.append("  weapon points (%d, %d) (%d, %d), summary words %s" % (tuple(w[78:82]) + (w[74:78],)))
+        out.append("  teaches %d, used as %d, use word %d, heroes 0x%04X, bonuses %s" % (
+            w[50], w[51], w[73], w[66] & 0xFFFF, {STAT_NAMES[s]: w[54 + s] for s in range(12) if w[54 + s]}))
         out.append("  resists %s" % [get_float(w, 82 + 2 * k) for k in range(ELEMENTS)])
     return out
 

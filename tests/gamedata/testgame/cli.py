@@ -36,7 +36,7 @@ options:
                                NPCs' map (start there with --gen 104=2 --gen 102=2 --gen 103=9)
   --map-size WxH               every map's size in tiles (default 20x15; 16x10 to 32678x32678)
   --layers N                   tile layers of map 0 (1-16, default 2); map 1 has 3
-  --heroes N                   hero definitions (default 4), hero 0 "Tester"; walkabout sets 0-3
+  --heroes N                   hero definitions (default 5), hero 0 "Tester"; walkabout sets 0-3
   --records N                  records of each definition lump (default 2; text boxes at
                                least the demo's 6)
   --palettes N                 master palettes, each with its UI colours (default: as --records)
@@ -51,6 +51,8 @@ options:
   --no-npc-map                 map 2 a plain map like those after it (the game before its NPCs)
   --no-npcs                    no NPC instances on the maps but the NPCs' map (the game its older
                                play-throughs walk, from before NPCs were shown and moved)
+  --no-keeper                  no Keeper on map 0 (the game before its party corner, whose
+                               play-throughs walk where the Keeper stands)
   --mixed-case                 every lump under a mixed-case name (Archinym.LMP, Demo.GEN, 100.T),
                                as a game made where names have no case
   --name TEXT                  the game's long name, record 0 of browse.txt (at most 38 bytes)
@@ -128,7 +130,7 @@ def parse(argv):
     p.add_argument("--maps", type=int, default=3)
     p.add_argument("--map-size", type=map_size, default=(20, 15))
     p.add_argument("--layers", type=int, default=2)
-    p.add_argument("--heroes", type=int, default=4)
+    p.add_argument("--heroes", type=int, default=5)
     p.add_argument("--records", type=int, default=2)
     p.add_argument("--palettes", type=int, default=None)
     p.add_argument("--bitset", type=int, action="append", default=[1])
@@ -136,6 +138,7 @@ def parse(argv):
     p.add_argument("--quiet-autorun", action="store_true")
     p.add_argument("--no-npc-map", action="store_true")
     p.add_argument("--no-npcs", action="store_true")
+    p.add_argument("--no-keeper", action="store_true")
     p.add_argument("--mixed-case", action="store_true")
     p.add_argument("--name", default=None)
     p.add_argument("--about", default=None)
@@ -170,7 +173,8 @@ def build(args):
         return 2
     game = Game(args.archinym, args.version, args.binsize, args.fixbits, args.maps, args.records, args.omit,
                 args.palettes, args.bitset, args.newgame, args.heroes, args.map_size, args.layers,
-                args.quiet_autorun, not args.no_npc_map, not args.no_npcs, args.name, args.about)
+                args.quiet_autorun, not args.no_npc_map, not args.no_npcs, args.name, args.about,
+                keeper=not args.no_keeper)
     try:
         written = oldforms.apply(args, game.lumps())
     except KeyError as e:

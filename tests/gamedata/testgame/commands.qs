@@ -53,6 +53,7 @@ command 41 focuscamera
 command 42 waitforcamera
 command 64 getherostat
 command 66 addhero
+command 71 lockhero
 command 82 inventory
 command 83 setherostat
 command 97 readmapblock
@@ -73,6 +74,8 @@ command 220 positionstring
 command 221 setstringbit
 command 251 setstringfromtable
 command 260 settimer
+command 441 setitemidinslot
+command 443 setitemcountinslot
 command 566 scripterror
 # For runs that look at the Guide's tile, as the load script (general
 # word 57, one argument) or the each-step script (word 216, three): the

@@ -9,12 +9,14 @@ from .general import CURBINSIZE, LEGACY_BINSIZE
 
 class Game:
     def __init__(self, archinym="demo", version=21, binsize="current", fixbits=None, maps_count=2,
-                 records=2, omit=(), palettes=None, bitsets=(1,), newgame="hello", heroes=4, map_size=(20, 15),
-                 layers=2, quiet_autorun=False, npc_map=True, other_npcs=True, name=None, about=None):
+                 records=2, omit=(), palettes=None, bitsets=(1,), newgame="hello", heroes=5, map_size=(20, 15),
+                 layers=2, quiet_autorun=False, npc_map=True, other_npcs=True, name=None, about=None,
+                 keeper=True):
         self.archinym = archinym
         self.browse = [general.BROWSE[0] if name is None else name, general.BROWSE[1] if about is None else about]
         self.npc_map = npc_map
         self.other_npcs = other_npcs
+        self.keeper = keeper
         self.quiet_autorun = quiet_autorun
         self.bitsets = list(bitsets)
         self.newgame = newgame
@@ -27,7 +29,7 @@ class Game:
         self.records = records
         self.omit = set(omit)
         n = records
-        self.counts = dict(heroes=heroes, attacks=n, enemies=n, formations=n, palettes16=n, textboxes=max(n, len(text.BOXES)),
+        self.counts = dict(heroes=heroes, attacks=max(n, battle.ATTACKS), enemies=n, formations=n, palettes16=n, textboxes=max(n, len(text.BOXES)),
                            items=max(n, battle.ITEMS), shops=n, songs=n, masterpalettes=palettes or n, vehicles=1, tagnames=1,
                            menus=len(text.MENUS), menuitems=sum(len(m[3]) for m in text.MENUS))
 

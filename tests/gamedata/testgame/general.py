@@ -1,6 +1,6 @@
 """The bookkeeping lumps: archinym, general words, record sizes, fix bits,
 descriptions and the general settings document."""
-from . import sprites, scripts, maps
+from . import sprites, scripts, maps, battle
 from .binary import (words_to_bytes, bytes_to_words, word_records, dump_form, read_dump_form, record,
                      put_packed_string, get_packed_string, node, document, bits_of)
 
@@ -21,7 +21,7 @@ GEN_WORDS = {
     56: "last tag name",
     59: "default enemy fade", 78: "palette kept in .mas", 79: "last master palette", 80: "last menu",
     81: "last menu item record", 82: "last item", 83: "last box border set", 84: "last portrait set",
-    85: "last inventory slot", 86: "cleared by the upgrade", 87: "level cap", 89: "number of elements",
+    69: "Def cap", 85: "last inventory slot", 86: "cleared by the upgrade", 87: "level cap", 89: "number of elements",
     92: "password hash", 95: "data format version", 97: "last shop", 100: "number of backdrops",
     102: "start x", 103: "start y",
     101: "general bits 0-15", 172: "last song", 177: "general bits 16-31", 178: "general bits 32-47",
@@ -67,6 +67,7 @@ def gen_words(game):
     g[81] = c["menuitems"] - 1
     g[82] = c["items"] - 1
     g[87] = 99
+    g[65 + battle.DEF] = battle.DEF_CAP
     g[89] = 16
     g[95] = game.version
     g[97] = c["shops"] - 1

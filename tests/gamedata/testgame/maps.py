@@ -2,7 +2,7 @@
 pass and foe maps, NPC definitions and locations, door links, zones), plus
 the tile animations of the tileset."""
 import struct
-from . import scripts, npcmap, text
+from . import scripts, npcmap, text, sprites
 from .binary import (words_to_bytes, bytes_to_words, word_records, record, put_packed_string, get_packed_string,
                      dump_form, read_dump_form, node, document)
 
@@ -30,6 +30,9 @@ SCRIBE, SAVE_POINT = (17, 7), (16, 6)
 # instance 3, above the start's west neighbour: Left and Up from the start
 # face it.
 GUIDE = (3, 6)
+# Map 0's party corner: the Keeper (definition 4, its script on use),
+# instance 4, just above the start: Up from the start faces it.
+KEEPER = (4, 7)
 
 
 def is_npc_map(game, m):
@@ -166,6 +169,9 @@ def npc_definitions(game, m=0):
     defs[3][npcmap.PICTURE] = 3
     defs[3][npcmap.MOVETYPE] = 0
     defs[3][npcmap.SCRIPT] = scripts.GUIDE_SCRIPT_ID
+    defs[4][npcmap.PICTURE] = 4 % sprites.WALKABOUT_SETS
+    defs[4][npcmap.MOVETYPE] = 0
+    defs[4][npcmap.SCRIPT] = scripts.KEEPER_SCRIPT_ID
     return bytes(7) + b"".join(words_to_bytes(d, size) for d in defs)
 
 
@@ -181,8 +187,8 @@ def npc_locations(game, m=0):
     elif game.other_npcs:
         x[0], y[0], ident[0], d[0] = 5, 5 + 1, 1, 2
         if m == 0:
-            for i, (nx, ny) in ((1, SCRIBE), (2, SAVE_POINT), (3, GUIDE)):
-                if npcmap.inside(game.width, game.height, nx, ny):
+            for i, (nx, ny) in ((1, SCRIBE), (2, SAVE_POINT), (3, GUIDE), (4, KEEPER)):
+                if npcmap.inside(game.width, game.height, nx, ny) and (i != 4 or game.keeper):
                     x[i], y[i], ident[i], d[i] = nx, ny + 1, i + 1, 2
     return bytes(7) + b"".join(words_to_bytes(c) for c in columns)
 

@@ -8,7 +8,8 @@ Scribe's on map 0 and 10 the load script (general word 57), both in
 saves.qs; 11 the Guide's on map 0 and 12-18 one small script for each
 family of the world's commands and 19 a load script that reads back
 the Guide's tile, in commands.qs, which also names every
-command the scripts use for commands.bin."""
+command the scripts use for commands.bin; 20 the Keeper's on map 0, in
+keeper.qs."""
 import io
 import os
 import sys
@@ -38,6 +39,8 @@ FAMILY_SCRIPT_IDS = {"control": 12, "party": 13, "items": 14, "npcs": 15, "maps"
 # A load or each-step script that reads back the Guide's tile and pass bits.
 READBACK_SCRIPT_ID = 19
 COMMANDS_SOURCE = "commands.qs"
+KEEPER_SCRIPT_ID = 20
+KEEPER_SOURCE = "keeper.qs"
 # The autorun's last statement, showtextbox(2), as its source writes it.
 AUTORUN_BOX = ",\n        cmd(11, 2))"
 
@@ -53,7 +56,8 @@ def sources(game):
             raise ValueError("%s: its last statement is not showtextbox(2)" % MAPAUTO_SOURCE)
         mapauto = io.StringIO(text.replace(AUTORUN_BOX, ")"))
     return [os.path.join(HERE, NEWGAME_SOURCES[game.newgame]), mapauto, os.path.join(HERE, MENU_SCRIPT_SOURCE),
-            os.path.join(HERE, NPCMAP_SOURCE), os.path.join(HERE, SAVES_SOURCE), os.path.join(HERE, COMMANDS_SOURCE)]
+            os.path.join(HERE, NPCMAP_SOURCE), os.path.join(HERE, SAVES_SOURCE), os.path.join(HERE, COMMANDS_SOURCE),
+            os.path.join(HERE, KEEPER_SOURCE)]
 
 
 def qsp_lump(game):

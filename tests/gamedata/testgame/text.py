@@ -131,8 +131,12 @@ ITEM_FIELDS = ["position", "type", "subtype", "tag 1", "tag 2", "set tag", "togg
 # built-in items of a default menu (Quit moved last), a script item shown
 # by its script's name, an item opening menu 1 shown by that menu's name,
 # and a caption shown only while tag 6 is off (the autorun turns it on, so
-# in play it stays hidden behind Quit). Menu 1 remembers its cursor.
+# in play it stays hidden behind Quit). Menu 1 remembers its cursor; its
+# last item opens the Team screen.
 HIDE, CLOSE = 1, 2
+# The special item (type 1) that opens the Team screen; its caption is the
+# game's own name for it.
+TEAM = 5
 MENUS = [
     ("Main Menu", 1, 14,
      [(1, 0, "", 0, 0, ()), (1, 1, "", 0, 0, ()), (1, 2, "", 0, 0, ()), (1, 3, "", 0, 0, ()),
@@ -141,7 +145,7 @@ MENUS = [
       (4, scripts.MENU_SCRIPT_ID, "", CLOSE, 0, (7, 8, 9)), (2, 1, "", 0, 0, ()), (1, 10, "", 0, 0, ()),
       (0, 0, "Secret", HIDE, -6, ())]),
     ("More", 1 | 1 << 10, 0,
-     [(0, 0, "One", 0, 0, ()), (0, 0, "Two", 0, 0, ()), (3, 4, "Note", CLOSE, 0, ())]),
+     [(0, 0, "One", 0, 0, ()), (0, 0, "Two", 0, 0, ()), (3, 4, "Note", CLOSE, 0, ()), (1, TEAM, "", 0, 0, ())]),
 ]
 
 
