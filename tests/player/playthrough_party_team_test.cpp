@@ -62,22 +62,22 @@ const std::vector<Press> kPlay = {
     {6, kEnter},       {14, kEnter},      {10, kDown},      {2, kEnter},
     {8, kUp},          {4, kEnter, "keeper"},
     // 3. Spells
-    {12, kEsc},        {4, kDown},        {4, kEnter},      {4, kRight},       {4, kEnter, "spells"},
+    {12, kEsc},        {4, kDown},        {4, kEnter},      {4, kRight},       {4, kEnter},
     {4, kEnter},       {4, kRight},       {4, kEnter, "bolt"},
     {4, kLeft},        {4, kEnter},       {4, kDown},       {4, kDown},        {4, kDown, "picker"},
     {4, kEnter, "cast1"}, {4, kEnter, "cast2"},
     {4, kEsc},         {4, kEsc},         {4, kEsc, "spells_done"},
     // 4. Status
     {4, kDown},        {4, kEnter},       {4, kRight},      {4, kEnter, "stats"},
-    {4, kEnter, "elements"}, {4, kEnter, "stats_again"}, {4, kEsc, "status_done"},
+    {4, kEnter, "elements"}, {4, kEnter, "stats_again"}, {4, kEsc},
     // 5. Order, Team
     {4, kDown},        {4, kDown},        {4, kEnter},      {4, kEnter},       {4, kRight, "mid_swap"},
     {4, kEnter, "ordered"}, {4, kEsc},
     {4, kEsc},         {4, kEsc},         {4, kUp},         {4, kUp},          {4, kEnter},
-    {4, kUp},          {4, kEnter, "team"},
+    {4, kUp},          {4, kEnter},
     {4, kDown},        {4, kEnter},       {4, kUp},         {4, kRight},       {4, kRight},
     {4, kEnter, "locked"},
-    {4, kLeft},        {4, kEnter, "teamed"}, {4, kEsc},     {4, kEsc},         {4, kEsc, "end"},
+    {4, kLeft},        {4, kEnter}, {4, kEsc},     {4, kEsc},         {4, kEsc, "end"},
 };
 // Ticks after a marked press before the cut: the screen has drawn its
 // answer.
@@ -179,10 +179,19 @@ const std::vector<Stage> kStages = {
     {"StatusElements", "elements", "party_status_elements", nullptr},
     // Use on the last page goes back to the first.
     {"StatusStatsAgain", "stats_again", "party_status_stats", nullptr},
-    {"OrderMidSwap", "mid_swap", "party_order_mid_swap", [](Dump& d) { EXPECT_EQ(party_of(d), "0 1 2 3 4"); }},
+    {"OrderMidSwap", "mid_swap", "party_order_mid_swap",
+     [](Dump& d) {
+       EXPECT_EQ(party_of(d), "0 1 2 3 4");
+       EXPECT_EQ(d["menu 0 cursor"], "Order");
+     }},
     {"Ordered", "ordered", nullptr, [](Dump& d) { EXPECT_EQ(party_of(d), "1 0 2 3 4"); }},
     // Use on the locked hero does nothing: the reserve hero stays chosen.
-    {"TeamLockedHeroStays", "locked", "party_team", [](Dump& d) { EXPECT_EQ(party_of(d), "1 0 2 3 4"); }},
+    {"TeamLockedHeroStays", "locked", "party_team",
+     [](Dump& d) {
+       EXPECT_EQ(party_of(d), "1 0 2 3 4");
+       EXPECT_EQ(d["topmenu"], "1");
+       EXPECT_EQ(d["menu 1 cursor"], "Team");
+     }},
     {"End", "end", nullptr,
      [](Dump& d) {
        EXPECT_EQ(party_of(d), "1 4 2 3 0");
