@@ -186,6 +186,7 @@ bool run_picker(Picker& p, const std::string& caption, bool apply) {
     tog ^= 1;
     advance_walk_counter(walk);
     game_loop_hooks().update_playtime();
+    // A headless run whose input has ended cancels, as the other screens do.
     bool cancel = fired(kCancel) || tools_headless_end();
     if (!t.all && !cancel) {
       for (auto [key, dir] : {std::pair{kUp, -1}, {kDown, 1}})
@@ -311,8 +312,11 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
         choice = next_party_hero(choice, dir);
         sound(kCursorSound);
       }
-    if (fired(kUse)) return choice;
-    bool cancel = fired(kCancel) || tools_headless_end();
+    // Use before Cancel, as the player presses them; neither once a headless
+    // run's input has ended.
+    const bool ended = tools_headless_end();
+    if (fired(kUse) && !ended) return choice;
+    bool cancel = fired(kCancel) || ended;
     if (!cancel && mouse_menus_enabled()) {
       const MouseState& mouse = get_mouse_state();
       std::int32_t cell = -1;

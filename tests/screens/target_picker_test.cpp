@@ -207,6 +207,24 @@ TEST_F(TargetPicker, BothPickersGiveUpWhenAHeadlessRunEnds) {
   set_tools_floor_hooks(ToolsFloorHooks{});
 }
 
+// A headless run whose input has ended leaves both pickers as a cancel
+// does, on their first frame, a Use on the same frame counting for nothing.
+TEST_F(TargetPicker, AHeadlessEndCancelsBothPickers) {
+  ToolsFloorHooks tools;
+  tools.headless_end = [] { return true; };
+  set_tools_floor_hooks(tools);
+  write_item(1, 0, 1, 1);
+  std::int32_t box = 0;
+  dev.pressed[kEnter] = true;
+  keys_after_frames({kEnter});
+  EXPECT_FALSE(use_item_outside_battle(1, box, ""));
+  EXPECT_EQ(party()[0].stats.cur[0], 10);
+  dev.pressed[kEnter] = true;
+  EXPECT_EQ(pick_party_hero("Whose?", false), -1);
+  EXPECT_EQ(g_frames, 0);
+  reset_tools_floor_state();
+}
+
 TEST_F(TargetPicker, TheWorldSlotsAreFilledAndGiveBack) {
   EXPECT_EQ(menu_screen_hooks().use_item_outside_battle, &use_item_outside_battle);
   EXPECT_EQ(menu_screen_hooks().use_inventory_item, &use_inventory_item);

@@ -9,6 +9,8 @@ LEGACY_BINSIZE = [0, 64, 0, 0, 40, 0, 0, 0, 400, 30, 636, 320, 200]
 BINSIZE_KINDS = ["attack.bin", ".stf", "songdata.bin", "sfxdata.bin", ".map", "menus.bin",
                  "menuitem.bin", "uicolors.bin", ".say", ".n", ".dt0", ".dt1", ".itm"]
 DEFAULT_FIXBITS = list(range(0, 12)) + list(range(13, 23)) + list(range(24, 29))
+# General word 190, the item screen's sort: 3 by item number.
+ITEM_SORT_BY_NUMBER = 3
 
 # Named words of the general lump, with the value a current game holds.
 GEN_WORDS = {
@@ -25,7 +27,7 @@ GEN_WORDS = {
     92: "password hash", 95: "data format version", 97: "last shop", 100: "number of backdrops",
     102: "start x", 103: "start y",
     101: "general bits 0-15", 172: "last song", 177: "general bits 16-31", 178: "general bits 32-47",
-    186: "damage display ticks", 187: "damage display distance", 188: "word 188", 189: "word 189",
+    190: "item sort mode", 186: "damage display ticks", 187: "damage display distance", 188: "word 188", 189: "word 189",
     191: "maximum level", 192: "battle mode", 193: "default stack limit", 194: "screen width",
     195: "screen height", 198: "tick length ms", 206: "start hero", 207: "start text box",
     208: "word 208", 209: "word 209", 211: "music volume %", 212: "sound volume %",
@@ -68,6 +70,7 @@ def gen_words(game):
     g[82] = c["items"] - 1
     g[87] = 99
     g[65 + battle.DEF] = battle.DEF_CAP
+    g[190] = ITEM_SORT_BY_NUMBER
     g[89] = 16
     g[95] = game.version
     g[97] = c["shops"] - 1
