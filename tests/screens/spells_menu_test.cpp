@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/menus/menu_screens.h"
 #include "game/party/hero_spells.h"
+#include "game/state/audio.h"
 #include "game/world_test_util.h"
 #include "gamedata/attacks.h"
 #include "gamedata/heroes.h"
@@ -225,13 +226,26 @@ TEST_F(SpellsMenuTest, TheSpellCursorWrapsThroughTheCancelCell) {
   EXPECT_TRUE(s.quit);
 }
 
+std::vector<int> g_sounds;
+
+// Bolt plays the cancel sound and the grid stays on it.
 TEST_F(SpellsMenuTest, UseOnASpellNotForOutsideBattleCastsNothing) {
+  gen()[173] = 21;
+  gen()[174] = 22;
+  GameAudioHooks audio;
+  audio.stop_sfx = [](std::int32_t effect) { g_sounds.push_back(effect); };
+  set_game_audio_hooks(audio);
   SpellsScreenState s = screen();
   press_and_control(s, kEnter);
   s.spell_cursor = 1;
+  g_sounds.clear();
   press_and_control(s, kEnter);
   EXPECT_FALSE(s.cast_again);
   EXPECT_EQ(party()[1].stats.cur[1], 12);
+  EXPECT_EQ(g_sounds, std::vector<int>{21});
+  EXPECT_EQ(s.mode, 1);
+  EXPECT_EQ(s.spell_cursor, 1);
+  set_game_audio_hooks(GameAudioHooks{});
 }
 
 // Each cast is paid and the picker comes back at once until it is
