@@ -126,9 +126,10 @@ int below_max(Dump& d, int slot, int stat) {
   return max - cur;
 }
 
+// The heroes of party slots 0-5, "-" for an empty slot.
 std::string party_of(Dump& d) {
   std::string out;
-  for (int s = 0; s <= 4; ++s) out += (s ? " " : "") + (d.count("slot " + std::to_string(s) + " hero")
+  for (int s = 0; s <= 5; ++s) out += (s ? " " : "") + (d.count("slot " + std::to_string(s) + " hero")
                                                             ? d["slot " + std::to_string(s) + " hero"]
                                                             : std::string("-"));
   return out;
@@ -145,7 +146,7 @@ void PrintTo(const Stage& s, std::ostream* os) { *os << s.name; }
 // What the Keeper left: heroes 0-4, hero 2 locked, slots 0 and 3 seven HP
 // below their maximum, slot 1 seven MP above its own.
 void keeper_left(Dump& d) {
-  EXPECT_EQ(party_of(d), "0 1 2 3 4");
+  EXPECT_EQ(party_of(d), "0 1 2 3 4 -");
   EXPECT_EQ(d["locked"], "2");
   EXPECT_EQ(below_max(d, 0, kHP), 7);
   EXPECT_EQ(below_max(d, 3, kHP), 7);
@@ -181,20 +182,20 @@ const std::vector<Stage> kStages = {
     {"StatusStatsAgain", "stats_again", "party_status_stats", nullptr},
     {"OrderMidSwap", "mid_swap", "party_order_mid_swap",
      [](Dump& d) {
-       EXPECT_EQ(party_of(d), "0 1 2 3 4");
+       EXPECT_EQ(party_of(d), "0 1 2 3 4 -");
        EXPECT_EQ(d["menu 0 cursor"], "Order");
      }},
-    {"Ordered", "ordered", nullptr, [](Dump& d) { EXPECT_EQ(party_of(d), "1 0 2 3 4"); }},
+    {"Ordered", "ordered", nullptr, [](Dump& d) { EXPECT_EQ(party_of(d), "1 0 2 3 4 -"); }},
     // Use on the locked hero does nothing: the reserve hero stays chosen.
     {"TeamLockedHeroStays", "locked", "party_team",
      [](Dump& d) {
-       EXPECT_EQ(party_of(d), "1 0 2 3 4");
+       EXPECT_EQ(party_of(d), "1 0 2 3 4 -");
        EXPECT_EQ(d["topmenu"], "1");
        EXPECT_EQ(d["menu 1 cursor"], "Team");
      }},
     {"End", "end", nullptr,
      [](Dump& d) {
-       EXPECT_EQ(party_of(d), "1 4 2 3 0");
+       EXPECT_EQ(party_of(d), "1 4 2 3 0 -");
        EXPECT_EQ(d["locked"], "2");
        EXPECT_EQ(d["topmenu"], "-1");
      }},
