@@ -21,13 +21,9 @@
 
 namespace {
 
-using playtest::contains;
 using playtest::expect_golden;
 using playtest::Hold;
-using playtest::log_of;
 using playtest::PlayFolder;
-using playtest::read_dump;
-using playtest::RunResult;
 
 using Dump = std::map<std::string, std::string>;
 
@@ -207,15 +203,7 @@ TEST_P(PlaythroughPartyTeam, ShowsItsStage) {
   const Stage& s = GetParam();
   PlayFolder t;
   ASSERT_EQ(t.build(), "");
-  const std::string keys = t.keys("keys.mvlkeys", recording_to(s.after));
-  std::vector<std::string> args = {"-headless", "-runfast", "-replayinput", keys,
-                                   "-endafter", "2000",     "-statedump",   t.file("dump.txt")};
-  if (s.shot) args.insert(args.end(), {"-finalshot", t.file("shot.png")});
-  args.push_back(t.rpg());
-  RunResult r = t.run(args);
-  EXPECT_EQ(r.status, 0) << r.all() << log_of(t);
-  EXPECT_FALSE(contains(log_of(t), "Scripterr")) << log_of(t);
-  Dump d = read_dump(t.file("dump.txt"));
+  Dump d = playtest::play_recording(t, recording_to(s.after), s.shot ? "shot.png" : "");
   EXPECT_EQ(d["new_game"], "1");
   EXPECT_EQ(d["rank 0 tile"], "4,8");
   if (s.check) s.check(d);
