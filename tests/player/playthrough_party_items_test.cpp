@@ -20,14 +20,10 @@
 namespace {
 
 using playtest::expect_golden;
+using playtest::Hold;
 using playtest::PlayFolder;
 
 constexpr int kEnter = 28, kEsc = 1, kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-
-// A key pressed on replay tick `at` and let go on the next.
-struct Press {
-  int at, key;
-};
 
 // Enter on the title (6); Use while box 2's lines appear (10) and once
 // they show (20); Down to "Yes" and Use in box 3 (30, 32). Up faces the
@@ -45,7 +41,8 @@ struct Press {
 // chooser (172). Use on the weapon slot (178), Use on the Sword (184);
 // Down to Armor1 and Use (190, 192), Use on the Mail (198); Down four times
 // to "-REMOVE-" and Use (204-212).
-const std::vector<Press> kPresses = {
+// Each a key pressed on replay tick `from` and let go on the next.
+const std::vector<std::pair<int, int>> kPresses = {
     {6, kEnter},   {10, kEnter},  {20, kEnter},  {30, kDown},   {32, kEnter},  {40, kUp},     {44, kEnter},
     {50, kEsc},    {54, kEnter},  {60, kDown},   {64, kEnter},  {68, kEnter},  {74, kEnter},  {80, kEnter},
     {86, kEsc},    {92, kDown},   {94, kRight},  {96, kRight},  {98, kEnter},  {102, kEnter}, {106, kEnter},
@@ -55,23 +52,12 @@ const std::vector<Press> kPresses = {
     {178, kEnter}, {184, kEnter}, {190, kDown},  {192, kEnter}, {198, kEnter}, {204, kDown},  {206, kDown},
     {208, kDown},  {210, kDown},  {212, kEnter}};
 
-// The records ("TICK MS SC=STATE ..."), the presses up to tick `last`; the
-// last record on `last`.
+// The recording of the presses before tick `last`, its last record there.
 std::vector<std::string> recording(int last) {
-  std::map<int, std::vector<std::pair<int, int>>> at;
-  for (const Press& p : kPresses) {
-    if (p.at >= last) break;
-    at[p.at].push_back({p.key, 7});
-    at[p.at + 1].push_back({p.key, 0});
-  }
-  at[last];
-  std::vector<std::string> out;
-  for (const auto& [tick, keys] : at) {
-    std::string r = std::to_string(tick) + " 16";
-    for (const auto& [key, state] : keys) r += " " + std::to_string(key) + "=" + std::to_string(state);
-    out.push_back(r);
-  }
-  return out;
+  std::vector<Hold> holds;
+  for (const auto& [at, key] : kPresses)
+    if (at < last) holds.push_back({at, key, 1});
+  return playtest::recording(holds, last);
 }
 
 // The leader's stats at level 1 with the Stick: current/maximum.
