@@ -312,8 +312,11 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
         choice = next_party_hero(choice, dir);
         sound(kCursorSound);
       }
-    bool cancel = fired(kCancel) || tools_headless_end();
-    if (fired(kUse) && !cancel) return choice;
+    // Use before Cancel, as the player presses them; neither once a headless
+    // run's input has ended.
+    const bool ended = tools_headless_end();
+    if (fired(kUse) && !ended) return choice;
+    bool cancel = fired(kCancel) || ended;
     if (!cancel && mouse_menus_enabled()) {
       const MouseState& mouse = get_mouse_state();
       std::int32_t cell = -1;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,22 @@ namespace playtest {
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 inline std::string log_of(const PlayFolder& t) { return testkit::read_text(t.file("g_debug.txt")); }
+
+// One fast headless run of these key records to their end, writing the
+// state dump and, with `shot`, the last frame to T/shot: the run ends with
+// status 0 and no script error. Its dump.
+inline std::map<std::string, std::string> play_recording(const PlayFolder& t, const std::vector<std::string>& records,
+                                                         const std::string& shot = "") {
+  const std::string keys = t.keys("keys.mvlkeys", records);
+  std::vector<std::string> args = {"-headless", "-runfast", "-replayinput", keys,
+                                   "-endafter", "2000",     "-statedump",   t.file("dump.txt")};
+  if (!shot.empty()) args.insert(args.end(), {"-finalshot", t.file(shot)});
+  args.push_back(t.rpg());
+  const RunResult r = t.run(args);
+  EXPECT_EQ(r.status, 0) << r.all() << log_of(t);
+  EXPECT_FALSE(contains(log_of(t), "Scripterr")) << log_of(t);
+  return read_dump(t.file("dump.txt"));
+}
 
 // The picture at `shot` against golden/<name>.png, pixel for pixel after
 // decoding both; ImageMagick's compare is the independent check. A picture

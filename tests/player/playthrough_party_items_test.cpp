@@ -19,13 +19,9 @@
 
 namespace {
 
-using playtest::contains;
 using playtest::expect_golden;
 using playtest::Hold;
-using playtest::log_of;
 using playtest::PlayFolder;
-using playtest::read_dump;
-using playtest::RunResult;
 
 constexpr int kEnter = 28, kEsc = 1, kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
 
@@ -133,15 +129,7 @@ TEST_P(PlaythroughPartyItems, ShowsItsStage) {
   const Stage& s = GetParam();
   PlayFolder t;
   ASSERT_EQ(t.build(), "");
-  const std::string keys = t.keys("keys.mvlkeys", recording(s.last_tick));
-  std::vector<std::string> args = {"-headless", "-runfast", "-replayinput", keys, "-endafter", "2000",
-                                   "-statedump", t.file("dump.txt")};
-  if (s.shot) args.insert(args.end(), {"-finalshot", t.file("shot.png")});
-  args.push_back(t.rpg());
-  RunResult r = t.run(args);
-  EXPECT_EQ(r.status, 0) << r.all() << log_of(t);
-  EXPECT_FALSE(contains(log_of(t), "Scripterr")) << log_of(t);
-  auto dump = read_dump(t.file("dump.txt"));
+  auto dump = playtest::play_recording(t, recording(s.last_tick), s.shot ? "shot.png" : "");
   EXPECT_EQ(dump["new_game"], "1");
   EXPECT_EQ(dump["map"], "0");
   for (const auto& [key, want] : s.dump) EXPECT_EQ(dump[key], want) << key;

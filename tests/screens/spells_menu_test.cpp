@@ -254,10 +254,12 @@ TEST_F(SpellsMenuTest, TheSpellCursorWrapsThroughTheCancelCell) {
   EXPECT_TRUE(s.quit);
 }
 
+// Bolt plays the cancel sound and the grid stays on it.
 TEST_F(SpellsMenuTest, UseOnASpellNotForOutsideBattleCastsNothing) {
   static std::vector<int> sounds;
   sounds.clear();
-  GameAudioHooks audio = game_audio_hooks();
+  const GameAudioHooks before = game_audio_hooks();
+  GameAudioHooks audio = before;
   audio.stop_sfx = [](std::int32_t effect) { sounds.push_back(effect + 1); };
   set_game_audio_hooks(audio);
   gen()[173] = 50;
@@ -269,6 +271,9 @@ TEST_F(SpellsMenuTest, UseOnASpellNotForOutsideBattleCastsNothing) {
   EXPECT_FALSE(s.cast_again);
   EXPECT_EQ(party()[1].stats.cur[1], 12);
   EXPECT_EQ(sounds, (std::vector<int>{50, 51}));  // into the grid, then refused
+  EXPECT_EQ(s.mode, 1);
+  EXPECT_EQ(s.spell_cursor, 1);
+  set_game_audio_hooks(before);
 }
 
 // The colours a cell's text is drawn in, over the cell's 80 by 8.

@@ -240,6 +240,24 @@ TEST_F(TargetPicker, ThePartyHeroChooser) {
   EXPECT_TRUE(g_sounds.empty());
 }
 
+// A headless run whose recording has ended gives nothing more: both pickers
+// give up as if cancelled, after the frames they showed, changing nothing.
+TEST_F(TargetPicker, BothPickersGiveUpWhenAHeadlessRunEnds) {
+  ToolsFloorHooks ends;
+  ends.headless_end = [] { return g_frames >= 2; };
+  set_tools_floor_hooks(ends);
+  write_item(1, 0, 1, 1);
+  std::int32_t box = 0;
+  keys_after_frames({});
+  EXPECT_FALSE(use_item_outside_battle(1, box, ""));
+  EXPECT_EQ(g_frames, 2);
+  EXPECT_EQ(party()[0].stats.cur[0], 10);
+  keys_after_frames({});
+  EXPECT_EQ(pick_party_hero("Whose?", false), -1);
+  EXPECT_EQ(g_frames, 2);
+  set_tools_floor_hooks(ToolsFloorHooks{});
+}
+
 // A headless run whose input has ended leaves both pickers as a cancel
 // does, on their first frame, a Use on the same frame counting for nothing.
 TEST_F(TargetPicker, AHeadlessEndCancelsBothPickers) {
