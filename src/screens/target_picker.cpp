@@ -298,6 +298,12 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
   }
   sound(kAcceptSound);
   PickerPages pages;
+  // The screen the chooser opens for copies the page it finds: it gets the
+  // page as the chooser found it, without the chooser's box.
+  auto leave = [&pages](std::int32_t result) {
+    copy_page(pages.background.page, vpage);
+    return result;
+  };
   show_virtual_gamepad();
   SETKEYS(false);
   std::int32_t tog = 0, walk = 0;
@@ -315,7 +321,7 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
     // Use before Cancel, as the player presses them; neither once a headless
     // run's input has ended.
     const bool ended = tools_headless_end();
-    if (fired(kUse) && !ended) return choice;
+    if (fired(kUse) && !ended) return leave(choice);
     bool cancel = fired(kCancel) || ended;
     if (!cancel && mouse_menus_enabled()) {
       const MouseState& mouse = get_mouse_state();
@@ -323,7 +329,7 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
       for (std::int32_t k = 0; k < kActive; k++)
         if (inside(mouse.position, 95 + 30 * k, 95, 30, 30)) cell = k;
       if (clicked(mouse, 2)) cancel = true;
-      else if (clicked(mouse, 1) && cell == choice) return choice;
+      else if (clicked(mouse, 1) && cell == choice) return leave(choice);
       else if (clicked(mouse, 1) && cell >= 0 && occupied(cell)) choice = cell, sound(kCursorSound);
       else if (clicked(mouse, 1) && cell >= 0) sound(kCancelSound);
       else if (clicked(mouse, 1) && !inside(mouse.position, 90, 74, 140, 52)) cancel = true;
@@ -334,7 +340,7 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
     }
     if (cancel) {
       sound(kCancelSound);
-      return -1;
+      return leave(-1);
     }
     pages.start_frame();
     centered_box(160, 100, 140, 52, 1, pages.view);

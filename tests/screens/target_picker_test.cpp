@@ -19,6 +19,7 @@
 #include "gamedata/items.h"
 #include "gamedata/recordfiles.h"
 #include "gamedata/session.h"
+#include "graphics/pages/pages.h"
 #include "graphics/text_test_util.h"
 #include "kit/scripted_random.h"
 #include "menus/nav_fixture.h"
@@ -238,6 +239,27 @@ TEST_F(TargetPicker, ThePartyHeroChooser) {
   EXPECT_EQ(menu_screen_hooks().pick_hero("Whose?", true), 0);  // as pickhero(-1, 1) asks
   EXPECT_TRUE(fakegfx::backend.presents.empty());
   EXPECT_TRUE(g_sounds.empty());
+}
+
+// The screen the chooser opens for copies the page it finds: however the
+// chooser ends, the page is given back as it was, without the box.
+TEST_F(TargetPicker, TheChooserGivesThePageBackWithoutItsBox) {
+  struct Case {
+    std::vector<int> keys;
+    int result;
+  } cases[] = {{{kRightKey, kEnter}, 1}, {{kEsc}, -1}};
+  for (const Case& c : cases) {
+    clear_page(vpage, 7);
+    fakegfx::backend.presents.clear();
+    keys_after_frames(c.keys);
+    EXPECT_EQ(pick_party_hero("Whose?", false), c.result);
+    EXPECT_FALSE(fakegfx::backend.presents.empty());  // the box was shown
+    const Frame* f = page_frame(vpage);
+    std::size_t other = 0;
+    for (int y = 0; y < f->h; ++y)
+      for (int x = 0; x < f->w; ++x) other += f->image[std::size_t(y * f->pitch + x)] != 7;
+    EXPECT_EQ(other, 0u) << c.result;
+  }
 }
 
 // A headless run whose recording has ended gives nothing more: both pickers
