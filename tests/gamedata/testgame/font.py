@@ -19,6 +19,9 @@ GLYPHS = {
     ":": (0, 2, 0, 2, 0), "-": (0, 0, 7, 0, 0), "'": (2, 2, 0, 0, 0), "$": (3, 6, 2, 3, 6),
     "(": (1, 2, 2, 2, 1), ")": (4, 2, 2, 2, 4), "/": (1, 1, 2, 4, 4), "+": (0, 2, 7, 2, 0),
     "=": (0, 7, 0, 7, 0), "~": (0, 3, 6, 0, 0), "#": (5, 7, 5, 7, 5), " ": (0, 0, 0, 0, 0),
+    # The count marker before an item's count, and the up and down arrows the
+    # party screens' cursors are.
+    "\x01": (0, 5, 2, 5, 0), "\x18": (2, 7, 2, 2, 2), "\x19": (2, 2, 2, 7, 2),
 }
 # Any other shown code: a hollow box, so a missing glyph is visible.
 BOX = (7, 5, 5, 5, 7)
