@@ -15,7 +15,10 @@
 //     references), 192 and above the next 4 bytes as a little-endian int.
 // Missing bytes read as 0. Nothing may crash or hang; afterwards no script
 // is left, and no file has appeared in or gone from the run's folder but
-// in the save folder and the temporary folder.
+// in the save folder and the temporary folder, and in the current folder
+// only screenshots (the screenshot command writes there). The current
+// folder is one of the run's own, emptied of its screenshots after each
+// input, never the folder the fuzzer was started from.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +35,7 @@
 #include "game/loop_hooks.h"
 #include "game/tick.h"
 #include "graphics/draw/frame.h"
+#include "graphics/images/screenshots.h"
 #include "graphics/input/input_sampling.h"
 #include "graphics/pages/backend_calls.h"
 #include "graphics/pages/backendprocs.h"
@@ -146,17 +150,54 @@ const fuzzworld::BuiltGame& game() {
   return g;
 }
 
-// Every file and folder of the run's folder outside the save folder and the
-// temporary folder, as paths relative to it.
+// A name the screenshot command takes: no game source path is set here, so
+// "maverlin", four or five digits, and an image format's extension.
+bool screenshot_name(const std::string& name) {
+  const std::string prefix = "maverlin";
+  const std::size_t dot = name.rfind('.');
+  if (name.rfind(prefix, 0) != 0 || dot == std::string::npos || dot < prefix.size() + 4 ||
+      dot > prefix.size() + 5)
+    return false;
+  for (std::size_t i = prefix.size(); i < dot; i++)
+    if (name[i] < '0' || name[i] > '9') return false;
+  const std::string ext = name.substr(dot);
+  for (const char* e : {".bmp", ".png", ".jpg", ".jpeg", ".dds", ".gif"})
+    if (ext == e) return true;
+  return false;
+}
+
+// Removes the screenshots the input left in the current folder and starts
+// their numbers again; anything else there fails the run.
+void remove_screenshots(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> shots;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!it->is_regular_file() || !screenshot_name(name)) {
+      std::fprintf(stderr, "appeared in the current folder: %s\n", name.c_str());
+      std::abort();
+    }
+    shots.push_back(it->path());
+  }
+  check(!ec);
+  for (const fs::path& p : shots) check(fs::remove(p, ec));
+  reset_screenshot_state();
+}
+
+// Every file and folder of the run's folder outside the save folder, the
+// temporary folder and the current folder, as paths relative to it.
 std::set<std::string> files_outside(const std::string& root, const std::string& saves, const std::string& tmp) {
   namespace fs = std::filesystem;
   std::set<std::string> out;
   std::error_code ec;
   const fs::path s = fs::path(saves).lexically_normal(), t = fs::path(tmp).lexically_normal();
+  const fs::path c = fs::path(fuzzfiles::current_folder()).lexically_normal();
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const fs::path p = it->path().lexically_normal();
-    if (p == s || p == t || p.string().rfind(s.string() + "/", 0) == 0 || p.string().rfind(t.string(), 0) == 0) {
+    if (p == s || p == t || p == c || p.string().rfind(s.string() + "/", 0) == 0 ||
+        p.string().rfind(t.string(), 0) == 0) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
@@ -187,6 +228,7 @@ void play() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzzworld::BuiltGame& g = game();
   const fuzzfiles::Folder& dir = fuzzfiles::folder();
+  const fuzzfiles::InCurrentFolder inside;
   fuzzworld::set_up_once();
   static const bool made = makedir(g.tmp) == 0;
   check(made);
@@ -221,6 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_passes = 0;
   g_start = std::chrono::steady_clock::now();
   const std::string root = dir.file("");
+  const std::string& current = fuzzfiles::current_folder();
   static const std::set<std::string> before = files_outside(root, savedir(), g.tmp);
 
   Reader in{data, size};
@@ -237,6 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!after.count(f)) std::fprintf(stderr, "gone: %s\n", f.c_str());
     std::abort();
   }
+  remove_screenshots(current);
   fuzzworld::end_saved_game();
   return 0;
 }

@@ -2,10 +2,12 @@
 // message goes to a sink that drops it, so fatal levels do not end the run.
 // Inputs become files of one private folder made once per process (0700,
 // in /dev/shm when it is writable, so the many writes and syncs stay in
-// memory) and removed when the process ends normally.
+// memory) and removed when the process ends normally; a target whose
+// program writes into its current folder runs each input inside it.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -78,5 +80,36 @@ inline Folder& folder() {
   static Folder f;
   return f;
 }
+
+// The current folder of the program while an input runs: a folder inside
+// the private one, made once. The program writes some files into its
+// current folder (screenshots, the asset folder), which must not land in
+// the folder the fuzzer was started from.
+inline const std::string& current_folder() {
+  static const std::string path = [] {
+    const std::string p = folder().file("current");
+    check(mkdir(p.c_str(), 0700) == 0);
+    return p;
+  }();
+  return path;
+}
+
+// Enters current_folder() for one input and goes back to the start folder
+// after it, so that the fuzzer's own relative paths (the corpus, the
+// artifacts) keep their meaning between inputs.
+class InCurrentFolder {
+ public:
+  InCurrentFolder() {
+    std::error_code ec;
+    started_ = std::filesystem::current_path(ec);
+    check(!ec && chdir(current_folder().c_str()) == 0);
+  }
+  ~InCurrentFolder() { check(chdir(started_.c_str()) == 0); }
+  InCurrentFolder(const InCurrentFolder&) = delete;
+  InCurrentFolder& operator=(const InCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path started_;
+};
 
 }  // namespace fuzzfiles

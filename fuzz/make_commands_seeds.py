@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seeds of fuzz/commands_fuzz.cpp into fuzz/corpus/commands/,
 laid out as the target reads them (see the head of the target): short
-scripts of the tag, hero, item, NPC, map, timer and save commands, with
+scripts of the tag, hero, item, NPC, map, timer, save and screenshot commands, with
 plain values, NPC references and edge values.
 
     python3 fuzz/make_commands_seeds.py
@@ -18,7 +18,7 @@ IDS = {
     "camerafollowsnpc": 39, "npcx": 45, "npcy": 46, "walknpc": 52, "teleporttomap": 61,
     "getherostat": 64, "addhero": 66, "deletehero": 67, "swapouthero": 68, "inventory": 82,
     "setherostat": 83, "createnpc": 125, "readgeneral": 147, "writegeneral": 148,
-    "saveinslot": 166, "exportglobals": 173, "deletesave": 175, "settimer": 260,
+    "saveinslot": 166, "exportglobals": 173, "deletesave": 175, "settimer": 260, "screenshot": 660,
 }
 # Selector bytes of the edge values 0, 1, -1, 300, 600, 50000, 2^31-1, -2^31.
 EDGE = {0: 0, 1: 1, -1: 2, 300: 3, 600: 4, 50000: 5, 2**31 - 1: 6, -2**31: 7}
@@ -59,6 +59,7 @@ SEEDS = {
                       call("settimer", 0, 3, 1, 0, -1, 0)),
     "saves": script(call("exportglobals", 1, 0, 600), call("saveinslot", 2), call("deletesave", 2),
                     call("saveinslot", 1000)),
+    "screenshots": script(call("screenshot"), call("wait", 1), call("screenshot")),
 }
 
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "fuzz_files.h"
 #include "graphics/draw/frame.h"
 #include "graphics/draw/gfxhooks.h"
 #include "graphics/pages/pages.h"
@@ -102,6 +103,8 @@ DocPtr saved(Slice* sl) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Setup& s = setup();
+  // An asset path makes the asset folder "data" in the current folder.
+  const fuzzfiles::InCurrentFolder inside;
   if (ftruncate(s.fd, 0) != 0 || pwrite(s.fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
   DocPtr doc(LOADDOCUMENT(s.input, LOAD_WHOLE_TREE));
   if (!doc) return 0;

@@ -27,6 +27,9 @@ bool plausible(std::int32_t days) { return days > -4000000 && days < 4000000; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // First, so that its message sink takes the date reader's reports, which
+  // would otherwise go to a debug log in the current folder.
+  const fuzzfiles::Folder& dir = fuzzfiles::folder();
   set_current_time_hook(fixed_now);
   const std::string text(reinterpret_cast<const char*>(data), size);
 
@@ -40,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(plausible(from_name));
   check(from_name == days_since_datestr(name_date));
 
-  const fuzzfiles::Folder& dir = fuzzfiles::folder();
   dir.write(dir.file("keepalive.tmp"), data, size);
   const std::int32_t from_keepalive = keepalive_age_days(dir.file(""));
   check(from_keepalive == days_since_datestr(text.substr(0, 10)));

@@ -27,6 +27,7 @@
 #include "graphics/images/image_export.h"
 #include "graphics/input/replay.h"
 #include "graphics/pages/backend_calls.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "graphics/pages/pages.h"
 #include "graphics/pages/window.h"
 #include "graphics/screens/errorscreen.h"
@@ -282,6 +283,10 @@ void install_headless_answers() {
   ToolsFloorHooks tools = tools_floor_hooks();
   tools.headless_end = no_more_input;
   set_tools_floor_hooks(tools);
+  // Every wait for any key, the screens' own (a learnt spell's box) too.
+  GfxLibHooks gfx = gfxlib_hooks();
+  gfx.input_ended = no_more_input;
+  set_gfxlib_hooks(gfx);
 }
 
 bool headless_frame_shown(bool game_frame) {

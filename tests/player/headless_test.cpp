@@ -24,6 +24,7 @@
 #include "gamedata/session.h"
 #include "graphics/graphics_state.h"
 #include "graphics/input/replay.h"
+#include "graphics/pages/gfxlibhooks.h"
 #include "kit/fixtures.h"
 #include "kit/message_sink.h"
 #include "kit/state.h"
@@ -348,26 +349,32 @@ std::string one_tick_recording() {
   return f;
 }
 
-TEST_F(Headless, TheToolsGiveUpOnceAHeadlessRunHasNoReplayPlaying) {
+TEST_F(Headless, TheToolsAndTheKeyWaitsGiveUpOnceAHeadlessRunHasNoReplayPlaying) {
   install_headless_answers();
   EXPECT_FALSE(tools_headless_end()) << "a windowed run waits for its user";
+  EXPECT_FALSE(gfxlib_hooks().input_ended());
 
   begin_headless_mode();
   install_headless_answers();
   EXPECT_TRUE(tools_headless_end()) << "no replay at all";
+  EXPECT_TRUE(gfxlib_hooks().input_ended());
 
   ASSERT_TRUE(testkit::write_file(dir_.file("keys.mvlkeys"), one_tick_recording()));
   begin_input_replay(dir_.file("keys.mvlkeys"), 1);
   ASSERT_TRUE(replaying_input());
   EXPECT_FALSE(tools_headless_end());
+  EXPECT_FALSE(gfxlib_hooks().input_ended());
   apply_replayed_tick();
   EXPECT_FALSE(tools_headless_end()) << "the last tick is still to be used";
+  EXPECT_FALSE(gfxlib_hooks().input_ended());
   suspend_input_replay();
   EXPECT_FALSE(tools_headless_end()) << "a paused replay has not ended";
+  EXPECT_FALSE(gfxlib_hooks().input_ended());
   continue_input_replay();
   apply_replayed_tick();
   EXPECT_FALSE(replaying_input());
   EXPECT_TRUE(tools_headless_end());
+  EXPECT_TRUE(gfxlib_hooks().input_ended());
 }
 
 int g_dialogs = 0;

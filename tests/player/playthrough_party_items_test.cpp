@@ -99,6 +99,8 @@ const std::vector<Stage> kStages = {
     // Again from the picker shown once more: the maximum, not above.
     {"AnotherHerb", 84, nullptr, {{"slot 0 stats", stats("63/63")}, {"item 0", "3x1"}}},
     // The Tome teaches the leader Cure (attack 5 + 1) and is used up.
+    // Cut while the "learned" box waits for its key: the run still ends.
+    {"TheTomesBoxCut", 110, nullptr, with_bag({{"slot 0 list 0", "6"}}, kKept)},
     {"TheTome", 116, nullptr, with_bag({{"slot 0 list 0", "6"}, {"topmenu", "0"}}, kKept)},
     // The Key can't be thrown away: it stays where it was.
     {"TheKeyOntoTrash", 140, nullptr, with_bag({}, kKept)},

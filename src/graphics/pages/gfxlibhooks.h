@@ -70,6 +70,10 @@ struct GfxLibHooks {
   void (*show_overlay_message)(const std::string& text, double seconds) = nullptr;
   bool (*position_overlay_shown)() = nullptr;
   ReplayPosition (*replay_position)() = nullptr;
+  // True once a headless run has no more input to give (its replay ended):
+  // a wait for a key then gives up, so that the run can end. Default:
+  // never (the player fills it).
+  bool (*input_ended)() = nullptr;
 
   // Macros: the macro file's name, its deletion, the hotkey and its guard.
   // Defaults: nothing; guard not set.

@@ -48,7 +48,8 @@ void unload_all_pages();
 void setvispage(std::int32_t page, bool skippable = true);
 void present_palette();
 // A scancode, 128-163 a joystick button, 180 and up a mouse button, or 200
-// when allow_resize and the window was resized.
+// when allow_resize and the window was resized; 0 once a headless run's
+// input has ended.
 std::int32_t wait_for_any_key(bool allow_resize, std::int32_t trigger_level);
 void set_window_title(const std::string& title);
 void show_window_title(const std::string& title);

@@ -178,6 +178,8 @@ std::int32_t wait_for_any_key(bool allow_resize, std::int32_t trigger_level) {
     // as the answer until the grace rounds have passed.
     key = hooks.first_pressed_key(grace == 0, grace == 0, trigger_level);
     if (key) break;
+    // A headless run whose input has ended would wait forever.
+    if (hooks.input_ended()) break;
     if (allow_resize && get_resolution() != size) {
       set_speed_control(saved_speed);
       return 200;

@@ -260,6 +260,7 @@ std::int32_t rounds = 0;
 std::int32_t key_from_round = 0;
 std::int32_t answer = 0;
 bool grow_window = false;
+std::int32_t input_ends_after = 0;  // rounds; 0 never
 
 class WaitForKey : public GfxTest {
  protected:
@@ -268,7 +269,9 @@ class WaitForKey : public GfxTest {
     rounds = 0;
     key_from_round = 0;
     grow_window = false;
+    input_ends_after = 0;
     GfxLibHooks h = gfxlib_hooks();
+    h.input_ended = [] { return input_ends_after > 0 && rounds >= input_ends_after; };
     h.SETKEYS = [](bool) {
       if (grow_window) set_window_size_state(XYPair{400, 300});
     };
@@ -303,6 +306,21 @@ TEST_F(WaitForKey, ResizeAnswers200) {
   grow_window = true;
   EXPECT_EQ(wait_for_any_key(true, 2), 200);
   EXPECT_EQ(rounds, 1);
+}
+
+// A headless run whose input has ended gives up the wait with no key, but a
+// key sampled in the same round still answers.
+TEST_F(WaitForKey, GivesUpOnceTheInputHasEnded) {
+  answer = 0;
+  input_ends_after = 3;
+  set_speed_control(false);
+  EXPECT_EQ(wait_for_any_key(false, 2), 0);
+  EXPECT_EQ(rounds, 3);
+  EXPECT_FALSE(speed_control());
+  rounds = 0;
+  answer = 57;
+  key_from_round = 3;
+  EXPECT_EQ(wait_for_any_key(false, 2), 57);
 }
 
 }  // namespace
