@@ -43,6 +43,19 @@ class ClipNarrowing {
   ClipState saved_;
 };
 
+// The slice a child is placed in, as GetSliceRefreshAttachParent gives it,
+// without the call for a child placed in its parent.
+Slice* attach_parent(Slice* sl) {
+  if (!sl->AttachToScreen && !sl->Attach && sl->Parent) return sl->Parent;
+  return GetSliceRefreshAttachParent(sl);
+}
+
+// Whether the placing leaves a hidden child as it is when asked to place
+// only visible ones, so that it need not be called for one.
+bool leaves_hidden_child(SliceChildRefreshProc refresh) {
+  return refresh == DefaultChildRefresh || refresh == GridChildRefresh || refresh == PanelChildRefresh;
+}
+
 void draw_children_in_order(Slice* sl, std::int32_t page) {
   std::int32_t index = 0;
   for (Slice* ch = sl->FirstChild; ch; ch = ch->NextSibling) DrawSliceRecurse(ch, page, index++);
@@ -110,7 +123,8 @@ void DRAWSLICEAT(Slice* sl, std::int32_t x, std::int32_t y, std::int32_t wide, s
 
 void DrawSliceRecurse(Slice* sl, std::int32_t page, std::int32_t childindex) {
   if (!sl) return debug("DrawSliceRecurse null ptr");
-  if (Slice* attach = GetSliceRefreshAttachParent(sl); attach && attach->ChildRefresh)
+  if (Slice* attach = attach_parent(sl); attach && attach->ChildRefresh &&
+                                          (sl->Visible || !leaves_hidden_child(attach->ChildRefresh)))
     attach->ChildRefresh(attach, sl, childindex, true);
   if (!sl->Visible) return;
   if (sl->CoverChildren) UpdateCoverSize(sl);
@@ -120,7 +134,7 @@ void DrawSliceRecurse(Slice* sl, std::int32_t page, std::int32_t childindex) {
     g_drawn++;
     sl->Draw(sl, page);
   }
-  AutoSortChildren(sl);
+  if (sl->AutoSort) AutoSortChildren(sl);
   if (sl->ChildDraw) sl->ChildDraw(sl, page);
   if (pushed) g_contexts.pop_back();
 }
