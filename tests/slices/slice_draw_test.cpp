@@ -369,6 +369,88 @@ TEST_F(SliceDraw, ScrollContentLongerThanTheRangeStillGetsItsBar) {
   EXPECT_EQ(count_of(4), 0);
 }
 
+// What a scroll's bar counts, whichever way its children are drawn: a
+// 100-pixel scroll at y 5 whose content, if counted, reaches 200 pixels
+// down shows a thumb of 50 at the top; content not counted leaves no bar.
+struct ScrollContentCase {
+  const char* name;
+  std::int32_t check_depth;
+  bool counted;
+  void (*build)(Slice* scroll);
+};
+
+Slice* tall_rect(Slice* parent) {
+  Slice* sl = NewSliceByType(slRectangle, parent, 0);
+  sl->Size = {20, 200};
+  ChangeRectangleSlice(sl, -2, 9, 9, -2);
+  return sl;
+}
+
+const ScrollContentCase kScrollContentCases[] = {
+    {"GrandchildBelowAContainer", 0, true,
+     [](Slice* scroll) {
+       Slice* box = NewSliceByType(slContainer, scroll, 0);
+       box->Size = {10, 10};
+       tall_rect(box);
+     }},
+    {"GrandchildDeeperThanTheDepth", 1, false,
+     [](Slice* scroll) {
+       Slice* box = NewSliceByType(slContainer, scroll, 0);
+       box->Size = {10, 10};
+       tall_rect(box);
+     }},
+    {"HiddenChild", 0, false, [](Slice* scroll) { tall_rect(scroll)->Visible = 0; }},
+    {"TextGrownByItsDraw", 0, true,
+     [](Slice* scroll) {
+       Slice* text = NewSliceByType(slText, scroll, 0);
+       std::string lines = "a";
+       for (int i = 1; i < 20; i++) lines += "\na";
+       ChangeTextSlice(text, lines);
+       text->Size = {20, 10};
+     }},
+    // The second child of a one-cell clipped grid is never drawn, so it
+    // keeps the place it was given.
+    {"ChildAClippedGridLeavesUndrawn", 0, true,
+     [](Slice* scroll) {
+       Slice* grid = NewSliceByType(slGrid, scroll, 0);
+       grid->Size = {10, 10};
+       grid->Clip = -1;
+       ChangeGridSlice(grid, 1, 1);
+       NewSliceByType(slContainer, grid, 0);
+       tall_rect(grid)->ScreenPos = {10, 5};
+     }},
+    {"ChildWithItsOwnDraw", 0, true,
+     [](Slice* scroll) {
+       Slice* sl = NewSlice(scroll);
+       sl->Size = {20, 200};
+       sl->Draw = record_draw;
+     }},
+};
+
+class ScrollContent : public SliceDraw, public ::testing::WithParamInterface<ScrollContentCase> {};
+
+TEST_P(ScrollContent, BarCountsTheVisibleDescendantsDownToTheDepth) {
+  const ScrollContentCase& c = GetParam();
+  boxlook()[1] = BoxStyle{4, 2, 0};
+  Slice* scroll = NewSliceByType(slScroll, root(), 0);
+  scroll->Pos = {10, 5};
+  scroll->Size = {100, 100};
+  ChangeScrollSlice(scroll, 1, c.check_depth);
+  c.build(scroll);
+  for (int frame = 0; frame < 2; frame++) {
+    clear_page(page_, 0);
+    draw_slice_tree(scroll->Parent, page_);
+    if (c.counted) {
+      EXPECT_EQ(box_of(4), (XYWHRect{110, 5, 4, 50})) << "frame " << frame;
+    } else {
+      EXPECT_EQ(count_of(4), 0) << "frame " << frame;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollContent, ::testing::ValuesIn(kScrollContentCases),
+                         [](const ::testing::TestParamInfo<ScrollContentCase>& p) { return std::string(p.param.name); });
+
 TEST_F(SliceDraw, EllipseOfNegativeWidthLiesLeftAndIsCached) {
   Slice* e = NewSliceByType(slEllipse, root(), 0);
   e->Pos = {60, 20};
