@@ -27,45 +27,16 @@
 #include "menus/menu_nav.h"
 #include "screens/equip_lists.h"
 #include "screens/screen_input.h"
+#include "screens/screen_pages.h"
 #include "screens/screen_slots.h"
 #include "tools/tools_floor.h"
 
 namespace {
 
-using screens::kUp;
-using screens::kDown;
-using screens::kLeft;
-using screens::kRight;
-using screens::kUse;
-using screens::kCancel;
-using screens::kGenAcceptSound;
-using screens::kGenCancelSound;
-using screens::kGenCursorSound;
-using screens::fired;
-using screens::sound;
-using screens::inside;
-using screens::left_click;
-using screens::right_click;
+using namespace screens;
 
 constexpr std::int32_t kUiMenuItem = 1, kUiSelected = 3, kUiRowBack = 7, kUiCursorBack = 8, kUiText = 13;
 constexpr std::int32_t kItemRows = 17, kItemPitch = 8, kSlotPitch = 9;
-
-
-
-void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std::int32_t colour, std::int32_t page) {
-  print_text_at(text, cx - text_width(text, 1, false, false) / 2, y, colour, page, false, false);
-}
-
-struct Pages {
-  std::int32_t background = -1, view = -1;
-  Pages() = default;
-  Pages(const Pages&) = delete;
-  Pages& operator=(const Pages&) = delete;
-  ~Pages() {
-    if (view >= 0) freepage(view);
-    if (background >= 0) freepage(background);
-  }
-};
 
 void start_item_mode(EquipScreen& s) {
   s.mode = 1;
@@ -205,12 +176,6 @@ void item_tick(EquipScreen& s) {
   if (use) use_item_row(s);
 }
 
-void draw_row(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t fg, std::int32_t bg,
-              std::int32_t page) {
-  textcolor(fg, bg);
-  print_string(text, x, y, page, false, 1);
-}
-
 void draw_slots(const EquipScreen& s, std::int32_t page) {
   const HeroState& h = party()[s.hero];
   for (std::int32_t k = 0; k < kEquipRows; ++k) {
@@ -222,7 +187,7 @@ void draw_slots(const EquipScreen& s, std::int32_t page) {
       fg = uilook_at(empty_list ? kUiSelected : kUiSelected + s.tog);
       bg = uilook_at(empty_list ? kUiCursorBack : kUiRowBack + s.tog);
     }
-    draw_row(s.rows[std::size_t(k)], 204, 45 + kSlotPitch * k, fg, bg, page);
+    print_row(s.rows[std::size_t(k)], 204, 45 + kSlotPitch * k, fg, bg, page);
   }
   if (s.slot < kEquipmentSlots) {
     const std::string& name = s.slot_names[std::size_t(s.slot)];
@@ -236,7 +201,7 @@ void draw_items(const EquipScreen& s, std::int32_t page) {
   for (std::int32_t r = s.items.top; r <= std::min(s.items.last, s.items.top + kItemRows); ++r) {
     const std::int32_t y = 28 + kItemPitch * (r - s.items.top);
     if (r == s.items.pt)
-      draw_row(equip_item_row_caption(s, r), 192, y, uilook_at(kUiSelected + s.tog), uilook_at(kUiCursorBack), page);
+      print_row(equip_item_row_caption(s, r), 192, y, uilook_at(kUiSelected + s.tog), uilook_at(kUiCursorBack), page);
     else
       print_text_at(equip_item_row_caption(s, r), 192, y, uilook_at(kUiMenuItem), page, false, false);
   }
@@ -271,9 +236,7 @@ void equip_menu(std::int32_t hero, bool allow_switch) {
   s.hero = hero;
   s.allow_switch = allow_switch;
   read_equip_texts(s);
-  Pages pages;
-  pages.background = duplicate_page(vpage);
-  pages.view = duplicatepage();
+  const ScreenPages pages;
   rebuild_equip_screen(s);
   show_virtual_gamepad();
   sound(kGenAcceptSound);
@@ -289,7 +252,7 @@ void equip_menu(std::int32_t hero, bool allow_switch) {
     else
       item_tick(s);
     if (s.quit) break;
-    copy_page(pages.background, vpage);
+    pages.start_frame();
     draw(s, pages.view);
     setvispage(vpage);
     DOWAIT();

@@ -34,18 +34,7 @@
 
 namespace {
 
-using screens::kUp;
-using screens::kDown;
-using screens::kLeft;
-using screens::kRight;
-using screens::kUse;
-using screens::kCancel;
-using screens::kGenAcceptSound;
-using screens::kGenCancelSound;
-using screens::kGenCursorSound;
-using screens::fired;
-using screens::sound;
-using screens::inside;
+using namespace screens;
 
 constexpr std::int32_t kLockedHeroesStayBit = 20;
 constexpr std::int32_t kFirstReserveSlot = 4, kLastSlot = 40;

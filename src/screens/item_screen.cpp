@@ -37,13 +37,8 @@
 
 namespace {
 
-using screens::kGenAcceptSound;
-using screens::kGenCancelSound;
-using screens::kGenCursorSound;
-using screens::fired;
-using screens::sound;
+using namespace screens;
 
-constexpr std::int32_t kUse = -6, kCancel = -9;
 constexpr std::int32_t kScF8 = 66;
 constexpr std::size_t kTeachSpellWord = 50, kFieldAttackWord = 51, kConsumeWord = 73;
 constexpr std::int32_t kClickSlop = 9, kDragMinimum = 10, kWheelStep = 30;

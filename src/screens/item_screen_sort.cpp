@@ -13,11 +13,12 @@
 #include "gamedata/items.h"
 #include "gamedata/session.h"
 #include "menus/menu_nav.h"
+#include "screens/screen_input.h"
 
 namespace {
 
 constexpr std::size_t kBattleAttackWord = 47, kTeachSpellWord = 50, kFieldAttackWord = 51, kConsumeWord = 73;
-constexpr std::int32_t kGenSortMode = 190, kGenAcceptSound = 173, kGenCancelSound = 174;
+constexpr std::int32_t kGenSortMode = 190;
 constexpr std::int32_t kEquipSlots = 5;
 
 std::vector<int> item_record(std::int32_t item) {
@@ -112,6 +113,6 @@ bool sort_inventory() {
     }
     for (std::int32_t i = 0; i < used; ++i) inv[i] = std::move(sorted[std::size_t(i)]);
   }
-  menusound(gen()[moved ? kGenAcceptSound : kGenCancelSound]);
+  screens::sound(moved ? screens::kGenAcceptSound : screens::kGenCancelSound);
   return moved;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "menus/standard_menu.h"
 #include "savegame/save_slots.h"
 #include "screens/screen_input.h"
+#include "screens/screen_pages.h"
 #include "script/insertcodes.h"
 #include "slices/planks.h"
 #include "tools/help_viewer.h"
@@ -46,18 +48,7 @@
 
 namespace {
 
-using screens::kUp;
-using screens::kDown;
-using screens::kLeft;
-using screens::kRight;
-using screens::kUse;
-using screens::kCancel;
-using screens::kGenAcceptSound;
-using screens::kGenCancelSound;
-using screens::kGenCursorSound;
-using screens::fired;
-using screens::sound;
-using screens::inside;
+using namespace screens;
 
 constexpr std::int32_t kScF1 = 59;
 constexpr std::int32_t kGenSlotCount = 197;
@@ -94,15 +85,11 @@ struct SlotMenu {
   std::int32_t tog = 0, walk = 0;
   std::string caption0, caption1;
   std::vector<std::unique_ptr<SlotPanel>> panels;
-  std::int32_t background = -1, view = -1;
+  std::optional<ScreenPages> pages;
   SlotMenu() = default;
   SlotMenu(const SlotMenu&) = delete;
   SlotMenu& operator=(const SlotMenu&) = delete;
-  ~SlotMenu() {
-    if (view >= 0) freepage(view);
-    if (background >= 0) freepage(background);
-    clearkeys();
-  }
+  ~SlotMenu() { clearkeys(); }
   SlotPanel& panel(std::int32_t slot) { return *panels[std::size_t(slot)]; }
   bool used(std::int32_t slot) const { return panels[std::size_t(slot)]->preview.valid; }
   std::int32_t visible_end() const { return std::min(std::max(state.top, 0) + 3, state.last); }
@@ -122,10 +109,6 @@ void read_panel(std::int32_t slot, SlotPanel& p) {
 void print_right(const std::string& text, std::int32_t right, std::int32_t y, std::int32_t colour, std::int32_t page) {
   print_text_at(text, right - text_width(text, 1, false, false), y, colour, page, false, false);
 }
-void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std::int32_t colour, std::int32_t page) {
-  print_text_at(text, cx - text_width(text, 1, false, false) / 2, y, colour, page, false, false);
-}
-
 // The menu's box styles count from 1, as the older fixed-size screens give
 // them (style 15 is the table's last).
 void box(std::int32_t cx, std::int32_t cy, std::int32_t wide, std::int32_t high, std::int32_t style,
@@ -136,7 +119,7 @@ void box(std::int32_t cx, std::int32_t cy, std::int32_t wide, std::int32_t high,
 void save_load_slot_menu_draw(SlotMenu& m) {
   m.tog ^= 1;
   advance_walk_counter(m.walk);
-  const std::int32_t page = m.view;
+  const std::int32_t page = m.pages->view;
   const MenuState& st = m.state;
   const std::int32_t top = std::max(st.top, 0), end = m.visible_end();
   box(50, 11, 80, 14, 15, page);
@@ -213,12 +196,8 @@ void save_load_slot_menu_mouse(SlotMenu& m) {
   st.pt = std::clamp(st.pt, st.top, st.top + st.size);
 }
 
-bool left_click(const MouseState& mouse) {
-  return (mouse.released & 1) && mouse.drag_distance < 10 && !(mouse.held & 2);
-}
-
 void present_frame(SlotMenu& m, const std::function<void()>& extra) {
-  copy_page(m.background, vpage);
+  m.pages->start_frame();
   save_load_slot_menu_draw(m);
   if (extra) extra();
   setvispage(vpage);
@@ -257,14 +236,14 @@ bool confirm_replace_save(SlotMenu& m) {
       if (hover >= 0 && left_click(mouse)) return hover == 0;
     }
     present_frame(m, [&] {
-      box(160, offset + 14, wide, 24, 3, m.view);
-      print_right(prompt, 200, offset + 9, uilook_at(kUiText), m.view);
+      box(160, offset + 14, wide, 24, 3, m.pages->view);
+      print_right(prompt, 200, offset + 9, uilook_at(kUiText), m.pages->view);
       const std::string answers[2] = {yes, no};
       for (std::int32_t k = 0; k < 2; ++k) {
         std::int32_t colour = uilook_at(kUiMenuItem);
         if (hover == k) colour = uilook_at(kUiHover);
         if (pt == k) colour = flash_colour(kUiSelected, tog);
-        print_text_at(answers[k], 216, offset + 5 + 9 * k, colour, m.view, false, false);
+        print_text_at(answers[k], 216, offset + 5 + 9 * k, colour, m.pages->view, false, false);
       }
     });
   }
@@ -366,8 +345,7 @@ std::int32_t save_load_slot_menu(bool loading, bool new_game_buttons, bool sound
   m.caption0 = m.buttons ? short_name_from_table(52, "NEW GAME", 10) : short_name_from_table(59, "CANCEL", 10);
   if (m.buttons) m.caption1 = short_name_from_table(53, "EXIT", 10);
 
-  m.background = duplicate_page(vpage);
-  m.view = duplicatepage();
+  m.pages.emplace();
   bool any = false;
   for (std::int32_t slot = 0; slot <= m.state.last; ++slot) {
     m.panels.push_back(std::make_unique<SlotPanel>());

@@ -30,26 +30,14 @@
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "screens/screen_input.h"
+#include "screens/screen_pages.h"
 #include "screens/screen_slots.h"
 #include "screens/target_picker.h"
 #include "tools/tools_floor.h"
 
 namespace {
 
-using screens::kUp;
-using screens::kDown;
-using screens::kLeft;
-using screens::kRight;
-using screens::kUse;
-using screens::kCancel;
-using screens::kGenAcceptSound;
-using screens::kGenCancelSound;
-using screens::kGenCursorSound;
-using screens::fired;
-using screens::sound;
-using screens::inside;
-using screens::left_click;
-using screens::right_click;
+using namespace screens;
 
 constexpr std::int32_t kScPageUp = 73, kScPageDown = 81;
 constexpr std::int32_t kUiMenuItem = 1, kUiDisabled = 2, kUiSelected = 3, kUiHighlightA = 7, kUiHighlightB = 8,
@@ -258,30 +246,20 @@ void spell_tick(SpellsScreenState& s) {
   if (use) activate(s);
 }
 
-void print_line(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t fg, std::int32_t bg,
-                std::int32_t page) {
-  textcolor(fg, bg);
-  print_string(text, x, y, page, false, 1);
-}
-
-void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std::int32_t page) {
-  print_text_at(text, cx - text_width(text, 1, false, false) / 2, y, uilook_at(kUiText), page, false, false);
-}
-
 void draw_grid(const SpellsScreenState& s, std::int32_t page) {
   for (std::int32_t i = 0; i < kCells; ++i) {
     const SpellsSpellEntry& e = s.spells[std::size_t(i)];
     const std::int32_t x = 12 + 104 * (i % 3), y = 90 + 8 * (i / 3);
     const std::int32_t plain = uilook_at(e.castable ? kUiMenuItem : kUiDisabled);
     if (s.mode == 1 && i == s.spell_cursor)
-      print_line(e.name, x, y, e.castable ? uilook_at(kUiSelected + s.tog) : uilook_at(kUiMenuItem),
+      print_row(e.name, x, y, e.castable ? uilook_at(kUiSelected + s.tog) : uilook_at(kUiMenuItem),
                  uilook_at(kUiHighlightA), page);
     else
       print_text_at(e.name, x, y, plain, page, false, false);
   }
   if (s.mode != 1) return;
   if (s.spell_cursor == kSpellsCancelCell)
-    print_line(s.cancel_caption, 9, 171, uilook_at(kUiSelected + s.tog), uilook_at(kUiHighlightA), page);
+    print_row(s.cancel_caption, 9, 171, uilook_at(kUiSelected + s.tog), uilook_at(kUiHighlightA), page);
   else
     print_text_at(s.cancel_caption, 9, 171, uilook_at(kUiMenuItem), page, false, false);
   const SpellsSpellEntry& e = s.spells[std::size_t(s.spell_cursor)];
@@ -377,15 +355,15 @@ void spells_menu_draw(SpellsScreenState& s) {
   for (std::int32_t k = 0; k <= s.last_list; ++k) {
     const std::string& caption = s.lists[std::size_t(k)].caption;
     if (k == s.list_cursor)
-      print_line(caption, 16, 25 + 10 * k, uilook_at(kUiSelected + (s.mode == 1 ? 0 : s.tog)),
+      print_row(caption, 16, 25 + 10 * k, uilook_at(kUiSelected + (s.mode == 1 ? 0 : s.tog)),
                  uilook_at(kUiHighlightB), page);
     else
       print_text_at(caption, 16, 25 + 10 * k, uilook_at(kUiMenuItem), page, false, false);
   }
   if (on_spell_list(s)) draw_grid(s, page);
   const std::string name = hero_in(s.hero) ? party()[s.hero].name : std::string();
-  if (s.last_list == 0) print_centred(name + " " + s.no_spells_caption, 160, 120, page);
-  print_centred(name, 206, 31, page);
+  if (s.last_list == 0) print_centred(name + " " + s.no_spells_caption, 160, 120, uilook_at(kUiText), page);
+  print_centred(name, 206, 31, uilook_at(kUiText), page);
 }
 
 void spells_menu(std::int32_t hero) {
@@ -395,7 +373,7 @@ void spells_menu(std::int32_t hero) {
   s.cancel_caption = short_name_from_table(51, "(CANCEL)", 10);
   s.no_spells_caption = short_name_from_table(133, "has no spells", 20);
   spells_menu_refresh_hero(s);
-  const std::int32_t background = duplicate_page(vpage);
+  const KeptScreen background;
   s.page = vpage;
   sound(kGenAcceptSound);
   SETKEYS(false);
@@ -407,14 +385,13 @@ void spells_menu(std::int32_t hero) {
     if (tools_headless_end()) break;
     spells_menu_control(s);
     if (s.quit) break;
-    copy_page(background, vpage);
+    copy_page(background.page, vpage);
     spells_menu_draw(s);
     setvispage(vpage);
     if (!s.cast_again) DOWAIT();
   }
   sound(kGenCancelSound);
   SETKEYS(false);
-  freepage(background);
   play_state().check_party_death = true;
   evaluate_hero_tags();
   evaluate_item_tags();

@@ -47,15 +47,7 @@
 
 namespace {
 
-using screens::kLeft;
-using screens::kRight;
-using screens::kUse;
-using screens::kCancel;
-using screens::kGenAcceptSound;
-using screens::kGenCancelSound;
-using screens::kGenCursorSound;
-using screens::fired;
-using screens::sound;
+using namespace screens;
 
 constexpr std::int32_t kScF8 = 66;
 constexpr std::int32_t kHeroSprite = 0, kWalkaboutSprite = 4, kPortraitSprite = 8;
@@ -151,13 +143,6 @@ bool hero_code_text(const std::string& code, std::string& text, std::int32_t slo
 struct ScreenRun {
   StatusScreenState state;
   SliceTree tree;
-  std::int32_t background = -1;
-  ScreenRun() = default;
-  ScreenRun(const ScreenRun&) = delete;
-  ScreenRun& operator=(const ScreenRun&) = delete;
-  ~ScreenRun() {
-    if (background >= 0) freepage(background);
-  }
 };
 
 void set_hidden(Slice* root, std::int32_t code, bool hide) { HIDE_SLICES_BY_LOOKUP_CODE(root, code, hide ? -1 : 0); }
@@ -297,7 +282,7 @@ void status_screen(std::int32_t hero) {
   run.state.root = root;
   root->Fill = -1;
   RefreshSliceScreenPos(root);
-  run.background = duplicate_page(vpage);
+  const KeptScreen background;
   load_slice_collection(root, collection_kind::status_screen, 0);
   refresh_status_screen(run.state);
   show_virtual_gamepad();
@@ -327,7 +312,7 @@ void status_screen(std::int32_t hero) {
     // resize latch for the map's display.
     if (page_size_changed(&size, vpage)) refresh = true;
     if (refresh) refresh_status_screen(run.state);
-    copy_page(run.background, vpage);
+    copy_page(background.page, vpage);
     DrawSlice(root, vpage);
     setvispage(vpage);
     DOWAIT();

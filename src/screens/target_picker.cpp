@@ -35,20 +35,14 @@
 #include "menus/menu_mouse.h"
 #include "menus/menu_nav.h"
 #include "screens/screen_input.h"
+#include "screens/screen_pages.h"
 #include "slices/slice_draw.h"
 #include "slices/slice_lookup.h"
 #include "tools/tools_floor.h"
 
 namespace {
 
-using screens::kUp;
-using screens::kDown;
-using screens::kLeft;
-using screens::kRight;
-using screens::kUse;
-using screens::kCancel;
-using screens::fired;
-using screens::sound;
+using namespace screens;
 
 constexpr std::int32_t kAcceptSound = 173, kCancelSound = 174, kCursorSound = 175;
 constexpr std::int32_t kLearntSound = 179, kNotLearntSound = 180;
@@ -56,14 +50,8 @@ constexpr std::int32_t kUiMenuItem = 1, kUiSelected = 3, kUiHighlightB = 8, kUiT
 constexpr std::int32_t kActive = 4;
 
 std::int32_t flashing(std::int32_t tog) { return uilook_at(kUiSelected + tog); }
-bool inside(XYPair p, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-  return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
-}
 bool clicked(const MouseState& mouse, std::int32_t button) {
   return (mouse.released & button) && mouse.drag_distance < 10;
-}
-void print_centred(const std::string& text, std::int32_t cx, std::int32_t y, std::int32_t colour, std::int32_t page) {
-  print_text_at(text, cx - text_width(text, 0, false) / 2, y, colour, page, false, false);
 }
 bool occupied(std::int32_t slot) { return party()[slot].id >= 0; }
 
@@ -78,17 +66,8 @@ void draw_walkabout(std::int32_t slot, std::int32_t x, std::int32_t y, bool anim
   DRAWSLICEAT(sprite, x, y, 20, 20, page, true);
 }
 
-// The 320 by 200 view of the page on screen and the screen as it was.
-struct PickerPages {
-  KeptScreen background;
-  std::int32_t view = duplicatepage();
-  PickerPages() = default;
-  PickerPages(const PickerPages&) = delete;
-  PickerPages& operator=(const PickerPages&) = delete;
-  ~PickerPages() {
-    if (view >= 0) freepage(view);
-  }
-  void start_frame() const { copy_page(background.page, vpage); }
+// The pickers' pages, shown once a frame is drawn.
+struct PickerPages : ScreenPages {
   void present() const {
     setvispage(vpage);
     DOWAIT();
@@ -127,7 +106,7 @@ void draw_picker(const Picker& p, const std::string& caption, std::int32_t tog, 
   }
   const std::int32_t wide = std::int32_t(std::min<std::size_t>(caption.size(), 1000)) * 8 + 32;
   centered_box(p.x + 160, 100, wide, 16, 4, page);
-  print_centred(caption, p.x + 160, 95, uilook_at(kUiText), page);
+  print_centred(caption, p.x + 160, 95, uilook_at(kUiText), page, 0);
 }
 
 void show_learnt(const Picker& p, std::int32_t hero) {
@@ -137,7 +116,7 @@ void show_learnt(const Picker& p, std::int32_t hero) {
   const std::string text = party()[hero].name + " " + global_text_or(124, "learned", 10) + " " + spell.name;
   const std::int32_t wide = std::int32_t(std::min<std::size_t>(8 * text.size() + 16, 320));
   centered_box(160, 100, wide, 24, 1, vpage);
-  print_centred(text, 160, 95, uilook_at(kUiText), vpage);
+  print_centred(text, 160, 95, uilook_at(kUiText), vpage, 0);
   if (spell.learn_sound() > 0) play_sound_effect(spell.learn_sound() - 1, 0, 1.0f);
   setvispage(vpage);
   wait_for_any_key(false, 1);
@@ -348,7 +327,7 @@ std::int32_t pick_party_hero(const std::string& prompt, bool skip_if_single) {
       if (occupied(k)) draw_walkabout(k, 100 + 30 * k, 100, k == choice, walk, pages.view);
     if (choice >= 0 && choice < kActive)
       print_text_at(std::string(1, char(25)), 106 + 30 * choice, 90, flashing(tog), pages.view, false, false);
-    print_centred(prompt, 160, 80, uilook_at(kUiText), pages.view);
+    print_centred(prompt, 160, 80, uilook_at(kUiText), pages.view, 0);
     pages.present();
   }
 }
